@@ -1,0 +1,26 @@
+// The engine's own log: warnings and errors of the engine and of system code that are not
+// part of the product's log file. Lines go to stderr unless a sink is installed (tests, driver).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Write(LogLevel level, std::string_view text);
+
+    // Replaces the sink; an empty sink restores the default (stderr for warnings and errors).
+    static void SetSink(Sink sink);
+};
+
+}  // namespace engine
