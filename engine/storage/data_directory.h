@@ -1,0 +1,21 @@
+// Where the application keeps its files: the persistent data directory (saved scenes, media,
+// saved files, the log file) and the temporary cache directory, both under one configured root.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+class DataDirectory {
+public:
+    // Sets the root; "persistent" and "cache" subdirectories are created on demand.
+    static void Configure(const std::filesystem::path& root);
+    static const std::filesystem::path& Root();
+
+    // The application's private writable directory, without a trailing separator.
+    static std::string PersistentDataPath();
+    static std::string TemporaryCachePath();
+};
+
+}  // namespace engine
