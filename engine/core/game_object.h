@@ -1,0 +1,205 @@
+// Scene objects and their transforms. A world owns every object; parents and children are links
+// within it. Destroying is deferred to the end of the frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class GameObject;
+class World;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+    GameObject& GetGameObject() const { return *owner_; }
+
+    const Vector3& LocalPosition() const { return local_position_; }
+    void SetLocalPosition(const Vector3& p) { local_position_ = p; }
+    const Quaternion& LocalRotation() const { return local_rotation_; }
+    void SetLocalRotation(const Quaternion& q) { local_rotation_ = q; }
+    const Vector3& LocalScale() const { return local_scale_; }
+    void SetLocalScale(const Vector3& s) { local_scale_ = s; }
+    Vector3 LocalEulerAngles() const { return math::EulerAngles(local_rotation_); }
+    void SetLocalEulerAngles(const Vector3& e) { local_rotation_ = math::Euler(e); }
+
+    Vector3 Position() const;
+    void SetPosition(const Vector3& world_position);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& world_rotation);
+    Vector3 EulerAngles() const { return math::EulerAngles(Rotation()); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(math::Euler(e)); }
+    Vector3 LossyScale() const;
+
+    Vector3 Forward() const { return Rotation() * math::Forward; }
+    Vector3 Right() const { return Rotation() * math::Right; }
+    Vector3 Up() const { return Rotation() * math::Up; }
+    void LookAt(const Vector3& world_target, const Vector3& up = math::Up);
+
+    glm::mat4 LocalToWorldMatrix() const;
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+
+    Transform* Parent() const { return parent_; }
+    // Re-parents; keeps the world pose when asked (the default), else the local pose.
+    void SetParent(Transform* parent, bool world_position_stays = true);
+    std::size_t ChildCount() const { return children_.size(); }
+    Transform* GetChild(std::size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
+    // Finds a descendant by a "/"-separated path of names ("A/B/C").
+    Transform* Find(std::string_view path) const;
+    Transform* Root();
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 local_position_{0, 0, 0};
+    Quaternion local_rotation_{1, 0, 0, 0};
+    Vector3 local_scale_{1, 1, 1};
+};
+
+class GameObject : public Trackable {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    World& GetWorld() const { return *world_; }
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    bool ActiveSelf() const { return active_self_; }
+    bool ActiveInHierarchy() const;
+    // Activation propagates at once: parents are enabled before children, children disabled first.
+    void SetActive(bool active);
+
+    // Objects marked so are kept when the screen changes (roots only take effect).
+    void SetSurvivesScreenChanges(bool survives) { survives_screen_changes_ = survives; }
+    bool SurvivesScreenChanges() const { return survives_screen_changes_; }
+    bool IsDestroyPending() const { return destroy_pending_; }
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        raw->wants_update_ = !std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>;
+        raw->wants_late_update_ =
+            !std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>;
+        Attach(std::move(component));
+        return raw;
+    }
+
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (c->destroyed_)
+                continue;
+            if (auto* typed = dynamic_cast<T*>(c.get()))
+                return typed;
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (const auto& c : components_) {
+            if (c->destroyed_)
+                continue;
+            if (auto* typed = dynamic_cast<T*>(c.get()))
+                found.push_back(typed);
+        }
+        return found;
+    }
+
+    // Depth first, this object first; inactive objects only when asked.
+    template <typename T>
+    T* GetComponentInChildren(bool include_inactive = false) {
+        if (!include_inactive && !ActiveInHierarchy())
+            return nullptr;
+        if (T* own = GetComponent<T>())
+            return own;
+        for (Transform* child : transform_.children_) {
+            if (T* found = child->owner_->GetComponentInChildren<T>(include_inactive))
+                return found;
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool include_inactive = false) {
+        std::vector<T*> found;
+        CollectInChildren(found, include_inactive);
+        return found;
+    }
+
+    template <typename T>
+    T* GetComponentInParent() {
+        for (Transform* t = &transform_; t; t = t->parent_) {
+            if (T* found = t->owner_->GetComponent<T>())
+                return found;
+        }
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+private:
+    friend class World;
+    friend class Component;
+    friend class Transform;
+
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& found, bool include_inactive) {
+        if (!include_inactive && !ActiveInHierarchy())
+            return;
+        for (T* c : GetComponents<T>())
+            found.push_back(c);
+        for (Transform* child : transform_.children_) {
+            child->owner_->CollectInChildren(found, include_inactive);
+        }
+    }
+
+    void Attach(std::unique_ptr<Component> component);
+    // Runs Awake/OnEnable or OnDisable over this subtree after an activity change.
+    void PropagateActivation(bool now_active);
+
+    World* world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_self_ = true;
+    bool survives_screen_changes_ = false;
+    bool destroy_pending_ = false;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <typename T>
+T* Component::GetComponent() const {
+    return game_object_->GetComponent<T>();
+}
+
+}  // namespace engine

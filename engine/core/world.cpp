@@ -1,0 +1,345 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+World* current_world = nullptr;
+}
+
+World::World(double fixed_step_seconds) : clock_(fixed_step_seconds), tasks_(clock_) {
+    current_world = this;
+}
+
+World::~World() {
+    tearing_down_ = true;
+    tasks_.StopAll();
+    for (GameObject* root : RootObjects())
+        DestroyNow(root);
+    if (current_world == this)
+        current_world = nullptr;
+}
+
+World* World::Current() {
+    return current_world;
+}
+
+// ---- objects
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = object.get();
+    objects_.push_back(std::move(object));
+    if (parent)
+        raw->GetTransform().SetParent(parent, false);
+    return raw;
+}
+
+void World::Destroy(GameObject* object) {
+    if (!object || object->destroy_pending_)
+        return;
+    object->destroy_pending_ = true;
+    destroy_queue_.emplace_back(object);
+}
+
+void World::Destroy(Component* component) {
+    if (!component || component->destroy_pending_)
+        return;
+    component->destroy_pending_ = true;
+    component_destroy_queue_.emplace_back(component);
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (const auto& object : objects_) {
+        if (!object->GetTransform().Parent())
+            roots.push_back(object.get());
+    }
+    return roots;
+}
+
+GameObject* World::Find(std::string_view name_or_path) const {
+    if (name_or_path.find('/') != std::string_view::npos) {
+        auto slash = name_or_path.find('/');
+        std::string_view root_name = name_or_path.substr(0, slash);
+        for (GameObject* root : RootObjects()) {
+            if (root->destroy_pending_ || root->Name() != root_name)
+                continue;
+            if (Transform* t = root->GetTransform().Find(name_or_path.substr(slash + 1))) {
+                if (t->GetGameObject().ActiveInHierarchy())
+                    return &t->GetGameObject();
+            }
+        }
+        return nullptr;
+    }
+    for (const auto& object : objects_) {
+        if (!object->destroy_pending_ && object->Name() == name_or_path &&
+            object->ActiveInHierarchy()) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (const auto& object : objects_) {
+        if (!object->destroy_pending_ && object->Tag() == tag && object->ActiveInHierarchy()) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> found;
+    for (const auto& object : objects_) {
+        if (!object->destroy_pending_ && object->Tag() == tag && object->ActiveInHierarchy()) {
+            found.push_back(object.get());
+        }
+    }
+    return found;
+}
+
+// ---- lifecycle
+
+void World::Register(Component* component) {
+    components_.push_back(component);
+    if (build_depth_ > 0) {
+        component->build_pending_ = true;
+        build_queue_.push_back(component);
+        return;
+    }
+    if (component->game_object_->ActiveInHierarchy()) {
+        Awaken(*component);
+        if (component->enabled_)
+            Enable(*component);
+    }
+}
+
+void World::EndBuild() {
+    if (--build_depth_ > 0)
+        return;
+    std::vector<Component*> queue;
+    queue.swap(build_queue_);
+    for (Component* c : queue)
+        c->build_pending_ = false;
+    for (Component* c : queue) {
+        if (c->destroyed_ || !c->game_object_->ActiveInHierarchy())
+            continue;
+        Awaken(*c);
+        if (c->enabled_ && c->game_object_->ActiveInHierarchy())
+            Enable(*c);
+    }
+}
+
+void World::Awaken(Component& c) {
+    if (c.awoken_ || c.destroyed_)
+        return;
+    c.awoken_ = true;
+    c.Awake();
+}
+
+void World::Enable(Component& c) {
+    if (c.enabled_called_ || c.destroyed_ || !c.awoken_)
+        return;
+    if (!c.enabled_ || !c.game_object_->ActiveInHierarchy())
+        return;
+    c.enabled_called_ = true;
+    c.OnEnable();
+    if (!c.started_)
+        pending_start_.push_back(&c);
+}
+
+void World::Disable(Component& c) {
+    if (!c.enabled_called_)
+        return;
+    c.enabled_called_ = false;
+    tasks_.StopAllOwnedBy(&c);
+    c.OnDisable();
+}
+
+void World::DestroyComponentNow(Component* c) {
+    if (c->destroyed_)
+        return;
+    Disable(*c);
+    tasks_.StopAllOwnedBy(c);
+    if (c->awoken_)
+        c->OnDestroy();
+    c->destroyed_ = true;
+    c->EndLife();
+}
+
+void World::DestroyNow(GameObject* object) {
+    if (!object || !object->IsAlive())
+        return;
+    object->destroy_pending_ = true;
+    // Children are disabled and destroyed before their parent; components in reverse order.
+    while (!object->transform_.children_.empty())
+        DestroyNow(&object->transform_.children_.back()->GetGameObject());
+    for (auto it = object->components_.rbegin(); it != object->components_.rend(); ++it) {
+        DestroyComponentNow(it->get());
+    }
+    if (Transform* parent = object->transform_.parent_)
+        std::erase(parent->children_, &object->transform_);
+    object->transform_.parent_ = nullptr;
+    object->EndLife();
+    std::erase_if(components_, [&](Component* c) { return &c->GetGameObject() == object; });
+    std::erase_if(pending_start_, [&](Component* c) { return &c->GetGameObject() == object; });
+    std::erase_if(build_queue_, [&](Component* c) { return &c->GetGameObject() == object; });
+    std::erase_if(objects_, [&](const auto& o) { return o.get() == object; });
+}
+
+void World::FlushDestroys() {
+    while (!component_destroy_queue_.empty() || !destroy_queue_.empty()) {
+        auto components = std::move(component_destroy_queue_);
+        component_destroy_queue_.clear();
+        for (auto& handle : components) {
+            Component* c = handle.Get();
+            if (!c)
+                continue;
+            DestroyComponentNow(c);
+            std::erase(components_, c);
+            std::erase(pending_start_, c);
+            auto& list = c->game_object_->components_;
+            std::erase_if(list, [&](const auto& owned) { return owned.get() == c; });
+        }
+        auto objects = std::move(destroy_queue_);
+        destroy_queue_.clear();
+        for (auto& handle : objects)
+            DestroyNow(handle.Get());
+    }
+}
+
+// ---- templates
+
+void World::RegisterTemplate(std::string path, std::function<GameObject*(World&)> build) {
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    Template tmpl{path, std::move(name), std::move(build)};
+    templates_[std::move(path)] = std::move(tmpl);
+}
+
+const Template* World::LoadTemplate(std::string_view path) const {
+    auto it = templates_.find(path);
+    return it == templates_.end() ? nullptr : &it->second;
+}
+
+GameObject* World::Instantiate(const Template& tmpl, Transform* parent) {
+    BuildScope build(*this);
+    GameObject* root = tmpl.build(*this);
+    if (!root)
+        return nullptr;
+    root->SetName(tmpl.name + "(Clone)");
+    if (parent)
+        root->GetTransform().SetParent(parent, false);
+    return root;
+}
+
+GameObject* World::Instantiate(std::string_view path, Transform* parent) {
+    const Template* tmpl = LoadTemplate(path);
+    if (!tmpl) {
+        Log::Warning("No object template at \"" + std::string(path) + "\"");
+        return nullptr;
+    }
+    return Instantiate(*tmpl, parent);
+}
+
+// ---- screens
+
+void World::RegisterScreen(std::string name, Composer composer) {
+    screens_[std::move(name)] = std::move(composer);
+}
+
+bool World::HasScreen(std::string_view name) const {
+    return screens_.find(name) != screens_.end();
+}
+
+void World::LoadScene(std::string name) {
+    pending_screen_ = std::move(name);
+}
+
+void World::SwitchScreen() {
+    std::string name = std::move(pending_screen_);
+    pending_screen_.clear();
+    for (GameObject* root : RootObjects()) {
+        if (!root->SurvivesScreenChanges())
+            DestroyNow(root);
+    }
+    active_screen_ = name;
+    auto it = screens_.find(name);
+    if (it == screens_.end()) {
+        Log::Warning("Screen \"" + name + "\" has no composition yet; it opens empty");
+    } else {
+        BuildScope build(*this);
+        it->second(*this);
+    }
+    OnScreenLoaded.Invoke(active_screen_);
+}
+
+// ---- the frame
+
+void World::StartNewComponents() {
+    std::vector<Component*> starting;
+    starting.swap(pending_start_);
+    for (Component* c : starting) {
+        if (!c->IsAlive() || c->started_ || c->destroyed_)
+            continue;
+        if (!c->IsActiveAndEnabled()) {
+            pending_start_.push_back(c);  // starts when it is next enabled
+            continue;
+        }
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void World::Step() {
+    clock_.Advance();
+    if (input_phase_)
+        input_phase_();
+    if (network_phase_)
+        network_phase_();
+    StartNewComponents();
+
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->wants_update_ && c->started_ && c->IsActiveAndEnabled()) {
+            c->Update();
+        }
+    }
+    tasks_.ResumeReady();
+    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->wants_late_update_ && c->started_ && c->IsActiveAndEnabled()) {
+            c->LateUpdate();
+        }
+    }
+    tasks_.ResumeEndOfFrame();
+    FlushDestroys();
+    if (!pending_screen_.empty())
+        SwitchScreen();
+}
+
+void World::SetApplicationPause(bool paused) {
+    paused_ = paused;
+    std::vector<Component*> live = components_;
+    for (Component* c : live) {
+        if (c->IsAlive() && !c->destroyed_)
+            c->OnApplicationPause(paused);
+    }
+}
+
+void World::Quit() {
+    if (quit_requested_)
+        return;
+    quit_requested_ = true;
+    std::vector<Component*> live = components_;
+    for (Component* c : live) {
+        if (c->IsAlive() && !c->destroyed_)
+            c->OnApplicationQuit();
+    }
+}
+
+}  // namespace engine

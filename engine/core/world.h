@@ -1,0 +1,163 @@
+// The world: every scene object, the frame loop, screens and their composers, object templates,
+// the clock and the task scheduler. One world runs per application.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/game_object.h"
+#include "engine/core/task_scheduler.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+// A registered object template: its builder makes a fresh object tree and returns the root.
+struct Template {
+    std::string path;  // resource path, e.g. "Prefabs/Interaction"
+    std::string name;  // last segment of the path
+    std::function<GameObject*(World&)> build;
+};
+
+class World {
+public:
+    // A fixed step in seconds (headless) or, when step <= 0, the real clock.
+    explicit World(double fixed_step_seconds = 1.0 / 60.0);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world whose frames run now; reached only by the few process-wide lookups that name
+    // no world of their own (single-instance components).
+    static World* Current();
+
+    // --- objects
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Deferred to the end of the frame; the target stays usable until then.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // Every live root object, in creation order.
+    std::vector<GameObject*> RootObjects() const;
+
+    // First active object with that name, or the object at a "/"-separated path from a root.
+    GameObject* Find(std::string_view name_or_path) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+
+    // Active and enabled components of type T (or all, when asked), in creation order.
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool include_inactive = false) const {
+        std::vector<T*> found;
+        for (Component* c : components_) {
+            if (c->destroyed_ || c->destroy_pending_)
+                continue;
+            if (!include_inactive && !c->IsActiveAndEnabled())
+                continue;
+            if (auto* typed = dynamic_cast<T*>(c))
+                found.push_back(typed);
+        }
+        return found;
+    }
+    template <typename T>
+    T* FindObjectOfType(bool include_inactive = false) const {
+        for (Component* c : components_) {
+            if (c->destroyed_ || c->destroy_pending_)
+                continue;
+            if (!include_inactive && !c->IsActiveAndEnabled())
+                continue;
+            if (auto* typed = dynamic_cast<T*>(c))
+                return typed;
+        }
+        return nullptr;
+    }
+
+    // --- object builds: components created inside a build wake (Awake, OnEnable) when the
+    // outermost build ends, so a builder can wire a whole tree first.
+    class BuildScope {
+    public:
+        explicit BuildScope(World& world) : world_(world) { world_.BeginBuild(); }
+        ~BuildScope() { world_.EndBuild(); }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        World& world_;
+    };
+
+    // --- templates
+    void RegisterTemplate(std::string path, std::function<GameObject*(World&)> build);
+    const Template* LoadTemplate(std::string_view path) const;
+    // Builds the template; the root is named after it plus "(Clone)" and keeps its local pose
+    // under `parent`.
+    GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+    GameObject* Instantiate(std::string_view path, Transform* parent = nullptr);
+
+    // --- screens
+    using Composer = std::function<void(World&)>;
+    void RegisterScreen(std::string name, Composer composer);
+    bool HasScreen(std::string_view name) const;
+    // Switches at the end of the frame: objects not marked to survive are destroyed, then the
+    // new screen's composer builds its objects.
+    void LoadScene(std::string name);
+    const std::string& ActiveScreen() const { return active_screen_; }
+    bool ScreenSwitchPending() const { return !pending_screen_.empty(); }
+    Event<const std::string&> OnScreenLoaded;
+
+    // --- the frame
+    // One frame: input, network completions, Start of new components, Update, resumed tasks,
+    // LateUpdate, end-of-frame waits, deferred destroys and the screen switch.
+    void Step();
+    void SetInputPhase(std::function<void()> phase) { input_phase_ = std::move(phase); }
+    void SetNetworkPhase(std::function<void()> phase) { network_phase_ = std::move(phase); }
+
+    void SetApplicationPause(bool paused);
+    bool IsPaused() const { return paused_; }
+    // Calls OnApplicationQuit on every live component once and flags the run to end.
+    void Quit();
+    bool QuitRequested() const { return quit_requested_; }
+
+    Clock& GetClock() { return clock_; }
+    const Clock& GetClock() const { return clock_; }
+    TaskScheduler& Tasks() { return tasks_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void BeginBuild() { ++build_depth_; }
+    void EndBuild();
+    void Register(Component* component);
+    void Awaken(Component& component);
+    void Enable(Component& component);
+    void Disable(Component& component);
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void FlushDestroys();
+    void SwitchScreen();
+    void StartNewComponents();
+
+    Clock clock_;
+    TaskScheduler tasks_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // creation order
+    std::vector<Component*> pending_start_;
+    std::vector<Component*> build_queue_;
+    std::vector<Handle<GameObject>> destroy_queue_;
+    std::vector<Handle<Component>> component_destroy_queue_;
+    std::map<std::string, Template, std::less<>> templates_;
+    std::map<std::string, Composer, std::less<>> screens_;
+    std::string active_screen_;
+    std::string pending_screen_;
+    std::function<void()> input_phase_;
+    std::function<void()> network_phase_;
+    int build_depth_ = 0;
+    bool paused_ = false;
+    bool quit_requested_ = false;
+    bool tearing_down_ = false;
+};
+
+}  // namespace engine

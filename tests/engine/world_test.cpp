@@ -1,0 +1,187 @@
+// Object lifecycle, activation propagation, deferred destruction, screens and templates.
+#include "engine/core/world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Component;
+using engine::GameObject;
+using engine::World;
+
+std::vector<std::string>* journal = nullptr;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string label) : label_(std::move(label)) {}
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnApplicationPause(bool paused) override { Note(paused ? "Pause" : "Resume"); }
+    void OnApplicationQuit() override { Note("Quit"); }
+
+private:
+    void Note(const std::string& what) {
+        if (journal)
+            journal->push_back(label_ + "." + what);
+    }
+    std::string label_;
+};
+
+class Quiet : public Component {};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal = &lines; }
+    void TearDown() override { journal = nullptr; }
+    std::vector<std::string> Take() { return std::exchange(lines, {}); }
+
+    std::vector<std::string> lines;
+    World world;
+};
+
+TEST_F(WorldTest, LifecycleRunsInFrameOrder) {
+    GameObject* a = world.CreateGameObject("A");
+    a->AddComponent<Recorder>("a");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    world.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
+    world.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Update", "a.LateUpdate"}));
+    engine::Handle<GameObject> handle = a;
+    world.Destroy(a);
+    EXPECT_TRUE(handle) << "destroy waits for the end of the frame";
+    world.Step();
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_FALSE(handle);
+}
+
+TEST_F(WorldTest, ActivationEnablesParentsFirstAndDisablesChildrenFirst) {
+    GameObject* parent = world.CreateGameObject("P");
+    GameObject* child = world.CreateGameObject("C", &parent->GetTransform());
+    parent->AddComponent<Recorder>("p");
+    child->AddComponent<Recorder>("c");
+    Take();
+    parent->SetActive(false);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable", "p.OnDisable"}));
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"p.OnEnable", "c.OnEnable"}));
+    world.Destroy(parent);
+    world.Step();
+    auto tail = Take();
+    std::vector<std::string> destroyed(tail.end() - 4, tail.end());
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy", "p.OnDisable",
+                                                   "p.OnDestroy"}));
+}
+
+TEST_F(WorldTest, InactiveObjectWakesOnFirstActivation) {
+    GameObject* a = world.CreateGameObject("A");
+    a->SetActive(false);
+    a->AddComponent<Recorder>("a");
+    world.Step();
+    EXPECT_TRUE(Take().empty());
+    a->SetActive(true);
+    world.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update",
+                                                "a.LateUpdate"}));
+}
+
+TEST_F(WorldTest, BuildWakesComponentsAfterTheWholeTreeExists) {
+    world.RegisterTemplate("Prefabs/Pair", [](World& w) {
+        GameObject* root = w.CreateGameObject("Pair");
+        root->AddComponent<Recorder>("root");
+        EXPECT_TRUE(journal->empty()) << "nothing wakes while the template builds";
+        GameObject* child = w.CreateGameObject("Child", &root->GetTransform());
+        child->AddComponent<Recorder>("child");
+        return root;
+    });
+    GameObject* clone = world.Instantiate("Prefabs/Pair");
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->Name(), "Pair(Clone)");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake",
+                                                "child.OnEnable"}));
+    EXPECT_EQ(world.Instantiate("Prefabs/Missing"), nullptr);
+}
+
+TEST_F(WorldTest, ScreenSwitchKeepsSurvivingObjects) {
+    world.RegisterScreen("One", [](World& w) { w.CreateGameObject("OneThing"); });
+    std::vector<std::string> loaded;
+    world.OnScreenLoaded.AddListener([&](const std::string& name) { loaded.push_back(name); });
+    world.LoadScene("One");
+    world.Step();
+    GameObject* keeper = world.CreateGameObject("Keeper");
+    keeper->SetSurvivesScreenChanges(true);
+    engine::Handle<GameObject> one = world.Find("OneThing");
+    ASSERT_TRUE(one);
+    world.LoadScene("Unknown");
+    EXPECT_TRUE(one) << "the switch happens at the end of the frame";
+    world.Step();
+    EXPECT_FALSE(one);
+    EXPECT_EQ(world.Find("Keeper"), keeper);
+    EXPECT_EQ(world.ActiveScreen(), "Unknown");
+    EXPECT_EQ(loaded, (std::vector<std::string>{"One", "Unknown"}));
+}
+
+TEST_F(WorldTest, OnlyOverridingComponentsAreUpdated) {
+    GameObject* a = world.CreateGameObject("A");
+    auto* quiet = a->AddComponent<Quiet>();
+    auto* recorder = a->AddComponent<Recorder>("r");
+    EXPECT_EQ(a->GetComponent<Recorder>(), recorder);
+    EXPECT_EQ(a->GetComponent<Quiet>(), quiet);
+    EXPECT_EQ(world.FindObjectsOfType<Component>().size(), 2u);
+    recorder->SetEnabled(false);
+    world.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable"}));
+    EXPECT_TRUE(world.FindObjectsOfType<Recorder>().empty());
+    EXPECT_EQ(world.FindObjectsOfType<Recorder>(true).size(), 1u);
+}
+
+TEST_F(WorldTest, PauseAndQuitReachEveryLiveComponent) {
+    world.CreateGameObject("A")->AddComponent<Recorder>("a");
+    GameObject* b = world.CreateGameObject("B");
+    b->AddComponent<Recorder>("b");
+    b->SetActive(false);
+    Take();
+    world.SetApplicationPause(true);
+    world.Quit();
+    world.Quit();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Pause", "b.Pause", "a.Quit", "b.Quit"}));
+    EXPECT_TRUE(world.QuitRequested());
+}
+
+TEST_F(WorldTest, FindsByPathAndTag) {
+    GameObject* root = world.CreateGameObject("Canvas");
+    GameObject* panel = world.CreateGameObject("Panel", &root->GetTransform());
+    GameObject* button = world.CreateGameObject("Button", &panel->GetTransform());
+    button->SetTag("Player");
+    EXPECT_EQ(world.Find("Canvas/Panel/Button"), button);
+    EXPECT_EQ(world.Find("Button"), button);
+    EXPECT_EQ(world.FindWithTag("Player"), button);
+    panel->SetActive(false);
+    EXPECT_EQ(world.Find("Canvas/Panel/Button"), nullptr);
+    EXPECT_EQ(world.FindWithTag("Player"), nullptr);
+}
+
+TEST_F(WorldTest, WorldPoseFollowsParents) {
+    GameObject* parent = world.CreateGameObject("P");
+    parent->GetTransform().SetPosition({1, 0, 0});
+    parent->GetTransform().SetEulerAngles({0, 90, 0});
+    GameObject* child = world.CreateGameObject("C", &parent->GetTransform());
+    child->GetTransform().SetLocalPosition({0, 0, 1});
+    engine::Vector3 p = child->GetTransform().Position();
+    EXPECT_NEAR(p.x, 2, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    child->GetTransform().SetParent(nullptr);
+    EXPECT_NEAR(child->GetTransform().Position().x, 2, 1e-5) << "world pose kept on re-parenting";
+}
+
+}  // namespace
