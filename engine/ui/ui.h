@@ -1,0 +1,154 @@
+// The UI model: rectangles, texts, filled images, canvas groups, buttons, toggles and sliders.
+// Headless runs hold this model only; a windowed front end draws it. Widths of texts come from
+// TextMeasure (one fixed advance per character, see text_measure.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+// Decoded pixels, RGBA8, rows top to bottom.
+struct Texture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+// Size and placement of a UI element inside its parent rectangle.
+class RectTransform : public Component {
+public:
+    Vector2 sizeDelta{100, 100};
+    Vector2 anchoredPosition{0, 0};
+    Vector2 pivot{0.5f, 0.5f};
+
+    float Width() const { return sizeDelta.x; }
+    float Height() const { return sizeDelta.y; }
+    void SetWidth(float width) { sizeDelta.x = width; }
+    void SetHeight(float height) { sizeDelta.y = height; }
+};
+
+class Canvas : public Component {
+public:
+    enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+    RenderMode renderMode = RenderMode::WorldSpace;
+};
+
+// Alpha and interaction switches for a whole UI subtree.
+class CanvasGroup : public Component {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+class Text : public Component {
+public:
+    const std::string& GetText() const { return text_; }
+    void SetText(std::string text);
+    float fontSize = 14;
+    Color color{};
+    bool richText = false;
+    // Raised after every change of the shown text.
+    Event<const Text&> OnChanged;
+    // Raised for every text change in the run (the headless driver reports them).
+    static Event<const Text&>& AnyChanged();
+
+private:
+    std::string text_;
+};
+
+class Image : public Component {
+public:
+    enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+    std::shared_ptr<const Texture> sprite;
+    Color color{};
+    FillMethod fillMethod = FillMethod::None;
+    float fillAmount = 1;
+    bool preserveAspect = false;
+};
+
+// A render target shown on a UI element (thumbnails, pictures).
+class RawImage : public Component {
+public:
+    std::shared_ptr<const Texture> texture;
+    Color color{};
+};
+
+class Selectable : public Component {
+public:
+    bool interactable = true;
+};
+
+class Button : public Selectable {
+public:
+    Event<> onClick;
+    // A press by the pointer or the driver: raises onClick when interactable and active.
+    bool Click();
+};
+
+class ToggleGroup;
+
+class Toggle : public Selectable {
+public:
+    bool IsOn() const { return is_on_; }
+    // Changes the state and raises onValueChanged when it changed.
+    void SetIsOn(bool on);
+    void SetIsOnWithoutNotify(bool on) { is_on_ = on; }
+    void SetGroup(ToggleGroup* group);
+    ToggleGroup* Group() const { return group_.Get(); }
+    Event<bool> onValueChanged;
+
+private:
+    bool is_on_ = false;
+    Handle<ToggleGroup> group_;
+};
+
+// Keeps at most one of its toggles on.
+class ToggleGroup : public Component {
+public:
+    bool allowSwitchOff = false;
+    void NotifyOn(Toggle& toggle);
+    void Register(Toggle& toggle);
+    void Unregister(Toggle& toggle);
+
+private:
+    std::vector<Handle<Toggle>> toggles_;
+};
+
+class Slider : public Selectable {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    float Value() const { return value_; }
+    void SetValue(float value);
+    Event<float> onValueChanged;
+
+private:
+    float value_ = 0;
+};
+
+class LayoutElement : public Component {
+public:
+    float preferredWidth = -1;
+    float preferredHeight = -1;
+    bool ignoreLayout = false;
+};
+
+// Keeps the object's RectTransform as wide (and/or high) as its text's preferred size; applied
+// in LateUpdate, so the layout holds at the end of the frame.
+class ContentSizeFitter : public Component {
+public:
+    bool fitWidth = true;
+    bool fitHeight = false;
+    void LateUpdate() override;
+    void Apply();
+};
+
+}  // namespace engine
