@@ -1,12 +1,9 @@
 #include "engine/core/component.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
 #include "engine/core/game_object.h"
+#include "engine/core/type_name.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -19,18 +16,7 @@ World& Component::GetWorld() const {
     return game_object_->GetWorld();
 }
 
-std::string Component::TypeName() const {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : typeid(*this).name();
-    if (auto template_start = name.find('<'); template_start != std::string::npos) {
-        name = name.substr(0, template_start);
-    }
-    if (auto scope = name.rfind("::"); scope != std::string::npos)
-        name = name.substr(scope + 2);
-    return name;
-}
+std::string Component::TypeName() const { return SimpleName(DemangledName(typeid(*this))); }
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && game_object_->ActiveInHierarchy();

@@ -119,6 +119,8 @@ public:
     // Calls OnApplicationQuit on every live component once and flags the run to end.
     void Quit();
     bool QuitRequested() const { return quit_requested_; }
+    // True while the world destroys its objects at the end of the run.
+    bool IsTearingDown() const { return tearing_down_; }
 
     Clock& GetClock() { return clock_; }
     const Clock& GetClock() const { return clock_; }
