@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/task_scheduler.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 
 namespace engine {
 
@@ -108,8 +109,9 @@ public:
     Event<const std::string&> OnScreenLoaded;
 
     // --- the frame
-    // One frame: input, network completions, Start of new components, Update, resumed tasks,
-    // LateUpdate, end-of-frame waits, deferred destroys and the screen switch.
+    // One frame: input (fed Input state becomes this frame's, then the input phase hook), network
+    // completions, Start of new components, Update, resumed tasks, LateUpdate, end-of-frame waits,
+    // deferred destroys and the screen switch.
     void Step();
     void SetInputPhase(std::function<void()> phase) { input_phase_ = std::move(phase); }
     void SetNetworkPhase(std::function<void()> phase) { network_phase_ = std::move(phase); }
@@ -125,6 +127,8 @@ public:
     Clock& GetClock() { return clock_; }
     const Clock& GetClock() const { return clock_; }
     TaskScheduler& Tasks() { return tasks_; }
+    Input& GetInput() { return input_; }
+    const Input& GetInput() const { return input_; }
 
 private:
     friend class GameObject;
@@ -144,6 +148,7 @@ private:
 
     Clock clock_;
     TaskScheduler tasks_;
+    Input input_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order
     std::vector<Component*> pending_start_;

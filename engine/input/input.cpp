@@ -1,0 +1,13 @@
+#include "engine/input/input.h"
+
+namespace engine {
+
+void Input::BeginFrame() {
+    primary_before_ = primary_;
+    primary_ = primary_next_;
+    keys_.clear();
+    keys_.swap(keys_next_);
+    touches_ = touches_next_;
+}
+
+}  // namespace engine

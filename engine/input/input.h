@@ -1,0 +1,68 @@
+// Device input as the frame sees it: the primary action (tap or headset button), keys, touches
+// and motion sensors. Front ends (the headless driver, a window) feed it between frames; the
+// world's input phase turns what was fed into this frame's state.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position{0, 0};
+    Vector2 deltaPosition{0, 0};
+    enum class Phase { Began, Moved, Stationary, Ended, Canceled } phase = Phase::Began;
+};
+
+class Input {
+public:
+    // --- fed by the front end before a frame
+    void SetPrimaryPressed(bool pressed) { primary_next_ = pressed; }
+    void PressKey(const std::string& key) { keys_next_.insert(key); }
+    void SetTouches(std::vector<Touch> touches) { touches_next_ = std::move(touches); }
+    void SetGyroscope(bool available, const Quaternion& attitude) {
+        gyro_available_ = available;
+        gyro_attitude_ = attitude;
+    }
+    void SetAcceleration(const Vector3& acceleration) { acceleration_ = acceleration; }
+    void SetScreenSize(int width, int height) {
+        screen_width_ = width;
+        screen_height_ = height;
+    }
+
+    // --- the world's input phase
+    void BeginFrame();
+
+    // --- read by components during the frame
+    bool GetPrimary() const { return primary_; }
+    bool GetPrimaryDown() const { return primary_ && !primary_before_; }
+    bool GetPrimaryUp() const { return !primary_ && primary_before_; }
+    // Keys pressed this frame, by name ("escape", "space", "p", "f5").
+    bool GetKeyDown(const std::string& key) const { return keys_.count(key) > 0; }
+    const std::vector<Touch>& Touches() const { return touches_; }
+    bool GyroscopeAvailable() const { return gyro_available_; }
+    const Quaternion& GyroscopeAttitude() const { return gyro_attitude_; }
+    const Vector3& Acceleration() const { return acceleration_; }
+    int ScreenWidth() const { return screen_width_; }
+    int ScreenHeight() const { return screen_height_; }
+
+private:
+    bool primary_next_ = false;
+    bool primary_ = false;
+    bool primary_before_ = false;
+    std::set<std::string> keys_next_;
+    std::set<std::string> keys_;
+    std::vector<Touch> touches_next_;
+    std::vector<Touch> touches_;
+    bool gyro_available_ = false;
+    Quaternion gyro_attitude_{1, 0, 0, 0};
+    Vector3 acceleration_{0, -1, 0};
+    int screen_width_ = 1920;
+    int screen_height_ = 1080;
+};
+
+}  // namespace engine
