@@ -1,0 +1,191 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace orvana::app {
+namespace {
+
+bool ParseNumber(const std::string& word, double& out) {
+    const char* begin = word.data();
+    const char* end = begin + word.size();
+    auto result = std::from_chars(begin, end, out);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(out);
+}
+
+std::string Trim(std::string_view text) {
+    auto begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string_view::npos)
+        return {};
+    auto end = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+// Joins words from `first` on with single blanks (for free text such as dialog labels).
+std::string Rest(const std::vector<std::string>& words, std::size_t first) {
+    std::string joined;
+    for (std::size_t i = first; i < words.size(); ++i) {
+        if (i > first)
+            joined += ' ';
+        joined += words[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    char next = line[i++];
+                    word += next == 'n' ? '\n' : next;
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    word += c;
+                }
+            }
+            if (!closed)
+                return std::nullopt;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+ParsedScript ParseScript(std::string_view source) {
+    using Kind = Command::Kind;
+    static const std::map<std::string, Kind, std::less<>> simple = {
+        {"tap", Kind::Tap}, {"pause", Kind::Pause}, {"resume", Kind::Resume}, {"quit", Kind::Quit}};
+
+    ParsedScript parsed;
+    int line_number = 0;
+    std::size_t start = 0;
+    while (start <= source.size()) {
+        std::size_t end = source.find('\n', start);
+        if (end == std::string_view::npos)
+            end = source.size();
+        std::string_view raw = source.substr(start, end - start);
+        start = end + 1;
+        ++line_number;
+        std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#') {
+            if (end == source.size())
+                break;
+            continue;
+        }
+        auto fail = [&](const std::string& why) {
+            parsed.error = "line " + std::to_string(line_number) + ": " + why + ": " + line;
+        };
+        auto words_opt = SplitWords(line);
+        if (!words_opt) {
+            fail("unterminated quote");
+            return parsed;
+        }
+        const auto& words = *words_opt;
+        Command command;
+        command.line = line_number;
+        command.text = line;
+        const std::string& verb = words[0];
+        auto need = [&](std::size_t count) {
+            if (words.size() < count) {
+                fail("missing argument");
+                return false;
+            }
+            return true;
+        };
+        auto number_at = [&](std::size_t index, double& out) {
+            if (!ParseNumber(words[index], out)) {
+                fail("not a number '" + words[index] + "'");
+                return false;
+            }
+            return true;
+        };
+
+        if (auto it = simple.find(verb); it != simple.end()) {
+            command.kind = it->second;
+        } else if (verb == "open" || verb == "press" || verb == "gaze" || verb == "key" ||
+                   verb == "click") {
+            if (!need(2))
+                return parsed;
+            command.kind = verb == "open"    ? Kind::Open
+                           : verb == "press" ? Kind::Press
+                           : verb == "gaze"  ? Kind::Gaze
+                           : verb == "key"   ? Kind::Key
+                                             : Kind::Click;
+            command.name = Rest(words, 1);
+        } else if (verb == "frames" || verb == "wait") {
+            if (!need(2) || !number_at(1, command.number))
+                return parsed;
+            if (command.number < 0) {
+                fail("negative count");
+                return parsed;
+            }
+            command.kind = verb == "frames" ? Kind::Frames : Kind::Wait;
+        } else if (verb == "until" || verb == "expect" || verb == "expect-not") {
+            if (!need(2))
+                return parsed;
+            command.kind = verb == "until"    ? Kind::Until
+                           : verb == "expect" ? Kind::Expect
+                                              : Kind::ExpectNot;
+            command.name = words[1];
+            std::size_t text_end = words.size();
+            if (command.kind == Kind::Until && words.size() >= 4 &&
+                words[words.size() - 2] == "within") {
+                if (!number_at(words.size() - 1, command.within))
+                    return parsed;
+                text_end = words.size() - 2;
+            }
+            std::vector<std::string> text_words(words.begin() + 2, words.begin() + text_end);
+            command.value = Rest(text_words, 0);
+        } else if (verb == "pref") {
+            if (!need(3))
+                return parsed;
+            const std::string& op = words[1];
+            command.name = words[2];
+            if (op == "set") {
+                if (!need(4))
+                    return parsed;
+                command.kind = Kind::PrefSet;
+                command.value = Rest(words, 3);
+            } else if (op == "int" || op == "float") {
+                if (!need(4) || !number_at(3, command.number))
+                    return parsed;
+                command.kind = op == "int" ? Kind::PrefInt : Kind::PrefFloat;
+            } else if (op == "delete") {
+                command.kind = Kind::PrefDelete;
+            } else if (op == "get") {
+                command.kind = Kind::PrefGet;
+            } else {
+                fail("unknown pref operation '" + op + "'");
+                return parsed;
+            }
+        } else {
+            fail("unknown command '" + verb + "'");
+            return parsed;
+        }
+        parsed.commands.push_back(std::move(command));
+        if (end == source.size())
+            break;
+    }
+    return parsed;
+}
+
+}  // namespace orvana::app

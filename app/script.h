@@ -1,0 +1,54 @@
+// The headless driver's script language: one command a line, "#" starts a comment. Parsing
+// checks every line up front, so a typo fails the run before any frame runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvana::app {
+
+struct Command {
+    enum class Kind {
+        Open,        // open SCREEN
+        Frames,      // frames N
+        Wait,        // wait SECONDS
+        Until,       // until TYPE [TEXT] [within SECONDS]
+        Expect,      // expect TYPE [TEXT]
+        ExpectNot,   // expect-not TYPE [TEXT]
+        Press,       // press LABEL
+        PrefSet,     // pref set KEY VALUE
+        PrefInt,     // pref int KEY N
+        PrefFloat,   // pref float KEY X
+        PrefDelete,  // pref delete KEY
+        PrefGet,     // pref get KEY
+        Gaze,        // gaze TARGET
+        Tap,
+        Key,    // key NAME
+        Click,  // click NAME
+        Pause,
+        Resume,
+        Quit,
+    };
+    Kind kind = Kind::Frames;
+    int line = 0;
+    std::string text;    // the line as written, for messages
+    std::string name;    // screen, event type, label, key, target, pref key
+    std::string value;   // event text filter, pref value
+    double number = 0;   // frames, seconds, int or float value
+    double within = 60;  // until: limit in simulated seconds
+};
+
+struct ParsedScript {
+    std::vector<Command> commands;
+    std::string error;  // "line N: ..." when parsing failed
+    bool Ok() const { return error.empty(); }
+};
+
+ParsedScript ParseScript(std::string_view source);
+
+// Splits a line into words; a word may be written in double quotes (with \" and \\ escapes).
+std::optional<std::vector<std::string>> SplitWords(std::string_view line);
+
+}  // namespace orvana::app
