@@ -165,10 +165,6 @@ const Json& ArrayElement(const Json& array, std::size_t index) {
     return array[index];
 }
 
-bool IsObject(const Json& tree) {
-    return tree.is_object();
-}
-
 void ForEachMember(const Json& object,
                    void (*visit)(void* context, const std::string& key, const Json& value),
                    void* context) {
