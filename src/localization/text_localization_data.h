@@ -1,0 +1,75 @@
+// Languages, translation tables and their lookup. The English text is the key: a table is an
+// ordered list of (source, translation) pairs, and a text without an entry stays in English.
+// Tables are data files, <data directory>/<language name in lower case>.json, each a JSON list
+// of {"SourceText": ..., "TranslatedText": ...}.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/foundation/json_serializeable.h"
+
+namespace orvana {
+
+enum class Language : int { English = 0, Indonesian = 1 };
+
+// Every language, in declaration order (the language panel makes one button each).
+inline constexpr std::array<Language, 2> kLanguages = {Language::English, Language::Indonesian};
+
+// "English" or "Indonesian", as stored under the "LanguageSetting" preference.
+std::string_view LanguageName(Language language);
+// The language of a stored name, ignoring letter case; none for any other text.
+std::optional<Language> ParseLanguage(std::string_view name);
+
+// One entry of a translation table.
+struct TextData : JSONSerializeable<TextData> {
+    std::string SourceText;
+    std::string TranslatedText;
+    static constexpr auto Fields() {
+        return std::make_tuple(Field("SourceText", &TextData::SourceText),
+                               Field("TranslatedText", &TextData::TranslatedText));
+    }
+    bool operator==(const TextData&) const = default;
+};
+
+// The translation table of one language.
+struct TextLocalizationData {
+    Language language = Language::English;
+    std::vector<TextData> data;
+
+    // True when some entry's source equals content exactly.
+    bool HasBaseText(std::string_view content) const;
+    // The translation of the first entry whose source equals `source` exactly (case-sensitive);
+    // `source` unchanged when there is none.
+    std::string GetTranslatedText(std::string_view source) const;
+};
+
+// The lookup against the table in use; every text is unchanged while no table is in use.
+std::string GetTranslatedText(const TextLocalizationData* table, std::string_view source);
+
+// Replaces every occurrence of a placeholder such as "[score]"; templates are translated first
+// and filled afterwards, so translations keep their placeholders.
+std::string FillPlaceholder(std::string text, std::string_view placeholder, std::string_view value);
+
+// "english.json", "indonesian.json".
+std::string TranslationFileName(Language language);
+// The table of one language from its data file; none (and an engine log warning) when the file
+// is missing or is not a list of entries.
+std::optional<TextLocalizationData> LoadTranslationTable(const std::filesystem::path& directory,
+                                                         Language language);
+// Every language whose table loads, in language order.
+std::vector<TextLocalizationData> LoadTranslationTables(const std::filesystem::path& directory);
+
+// Captions written into the screens' compositions that are translated as well: the caption of
+// the loading animation and the two speed warnings of the network display.
+struct ComposedCaption {
+    static constexpr std::string_view Loading = "Loading";
+    static constexpr std::string_view LowSpeedWarning = "Your internet connection is slow";
+    static constexpr std::string_view UnstableSpeedWarning = "Your internet connection is unstable";
+};
+
+}  // namespace orvana

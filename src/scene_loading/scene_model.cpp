@@ -1,0 +1,101 @@
+// Text forms of the scene records and the small readings of their keys: archive paths, the
+// default sky, stand point indices and media-to-owner matching.
+#include "src/scene_loading/scene_model.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace orvana {
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+    return lower;
+}
+
+// Lower-cased and cut at the last ".", as the archive paths of music and skies are written.
+std::string ArchivePathWithoutExtension(std::string_view sourcePath) {
+    std::string lower = LowerAscii(sourcePath);
+    if (const auto dot = lower.rfind('.'); dot != std::string::npos)
+        lower.resize(dot);
+    return lower;
+}
+
+template <class Facade>
+std::string JoinTextForm(const Facade& scene) {
+    return scene.name + " - " + scene.uid + " - " + scene.author + " - " + scene.description +
+           " - " + scene.owner_uid + "\n";
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+std::string Object3DModel::ArchivePath() const {
+    std::string lower = LowerAscii(sourcePath);
+    if (lower.find(".prefab") != std::string::npos)
+        lower.resize(lower.size() - 7);
+    return lower;
+}
+
+int InteractionModel::StandPointIndex() const {
+    std::string_view text = data;
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    int index = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return -1;
+    return index;
+}
+
+std::string BGMModel::ArchivePath() const {
+    return ArchivePathWithoutExtension(sourcePath);
+}
+
+std::string SkyModel::ArchivePath() const {
+    return ArchivePathWithoutExtension(sourcePath);
+}
+
+bool SkyModel::SelectsDefaultSky() const {
+    const std::string lower = LowerAscii(name);
+    return lower == "clear sky" || lower == "sky";
+}
+
+std::string SceneModel::ToString() const {
+    return JoinTextForm(*this);
+}
+
+SceneFacadeModel::SceneFacadeModel(std::string name, std::string author)
+    : name(std::move(name)), author(std::move(author)) {}
+
+std::string SceneFacadeModel::ToString() const {
+    return JoinTextForm(*this);
+}
+
+std::optional<InteractionKindInfo> FindInteractionKind(int type) {
+    if (type < 0 || type >= static_cast<int>(kInteractionKinds.size()))
+        return std::nullopt;
+    return kInteractionKinds[static_cast<std::size_t>(type)];
+}
+
+std::optional<std::string_view> InteractionTemplatePath(int type) {
+    const std::optional<InteractionKindInfo> info = FindInteractionKind(type);
+    if (!info || info->templatePath.empty())
+        return std::nullopt;
+    return info->templatePath;
+}
+
+bool FileNameContainsId(std::string_view fileName, int id) {
+    return fileName.find(std::to_string(id)) != std::string_view::npos;
+}
+
+}  // namespace orvana
