@@ -34,10 +34,14 @@ std::optional<std::string> ReadFile(const std::string& filePath, int& error, std
         return std::nullopt;
     }
     std::string bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(filePath, sizeError);
+    if (!sizeError && size <= kMaxFileBytes)
+        bytes.reserve(static_cast<std::size_t>(size));
     char buffer[1 << 16];
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        if (bytes.size() + count > kMaxFileBytes) {
+        if ((!sizeError && size > kMaxFileBytes) || bytes.size() + count > kMaxFileBytes) {
             std::fclose(file);
             error = EFBIG;
             message = "File \"" + filePath + "\" is larger than " + std::to_string(kMaxFileBytes) +
