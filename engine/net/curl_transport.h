@@ -1,0 +1,41 @@
+// The real transport: one libcurl multi handle driven from the main thread by Poll, without
+// threads of our own. TLS certificates are always verified; redirects are followed a few times.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/net/http_transport.h"
+
+namespace engine {
+
+struct CurlTransportOptions {
+    std::string ca_file;  // an extra CA bundle to trust; empty: the system's store
+    long max_redirects = 5;
+};
+
+class CurlTransport : public HttpTransport {
+public:
+    explicit CurlTransport(CurlTransportOptions options = {});
+    ~CurlTransport() override;
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+
+    void Start(std::shared_ptr<HttpRequest> request) override;
+    void Cancel(HttpRequest& request) override;
+    void Poll(double max_wait_seconds) override;
+    int ActiveCount() const override { return static_cast<int>(transfers_.size()); }
+
+    struct Transfer;
+
+private:
+    void Perform();
+    void CollectFinished();
+
+    CurlTransportOptions options_;
+    void* multi_ = nullptr;  // CURLM*, kept out of this header
+    std::unordered_map<HttpRequest*, std::unique_ptr<Transfer>> transfers_;
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+// Percent-encoding of the parts of an address that come from data (scene names, author ids,
+// file names, query values), so that a name can never change which resource is addressed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Encodes one path segment: RFC 3986 unreserved characters stay, every other byte becomes %XX
+// ("/" included, space as %20). A segment of dots only ("." or "..") is encoded whole so that
+// it cannot climb out of its folder.
+std::string PercentEncodePathSegment(std::string_view segment);
+
+// Encodes a query value: unreserved characters stay, every other byte becomes %XX (space as %20,
+// "&", "=", "+" and "#" encoded).
+std::string PercentEncodeQueryValue(std::string_view value);
+
+}  // namespace engine
