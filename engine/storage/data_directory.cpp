@@ -29,12 +29,20 @@ std::string Ensure(const std::filesystem::path& dir) {
 
 }  // namespace
 
-void DataDirectory::Configure(const std::filesystem::path& root) { RootStorage() = root; }
+void DataDirectory::Configure(const std::filesystem::path& root) {
+    RootStorage() = root;
+}
 
-const std::filesystem::path& DataDirectory::Root() { return RootStorage(); }
+const std::filesystem::path& DataDirectory::Root() {
+    return RootStorage();
+}
 
-std::string DataDirectory::PersistentDataPath() { return Ensure(RootStorage() / "persistent"); }
+std::string DataDirectory::PersistentDataPath() {
+    return Ensure(RootStorage() / "persistent");
+}
 
-std::string DataDirectory::TemporaryCachePath() { return Ensure(RootStorage() / "cache"); }
+std::string DataDirectory::TemporaryCachePath() {
+    return Ensure(RootStorage() / "cache");
+}
 
 }  // namespace engine

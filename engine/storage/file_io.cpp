@@ -13,21 +13,25 @@ namespace engine {
 
 std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return error.message();
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), error);
+    if (error)
+        return error.message();
 
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temp = path;
     temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::strerror(errno);
+    if (fd < 0)
+        return std::strerror(errno);
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         ssize_t written = ::write(fd, data, left);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             std::string message = std::strerror(errno);
             ::close(fd);
             ::unlink(temp.c_str());
@@ -51,13 +55,16 @@ std::string WriteFileAtomically(const std::filesystem::path& path, std::string_v
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t max_bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::size_t>(size) > max_bytes) return std::nullopt;
+    if (size < 0 || static_cast<std::size_t>(size) > max_bytes)
+        return std::nullopt;
     in.seekg(0, std::ios::beg);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), size)) return std::nullopt;
+    if (size > 0 && !in.read(bytes.data(), size))
+        return std::nullopt;
     return bytes;
 }
 
