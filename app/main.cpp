@@ -2,6 +2,7 @@
 // screens and runs the frame loop, headless under a script or on the real clock.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "src/foundation/constant_strings.h"
+#include "src/localization/text_localization_manager.h"
 
 namespace {
 
@@ -107,6 +109,10 @@ int main(int argc, char** argv) {
     engine::PlayerPrefs::Open();
     WritePrefs(options);
     ConfigureServices(options);
+    const std::filesystem::path assets =
+        options.assets_dir.empty() ? std::filesystem::path(ORVANA_DEFAULT_ASSETS_DIR)
+                                   : std::filesystem::path(options.assets_dir);
+    orvana::LoadSharedTranslationTables(assets / "localization");
 
     const double step = 1.0 / options.fps;
     engine::World world(options.headless ? step : 0.0);
