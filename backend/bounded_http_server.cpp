@@ -276,6 +276,19 @@ BoundedHttpServer::BoundedHttpServer(const ConnectionLimits& limits) : limits_(l
     };
     set_payload_max_length(limits_.max_body_bytes);
     set_keep_alive_max_count(limits_.keep_alive_requests);
+    set_socket_options([this](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening_socket_ = sock;
+    });
+}
+
+int BoundedHttpServer::Bind(const std::string& host, int port) {
+    int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+    // The library listens with a backlog of 5; a second listen() only deepens it.
+    if (bound > 0)
+        ::listen(listening_socket_, SOMAXCONN);
+    return bound;
 }
 
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {

@@ -38,10 +38,15 @@ class BoundedHttpServer : public httplib::Server {
 public:
     explicit BoundedHttpServer(const ConnectionLimits& limits);
 
+    // Binds host:port (0: any free port) with a listen backlog deep enough for bursts of
+    // clients while every worker is busy; returns the port, or -1.
+    int Bind(const std::string& host, int port);
+
 private:
     bool process_and_close_socket(socket_t sock) override;
 
     ConnectionLimits limits_;
+    socket_t listening_socket_ = -1;
 };
 
 }  // namespace orvana::backend
