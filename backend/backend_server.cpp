@@ -1,0 +1,421 @@
+// Request dispatch: every request passes through Handle(), which routes it by prefix, applies
+// the first matching fault rule, and writes its journal line before the answer leaves.
+#include "backend/backend_server.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace orvana::backend {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::string_view kStoragePrefix = "/storage/";
+constexpr std::string_view kFunctionsPrefix = "/functions/";
+constexpr std::string_view kAuthPrefix = "/auth/v1/";
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Headers the HTTP library adds to a request for its own bookkeeping.
+bool IsLibraryHeader(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+           name == "LOCAL_PORT";
+}
+
+std::string ReasonPhrase(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 408:
+            return "Request Timeout";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return fmt::format("Status {}", status);
+    }
+}
+
+void SetText(httplib::Response& response, int status, const std::string& text) {
+    response.status = status;
+    response.set_content(text, "text/plain; charset=utf-8");
+}
+
+std::vector<FaultRule> ParseFaultRules(const std::vector<std::string>& texts) {
+    std::vector<FaultRule> rules;
+    for (const auto& text : texts) {
+        try {
+            rules.push_back(FaultRule::Parse(text));
+        } catch (const std::invalid_argument& error) {
+            throw std::invalid_argument(fmt::format("fault rule \"{}\": {}", text, error.what()));
+        }
+    }
+    return rules;
+}
+
+}  // namespace
+
+// Bytes of an answer body, read piece by piece.
+class BodySource {
+public:
+    virtual ~BodySource() = default;
+    virtual bool Read(std::uint64_t first, std::size_t length, std::string& out) = 0;
+};
+
+namespace {
+
+class TextSource final : public BodySource {
+public:
+    explicit TextSource(std::string text) : text_(std::move(text)) {}
+    bool Read(std::uint64_t first, std::size_t length, std::string& out) override {
+        if (first > text_.size())
+            return false;
+        out = text_.substr(static_cast<std::size_t>(first), length);
+        return true;
+    }
+
+private:
+    std::string text_;
+};
+
+class FileSource final : public BodySource {
+public:
+    explicit FileSource(const std::filesystem::path& file) : in_(file, std::ios::binary) {}
+    bool IsOpen() const { return in_.is_open(); }
+    bool Read(std::uint64_t first, std::size_t length, std::string& out) override {
+        out.resize(length);
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(first));
+        in_.read(out.data(), static_cast<std::streamsize>(length));
+        out.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in_.gcount())));
+        return !out.empty();
+    }
+
+private:
+    std::ifstream in_;
+};
+
+}  // namespace
+
+BackendServer::BackendServer(BackendOptions options)
+    : options_(std::move(options)),
+      content_(ContentStore::Load(options_.data_dir / "content.json")),
+      storage_(options_.data_dir / "storage"),
+      faults_(ParseFaultRules(options_.faults)),
+      server_(options_.limits) {
+    state_ = std::make_unique<StateStore>(
+        options_.state_file.empty() ? options_.data_dir / "state.sqlite" : options_.state_file);
+    for (const auto& user : content_.Users()) {
+        Account account{user.uid, user.google_sub, user.email, user.name, user.picture};
+        if (auto known = state_->FindAccount(user.uid)) {
+            if (account.google_sub.empty())
+                account.google_sub = known->google_sub;
+            if (account.picture.empty())
+                account.picture = known->picture;
+        }
+        state_->SaveAccount(account);
+    }
+    for (const auto& classroom : content_.Classrooms()) {
+        state_->SeedMembers(classroom.uid, classroom.members);
+    }
+
+    AuthSettings auth;
+    auth.project_id = options_.project_id;
+    auth.signing_key = options_.signing_key.empty() ? state_->SigningKey() : options_.signing_key;
+    auth.token_lifetime = options_.token_lifetime;
+    auth_ = std::make_unique<AuthService>(*state_, std::move(auth));
+    functions_ = std::make_unique<CloudFunctions>(content_, storage_, *state_, *auth_);
+    if (!options_.journal_file.empty())
+        journal_ = std::make_unique<Journal>(options_.journal_file);
+
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        Handle(request, response);
+    };
+    const std::string everything = "[\\s\\S]*";
+    server_.Get(everything, handler);
+    server_.Post(everything, handler);
+    server_.Put(everything, handler);
+    server_.Patch(everything, handler);
+    server_.Delete(everything, handler);
+    server_.Options(everything, handler);
+    server_.set_read_timeout(options_.limits.read_timeout);
+    server_.set_write_timeout(options_.limits.write_timeout);
+    server_.set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(options_.limits.keep_alive_timeout)
+            .count());
+}
+
+BackendServer::~BackendServer() {
+    Stop();
+}
+
+int BackendServer::Bind() {
+    int port = options_.port == 0
+                   ? server_.bind_to_any_port(options_.host)
+                   : (server_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    if (port <= 0) {
+        throw std::runtime_error(
+            fmt::format("cannot listen on {}:{}", options_.host, options_.port));
+    }
+    port_ = port;
+    functions_->SetPublicUrl(options_.public_url.empty() ? BaseUrl() : options_.public_url);
+    return port_;
+}
+
+void BackendServer::Run() {
+    run_state_ = RunState::Running;
+    if (!stopping_)
+        server_.listen_after_bind();
+    run_state_ = RunState::Finished;
+}
+
+void BackendServer::Stop() {
+    stopping_ = true;
+    // The listening loop may not have started yet; stop it once it runs.
+    while (run_state_ == RunState::Running) {
+        if (server_.is_running())
+            server_.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::string BackendServer::BaseUrl() const {
+    if (options_.host.find(':') != std::string::npos) {
+        return fmt::format("http://[{}]:{}", options_.host, port_);
+    }
+    return fmt::format("http://{}:{}", options_.host, port_);
+}
+
+void BackendServer::Handle(const httplib::Request& request, httplib::Response& response) {
+    std::string_view target = request.target;
+    std::string_view raw_path = target.substr(0, target.find('?'));
+    JournalEntry entry;
+    entry.method = request.method;
+    entry.path = std::string(raw_path);
+    if (raw_path.size() < target.size())
+        entry.query = std::string(target.substr(raw_path.size() + 1));
+    for (const auto& [name, value] : request.headers) {
+        if (IsLibraryHeader(name))
+            continue;
+        std::string lower = LowerCase(name);
+        entry.headers.emplace_back(
+            lower, lower == "authorization" ? auth_->JournalAuthorization(value) : value);
+    }
+    entry.body = request.body;
+
+    try {
+        if (StartsWith(raw_path, kStoragePrefix)) {
+            ServeStorage(request, response, raw_path.substr(kStoragePrefix.size()), entry);
+        } else if (StartsWith(raw_path, kFunctionsPrefix)) {
+            ServeFunction(request, response, raw_path.substr(kFunctionsPrefix.size()), entry);
+        } else if (StartsWith(raw_path, kAuthPrefix)) {
+            entry.body = auth_->RedactBody(request.body);
+            ServeAuth(request, response, raw_path.substr(kAuthPrefix.size()), entry);
+        } else {
+            SetText(response, 404, "Not Found");
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "orvana-backend: %s %s failed: %s\n", request.method.c_str(),
+                     entry.path.c_str(), error.what());
+        response = httplib::Response();
+        SetText(response, 500, "Internal Server Error");
+    }
+    entry.status = entry.dropped ? 0 : response.status;
+    if (journal_)
+        journal_->Write(entry);
+}
+
+bool BackendServer::AnswerFault(const std::optional<FaultRule>& fault, httplib::Response& response,
+                                JournalEntry& entry) {
+    if (!fault)
+        return false;
+    entry.fault = fault->text;
+    switch (fault->action) {
+        case FaultAction::HttpStatus:
+            SetText(response, static_cast<int>(fault->number),
+                    ReasonPhrase(static_cast<int>(fault->number)));
+            return true;
+        case FaultAction::ErrorStatus: {
+            CallReply reply = CloudFunctions::ErrorReply(fault->word, "Injected fault.");
+            response.status = reply.http_status;
+            response.set_content(reply.body, kJsonType);
+            return true;
+        }
+        case FaultAction::EmptyBody:
+            response.status = 200;
+            response.set_content("", kJsonType);
+            return true;
+        case FaultAction::NonJsonBody:
+            response.status = 200;
+            response.set_content("<html><body>Service temporarily unavailable</body></html>",
+                                 "text/html");
+            return true;
+        case FaultAction::Drop:
+            entry.dropped = true;
+            if (Connection* connection = CurrentConnection())
+                connection->Drop();
+            response.status = 500;
+            return true;
+        case FaultAction::Stall:
+        case FaultAction::RateLimit:
+            return false;
+    }
+    return false;
+}
+
+void BackendServer::ServeStorage(const httplib::Request& request, httplib::Response& response,
+                                 std::string_view raw_path, JournalEntry& entry) {
+    if (request.method != "GET" && request.method != "HEAD") {
+        SetText(response, 405, "Method Not Allowed");
+        return;
+    }
+    auto segments = StorageFiles::DecodePath(raw_path);
+    if (!segments) {
+        SetText(response, 400, "Bad storage path");
+        return;
+    }
+    std::string name;
+    for (const auto& segment : *segments)
+        name += (name.empty() ? "" : "/") + segment;
+    auto fault = faults_.Match(FaultTarget::Storage, name);
+    if (AnswerFault(fault, response, entry))
+        return;
+
+    auto file = storage_.Resolve(*segments);
+    auto source = file ? std::make_shared<FileSource>(*file) : nullptr;
+    std::error_code error;
+    std::uint64_t size = file ? std::filesystem::file_size(*file, error) : 0;
+    if (!file || error || !source->IsOpen()) {
+        SetText(response, 404, "Not Found");
+        return;
+    }
+    response.set_header("Accept-Ranges", "bytes");
+    RangeRequest range = StorageFiles::ParseRange(request.get_header_value("Range"), size);
+    if (!request.has_header("Range"))
+        range.kind = RangeRequest::Kind::Whole;
+    if (range.kind == RangeRequest::Kind::Unsatisfiable) {
+        response.set_header("Content-Range", fmt::format("bytes */{}", size));
+        SetText(response, 416, "Range Not Satisfiable");
+        return;
+    }
+    std::uint64_t first = 0;
+    std::uint64_t length = size;
+    response.status = 200;
+    if (range.kind == RangeRequest::Kind::Part) {
+        first = range.range.first;
+        length = range.range.last - range.range.first + 1;
+        response.status = 206;
+        response.set_header("Content-Range", fmt::format("bytes {}-{}/{}", range.range.first,
+                                                         range.range.last, size));
+    }
+    SendBody(response, StorageFiles::ContentTypeFor(*file), source, first, length, fault);
+}
+
+void BackendServer::ServeFunction(const httplib::Request& request, httplib::Response& response,
+                                  std::string_view name, JournalEntry& entry) {
+    auto fault = faults_.Match(FaultTarget::Function, name);
+    if (AnswerFault(fault, response, entry))
+        return;
+    CallReply reply =
+        functions_->Call(name, {request.method, request.get_header_value("Content-Type"),
+                                request.get_header_value("Authorization"), request.body});
+    response.status = reply.http_status;
+    SendBody(response, kJsonType, std::make_shared<TextSource>(reply.body), 0, reply.body.size(),
+             fault);
+}
+
+void BackendServer::ServeAuth(const httplib::Request& request, httplib::Response& response,
+                              std::string_view endpoint, JournalEntry& entry) {
+    auto fault = faults_.Match(FaultTarget::Auth, endpoint);
+    if (AnswerFault(fault, response, entry))
+        return;
+    AuthReply reply =
+        request.method == "POST"
+            ? auth_->Handle(endpoint, request.body)
+            : AuthReply{404,
+                        R"({"error":{"code":404,"message":"NOT_FOUND","status":"NOT_FOUND"}})"};
+    response.status = reply.status;
+    SendBody(response, kJsonType, std::make_shared<TextSource>(reply.body), 0, reply.body.size(),
+             fault);
+}
+
+bool BackendServer::Pause(Clock::duration how_long) const {
+    auto until = Clock::now() + how_long;
+    Connection* connection = CurrentConnection();
+    while (Clock::now() < until) {
+        if (stopping_ || (connection && connection->PeerClosed()))
+            return false;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(10)));
+    }
+    return !stopping_;
+}
+
+void BackendServer::SendBody(httplib::Response& response, const std::string& content_type,
+                             std::shared_ptr<BodySource> source, std::uint64_t first,
+                             std::uint64_t length, const std::optional<FaultRule>& fault) {
+    std::optional<FaultRule> pacing;
+    if (fault && fault->KeepsAnswer())
+        pacing = fault;
+    auto started = std::make_shared<std::optional<Clock::time_point>>();
+    response.set_content_provider(
+        static_cast<std::size_t>(length), content_type,
+        [this, source, first, pacing, started](std::size_t offset, std::size_t left,
+                                               httplib::DataSink& sink) {
+            std::size_t chunk = std::min(left, kChunkBytes);
+            if (pacing && pacing->action == FaultAction::Stall) {
+                auto allowed = static_cast<std::uint64_t>(pacing->number);
+                if (offset >= allowed) {
+                    // Hold the connection without sending, then give up on it.
+                    Pause(options_.stall_limit);
+                    return false;
+                }
+                chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, allowed - offset));
+            } else if (pacing && pacing->action == FaultAction::RateLimit) {
+                auto rate = static_cast<std::uint64_t>(pacing->number);
+                chunk = static_cast<std::size_t>(std::clamp<std::uint64_t>(rate / 20, 1, chunk));
+                if (!*started)
+                    *started = Clock::now();
+                auto due = **started + std::chrono::microseconds(offset * 1000000ULL / rate);
+                if (due > Clock::now() && !Pause(due - Clock::now()))
+                    return false;
+            }
+            std::string bytes;
+            if (!source->Read(first + offset, chunk, bytes))
+                return false;
+            return sink.write(bytes.data(), bytes.size());
+        });
+}
+
+}  // namespace orvana::backend

@@ -1,0 +1,52 @@
+// An HTTP server whose connections run on a fixed pool of worker threads with a bounded queue,
+// and whose sockets enforce read and write time-outs and a cap on the size of a request head.
+// Routing, request parsing and response writing are cpp-httplib's.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+
+namespace orvana::backend {
+
+struct ConnectionLimits {
+    std::size_t worker_threads = 8;
+    std::size_t queued_connections = 64;  // accepted connections waiting for a worker
+    std::size_t max_head_bytes = 64 * 1024;
+    std::size_t max_body_bytes = 8 * 1024 * 1024;
+    std::chrono::milliseconds read_timeout{10000};  // also bounds the time to send a whole head
+    std::chrono::milliseconds write_timeout{10000};
+    std::chrono::milliseconds keep_alive_timeout{5000};
+    std::size_t keep_alive_requests = 100;
+};
+
+// The connection that the calling worker thread serves, for handlers that act on the socket
+// itself: dropping it without an answer, or noticing that the client has gone away.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // Resets the connection; nothing more is sent on it.
+    virtual void Drop() = 0;
+    virtual bool PeerClosed() const = 0;
+};
+
+// The connection of the calling worker thread; null outside a request handler.
+Connection* CurrentConnection();
+
+class BoundedHttpServer : public httplib::Server {
+public:
+    explicit BoundedHttpServer(const ConnectionLimits& limits);
+
+    // Binds host:port (0: any free port) with a listen backlog deep enough for bursts of
+    // clients while every worker is busy; returns the port, or -1.
+    int Bind(const std::string& host, int port);
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+
+    ConnectionLimits limits_;
+    socket_t listening_socket_ = -1;
+};
+
+}  // namespace orvana::backend

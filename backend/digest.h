@@ -1,0 +1,29 @@
+// Byte codings and digests the back end needs: Base64 (standard and URL-safe), MD5 checksums of
+// stored files as the media cache compares them, SHA-256, HMAC-SHA-256 and random bytes.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvana::backend {
+
+std::string Base64Encode(std::string_view bytes);
+// URL-safe alphabet without padding, as in JSON Web Tokens.
+std::string Base64UrlEncode(std::string_view bytes);
+// Accepts the URL-safe or the standard alphabet, with or without padding; none when malformed.
+std::optional<std::string> Base64UrlDecode(std::string_view text);
+
+// Standard Base64 (24 characters) of the MD5 digest of a file's bytes; none when unreadable.
+std::optional<std::string> Md5Base64OfFile(const std::filesystem::path& path);
+std::string Md5Base64(std::string_view bytes);
+
+std::string Sha256Hex(std::string_view bytes);
+std::string HmacSha256(std::string_view key, std::string_view data);
+std::string RandomBytes(std::size_t count);
+std::string HexEncode(std::string_view bytes);
+bool ConstantTimeEqual(std::string_view a, std::string_view b);
+
+}  // namespace orvana::backend

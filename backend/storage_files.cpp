@@ -1,0 +1,199 @@
+// Path checks happen twice: on the decoded segments, then on the canonical file location, so a
+// link inside the bucket that points elsewhere is refused like a "..".
+#include "backend/storage_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <system_error>
+
+namespace orvana::backend {
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> PercentDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        int high = HexValue(text[i + 1]);
+        int low = HexValue(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+std::vector<std::string_view> SplitAtSlash(std::string_view text) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = text.find('/', start);
+        parts.push_back(text.substr(start, slash - start));
+        if (slash == std::string_view::npos)
+            return parts;
+        start = slash + 1;
+    }
+}
+
+bool IsInside(const std::filesystem::path& root, const std::filesystem::path& file) {
+    auto [root_end, file_end] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return root_end == root.end();
+}
+
+std::optional<std::uint64_t> ReadNumber(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+StorageFiles::StorageFiles(std::filesystem::path root) {
+    std::error_code error;
+    root_ = std::filesystem::weakly_canonical(root, error);
+    if (error)
+        root_ = std::move(root);
+}
+
+bool StorageFiles::IsSafeSegment(std::string_view segment) {
+    return !segment.empty() && segment != "." && segment != ".." &&
+           segment.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::optional<std::vector<std::string>> StorageFiles::DecodePath(std::string_view raw) {
+    std::vector<std::string> segments;
+    for (auto part : SplitAtSlash(raw)) {
+        auto decoded = PercentDecode(part);
+        if (!decoded || !IsSafeSegment(*decoded))
+            return std::nullopt;
+        segments.push_back(std::move(*decoded));
+    }
+    return segments;
+}
+
+std::optional<std::vector<std::string>> StorageFiles::SplitPath(std::string_view relative) {
+    std::vector<std::string> segments;
+    for (auto part : SplitAtSlash(relative)) {
+        if (!IsSafeSegment(part))
+            return std::nullopt;
+        segments.emplace_back(part);
+    }
+    return segments;
+}
+
+std::string StorageFiles::EncodePath(std::string_view relative) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : relative) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 15];
+        }
+    }
+    return out;
+}
+
+std::optional<std::filesystem::path> StorageFiles::Resolve(
+    const std::vector<std::string>& segments) const {
+    if (segments.empty())
+        return std::nullopt;
+    std::filesystem::path file = root_;
+    for (const auto& segment : segments) {
+        if (!IsSafeSegment(segment))
+            return std::nullopt;
+        file /= segment;
+    }
+    std::error_code error;
+    auto canonical = std::filesystem::canonical(file, error);
+    if (error || !IsInside(root_, canonical))
+        return std::nullopt;
+    if (!std::filesystem::is_regular_file(canonical, error) || error)
+        return std::nullopt;
+    return canonical;
+}
+
+std::optional<std::filesystem::path> StorageFiles::Resolve(std::string_view relative) const {
+    auto segments = SplitPath(relative);
+    if (!segments)
+        return std::nullopt;
+    return Resolve(*segments);
+}
+
+std::string StorageFiles::ContentTypeFor(const std::filesystem::path& file) {
+    static const std::map<std::string, std::string> kTypes = {
+        {".json", "application/json"}, {".png", "image/png"},       {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},       {".mp3", "audio/mpeg"},      {".mp4", "video/mp4"},
+        {".txt", "text/plain"},        {".wav", "audio/wav"},       {".webm", "video/webm"},
+        {".ogg", "audio/ogg"},         {".zip", "application/zip"},
+    };
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto found = kTypes.find(extension);
+    return found != kTypes.end() ? found->second : "application/octet-stream";
+}
+
+RangeRequest StorageFiles::ParseRange(std::string_view header, std::uint64_t size) {
+    RangeRequest whole;
+    header = Trim(header);
+    if (header.substr(0, 6) != "bytes=")
+        return whole;
+    std::string_view spec = Trim(header.substr(6));
+    if (spec.find(',') != std::string_view::npos)
+        return whole;
+    std::size_t dash = spec.find('-');
+    if (dash == std::string_view::npos)
+        return whole;
+    auto first = ReadNumber(Trim(spec.substr(0, dash)));
+    auto last = ReadNumber(Trim(spec.substr(dash + 1)));
+    if (!first) {
+        // "bytes=-N": the last N bytes.
+        if (!last)
+            return whole;
+        if (*last == 0 || size == 0)
+            return {RangeRequest::Kind::Unsatisfiable, {}};
+        std::uint64_t length = std::min(*last, size);
+        return {RangeRequest::Kind::Part, {size - length, size - 1}};
+    }
+    if (last && *last < *first)
+        return whole;
+    if (*first >= size)
+        return {RangeRequest::Kind::Unsatisfiable, {}};
+    std::uint64_t end = last ? std::min(*last, size - 1) : size - 1;
+    return {RangeRequest::Kind::Part, {*first, end}};
+}
+
+}  // namespace orvana::backend

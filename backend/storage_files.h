@@ -1,0 +1,54 @@
+// The storage bucket on disk: maps request paths to files under DIR/storage without ever
+// leaving it (no "..", no separators inside a segment, no NUL, no symbolic link pointing out).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvana::backend {
+
+// One byte range of a file, both ends included.
+struct ByteRange {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+};
+
+// What a Range header asks of a file of a given size.
+struct RangeRequest {
+    enum class Kind { Whole, Part, Unsatisfiable } kind = Kind::Whole;
+    ByteRange range;
+};
+
+class StorageFiles {
+public:
+    explicit StorageFiles(std::filesystem::path root);
+
+    // Percent-decodes the segments of a raw path ("a/b%20c/d.json"); none when an escape is
+    // malformed or a segment is empty, ".", "..", or holds a separator or NUL once decoded.
+    static std::optional<std::vector<std::string>> DecodePath(std::string_view raw);
+    // The same checks for a path written in content files ("orvana-lab/UserData/x/y").
+    static std::optional<std::vector<std::string>> SplitPath(std::string_view relative);
+    // Percent-encodes every segment of a relative path for use in an address.
+    static std::string EncodePath(std::string_view relative);
+    // One safe path segment, or false.
+    static bool IsSafeSegment(std::string_view segment);
+
+    // The regular file at these segments, inside the root after links are followed; or none.
+    std::optional<std::filesystem::path> Resolve(const std::vector<std::string>& segments) const;
+    std::optional<std::filesystem::path> Resolve(std::string_view relative) const;
+
+    static std::string ContentTypeFor(const std::filesystem::path& file);
+    // Reads a "bytes=" Range header; several ranges or a malformed one ask for the whole file.
+    static RangeRequest ParseRange(std::string_view header, std::uint64_t size);
+
+    const std::filesystem::path& Root() const { return root_; }
+
+private:
+    std::filesystem::path root_;  // canonical
+};
+
+}  // namespace orvana::backend

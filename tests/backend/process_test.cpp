@@ -1,0 +1,145 @@
+// The program as end-to-end tests start it: over the sample folder on port 0, announcing its
+// address on the first line of stdout, and leaving cleanly on SIGTERM or SIGINT.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "tests/backend/backend_fixture.h"
+
+namespace orvana::backend::testing {
+namespace {
+
+const std::string kSample = std::string(ORVANA_SOURCE_DIR) + "/data/sample";
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    int err = -1;
+};
+
+Child Start(const std::vector<std::string>& arguments) {
+    int out[2];
+    int err[2];
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    Child child;
+    child.pid = ::fork();
+    if (child.pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::close(out[0]);
+        ::close(err[0]);
+        std::vector<char*> argv;
+        std::string program = ORVANA_BACKEND_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (auto& argument : copies)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    child.out = out[0];
+    child.err = err[0];
+    return child;
+}
+
+// Reads from fd until a line ends or the stream closes, waiting at most `wait`.
+std::string ReadLine(int fd, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    char c;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        if (::read(fd, &c, 1) != 1 || c == '\n')
+            break;
+        line += c;
+    }
+    return line;
+}
+
+int WaitForExit(pid_t pid, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -2;
+}
+
+TEST(Program, AnnouncesItsAddressServesTheSampleAndStopsOnSignals) {
+    auto dir = TestBackend::NewTempDir("program");
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Child child =
+            Start({"--data", kSample, "--port", "0", "--state", (dir / "state.sqlite").string(),
+                   "--journal", (dir / "journal.jsonl").string()});
+        std::string line = ReadLine(child.out);
+        std::smatch match;
+        ASSERT_TRUE(
+            std::regex_match(line, match, std::regex(R"(listening on http://127\.0\.0\.1:(\d+))")))
+            << line << ReadLine(child.err);
+        int port = std::stoi(match[1]);
+
+        httplib::Client client("127.0.0.1", port);
+        auto document = client.Get(
+            "/storage/orvana-lab/UserData/sari-wulandari/Sistem%20Tata%20Surya/"
+            "Viewer.json?p=10000001000000");
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->status, 200);
+        EXPECT_EQ(nlohmann::json::parse(document->body)["name"], "Sistem Tata Surya");
+
+        ::kill(child.pid, signal);
+        EXPECT_EQ(WaitForExit(child.pid), 0);
+        ::close(child.out);
+        ::close(child.err);
+        std::ifstream journal(dir / "journal.jsonl");
+        std::string first;
+        std::getline(journal, first);
+        EXPECT_EQ(nlohmann::json::parse(first)["status"], 200);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+
+TEST(Program, BadStartsFailWithAMessage) {
+    auto dir = TestBackend::NewTempDir("program");
+    const std::vector<std::string> starts[] = {
+        {"--data", (dir / "missing").string()},
+        {"--data", kSample, "--state", (dir / "state.sqlite").string(), "--fault",
+         "function:x=explode"},
+        {"--data", dir.string()},  // no content.json
+        {"--data", kSample, "--state", (dir / "no/such/dir/state.sqlite").string()},
+    };
+    for (const auto& arguments : starts) {
+        SCOPED_TRACE(arguments.back());
+        Child child = Start(arguments);
+        std::string message = ReadLine(child.err);
+        EXPECT_NE(WaitForExit(child.pid), 0);
+        EXPECT_FALSE(message.empty());
+        EXPECT_EQ(ReadLine(child.out, std::chrono::milliseconds(100)), "");
+        ::close(child.out);
+        ::close(child.err);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+
+}  // namespace
+}  // namespace orvana::backend::testing
