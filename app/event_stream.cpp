@@ -14,6 +14,8 @@ void EventStream::Emit(nlohmann::ordered_json event) {
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     types_.push_back(line.value("type", ""));
     lines_.push_back(text);
+    if (transcript_)
+        WriteTranscript(transcript_, line);
     if (!out_)
         return;
     if (format_ == Format::JsonLines) {
@@ -21,7 +23,7 @@ void EventStream::Emit(nlohmann::ordered_json event) {
         std::fputc('\n', out_);
         std::fflush(out_);
     } else {
-        WriteTranscript(line);
+        WriteTranscript(out_, line);
     }
 }
 
@@ -44,7 +46,7 @@ void EventStream::Note(const std::string& text) {
     std::fflush(out_);
 }
 
-void EventStream::WriteTranscript(const nlohmann::ordered_json& event) {
+void EventStream::WriteTranscript(std::FILE* out, const nlohmann::ordered_json& event) {
     const std::string type = event.value("type", "");
     auto str = [&](const char* key) {
         auto it = event.find(key);
@@ -77,8 +79,8 @@ void EventStream::WriteTranscript(const nlohmann::ordered_json& event) {
         rest.erase("type");
         line = type + " " + rest.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
-    std::fputs((stamp + line + "\n").c_str(), out_);
-    std::fflush(out_);
+    std::fputs((stamp + line + "\n").c_str(), out);
+    std::fflush(out);
 }
 
 }  // namespace orvana::app

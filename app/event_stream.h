@@ -20,6 +20,9 @@ public:
     // Writes to `out` (not owned; null writes nothing) in the given format.
     EventStream(std::FILE* out, Format format) : out_(out), format_(format) {}
 
+    // Also writes a readable transcript to `transcript` (not owned), next to JSON lines.
+    void AddTranscript(std::FILE* transcript) { transcript_ = transcript; }
+
     // Supplies `t` (simulated seconds) and `frame` for every event.
     void SetTimeSource(std::function<double()> seconds, std::function<long long()> frame) {
         seconds_ = std::move(seconds);
@@ -39,10 +42,11 @@ public:
     void Note(const std::string& text);
 
 private:
-    void WriteTranscript(const nlohmann::ordered_json& event);
+    void WriteTranscript(std::FILE* out, const nlohmann::ordered_json& event);
 
     std::FILE* out_;
     Format format_;
+    std::FILE* transcript_ = nullptr;
     std::function<double()> seconds_;
     std::function<long long()> frame_;
     std::vector<std::string> types_;

@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
     orvana::app::EventStream json_events(event_file, orvana::app::EventStream::Format::JsonLines);
     orvana::app::EventStream transcript(stdout, orvana::app::EventStream::Format::Transcript);
     orvana::app::EventStream& events = event_file ? json_events : transcript;
+    // Events written to a file leave standard output to the readable transcript.
+    if (event_file && event_file != stdout)
+        json_events.AddTranscript(stdout);
     orvana::app::HeadlessDriver driver(world, events);
     orvana::RegisterScreens(world);
 

@@ -17,7 +17,7 @@ ARGS = None
 
 # A sample scene whose name needs percent-encoding on the wire.
 SCENE_NAME = "Sistem Tata Surya"
-SCENE_AUTHOR = "teacher-ayu"
+SCENE_AUTHOR = "sari-wulandari"
 
 LOAD_SCRIPT = """
 open SceneLoader
@@ -79,7 +79,7 @@ class Cases(unittest.TestCase):
         documents = [e for e in run.of_type("request") if "/Viewer.json?p=" in e["url"]]
         self.assertEqual(len(documents), 1, run.events)
         self.assertRegex(documents[0]["url"],
-                         r"/storage/orvana-lab/UserData/teacher-ayu/Sistem%20Tata%20Surya/"
+                         r"/storage/orvana-lab/UserData/sari-wulandari/Sistem%20Tata%20Surya/"
                          r"Viewer\.json\?p=\d{14}$")
         self.assertEqual(documents[0]["result"], "success")
         served = [j for j in journal if j["path"].endswith("/Viewer.json")]
