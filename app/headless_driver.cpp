@@ -7,6 +7,7 @@
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/foundation/log_handler.h"
+#include "src/scene_loading/load_assets_from_persistence_file.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana::app {
@@ -128,6 +129,14 @@ bool HeadlessDriver::Frame() {
 }
 
 void HeadlessDriver::Observe() {
+    const bool finished = LoadAssetsFromPersistenceFile::IsFinishLoading();
+    if (finished && !was_finished_loading_) {
+        events_.Emit(
+            {{"type", "load-finished"},
+             {"duration_ms",
+              std::llround(LoadAssetsFromPersistenceFile::LastLoadDurationMilliseconds())}});
+    }
+    was_finished_loading_ = finished;
     if (RadialProgressBar* bar = RadialProgressBar::Find(world_)) {
         nlohmann::ordered_json progress{{"type", "progress"},
                                         {"inner", TextOf(bar->TextIndicator)},

@@ -2,6 +2,7 @@
 // screens and runs the frame loop, headless under a script or on the real clock.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -18,6 +19,8 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "src/foundation/constant_strings.h"
+#include "src/localization/text_localization_manager.h"
+#include "src/screens/screens.h"
 
 namespace {
 
@@ -107,6 +110,10 @@ int main(int argc, char** argv) {
     engine::PlayerPrefs::Open();
     WritePrefs(options);
     ConfigureServices(options);
+    const std::filesystem::path assets = options.assets_dir.empty()
+                                             ? std::filesystem::path(ORVANA_DEFAULT_ASSETS_DIR)
+                                             : std::filesystem::path(options.assets_dir);
+    orvana::LoadSharedTranslationTables(assets / "localization");
 
     const double step = 1.0 / options.fps;
     engine::World world(options.headless ? step : 0.0);
@@ -127,6 +134,7 @@ int main(int argc, char** argv) {
     orvana::app::EventStream transcript(stdout, orvana::app::EventStream::Format::Transcript);
     orvana::app::EventStream& events = event_file ? json_events : transcript;
     orvana::app::HeadlessDriver driver(world, events);
+    orvana::RegisterScreens(world);
 
     if (!options.first_screen.empty())
         world.LoadScene(options.first_screen);

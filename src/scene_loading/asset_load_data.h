@@ -1,0 +1,68 @@
+// The state that the steps of one scene load share: the document text, the parsed scene, the
+// progress display and what the media steps have brought onto the device.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/net/http_request.h"
+#include "src/scene_loading/scene_model.h"
+#include "src/widgets/radial_progress_bar.h"
+
+namespace engine {
+class AudioClip;  // decoded audio; defined with the audio playback
+}
+
+namespace orvana {
+
+// One picture of an image gallery interaction, once it is on the device.
+class CustomImageData {
+public:
+    CustomImageData(int interactionId, int order, std::string fileName, std::string savePath)
+        : interactionId_(interactionId),
+          order_(order),
+          fileName_(std::move(fileName)),
+          savePath_(std::move(savePath)) {}
+
+    int InteractionId() const { return interactionId_; }
+    int Order() const { return order_; }  // the image's "imageOrder"
+    const std::string& FileName() const { return fileName_; }
+    const std::string& SavePath() const { return savePath_; }
+
+private:
+    int interactionId_;
+    int order_;
+    std::string fileName_;
+    std::string savePath_;
+};
+
+struct AssetLoadData {
+    AssetLoadData(std::shared_ptr<engine::HttpRequest> currentRequest,
+                  std::optional<SceneModel> loadedSceneInfo,
+                  engine::Handle<RadialProgressBar> progressBar, std::string jsonString,
+                  std::vector<std::shared_ptr<engine::AudioClip>> downloadedRecordedClips,
+                  std::map<int, std::vector<CustomImageData>> downloadedImagePaths,
+                  std::vector<std::string> downloadedVideoClipPaths)
+        : CurrentRequest(std::move(currentRequest)),
+          LoadedSceneInfo(std::move(loadedSceneInfo)),
+          ProgressBar(std::move(progressBar)),
+          JsonString(std::move(jsonString)),
+          DownloadedRecordedClips(std::move(downloadedRecordedClips)),
+          DownloadedImagePaths(std::move(downloadedImagePaths)),
+          DownloadedVideoClipPaths(std::move(downloadedVideoClipPaths)) {}
+
+    std::shared_ptr<engine::HttpRequest> CurrentRequest;  // unused by the steps
+    std::optional<SceneModel> LoadedSceneInfo;            // set by the first step
+    engine::Handle<RadialProgressBar> ProgressBar;        // null on a screen without one
+    std::string JsonString;                               // the scene document's text
+    std::vector<std::shared_ptr<engine::AudioClip>> DownloadedRecordedClips;
+    std::map<int, std::vector<CustomImageData>> DownloadedImagePaths;  // by interaction id
+    std::vector<std::string> DownloadedVideoClipPaths;                 // local file paths
+};
+
+}  // namespace orvana

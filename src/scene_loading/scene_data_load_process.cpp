@@ -1,0 +1,68 @@
+// The first and third steps of the load chain.
+#include "src/scene_loading/scene_data_load_process.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace orvana {
+namespace {
+
+// The translation of a source text in the table in use.
+// TODO(localization): answer through the localization manager's lookup once it is in.
+std::string Translated(std::string_view source) {
+    return std::string(source);
+}
+
+}  // namespace
+
+SceneDataLoadProcess::SceneDataLoadProcess(std::shared_ptr<AssetLoadData> data,
+                                           engine::Handle<engine::GameObject> playerCapsule,
+                                           engine::Handle<engine::GameObject> lightingObj,
+                                           PlayerStartHooks hooks)
+    : data_(std::move(data)),
+      playerCapsule_(std::move(playerCapsule)),
+      lightingObj_(std::move(lightingObj)),
+      hooks_(std::move(hooks)) {}
+
+engine::Task SceneDataLoadProcess::Execute() {
+    if (RadialProgressBar* progress = data_->ProgressBar.Get())
+        progress->SetInfoText(Translated("Setting up scene"));
+
+    SceneModel scene = SceneModel::CreateFromJSON(data_->JsonString);
+
+    if (engine::GameObject* body = playerCapsule_.Get()) {
+        engine::Transform& transform = body->GetTransform();
+        transform.SetPosition(scene.player.position + engine::Vector3(0, kEyeHeight, 0));
+        transform.SetRotation(engine::math::Euler(scene.player.rotation));
+        if (hooks_.initializePlayer)
+            hooks_.initializePlayer();
+        if (hooks_.setQuizStartingCondition)
+            hooks_.setQuizStartingCondition(transform.Position(), transform.Rotation());
+    }
+    if (engine::GameObject* light = lightingObj_.Get())
+        light->GetTransform().SetRotation(engine::math::Euler(scene.lighting.rotation));
+
+    data_->LoadedSceneInfo = std::move(scene);
+    co_await RunNext();
+}
+
+RadialProgressBarSetupProcess::RadialProgressBarSetupProcess(std::shared_ptr<AssetLoadData> data)
+    : data_(std::move(data)) {}
+
+std::int32_t RadialProgressBarSetupProcess::TotalUnits(const SceneModel& scene) {
+    const AssetModel& assets = scene.assets;
+    const std::size_t total = assets.bgms.size() + 2 * assets.objects.size() +
+                              assets.interactions.size() + assets.recordedAudios.size() +
+                              assets.customImages.size() + assets.uploadedVideos.size();
+    return static_cast<std::int32_t>(total);
+}
+
+engine::Task RadialProgressBarSetupProcess::Execute() {
+    RadialProgressBar* progress = data_->ProgressBar.Get();
+    if (progress && data_->LoadedSceneInfo)
+        progress->totalObjectsNumber = TotalUnits(*data_->LoadedSceneInfo);
+    co_await RunNext();
+}
+
+}  // namespace orvana

@@ -1,0 +1,11 @@
+#include "src/screens/screens.h"
+
+#include "src/screens/viewer_screens.h"
+
+namespace orvana {
+
+void RegisterScreens(engine::World& world) {
+    RegisterViewerScreens(world);
+}
+
+}  // namespace orvana

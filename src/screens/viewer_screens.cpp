@@ -1,0 +1,101 @@
+// The viewer screens' objects: the main-thread queue, analytics, the native dialog, the player's
+// body, the light, the loading panel with its progress rings, and the load driver wired to them.
+#include "src/screens/viewer_screens.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+#include "src/foundation/analytics_object.h"
+#include "src/foundation/android_dialog.h"
+#include "src/foundation/execute_on_main_thread.h"
+#include "src/localization/text_localization_data.h"
+#include "src/scene_loading/load_assets_from_persistence_file.h"
+#include "src/widgets/radial_progress_bar.h"
+
+namespace orvana {
+namespace {
+
+// The light's orientation until the scene document turns it.
+const engine::Vector3 kDefaultLightRotation{50, -30, 0};
+
+engine::GameObject* UiObject(engine::World& world, std::string_view name,
+                             engine::GameObject& parent) {
+    engine::GameObject* object = world.CreateGameObject(std::string(name), &parent.GetTransform());
+    object->AddComponent<engine::RectTransform>();
+    return object;
+}
+
+engine::Image* Ring(engine::World& world, std::string_view name, engine::GameObject& parent) {
+    auto* image = UiObject(world, name, parent)->AddComponent<engine::Image>();
+    image->fillMethod = engine::Image::FillMethod::Radial360;
+    image->fillAmount = 0;
+    return image;
+}
+
+engine::Text* Label(engine::World& world, std::string_view name, engine::GameObject& parent,
+                    std::string_view text) {
+    auto* label = UiObject(world, name, parent)->AddComponent<engine::Text>();
+    label->SetText(std::string(text));
+    return label;
+}
+
+// Loading Canvas > Loading Panel > Progress Rings > RadialProgressBar (rings and texts below
+// it): the widget hides the panel, two levels above itself, when the load is complete.
+RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
+    engine::GameObject* canvas = world.CreateGameObject("Loading Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    engine::GameObject* panel = UiObject(world, ViewerObjectNames::LoadingPanel, *canvas);
+    panel->AddComponent<engine::CanvasGroup>();
+    engine::GameObject* rings = UiObject(world, "Progress Rings", *panel);
+    engine::GameObject* widget = UiObject(world, RadialProgressBar::kObjectName, *rings);
+
+    auto* progress = widget->AddComponent<RadialProgressBar>();
+    progress->OutterLoadingBar = Ring(world, "Outer Ring", *widget);
+    progress->LoadingBar = Ring(world, "Inner Ring", *widget);
+    progress->TextIndicator = Label(world, "Percent Text", *widget, "0%");
+    progress->SubPercentTextIndicator = Label(world, "Sub Percent Text", *widget, "");
+    progress->TextLoading =
+        &Label(world, "Loading Caption", *widget, ComposedCaption::Loading)->GetGameObject();
+    progress->InfoText = Label(world, "Info Text", *widget, "");
+    return progress;
+}
+
+}  // namespace
+
+void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
+    // The rotation components join the player with the head-rotation work; until then every
+    // viewer screen composes alike.
+    (void)screen.rotation;
+
+    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
+    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
+    // A copy brought by a later viewer screen removes itself; the first one stays for the run.
+    world.CreateGameObject("AndroidDialog")->AddComponent<AndroidDialog>();
+
+    engine::GameObject* player = world.CreateGameObject(std::string(ViewerObjectNames::Player));
+    player->SetTag(std::string(ViewerObjectNames::Player));
+    player->GetTransform().SetPosition({0, SceneDataLoadProcess::kEyeHeight, 0});
+
+    engine::GameObject* light = world.CreateGameObject(std::string(ViewerObjectNames::Light));
+    light->GetTransform().SetEulerAngles(kDefaultLightRotation);
+
+    RadialProgressBar* progress = ComposeLoadingPanel(world);
+
+    auto* loader = world.CreateGameObject(std::string(ViewerObjectNames::SceneLoader))
+                       ->AddComponent<LoadAssetsFromPersistenceFile>();
+    loader->playerCapsule = player;
+    loader->lightingObj = light;
+    loader->_rpb = progress;
+}
+
+void RegisterViewerScreens(engine::World& world) {
+    for (const ViewerScreen& screen : kViewerScreens) {
+        world.RegisterScreen(std::string(screen.name),
+                             [screen](engine::World& w) { ComposeViewerScreen(w, screen); });
+    }
+}
+
+}  // namespace orvana

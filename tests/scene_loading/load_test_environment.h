@@ -1,0 +1,180 @@
+// What a load driver test runs in: a fresh data directory and preference file, the fake HTTP
+// transport, the headless dialog, a recording analytics sink, recorders of the engine log and the
+// log file, and a small viewer screen ("Viewer") with the objects the driver is wired to.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/fake_transport.h"
+#include "engine/net/http.h"
+#include "engine/services/services.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/preferences.h"
+#include "src/foundation/analytics_object.h"
+#include "src/foundation/android_dialog.h"
+#include "src/foundation/binary_save_handler.h"
+#include "src/foundation/constant_strings.h"
+#include "src/foundation/execute_on_main_thread.h"
+#include "src/foundation/log_handler.h"
+#include "src/foundation/prefs_key.h"
+#include "src/scene_loading/load_assets_from_persistence_file.h"
+#include "src/scene_loading/scene_persistence.h"
+#include "src/widgets/radial_progress_bar.h"
+
+namespace orvana::testing {
+
+inline constexpr const char* kStorageBase = "http://storage.test/";
+
+class LoadTestEnvironment {
+public:
+    LoadTestEnvironment() {
+        std::random_device seed;
+        root_ = std::filesystem::temp_directory_path() /
+                ("orvana-load-test-" + std::to_string(seed()) + std::to_string(seed()));
+        std::filesystem::create_directories(root_);
+        engine::DataDirectory::Configure(root_);
+        engine::PlayerPrefs::Open(root_ / "prefs.sqlite");
+        ConstantStrings::Configure({"http://functions.test/", kStorageBase});
+
+        fake = &engine::FakeTransport::Install();
+        auto dialogService = std::make_unique<engine::HeadlessDialogService>();
+        dialogs = dialogService.get();
+        engine::Services::SetDialog(std::move(dialogService));
+        auto sink = std::make_unique<engine::RecordingAnalyticsSink>();
+        analytics = sink.get();
+        engine::Services::SetAnalytics(std::move(sink));
+
+        LogHandler::SetObserver([this](std::string_view text) { logFile.emplace_back(text); });
+        engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
+            if (level == engine::LogLevel::Error)
+                engineErrors.emplace_back(text);
+        });
+        AndroidDialog::ResetForTests();
+        ScenePersistence::ResetForTests();
+    }
+
+    ~LoadTestEnvironment() {
+        engine::Log::SetSink({});
+        LogHandler::SetObserver({});
+        engine::Services::SetDialog(nullptr);
+        engine::Services::SetAnalytics(nullptr);
+        engine::Http::SetTransport(nullptr);
+        ConstantStrings::Configure({});
+        engine::PlayerPrefs::Close();
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+
+    LoadTestEnvironment(const LoadTestEnvironment&) = delete;
+    LoadTestEnvironment& operator=(const LoadTestEnvironment&) = delete;
+
+    // Chooses the scene as the gallery does.
+    static void ChooseScene(const std::string& sceneName, const std::string& authorId,
+                            bool offline = false) {
+        engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneName, sceneName);
+        engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorID, authorId);
+        engine::PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, offline ? "offline" : "online");
+    }
+
+    static void SaveSceneDocument(const std::string& sceneName, const Json& document) {
+        BinarySaveHandler<Json>().SaveData(
+            LoadAssetsFromPersistenceFile::SavedSceneDirectory(sceneName),
+            LoadAssetsFromPersistenceFile::kSavedSceneFile, document);
+    }
+    static std::optional<Json> SavedSceneDocument(const std::string& sceneName) {
+        return BinarySaveHandler<Json>().LoadData(
+            LoadAssetsFromPersistenceFile::SavedSceneDirectory(sceneName),
+            LoadAssetsFromPersistenceFile::kSavedSceneFile);
+    }
+
+    // Analytics events of one category.
+    std::vector<engine::AnalyticsEvent> EventsNamed(std::string_view name) const {
+        std::vector<engine::AnalyticsEvent> found;
+        for (const auto& event : analytics->Events()) {
+            if (event.name == name)
+                found.push_back(event);
+        }
+        return found;
+    }
+
+    const std::filesystem::path& Root() const { return root_; }
+
+    engine::FakeTransport* fake = nullptr;
+    engine::HeadlessDialogService* dialogs = nullptr;
+    engine::RecordingAnalyticsSink* analytics = nullptr;
+    std::vector<std::string> logFile;
+    std::vector<std::string> engineErrors;
+
+private:
+    std::filesystem::path root_;
+};
+
+// The objects a viewer screen wires the driver to, composed small.
+struct ViewerFixtureScreen {
+    static constexpr const char* kName = "Viewer";
+
+    // `configure` may set hooks on the driver before it wakes.
+    static void Register(engine::World& world,
+                         std::function<void(LoadAssetsFromPersistenceFile&)> configure = {}) {
+        world.RegisterScreen(kName, [configure](engine::World& w) {
+            w.CreateGameObject("Queue")->AddComponent<ExecuteOnMainThread>();
+            w.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
+            w.CreateGameObject("AndroidDialog")->AddComponent<AndroidDialog>();
+            engine::GameObject* player = w.CreateGameObject("Player");
+            player->SetTag("Player");
+            engine::GameObject* light = w.CreateGameObject("Light");
+            engine::GameObject* panel = w.CreateGameObject("Loading Panel");
+            engine::GameObject* rings = w.CreateGameObject("Rings", &panel->GetTransform());
+            auto* progress = w.CreateGameObject("RadialProgressBar", &rings->GetTransform())
+                                 ->AddComponent<RadialProgressBar>();
+            progress->InfoText =
+                w.CreateGameObject("Info", &panel->GetTransform())->AddComponent<engine::Text>();
+            auto* loader =
+                w.CreateGameObject("Scene Loader")->AddComponent<LoadAssetsFromPersistenceFile>();
+            loader->playerCapsule = player;
+            loader->lightingObj = light;
+            loader->_gallerySphere = w.CreateGameObject("Gallery Sphere");
+            loader->_rpb = progress;
+            if (configure)
+                configure(*loader);
+        });
+    }
+
+    static LoadAssetsFromPersistenceFile* Loader(const engine::World& world) {
+        return world.FindObjectOfType<LoadAssetsFromPersistenceFile>();
+    }
+};
+
+// A world whose network phase polls the HTTP front, as the application's frame loop does.
+class TestWorld : public engine::World {
+public:
+    TestWorld() {
+        SetNetworkPhase([] { engine::Http::Poll(0); });
+    }
+    // Steps until `done` holds or `max_frames` have run; true when it held.
+    bool StepUntil(const std::function<bool()>& done, int max_frames = 600) {
+        for (int i = 0; i < max_frames; ++i) {
+            if (done())
+                return true;
+            Step();
+        }
+        return done();
+    }
+    void StepFrames(int frames) {
+        for (int i = 0; i < frames; ++i)
+            Step();
+    }
+};
+
+}  // namespace orvana::testing
