@@ -296,6 +296,7 @@ void World::StartNewComponents() {
 
 void World::Step() {
     clock_.Advance();
+    input_.BeginFrame();
     if (input_phase_)
         input_phase_();
     if (network_phase_)

@@ -22,6 +22,8 @@ class Input {
 public:
     // --- fed by the front end before a frame
     void SetPrimaryPressed(bool pressed) { primary_next_ = pressed; }
+    // The headset controller's app button.
+    void SetAppButtonPressed(bool pressed) { app_button_next_ = pressed; }
     void PressKey(const std::string& key) { keys_next_.insert(key); }
     void SetTouches(std::vector<Touch> touches) { touches_next_ = std::move(touches); }
     void SetGyroscope(bool available, const Quaternion& attitude) {
@@ -41,6 +43,8 @@ public:
     bool GetPrimary() const { return primary_; }
     bool GetPrimaryDown() const { return primary_ && !primary_before_; }
     bool GetPrimaryUp() const { return !primary_ && primary_before_; }
+    bool GetAppButton() const { return app_button_; }
+    bool GetAppButtonDown() const { return app_button_ && !app_button_before_; }
     // Keys pressed this frame, by name ("escape", "space", "p", "f5").
     bool GetKeyDown(const std::string& key) const { return keys_.count(key) > 0; }
     const std::vector<Touch>& Touches() const { return touches_; }
@@ -54,6 +58,9 @@ private:
     bool primary_next_ = false;
     bool primary_ = false;
     bool primary_before_ = false;
+    bool app_button_next_ = false;
+    bool app_button_ = false;
+    bool app_button_before_ = false;
     std::set<std::string> keys_next_;
     std::set<std::string> keys_;
     std::vector<Touch> touches_next_;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/storage/data_directory.h"
+#include "src/foundation/redaction.h"
 
 namespace orvana {
 namespace {
@@ -38,7 +39,9 @@ std::string LogHandler::LogFilePath() {
     return engine::DataDirectory::PersistentDataPath() + "/ViewerLog.txt";
 }
 
-bool LogHandler::Append(std::string_view text) {
+bool LogHandler::Append(std::string_view entry) {
+    // Credentials never reach the file or the observer.
+    const std::string text = Redact(entry);
     if (const Observer& observer = ObserverSlot())
         observer(text);
 

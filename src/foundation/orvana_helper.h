@@ -1,0 +1,24 @@
+// Pictures on disk: downloaded bytes saved as they are, textures saved as PNG, and files read
+// back as textures. Paths are built by the callers from safe name components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/ui/ui.h"
+
+namespace orvana {
+
+class OrvanaHelper {
+public:
+    // Writes the bytes to path, creating its directory; false (with a log line) on failure.
+    static bool SaveTextureToDisk(std::string_view rawBytes, const std::string& path);
+    // Encodes the texture as PNG and writes it likewise.
+    static bool SaveTextureToDiskPNG(const engine::Texture& texture, const std::string& path);
+    // The image (PNG or JPEG) decoded from the file; null when the file does not exist or
+    // cannot be decoded (the latter with a log line).
+    static std::shared_ptr<engine::Texture> LoadTextureFromDisk(const std::string& path);
+};
+
+}  // namespace orvana
