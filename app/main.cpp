@@ -18,7 +18,9 @@
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "src/foundation/constant_strings.h"
+#include "engine/net/curl_transport.h"
+#include "src/foundation/debug_build.h"
+#include "src/foundation/viewer_settings.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screens.h"
 
@@ -56,13 +58,33 @@ void WritePrefs(const orvana::app::ViewerOptions& options) {
     }
 }
 
-void ConfigureServices(const orvana::app::ViewerOptions& options) {
-    orvana::ConstantStrings::Settings settings;
-    if (!options.functions_url.empty())
-        settings.cloudFunctionBaseUrl = options.functions_url;
-    if (!options.storage_url.empty())
-        settings.storageBaseUrl = options.storage_url;
-    orvana::ConstantStrings::Configure(settings);
+// Settings: the configuration file first, then each address given on the command line.
+bool ConfigureSettings(const orvana::app::ViewerOptions& options) {
+    std::string error;
+    if (!options.config_file.empty() &&
+        !orvana::ViewerSettings::LoadFile(options.config_file, &error)) {
+        std::fprintf(stderr, "orvana-viewer: %s\n", error.c_str());
+        return false;
+    }
+    const std::pair<const char*, const std::string*> overrides[] = {
+        {"cloudFunctionBaseUrl", &options.functions_url},
+        {"videoFunctionBaseUrl", &options.video_functions_url},
+        {"storageBaseUrl", &options.storage_url},
+        {"signInBaseUrl", &options.auth_url},
+    };
+    for (const auto& [key, value] : overrides) {
+        if (value->empty()) continue;
+        if (!orvana::ViewerSettings::Set(key, *value, &error)) {
+            std::fprintf(stderr, "orvana-viewer: %s\n", error.c_str());
+            return false;
+        }
+    }
+    orvana::ViewerSettings::Apply();
+    engine::Http::SetTransport(
+        std::make_unique<engine::CurlTransport>(orvana::ViewerSettings::TransportOptions()));
+    // Every engine log line is redacted and mirrored on the diagnostics display.
+    engine::Log::SetSink(orvana::DebugBuild::EngineLogSink());
+    return true;
 }
 
 }  // namespace
@@ -109,7 +131,7 @@ int main(int argc, char** argv) {
         engine::DataDirectory::Configure(options.data_dir);
     engine::PlayerPrefs::Open();
     WritePrefs(options);
-    ConfigureServices(options);
+    if (!ConfigureSettings(options)) return orvana::app::kExitUsage;
     const std::filesystem::path assets = options.assets_dir.empty()
                                              ? std::filesystem::path(ORVANA_DEFAULT_ASSETS_DIR)
                                              : std::filesystem::path(options.assets_dir);

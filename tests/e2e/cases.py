@@ -41,11 +41,13 @@ def closed_port_url():
 
 
 def normalized(events):
-    """Events without what may differ between equal runs: times, frames, durations, ports and the
-    random cache-busting digits."""
+    """Events without what may differ between equal runs: times, frames, durations (also the
+    load time sent to analytics), ports and the random cache-busting digits."""
     out = []
     for e in events:
         e = {k: v for k, v in e.items() if k not in ("t", "frame", "duration_ms")}
+        if e.get("type") == "analytics" and e.get("name") == "Load Duration":
+            e["value"] = "DURATION"
         text = json.dumps(e, sort_keys=True)
         text = re.sub(r"127\.0\.0\.1:\d+", "127.0.0.1:PORT", text)
         text = re.sub(r"\?p=\d{14}", "?p=RANDOM", text)
