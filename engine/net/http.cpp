@@ -42,6 +42,7 @@ void Http::SetTransport(std::unique_ptr<HttpTransport> transport) {
     // Destroy the old transport first so its requests end before the new one takes over.
     State().transport.reset();
     State().transport = std::move(transport);
+    ReportFinished();
 }
 
 HttpTransport& Http::Transport() {

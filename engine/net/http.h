@@ -15,8 +15,9 @@ class Http {
 public:
     using CompletionObserver = std::function<void(const HttpRequest&)>;
 
-    // Replaces the transport; requests still carried by the old one end as aborted. An empty
-    // pointer brings back the default (a CurlTransport created on first use).
+    // Replaces the transport; requests still carried by the old one end as aborted, and every
+    // finished request is reported at once. An empty pointer brings back the default (a
+    // CurlTransport created on first use).
     static void SetTransport(std::unique_ptr<HttpTransport> transport);
     static HttpTransport& Transport();
 

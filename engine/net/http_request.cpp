@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/net/http_transport.h"
+#include "engine/storage/file_io.h"
 
 namespace engine {
 namespace {
@@ -181,18 +182,9 @@ bool HttpRequest::ReceiveBody(std::string_view bytes) {
     }
     if (temp_fd_ < 0 && !OpenTempFile())
         return false;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = ::write(temp_fd_, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            FailBody(SystemError("Cannot write " + download_path_->string()));
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (!WriteAll(temp_fd_, bytes)) {
+        FailBody(SystemError("Cannot write " + download_path_->string()));
+        return false;
     }
     bytes_received_ += bytes.size();
     return true;

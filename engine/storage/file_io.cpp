@@ -11,6 +11,21 @@
 
 namespace engine {
 
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code error;
     if (path.has_parent_path())

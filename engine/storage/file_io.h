@@ -10,6 +10,10 @@
 
 namespace engine {
 
+// Writes every byte to an open file descriptor, retrying after interruptions; false on an error
+// (errno tells which).
+bool WriteAll(int fd, std::string_view bytes);
+
 // Writes bytes to path atomically; creates missing parent directories. Returns an error text on
 // failure (empty on success).
 std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);

@@ -136,8 +136,8 @@ public:
 
     void Save() {
         EnsureOpen();
-        // A full checkpoint syncs the log and copies it into the main file.
-        if (db_ && sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr,
+        // The checkpoint syncs the write-ahead log, copies it into the main file and empties it.
+        if (db_ && sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                              nullptr) != SQLITE_OK) {
             Log::Error("Preferences: save failed: " + LastError());
         }

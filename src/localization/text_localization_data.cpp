@@ -75,13 +75,17 @@ std::string FillPlaceholder(std::string text, std::string_view placeholder,
     return text;
 }
 
-std::string TranslationFileName(Language language) {
+std::string LowerCaseLanguageName(Language language) {
     std::string name(LanguageName(language));
     for (char& c : name) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c + 32);
     }
-    return name + ".json";
+    return name;
+}
+
+std::string TranslationFileName(Language language) {
+    return LowerCaseLanguageName(language) + ".json";
 }
 
 std::optional<TextLocalizationData> LoadTranslationTable(const std::filesystem::path& directory,

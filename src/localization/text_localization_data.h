@@ -24,6 +24,9 @@ inline constexpr std::array<Language, 2> kLanguages = {Language::English, Langua
 std::string_view LanguageName(Language language);
 // The language of a stored name, ignoring letter case; none for any other text.
 std::optional<Language> ParseLanguage(std::string_view name);
+// "english" or "indonesian": the name in lower case, as file names and the object name
+// translation use it.
+std::string LowerCaseLanguageName(Language language);
 
 // One entry of a translation table.
 struct TextData : JSONSerializeable<TextData> {

@@ -186,7 +186,10 @@ TEST_F(FakeTransportTest, RequestIsSentOnlyOnce) {
 TEST_F(FakeTransportTest, ReplacingTheTransportEndsItsRequests) {
     fake_->ReplyToUrl("https://a.test/", FakeReply::Ok("").DelayPolls(100));
     auto request = Send(HttpRequest::Get("https://a.test/"));
+    int reported = 0;
+    Http::SetCompletionObserver([&](const HttpRequest&) { ++reported; });
     FakeTransport::Install();
+    EXPECT_EQ(reported, 1) << "reported at once, not at some later poll";
     EXPECT_EQ(request->Result(), HttpResult::ConnectionError);
     EXPECT_EQ(request->Error(), "Request aborted");
 }

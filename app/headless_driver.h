@@ -1,0 +1,65 @@
+// The headless driver: runs the world frame by frame on the fixed clock, carries out a script's
+// commands, and reports what the viewer does as events (screens, dialogs, requests, analytics,
+// log lines, loading progress). The system-specific observations sit in one place, Observe().
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/event_stream.h"
+#include "app/script.h"
+#include "app/viewer_options.h"
+#include "engine/core/world.h"
+
+namespace orvana::app {
+
+class HeadlessDriver {
+public:
+    HeadlessDriver(engine::World& world, EventStream& events);
+    ~HeadlessDriver();
+    HeadlessDriver(const HeadlessDriver&) = delete;
+    HeadlessDriver& operator=(const HeadlessDriver&) = delete;
+
+    // Runs the script to its end (or a quit); returns the exit status.
+    int Run(const ParsedScript& script, std::optional<double> max_seconds);
+
+    // Finds the object a `gaze` target names, for targets the engine cannot resolve alone
+    // ("interaction:ID"); set by the screens layer.
+    using TargetLookup = std::function<engine::GameObject*(const std::string& target)>;
+    void SetTargetLookup(TargetLookup lookup) { target_lookup_ = std::move(lookup); }
+
+    // The failure that ended the run with status 3 or 4, for the transcript.
+    const std::string& FailureMessage() const { return failure_; }
+    long long FramesRun() const { return frames_; }
+
+private:
+    enum class Flow { Continue, Stop };
+
+    Flow Execute(const Command& command);
+    // One frame; false once the run must stop (quit or time limit).
+    bool Frame();
+    void Observe();
+    void InstallObservers();
+    Flow Fail(const Command& command, const std::string& why);
+    Flow RunFrames(long long count);
+    Flow RunUntilEvent(const Command& command);
+    Flow Gaze(const Command& command);
+    engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
+    void EmitPref(const std::string& key);
+
+    engine::World& world_;
+    EventStream& events_;
+    TargetLookup target_lookup_;
+    std::optional<double> max_seconds_;
+    std::size_t until_cursor_ = 0;
+    long long frames_ = 0;
+    bool quit_ = false;
+    bool time_limit_ = false;
+    int exit_code_ = kExitDone;
+    std::string failure_;
+    std::string last_progress_;
+    bool was_finished_loading_ = false;
+};
+
+}  // namespace orvana::app

@@ -1,0 +1,156 @@
+// orvana-viewer: sets up the data directory, preferences and service addresses, composes the
+// screens and runs the frame loop, headless under a script or on the real clock.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app/event_stream.h"
+#include "app/headless_driver.h"
+#include "app/script.h"
+#include "app/viewer_options.h"
+#include "engine/core/world.h"
+#include "engine/net/http.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/preferences.h"
+#include "src/foundation/constant_strings.h"
+#include "src/localization/text_localization_manager.h"
+#include "src/screens/screens.h"
+
+namespace {
+
+using orvana::app::ExitCode;
+
+std::optional<std::string> ReadScript(const std::string& file) {
+    if (file == "-") {
+        return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WritePrefs(const orvana::app::ViewerOptions& options) {
+    using Type = orvana::app::PrefAssignment::Type;
+    for (const auto& pref : options.prefs) {
+        switch (pref.type) {
+            case Type::String:
+                engine::PlayerPrefs::SetString(pref.key, pref.value);
+                break;
+            case Type::Int:
+                engine::PlayerPrefs::SetInt(pref.key,
+                                            static_cast<std::int32_t>(std::stoll(pref.value)));
+                break;
+            case Type::Float:
+                engine::PlayerPrefs::SetFloat(pref.key, std::stof(pref.value));
+                break;
+        }
+    }
+}
+
+void ConfigureServices(const orvana::app::ViewerOptions& options) {
+    orvana::ConstantStrings::Settings settings;
+    if (!options.functions_url.empty())
+        settings.cloudFunctionBaseUrl = options.functions_url;
+    if (!options.storage_url.empty())
+        settings.storageBaseUrl = options.storage_url;
+    orvana::ConstantStrings::Configure(settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = orvana::app::ParseViewerOptions(argc, argv);
+    if (parsed.exit_code != orvana::app::kExitDone) {
+        std::fputs((parsed.message + "\n").c_str(),
+                   parsed.exit_code == orvana::app::kExitUsage && parsed.message.find("Usage") == 0
+                       ? stdout
+                       : stderr);
+        return parsed.exit_code;
+    }
+    const auto& options = parsed.options;
+
+    orvana::app::ParsedScript script;
+    if (!options.script_file.empty()) {
+        auto source = ReadScript(options.script_file);
+        if (!source) {
+            std::fprintf(stderr, "cannot read script %s\n", options.script_file.c_str());
+            return orvana::app::kExitUsage;
+        }
+        script = orvana::app::ParseScript(*source);
+        if (!script.Ok()) {
+            std::fprintf(stderr, "%s\n", script.error.c_str());
+            return orvana::app::kExitUsage;
+        }
+    }
+
+    std::FILE* event_file = nullptr;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned_file(nullptr, std::fclose);
+    if (options.events_file == "-") {
+        event_file = stdout;
+    } else if (!options.events_file.empty()) {
+        owned_file.reset(std::fopen(options.events_file.c_str(), "w"));
+        if (!owned_file) {
+            std::fprintf(stderr, "cannot write events to %s\n", options.events_file.c_str());
+            return orvana::app::kExitUsage;
+        }
+        event_file = owned_file.get();
+    }
+
+    if (!options.data_dir.empty())
+        engine::DataDirectory::Configure(options.data_dir);
+    engine::PlayerPrefs::Open();
+    WritePrefs(options);
+    ConfigureServices(options);
+    const std::filesystem::path assets = options.assets_dir.empty()
+                                             ? std::filesystem::path(ORVANA_DEFAULT_ASSETS_DIR)
+                                             : std::filesystem::path(options.assets_dir);
+    orvana::LoadSharedTranslationTables(assets / "localization");
+
+    const double step = 1.0 / options.fps;
+    engine::World world(options.headless ? step : 0.0);
+    if (!options.headless) {
+        // On the real clock frames are paced to the requested rate.
+        auto next_frame = std::make_shared<std::chrono::steady_clock::time_point>(
+            std::chrono::steady_clock::now());
+        world.SetInputPhase([next_frame, step] {
+            *next_frame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(step));
+            std::this_thread::sleep_until(*next_frame);
+        });
+    }
+    world.SetNetworkPhase(
+        [step] { engine::Http::Poll(engine::Http::ActiveCount() > 0 ? step : 0.0); });
+
+    orvana::app::EventStream json_events(event_file, orvana::app::EventStream::Format::JsonLines);
+    orvana::app::EventStream transcript(stdout, orvana::app::EventStream::Format::Transcript);
+    orvana::app::EventStream& events = event_file ? json_events : transcript;
+    orvana::app::HeadlessDriver driver(world, events);
+    orvana::RegisterScreens(world);
+
+    if (!options.first_screen.empty())
+        world.LoadScene(options.first_screen);
+    if (script.commands.empty()) {
+        // No script: run until the viewer quits or the time limit passes.
+        script.commands.push_back({orvana::app::Command::Kind::Wait, 0, "(no script)", "", "",
+                                   options.max_seconds.value_or(600.0), 60});
+    }
+    int status = driver.Run(script, options.max_seconds);
+    engine::PlayerPrefs::Save();
+    if (!driver.FailureMessage().empty()) {
+        std::fprintf(stderr, "orvana-viewer: %s\n", driver.FailureMessage().c_str());
+    }
+    if (event_file != stdout) {
+        std::printf("done: %lld frames, %.3f simulated seconds, exit status %d\n",
+                    driver.FramesRun(), world.GetClock().UnscaledTime(), status);
+    }
+    return status;
+}

@@ -1,0 +1,126 @@
+#include "app/viewer_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace orvana::app {
+namespace {
+
+// Splits "KEY=VALUE"; false when there is no "=" or the key is empty.
+bool SplitAssignment(const std::string& text, std::string& key, std::string& value) {
+    auto equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return false;
+    key = text.substr(0, equals);
+    value = text.substr(equals + 1);
+    return true;
+}
+
+}  // namespace
+
+std::string JoinBase(const std::string& base, const std::string& path) {
+    std::string joined = base;
+    if (joined.empty() || joined.back() != '/')
+        joined += '/';
+    joined += path;
+    if (joined.back() != '/')
+        joined += '/';
+    return joined;
+}
+
+ParsedOptions ParseViewerOptions(int argc, char** argv) {
+    ParsedOptions parsed;
+    ViewerOptions& o = parsed.options;
+    CLI::App cli{"orvana-viewer: the Orvana Lab student viewer"};
+    cli.add_option("--data-dir", o.data_dir, "persistent data, preferences and caches");
+    cli.add_option("--config", o.config_file, "JSON configuration file");
+    cli.add_option("--backend", o.backend_url,
+                   "base address of an orvana-backend (sets the four service bases)");
+    cli.add_option("--functions-url", o.functions_url, "cloud function base address");
+    cli.add_option("--video-functions-url", o.video_functions_url,
+                   "video cloud function base address");
+    cli.add_option("--storage-url", o.storage_url, "storage base address");
+    cli.add_option("--auth-url", o.auth_url, "sign-in service base address");
+    cli.add_option("--assets", o.assets_dir, "folder of shipped data (translation tables)");
+    cli.add_flag("--headless", o.headless, "no window; fixed-step clock");
+    cli.add_option("--fps", o.fps, "frames per simulated second")->check(CLI::Range(1, 1000));
+    cli.add_option("--script", o.script_file, "driver script (- for standard input)");
+    cli.add_option("--events", o.events_file, "event stream as JSON lines (- for standard output)");
+    std::vector<std::string> pref_strings, pref_ints, pref_floats;
+    cli.add_option("--pref", pref_strings, "KEY=VALUE: a string preference written before start");
+    cli.add_option("--pref-int", pref_ints, "KEY=N: an integer preference");
+    cli.add_option("--pref-float", pref_floats, "KEY=X: a float preference");
+    cli.add_option("--screen", o.first_screen, "the first screen to open");
+    double max_seconds = 0;
+    auto* max_option = cli.add_option("--max-seconds", max_seconds, "simulated time limit")
+                           ->check(CLI::PositiveNumber);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        parsed.exit_code = kExitUsage;
+        parsed.message = cli.help();
+        return parsed;
+    } catch (const CLI::ParseError& e) {
+        parsed.exit_code = kExitUsage;
+        parsed.message = e.what();
+        return parsed;
+    }
+    if (*max_option)
+        o.max_seconds = max_seconds;
+
+    auto add_prefs = [&](const std::vector<std::string>& list, PrefAssignment::Type type,
+                         const char* option) {
+        for (const auto& text : list) {
+            PrefAssignment assignment;
+            assignment.type = type;
+            if (!SplitAssignment(text, assignment.key, assignment.value)) {
+                parsed.exit_code = kExitUsage;
+                parsed.message = std::string(option) + " needs KEY=VALUE, got '" + text + "'";
+                return false;
+            }
+            if (type != PrefAssignment::Type::String) {
+                try {
+                    std::size_t used = 0;
+                    if (type == PrefAssignment::Type::Int) {
+                        long long n = std::stoll(assignment.value, &used);
+                        if (n < INT32_MIN || n > INT32_MAX)
+                            throw std::out_of_range("int");
+                    } else {
+                        (void)std::stod(assignment.value, &used);
+                    }
+                    if (used != assignment.value.size())
+                        throw std::invalid_argument("trailing");
+                } catch (const std::exception&) {
+                    parsed.exit_code = kExitUsage;
+                    parsed.message = std::string(option) + ": not a number in '" + text + "'";
+                    return false;
+                }
+            }
+            o.prefs.push_back(std::move(assignment));
+        }
+        return true;
+    };
+    if (!add_prefs(pref_strings, PrefAssignment::Type::String, "--pref") ||
+        !add_prefs(pref_ints, PrefAssignment::Type::Int, "--pref-int") ||
+        !add_prefs(pref_floats, PrefAssignment::Type::Float, "--pref-float")) {
+        return parsed;
+    }
+    if (!o.backend_url.empty()) {
+        if (o.functions_url.empty())
+            o.functions_url = JoinBase(o.backend_url, "functions");
+        if (o.video_functions_url.empty()) {
+            o.video_functions_url = JoinBase(o.backend_url, "functions");
+        }
+        if (o.storage_url.empty())
+            o.storage_url = JoinBase(o.backend_url, "storage");
+        if (o.auth_url.empty())
+            o.auth_url = JoinBase(o.backend_url, "auth");
+    }
+    for (std::string* base :
+         {&o.functions_url, &o.video_functions_url, &o.storage_url, &o.auth_url}) {
+        if (!base->empty() && base->back() != '/')
+            *base += '/';
+    }
+    return parsed;
+}
+
+}  // namespace orvana::app

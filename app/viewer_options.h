@@ -1,0 +1,54 @@
+// Command-line options of orvana-viewer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvana::app {
+
+struct PrefAssignment {
+    enum class Type { String, Int, Float } type = Type::String;
+    std::string key;
+    std::string value;
+};
+
+struct ViewerOptions {
+    std::string data_dir;  // empty: the user's XDG data directory
+    std::string config_file;
+    std::string backend_url;
+    std::string functions_url;
+    std::string video_functions_url;
+    std::string storage_url;
+    std::string auth_url;
+    std::string assets_dir;  // translation tables and other shipped data
+    bool headless = false;
+    int fps = 60;
+    std::string script_file;  // "-" for standard input
+    std::string events_file;  // "-" for standard output
+    std::vector<PrefAssignment> prefs;
+    std::string first_screen;
+    std::optional<double> max_seconds;
+};
+
+enum ExitCode : int {
+    kExitDone = 0,
+    kExitFailure = 1,
+    kExitUsage = 2,
+    kExitExpectationFailed = 3,
+    kExitTimeLimit = 4,
+};
+
+struct ParsedOptions {
+    ViewerOptions options;
+    int exit_code = kExitDone;  // non-zero: stop with this status
+    std::string message;        // help text or the usage error
+};
+
+ParsedOptions ParseViewerOptions(int argc, char** argv);
+
+// Joins a base address and a path, with exactly one "/" between them and a trailing "/".
+std::string JoinBase(const std::string& base, const std::string& path);
+
+}  // namespace orvana::app

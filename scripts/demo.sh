@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The main job: start orvana-backend with the sample lessons on a free port, run the viewer
+# headless through the demo script, stop the back end and print a short summary.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build/dev}
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvana-demo.XXXXXX")
+BACKEND_PID=""
+
+cleanup() {
+  if [ -n "$BACKEND_PID" ] && kill -0 "$BACKEND_PID" 2>/dev/null; then
+    kill -TERM "$BACKEND_PID" 2>/dev/null || true
+    wait "$BACKEND_PID" 2>/dev/null || true
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+mkfifo "$WORK/backend.out"
+"$BUILD/backend/orvana-backend" --data "$ROOT/data/sample" --host 127.0.0.1 --port 0 \
+  --state "$WORK/state.sqlite" --journal "$WORK/journal.jsonl" >"$WORK/backend.out" &
+BACKEND_PID=$!
+exec 3<"$WORK/backend.out"
+read -r -t 30 first_line <&3 || { echo "demo: orvana-backend did not start" >&2; exit 1; }
+URL=${first_line#listening on }
+echo "demo: orvana-backend is $URL (sample lessons from data/sample)"
+# Keep draining the back end's output so it never blocks on a full pipe.
+cat <&3 >/dev/null &
+
+set +e
+"$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+  --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
+STATUS=$?
+set -e
+
+python3 - "$WORK/events.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
+import json, sys
+events = [json.loads(l) for l in open(sys.argv[1]) if l.strip()] if sys.argv[1] else []
+try:
+    journal = [json.loads(l) for l in open(sys.argv[2]) if l.strip()]
+except FileNotFoundError:
+    journal = []
+count = lambda t: sum(1 for e in events if e.get("type") == t)
+screens = [e["name"] for e in events if e.get("type") == "screen"]
+loads = [e["duration_ms"] for e in events if e.get("type") == "load-finished"]
+print("demo summary")
+print("  screens opened   : " + (" -> ".join(screens) or "none"))
+print("  requests         : %d by the viewer, %d answered by the back end" % (count("request"), len(journal)))
+print("  scene loads      : %d%s" % (len(loads), (" (%s ms)" % ", ".join(str(round(d)) for d in loads)) if loads else ""))
+print("  dialogs shown    : %d" % count("dialog"))
+print("  analytics events : %d" % count("analytics"))
+print("  viewer exit      : %s" % sys.argv[3])
+PY
+exit "$STATUS"

@@ -1,0 +1,113 @@
+// The language panel's buttons and the shortcuts; both store the choice under "LanguageSetting".
+#include "src/localization/language_setting.h"
+
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/storage/preferences.h"
+#include "src/foundation/prefs_key.h"
+
+namespace orvana {
+namespace {
+
+void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
+    if (engine::GameObject* target = object.Get())
+        target->SetActive(active);
+}
+
+// The stored choice, read ignoring case; none when absent or unreadable.
+std::optional<Language> StoredLanguage() {
+    if (!engine::PlayerPrefs::HasKey(PrefsKey::LanguageSetting))
+        return std::nullopt;
+    return ParseLanguage(engine::PlayerPrefs::GetString(PrefsKey::LanguageSetting));
+}
+
+void ApplyAndStore(TextLocalizationManager& manager) {
+    manager.Translate();
+    engine::PlayerPrefs::SetString(PrefsKey::LanguageSetting,
+                                   LanguageName(manager.CurrentLanguage()));
+}
+
+}  // namespace
+
+void LanguageSetting::CheckSetting() {
+    if (!engine::PlayerPrefs::HasKey(PrefsKey::LanguageSetting)) {
+        OpenSettingMenu();
+        return;
+    }
+    TextLocalizationManager* screen = manager.Get();
+    if (!screen)
+        return;
+    // An unreadable stored name applies the language already selected.
+    if (std::optional<Language> stored = StoredLanguage())
+        screen->SetLanguage(*stored);
+    screen->Translate();
+}
+
+void LanguageSetting::OpenSettingMenu() {
+    SetActive(userPanel, false);
+    SetActive(logo, false);
+    SetActive(panel, true);
+    PopulateButton();
+}
+
+void LanguageSetting::PopulateButton() {
+    engine::GameObject* container = content.Get();
+    if (!container)
+        return;
+    const bool stored = engine::PlayerPrefs::HasKey(PrefsKey::LanguageSetting);
+    const std::optional<Language> stored_language = StoredLanguage();
+    for (Language language : kLanguages) {
+        engine::GameObject* button =
+            GetWorld().Instantiate(languageButton, &container->GetTransform());
+        if (!button) {
+            engine::Log::Error("Language button template missing: " + languageButton);
+            return;
+        }
+        if (auto* label = button->GetComponentInChildren<engine::Text>(true))
+            label->SetText(std::string(LanguageName(language)));
+        auto* toggle = button->GetComponentInChildren<engine::Toggle>(true);
+        if (!toggle)
+            continue;
+        toggle->SetGroup(toggleGroup.Get());
+        toggle->onValueChanged.AddListener([this, language](bool on) {
+            // The button switched off by the group does not take the selection back.
+            if (on && manager)
+                manager->SetLanguage(language);
+        });
+        const bool first = language == kLanguages.front();
+        if ((!stored && first) || stored_language == language)
+            toggle->SetIsOn(true);
+    }
+}
+
+void LanguageSetting::Confirm() {
+    if (engine::GameObject* container = content.Get()) {
+        for (engine::Toggle* toggle : container->GetComponentsInChildren<engine::Toggle>(true)) {
+            toggle->onValueChanged.RemoveAllListeners();
+            GetWorld().Destroy(&toggle->GetGameObject());
+        }
+    }
+    if (TextLocalizationManager* screen = manager.Get())
+        ApplyAndStore(*screen);
+}
+
+void LanguageSettingHelper::ChangeToEnglish() {
+    ChangeTo(kLanguages[0]);
+}
+
+void LanguageSettingHelper::ChangeToIndonesian() {
+    ChangeTo(kLanguages[1]);
+}
+
+void LanguageSettingHelper::ChangeTo(Language language) {
+    TextLocalizationManager* screen = manager.Get();
+    if (!screen)
+        return;
+    screen->SetLanguage(language);
+    ApplyAndStore(*screen);
+    engine::Log::Info("Language changed to " + std::string(LanguageName(language)));
+}
+
+}  // namespace orvana

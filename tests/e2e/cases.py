@@ -1,0 +1,170 @@
+"""End-to-end cases: the viewer against orvana-backend serving the sample lessons.
+
+Run one case: python3 cases.py --viewer BIN --backend BIN --data DIR Cases.test_online_load
+"""
+
+import argparse
+import json
+import os
+import re
+import socket
+import sys
+import unittest
+
+import e2e
+
+ARGS = None
+
+# A sample scene whose name needs percent-encoding on the wire.
+SCENE_NAME = "Sistem Tata Surya"
+SCENE_AUTHOR = "teacher-ayu"
+
+LOAD_SCRIPT = """
+open SceneLoader
+until load-finished within 60
+quit
+"""
+
+
+def scene_prefs(mode):
+    return {"CurrentSignInMode": mode, "CurrentSceneName": SCENE_NAME,
+            "CurrentSceneAuthorID": SCENE_AUTHOR, "CurrentSceneLoader": "SceneLoader"}
+
+
+def closed_port_url():
+    """An address on loopback where nothing listens."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return "http://127.0.0.1:%d" % port
+
+
+def normalized(events):
+    """Events without what may differ between equal runs: times, frames, durations, ports and the
+    random cache-busting digits."""
+    out = []
+    for e in events:
+        e = {k: v for k, v in e.items() if k not in ("t", "frame", "duration_ms")}
+        text = json.dumps(e, sort_keys=True)
+        text = re.sub(r"127\.0\.0\.1:\d+", "127.0.0.1:PORT", text)
+        text = re.sub(r"\?p=\d{14}", "?p=RANDOM", text)
+        out.append(text)
+    return out
+
+
+
+class Cases(unittest.TestCase):
+    def setUp(self):
+        self.data_dir = e2e.fresh_dir("orvana-e2e-viewer-")
+
+    def tearDown(self):
+        e2e.remove_dir(self.data_dir)
+
+    def viewer(self, script, backend_url, prefs):
+        run = e2e.run_viewer(ARGS.viewer, script, self.data_dir, backend_url, prefs)
+        return run
+
+    def assert_status(self, run, status=0):
+        self.assertEqual(run.status, status, "viewer exit status; stderr:\n" + run.stderr)
+
+    def saved_scene(self):
+        return os.path.join(self.data_dir, "persistent", "SavedScenes", SCENE_NAME, "scene.dat")
+
+    def test_online_load(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online"))
+            journal = backend.journal()
+        self.assert_status(run)
+        documents = [e for e in run.of_type("request") if "/Viewer.json?p=" in e["url"]]
+        self.assertEqual(len(documents), 1, run.events)
+        self.assertRegex(documents[0]["url"],
+                         r"/storage/orvana-lab/UserData/teacher-ayu/Sistem%20Tata%20Surya/"
+                         r"Viewer\.json\?p=\d{14}$")
+        self.assertEqual(documents[0]["result"], "success")
+        served = [j for j in journal if j["path"].endswith("/Viewer.json")]
+        self.assertEqual(len(served), 1)
+        self.assertEqual(served[0]["status"], 200)
+        self.assertTrue(os.path.exists(self.saved_scene()), "scene.dat saved")
+        self.assertIsNotNone(run.first("load-finished"))
+        self.assertIsNotNone(run.first("analytics", category="Assets Loading Data"))
+        self.assertIsNone(run.first("dialog"))
+
+    def test_offline_load_uses_the_saved_copy(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            self.assert_status(self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online")))
+            before = len(backend.journal())
+            run = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("offline"))
+            after = len(backend.journal())
+        self.assert_status(run)
+        self.assertEqual(run.of_type("request"), [])
+        self.assertEqual(before, after, "offline mode made no request")
+        self.assertIsNotNone(run.first("load-finished"))
+
+    def test_backend_down_shows_the_network_dialog(self):
+        script = """
+open SceneLoader
+until dialog "Network Error, please check your connection !" within 30
+press Okay
+until screen Gallery within 5
+quit
+"""
+        run = self.viewer(script, closed_port_url(), scene_prefs("online"))
+        self.assert_status(run)
+        dialog = run.first("dialog")
+        self.assertEqual(dialog["buttons"], ["Okay"])
+        self.assertTrue(any(e["text"].startswith("Load Asset Error : ")
+                            for e in run.of_type("log")), run.of_type("log"))
+        self.assertIsNotNone(run.first("analytics", category="Assets Loading Network Error"))
+        self.assertIsNone(run.first("load-finished"))
+
+    def test_empty_reply_asks_to_sign_in_again(self):
+        script = """
+open SceneLoader
+until dialog "Connection lost, please try logging in again !" within 30
+press Retry Login
+until screen Gallery within 5
+pref get ShouldLogout
+quit
+"""
+        with e2e.Backend(ARGS.backend, ARGS.data, faults=["storage:*Viewer.json=empty"]) as b:
+            run = self.viewer(script, b.url, scene_prefs("online"))
+        self.assert_status(run)
+        self.assertEqual(run.first("pref", key="ShouldLogout")["value"], "true")
+        self.assertIsNone(run.first("load-finished"))
+
+    def test_offline_without_a_saved_copy(self):
+        script = """
+open SceneLoader
+until dialog "Scene data was not downloaded. Please try loading another saved scene." within 10
+press Okay
+until screen Gallery within 5
+quit
+"""
+        run = self.viewer(script, closed_port_url(), scene_prefs("offline"))
+        self.assert_status(run)
+        self.assertEqual(run.of_type("request"), [])
+
+    def test_same_script_gives_the_same_events(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            first = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online"))
+            e2e.remove_dir(self.data_dir)
+            self.data_dir = e2e.fresh_dir("orvana-e2e-viewer-")
+            second = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online"))
+        self.assert_status(first)
+        self.assert_status(second)
+        self.assertEqual(normalized(first.events), normalized(second.events))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--backend", required=True)
+    parser.add_argument("--data", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
