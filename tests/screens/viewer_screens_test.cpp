@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/localization/text_localization_manager.h"
 #include "src/screens/screens.h"
 #include "tests/scene_loading/load_test_environment.h"
 
@@ -15,6 +16,7 @@ using Driver = LoadAssetsFromPersistenceFile;
 class ViewerScreensTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterScreens(world); }
+    void TearDown() override { TextLocalizationManager::ResetCurrentData(); }
     // Switches to the screen and runs its first frame (a duplicate singleton is gone then).
     void Open(std::string_view screen) {
         world.LoadScene(std::string(screen));
@@ -76,6 +78,20 @@ TEST_F(ViewerScreensTest, OfflineSceneLoadsToItsEndOnTheViewer) {
     EXPECT_NEAR(world.Find(ViewerObjectNames::Light)->GetTransform().EulerAngles().x, 30, 1e-3);
     EXPECT_EQ(RadialProgressBar::Find(world)->totalObjectsNumber, 1);
     EXPECT_EQ(env.EventsNamed("Assets Loading Data").size(), 1u);
+}
+
+TEST_F(ViewerScreensTest, LoadingTextsFollowTheChosenLanguage) {
+    LoadSharedTranslationTables(ORVANA_SOURCE_DIR "/data/localization");
+    engine::PlayerPrefs::SetString(PrefsKey::LanguageSetting, "Indonesian");
+    testing::LoadTestEnvironment::SaveSceneDocument("S", Json::parse(R"({"uid":"u"})"));
+    testing::LoadTestEnvironment::ChooseScene("S", "author", /*offline=*/true);
+
+    Open("SceneLoaderNonGyro");
+    ASSERT_TRUE(world.StepUntil([&] { return Loader()->IsFinishedSettingUp(); }));
+    RadialProgressBar* progress = RadialProgressBar::Find(world);
+    EXPECT_EQ(progress->InfoText->GetText(), "Menyiapkan adegan");
+    EXPECT_EQ(progress->TextLoading->GetComponent<engine::Text>()->GetText().rfind("Memuat", 0), 0u)
+        << progress->TextLoading->GetComponent<engine::Text>()->GetText();
 }
 
 TEST_F(ViewerScreensTest, FailedLoadLeadsFromTheViewerToTheGallery) {
