@@ -27,8 +27,7 @@
 namespace orvana {
 namespace {
 
-// A scene document larger than the saved-file store can read back is refused on the wire.
-constexpr std::size_t kMaxSceneDocumentBytes = binary_store::kMaxFileBytes;
+static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes <= binary_store::kMaxFileBytes);
 
 // Cancels the document request when the load ends early (screen left, component destroyed).
 struct AbortUnfinished {
@@ -55,6 +54,11 @@ std::string LoadAssetsFromPersistenceFile::SceneDocumentAddress(std::string_view
 std::string LoadAssetsFromPersistenceFile::SavedSceneDirectory(std::string_view sceneName) {
     return engine::DataDirectory::PersistentDataPath() + "/SavedScenes/" +
            engine::SafePathComponent(sceneName);
+}
+
+engine::Event<double>& LoadAssetsFromPersistenceFile::AnyLoadFinished() {
+    static engine::Event<double> event;
+    return event;
 }
 
 void LoadAssetsFromPersistenceFile::Awake() {
@@ -123,6 +127,7 @@ engine::Task LoadAssetsFromPersistenceFile::Load() {
     _onLoadAssetFinished.Invoke();
     isFinishLoading_ = true;
     _isFinishedSettingUp = true;
+    AnyLoadFinished().Invoke(lastLoadDurationMs_);
 }
 
 engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string sceneDirectory) {

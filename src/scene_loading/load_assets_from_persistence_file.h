@@ -43,6 +43,11 @@ public:
     static bool IsFinishLoading() { return isFinishLoading_; }
     // Whole milliseconds that the last completed load took (0 before the first).
     static double LastLoadDurationMilliseconds() { return lastLoadDurationMs_; }
+    // Raised after every completed load, on any screen, with its duration in whole milliseconds
+    // (the headless driver reports it).
+    static engine::Event<double>& AnyLoadFinished();
+    // Scene documents larger than this are refused: the saved copy could not be read back.
+    static constexpr std::size_t kMaxSceneDocumentBytes = std::size_t(64) << 20;
 
     // The scene document's address without the cache-busting query: storage base +
     // "orvana-lab/UserData/" + author + "/" + scene + "/Viewer.json", each name one encoded

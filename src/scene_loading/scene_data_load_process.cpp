@@ -1,20 +1,11 @@
 // The first and third steps of the load chain.
 #include "src/scene_loading/scene_data_load_process.h"
 
-#include <string>
-#include <string_view>
 #include <utility>
 
+#include "src/localization/text_localization_manager.h"
+
 namespace orvana {
-namespace {
-
-// The translation of a source text in the table in use.
-// TODO(localization): answer through the localization manager's lookup once it is in.
-std::string Translated(std::string_view source) {
-    return std::string(source);
-}
-
-}  // namespace
 
 SceneDataLoadProcess::SceneDataLoadProcess(std::shared_ptr<AssetLoadData> data,
                                            engine::Handle<engine::GameObject> playerCapsule,
@@ -27,7 +18,7 @@ SceneDataLoadProcess::SceneDataLoadProcess(std::shared_ptr<AssetLoadData> data,
 
 engine::Task SceneDataLoadProcess::Execute() {
     if (RadialProgressBar* progress = data_->ProgressBar.Get())
-        progress->SetInfoText(Translated("Setting up scene"));
+        progress->SetInfoText(TextLocalizationManager::GetTranslatedText("Setting up scene"));
 
     SceneModel scene = SceneModel::CreateFromJSON(data_->JsonString);
 

@@ -1,5 +1,6 @@
-// The viewer screens' objects: the main-thread queue, analytics, the native dialog, the player's
-// body, the light, the loading panel with its progress rings, and the load driver wired to them.
+// The viewer screens' objects: the main-thread queue, the language manager, analytics, the native
+// dialog, the player's body, the light, the loading panel with its progress rings, and the load
+// driver wired to them.
 #include "src/screens/viewer_screens.h"
 
 #include <string>
@@ -10,8 +11,9 @@
 #include "src/foundation/analytics_object.h"
 #include "src/foundation/android_dialog.h"
 #include "src/foundation/execute_on_main_thread.h"
-#include "src/localization/text_localization_data.h"
+#include "src/localization/text_localization_manager.h"
 #include "src/scene_loading/load_assets_from_persistence_file.h"
+#include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana {
@@ -57,8 +59,9 @@ RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
     progress->LoadingBar = Ring(world, "Inner Ring", *widget);
     progress->TextIndicator = Label(world, "Percent Text", *widget, "0%");
     progress->SubPercentTextIndicator = Label(world, "Sub Percent Text", *widget, "");
-    progress->TextLoading =
-        &Label(world, "Loading Caption", *widget, ComposedCaption::Loading)->GetGameObject();
+    engine::Text* caption = Label(world, "Loading Caption", *widget, ComposedCaption::Loading);
+    caption->GetGameObject().AddComponent<LoadingTextAnimation>()->text = caption;
+    progress->TextLoading = &caption->GetGameObject();
     progress->InfoText = Label(world, "Info Text", *widget, "");
     return progress;
 }
@@ -71,6 +74,9 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     (void)screen.rotation;
 
     world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
+    world.CreateGameObject("Localization")
+        ->AddComponent<TextLocalizationManager>()
+        ->PopulateTextComponent(SharedTranslationTables());
     world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
     // A copy brought by a later viewer screen removes itself; the first one stays for the run.
     world.CreateGameObject("AndroidDialog")->AddComponent<AndroidDialog>();

@@ -70,6 +70,10 @@ TEST_F(LoadDriverTest, OnlineLoadFetchesTheDocumentSavesItAndRunsTheChain) {
     LoadTestEnvironment::ChooseScene("Sistem Tata Surya", "author-001");
     env.fake->ReplyToPrefix(testing::kStorageBase, engine::FakeReply::Ok(document.dump()));
 
+    std::vector<double> reported;
+    engine::ScopedConnection<double> finished(
+        Driver::AnyLoadFinished(),
+        Driver::AnyLoadFinished().AddListener([&](double ms) { reported.push_back(ms); }));
     Open();
     world.Step();
     EXPECT_FALSE(Finished()) << "a load under way is not finished";
@@ -115,6 +119,7 @@ TEST_F(LoadDriverTest, OnlineLoadFetchesTheDocumentSavesItAndRunsTheChain) {
     EXPECT_EQ(ms, Driver::LastLoadDurationMilliseconds());
     EXPECT_GT(ms, 0);
     EXPECT_EQ(ms, std::floor(ms)) << "whole milliseconds";
+    EXPECT_EQ(reported, std::vector<double>{ms});
     EXPECT_TRUE(env.dialogs->History().empty());
 }
 
@@ -255,7 +260,7 @@ TEST_P(LoadFailureTest, ShowsItsDialogKeepsTheSavedCopyAndLeadsToTheGallery) {
         << "the chain did not run";
     EXPECT_TRUE(env.EventsNamed("Assets Loading Data").empty());
     for (const std::string& line : c.logFileLines)
-        EXPECT_NE(std::find(env.logFile.begin(), env.logFile.end(), line), env.logFile.end())
+        EXPECT_NE(std::find(env.LogFile().begin(), env.LogFile().end(), line), env.LogFile().end())
             << line;
     if (!c.offline && !c.savedBytes) {
         EXPECT_EQ(LoadTestEnvironment::SavedSceneDocument("S"), previous)
@@ -337,6 +342,22 @@ TEST_F(LoadDriverTest, NetworkErrorIsReportedToAnalyticsAndTheEngineLog) {
     ASSERT_EQ(events[0].parameters.size(), 1u);
     EXPECT_EQ(events[0].parameters[0].first, "network Error");
     EXPECT_EQ(env.engineErrors, std::vector<std::string>{"error : Connection timed out"});
+}
+
+TEST_F(LoadDriverTest, OversizedDocumentIsRefusedAndTheSavedCopyStays) {
+    const Json previous = DocumentWithPlayerAt(7);
+    LoadTestEnvironment::SaveSceneDocument("S", previous);
+    LoadTestEnvironment::ChooseScene("S", "a");
+    std::string huge = R"({"name":")";
+    huge.append(Driver::kMaxSceneDocumentBytes, 'x');
+    huge.append(R"("})");
+    env.fake->ReplyToPrefix(testing::kStorageBase, engine::FakeReply::Ok(std::move(huge)));
+
+    Open();
+    ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }));
+    EXPECT_EQ(env.dialogs->Current()->message, Driver::kUnreadableMessage);
+    EXPECT_EQ(LoadTestEnvironment::SavedSceneDocument("S"), previous);
+    EXPECT_FALSE(Loader()->CurrentlyLoadedData()->LoadedSceneInfo.has_value());
 }
 
 TEST_F(LoadDriverTest, EmptyReplyAsksTheGalleryToSignOut) {

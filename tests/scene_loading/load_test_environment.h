@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "src/scene_loading/load_assets_from_persistence_file.h"
 #include "src/scene_loading/scene_persistence.h"
 #include "src/widgets/radial_progress_bar.h"
+#include "tests/foundation/temp_data_directory.h"
 
 namespace orvana::testing {
 
@@ -39,12 +39,7 @@ inline constexpr const char* kStorageBase = "http://storage.test/";
 class LoadTestEnvironment {
 public:
     LoadTestEnvironment() {
-        std::random_device seed;
-        root_ = std::filesystem::temp_directory_path() /
-                ("orvana-load-test-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(root_);
-        engine::DataDirectory::Configure(root_);
-        engine::PlayerPrefs::Open(root_ / "prefs.sqlite");
+        engine::PlayerPrefs::Open(engine::DataDirectory::Root() / "prefs.sqlite");
         ConstantStrings::Configure({"http://functions.test/", kStorageBase});
 
         fake = &engine::FakeTransport::Install();
@@ -55,7 +50,6 @@ public:
         analytics = sink.get();
         engine::Services::SetAnalytics(std::move(sink));
 
-        LogHandler::SetObserver([this](std::string_view text) { logFile.emplace_back(text); });
         engine::Log::SetSink([this](engine::LogLevel level, std::string_view text) {
             if (level == engine::LogLevel::Error)
                 engineErrors.emplace_back(text);
@@ -66,14 +60,11 @@ public:
 
     ~LoadTestEnvironment() {
         engine::Log::SetSink({});
-        LogHandler::SetObserver({});
         engine::Services::SetDialog(nullptr);
         engine::Services::SetAnalytics(nullptr);
         engine::Http::SetTransport(nullptr);
         ConstantStrings::Configure({});
         engine::PlayerPrefs::Close();
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
     }
 
     LoadTestEnvironment(const LoadTestEnvironment&) = delete;
@@ -108,16 +99,18 @@ public:
         return found;
     }
 
-    const std::filesystem::path& Root() const { return root_; }
+    // Texts handed to the log file.
+    const std::vector<std::string>& LogFile() const { return directory_.logged; }
 
     engine::FakeTransport* fake = nullptr;
     engine::HeadlessDialogService* dialogs = nullptr;
     engine::RecordingAnalyticsSink* analytics = nullptr;
-    std::vector<std::string> logFile;
     std::vector<std::string> engineErrors;
 
 private:
-    std::filesystem::path root_;
+    // Made before the constructor body runs and removed after the destructor body: the
+    // preference file lives in it.
+    TempDataDirectory directory_;
 };
 
 // The objects a viewer screen wires the driver to, composed small.
