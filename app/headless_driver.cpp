@@ -61,6 +61,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
 }
 
 HeadlessDriver::~HeadlessDriver() {
+    LoadAssetsFromPersistenceFile::AnyLoadFinished().RemoveListener(load_finished_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
     LogHandler::SetObserver({});
@@ -94,6 +95,10 @@ void HeadlessDriver::InstallObservers() {
         events_.Emit({{"type", "log"}, {"text", std::string(text)}});
     });
     engine::Services::SetAnalytics(std::make_unique<StreamAnalyticsSink>(events_));
+    load_finished_ =
+        LoadAssetsFromPersistenceFile::AnyLoadFinished().AddListener([this](double duration_ms) {
+            events_.Emit({{"type", "load-finished"}, {"duration_ms", std::llround(duration_ms)}});
+        });
 }
 
 int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_seconds) {
@@ -129,14 +134,6 @@ bool HeadlessDriver::Frame() {
 }
 
 void HeadlessDriver::Observe() {
-    const bool finished = LoadAssetsFromPersistenceFile::IsFinishLoading();
-    if (finished && !was_finished_loading_) {
-        events_.Emit(
-            {{"type", "load-finished"},
-             {"duration_ms",
-              std::llround(LoadAssetsFromPersistenceFile::LastLoadDurationMilliseconds())}});
-    }
-    was_finished_loading_ = finished;
     if (RadialProgressBar* bar = RadialProgressBar::Find(world_)) {
         nlohmann::ordered_json progress{{"type", "progress"},
                                         {"inner", TextOf(bar->TextIndicator)},

@@ -59,7 +59,7 @@ private:
     int exit_code_ = kExitDone;
     std::string failure_;
     std::string last_progress_;
-    bool was_finished_loading_ = false;
+    engine::ListenerId load_finished_ = 0;
 };
 
 }  // namespace orvana::app

@@ -15,10 +15,10 @@
 #include "app/script.h"
 #include "app/viewer_options.h"
 #include "engine/core/world.h"
+#include "engine/net/curl_transport.h"
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "engine/net/curl_transport.h"
 #include "src/foundation/debug_build.h"
 #include "src/foundation/viewer_settings.h"
 #include "src/localization/text_localization_manager.h"
@@ -73,7 +73,8 @@ bool ConfigureSettings(const orvana::app::ViewerOptions& options) {
         {"signInBaseUrl", &options.auth_url},
     };
     for (const auto& [key, value] : overrides) {
-        if (value->empty()) continue;
+        if (value->empty())
+            continue;
         if (!orvana::ViewerSettings::Set(key, *value, &error)) {
             std::fprintf(stderr, "orvana-viewer: %s\n", error.c_str());
             return false;
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
         engine::DataDirectory::Configure(options.data_dir);
     engine::PlayerPrefs::Open();
     WritePrefs(options);
-    if (!ConfigureSettings(options)) return orvana::app::kExitUsage;
+    if (!ConfigureSettings(options))
+        return orvana::app::kExitUsage;
     const std::filesystem::path assets = options.assets_dir.empty()
                                              ? std::filesystem::path(ORVANA_DEFAULT_ASSETS_DIR)
                                              : std::filesystem::path(options.assets_dir);
