@@ -18,15 +18,16 @@ using namespace std::chrono_literals;
 class StorageServer {
 public:
     explicit StorageServer(std::string document) : document_(std::move(document)) {
-        server_.Get(R"(/storage/orvana-lab/UserData/.*)",
-                    [this](const httplib::Request& req, httplib::Response& res) {
-                        {
-                            std::lock_guard lock(mutex_);
-                            paths_.push_back(req.path);
-                            expect_.push_back(req.get_header_value("Expect"));
-                        }
-                        res.set_content(document_, "application/json");
-                    });
+        server_.Get(R"(/storage/orvana-lab/UserData/.*)", [this](const httplib::Request& req,
+                                                                 httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex_);
+                paths_.push_back(req.path);
+                expect_.push_back(req.has_header("Expect") ? req.get_header_value("Expect")
+                                                           : "<none>");
+            }
+            res.set_content(document_, "application/json");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         for (int i = 0; i < 500 && !server_.is_running(); ++i)
@@ -85,7 +86,9 @@ TEST(LoadDriverOverHttpTest, LoadsASceneWithSpacesInItsNameFromALoopbackServer) 
               std::vector<std::string>{"/storage/orvana-lab/UserData/author 1/Sistem Tata Surya/"
                                        "Viewer.json"})
         << "the server decodes the percent-encoded segments back to the names";
-    EXPECT_EQ(server.ExpectHeaders(), std::vector<std::string>{""});
+    // The request carries an empty Expect header, which the server reads as none: no
+    // expect-continue handshake.
+    EXPECT_EQ(server.ExpectHeaders(), std::vector<std::string>{"<none>"});
     EXPECT_EQ(testing::LoadTestEnvironment::SavedSceneDocument("Sistem Tata Surya"),
               Json::parse(document));
     const engine::Vector3 body = world.Find("Player")->GetTransform().Position();
