@@ -11,6 +11,7 @@
 #include "engine/services/services.h"
 #include "engine/storage/data_directory.h"
 #include "src/foundation/json_serializeable.h"
+#include "src/foundation/redaction.h"
 
 namespace orvana {
 namespace {
@@ -37,7 +38,11 @@ AnalyticsObject::AnalyticsObject() {
 }
 
 void AnalyticsObject::SendEvent(std::string_view messageCategory, std::string_view messageName,
-                                const engine::AnalyticsValue& obj) {
+                                const engine::AnalyticsValue& value) {
+    // Reply texts may carry a credential; none reaches the analytics service or its copy.
+    engine::AnalyticsValue obj = value;
+    if (const auto* text = std::get_if<std::string>(&value))
+        obj = Redact(*text);
     engine::Services::Analytics().LogEvent(messageCategory, {{std::string(messageName), obj}});
     Json line = Json::object();
     line["category"] = messageCategory;

@@ -11,6 +11,7 @@
 #include "engine/services/services.h"
 #include "engine/storage/file_io.h"
 #include "src/foundation/json_serializeable.h"
+#include "src/foundation/redaction.h"
 #include "temp_data_directory.h"
 
 namespace orvana {
@@ -68,6 +69,19 @@ TEST_F(AnalyticsObjectTest, EventsReachTheSinkAndTheLocalCopy) {
                                     "value":"Using Portal Interaction"})"),
                                Json::parse(R"({"category":"Opened","name":null,"value":null})"),
                            }));
+}
+
+TEST_F(AnalyticsObjectTest, CredentialsInReplyTextsAreRedacted) {
+    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
+    Redaction::AddSecret("secret-bearer-token-123");
+    AnalyticsObject::Send("Scene Loading Network Error", "reply",
+                          "denied for secret-bearer-token-123");
+    Redaction::RemoveSecret("secret-bearer-token-123");
+    ASSERT_EQ(sink->Events().size(), 1u);
+    const auto& value = std::get<std::string>(sink->Events()[0].parameters[0].second);
+    EXPECT_EQ(value.find("secret-bearer-token-123"), std::string::npos) << value;
+    EXPECT_NE(value.find("<redacted>"), std::string::npos) << value;
+    EXPECT_EQ(CopyLines()[0]["value"], value);
 }
 
 TEST_F(AnalyticsObjectTest, CopyStartsAfreshOnceItHasGrownPastItsCap) {
