@@ -53,27 +53,20 @@ public:
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool include_inactive = false) const {
         std::vector<T*> found;
-        for (Component* c : components_) {
-            if (c->destroyed_ || c->destroy_pending_)
-                continue;
-            if (!include_inactive && !c->IsActiveAndEnabled())
-                continue;
-            if (auto* typed = dynamic_cast<T*>(c))
-                found.push_back(typed);
-        }
+        ForEachFindable<T>(include_inactive, [&](T* typed) {
+            found.push_back(typed);
+            return true;
+        });
         return found;
     }
     template <typename T>
     T* FindObjectOfType(bool include_inactive = false) const {
-        for (Component* c : components_) {
-            if (c->destroyed_ || c->destroy_pending_)
-                continue;
-            if (!include_inactive && !c->IsActiveAndEnabled())
-                continue;
-            if (auto* typed = dynamic_cast<T*>(c))
-                return typed;
-        }
-        return nullptr;
+        T* first = nullptr;
+        ForEachFindable<T>(include_inactive, [&](T* typed) {
+            first = typed;
+            return false;
+        });
+        return first;
     }
 
     // --- object builds: components created inside a build wake (Awake, OnEnable) when the
@@ -133,6 +126,21 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+
+    // Visits live components of type T in creation order until `visit` returns false.
+    template <typename T, typename Visit>
+    void ForEachFindable(bool include_inactive, Visit&& visit) const {
+        for (Component* c : components_) {
+            if (c->destroyed_ || c->destroy_pending_)
+                continue;
+            if (!include_inactive && !c->IsActiveAndEnabled())
+                continue;
+            if (auto* typed = dynamic_cast<T*>(c)) {
+                if (!visit(typed))
+                    return;
+            }
+        }
+    }
 
     void BeginBuild() { ++build_depth_; }
     void EndBuild();
