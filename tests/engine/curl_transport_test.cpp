@@ -2,7 +2,6 @@
 #include "engine/net/curl_transport.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "engine/net/http.h"
 #include "temp_dir.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace {
 
@@ -78,20 +78,12 @@ public:
                 std::this_thread::sleep_for(10ms);
             res.set_content("late", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(2ms);
+        server_.Start();
     }
-    ~LoopbackServer() {
-        stopping_ = true;
-        server_.stop();
-        thread_.join();
-    }
+    // Slow handlers give up first, then the server stops and joins its thread.
+    ~LoopbackServer() { stopping_ = true; }
 
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
     static std::string LargeText() {
         std::string text;
         for (int i = 0; i < 2000; ++i)
@@ -117,10 +109,8 @@ private:
         return sink.write(piece.data(), piece.size());
     }
 
-    httplib::Server server_;
-    std::thread thread_;
     std::atomic<bool> stopping_{false};
-    int port_ = 0;
+    testsupport::LoopbackHttpServer server_;
 };
 
 // A loopback port that was free a moment ago: bound, read back and closed again.

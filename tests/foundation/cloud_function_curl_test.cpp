@@ -1,7 +1,6 @@
 // An authorised call through the real libcurl transport to a loopback server started by the
 // test: the server must receive the headers and the body exactly as the convention built them.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include "src/foundation/prefs_key.h"
 #include "src/foundation/viewer_settings.h"
 #include "tests/foundation/temp_data_directory.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace orvana {
 namespace {
@@ -43,27 +43,20 @@ public:
                 }
                 res.set_content(R"({"result":{"echo":)" + req.body + "}}", "application/json");
             });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(2ms);
+        server_.Start();
     }
-    ~FunctionServer() {
-        server_.stop();
-        thread_.join();
+    std::string Base() const {
+        return "http://127.0.0.1:" + std::to_string(server_.Port()) + "/functions";
     }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/functions"; }
     Received Last() {
         std::lock_guard lock(mutex_);
         return received_;
     }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
+    testsupport::LoopbackHttpServer server_;
     std::mutex mutex_;
     Received received_;
-    int port_ = 0;
 };
 
 TEST(CloudFunctionOverHttp, TheServerReceivesTheAuthorisedCallAsSent) {

@@ -1,7 +1,6 @@
 // One scene load through the real HTTP client, against a small server on the loopback interface
 // that plays the storage bucket.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <mutex>
@@ -9,6 +8,7 @@
 
 #include "engine/net/curl_transport.h"
 #include "load_test_environment.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace orvana {
 namespace {
@@ -28,17 +28,12 @@ public:
             }
             res.set_content(document_, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(1ms);
-    }
-    ~StorageServer() {
-        server_.stop();
-        thread_.join();
+        server_.Start();
     }
 
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/storage/"; }
+    std::string Base() const {
+        return "http://127.0.0.1:" + std::to_string(server_.Port()) + "/storage/";
+    }
     std::vector<std::string> Paths() {
         std::lock_guard lock(mutex_);
         return paths_;
@@ -50,9 +45,7 @@ public:
 
 private:
     std::string document_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    testsupport::LoopbackHttpServer server_;
     std::mutex mutex_;
     std::vector<std::string> paths_;
     std::vector<std::string> expect_;
