@@ -1,0 +1,134 @@
+// The headless driver against a small world: input commands, gaze, clicks, dialogs, prefs,
+// the time limit and quitting, as seen in the event stream.
+#include "app/headless_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "engine/services/services.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/preferences.h"
+#include "engine/ui/ui.h"
+
+namespace orvana::app {
+namespace {
+
+// Counts what the input phase delivers to components.
+class InputProbe : public engine::Component {
+public:
+    void Update() override {
+        const engine::Input& input = GetWorld().GetInput();
+        if (input.GetPrimaryDown())
+            ++downs;
+        if (input.GetPrimaryUp())
+            ++ups;
+        if (input.GetKeyDown("escape"))
+            ++escapes;
+    }
+    int downs = 0, ups = 0, escapes = 0;
+};
+
+class HeadlessDriverTest : public ::testing::Test {
+protected:
+    HeadlessDriverTest() {
+        std::random_device seed;
+        root_ = std::filesystem::temp_directory_path() /
+                ("orvana-driver-test-" + std::to_string(seed()) + std::to_string(seed()));
+        engine::DataDirectory::Configure(root_);
+        engine::PlayerPrefs::Open(root_ / "prefs.sqlite");
+        engine::Services::SetDialog(nullptr);
+        player = world.CreateGameObject("Player");
+        player->SetTag("Player");
+        probe = player->AddComponent<InputProbe>();
+    }
+    ~HeadlessDriverTest() override {
+        engine::PlayerPrefs::Close();
+        std::filesystem::remove_all(root_);
+    }
+
+    int Run(const std::string& source, std::optional<double> max_seconds = {}) {
+        ParsedScript script = ParseScript(source);
+        EXPECT_TRUE(script.Ok()) << script.error;
+        return driver.Run(script, max_seconds);
+    }
+
+    std::filesystem::path root_;
+    engine::World world;
+    EventStream events{nullptr, EventStream::Format::JsonLines};
+    HeadlessDriver driver{world, events};
+    engine::GameObject* player = nullptr;
+    InputProbe* probe = nullptr;
+};
+
+TEST_F(HeadlessDriverTest, TapAndKeyReachTheFrameOnce) {
+    EXPECT_EQ(Run("tap\nkey escape\nframes 2\n"), kExitDone);
+    EXPECT_EQ(probe->downs, 1);
+    EXPECT_EQ(probe->ups, 1);
+    EXPECT_EQ(probe->escapes, 1);
+}
+
+TEST_F(HeadlessDriverTest, GazeTurnsTheViewThroughTheTargetCentre) {
+    engine::GameObject* target = world.CreateGameObject("Globe");
+    target->GetTransform().SetPosition({3, 4, 5});
+    ASSERT_EQ(Run("gaze object:Globe\n"), kExitDone);
+    engine::Vector3 ray = player->GetTransform().Forward();
+    EXPECT_NEAR(glm::dot(ray, glm::normalize(engine::Vector3{3, 4, 5})), 1, 1e-5);
+    ASSERT_EQ(Run("gaze sky\n"), kExitDone);
+    EXPECT_NEAR(player->GetTransform().Forward().y, 1, 1e-5);
+    EXPECT_EQ(Run("gaze object:Nothing\n"), kExitExpectationFailed);
+    EXPECT_NE(driver.FailureMessage().find("no gaze target"), std::string::npos);
+}
+
+TEST_F(HeadlessDriverTest, ClickPressesTheButtonOnAPathedObject) {
+    engine::GameObject* canvas = world.CreateGameObject("Canvas");
+    engine::GameObject* ok = world.CreateGameObject("Ok", &canvas->GetTransform());
+    int clicks = 0;
+    ok->AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    EXPECT_EQ(Run("click Canvas/Ok\nclick Ok\n"), kExitDone);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(Run("click Canvas/Missing\n"), kExitExpectationFailed);
+}
+
+TEST_F(HeadlessDriverTest, DialogPressIsReportedAndAMissingButtonFails) {
+    int pressed = -1;
+    engine::Services::Dialog().Show("Go to the gallery?", {"Okay"}, [&](int i) { pressed = i; });
+    EXPECT_EQ(Run("until dialog \"Go to the gallery?\"\npress Okay\nexpect dialog-press Okay\n"),
+              kExitDone);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_NE(events.Lines()[0].find(R"("buttons":["Okay"])"), std::string::npos);
+    EXPECT_EQ(Run("press Okay\n"), kExitExpectationFailed) << "no dialog is open any more";
+}
+
+TEST_F(HeadlessDriverTest, PrefsAreWrittenReadAndCredentialsRedacted) {
+    EXPECT_EQ(Run("pref set CurrentSceneName \"Sistem Tata Surya\"\npref int IsLoggedIn 1\n"
+                  "pref set JWTToken abc.def.ghi\npref get CurrentSceneName\npref get IsLoggedIn\n"
+                  "pref get JWTToken\npref delete IsLoggedIn\npref get IsLoggedIn\n"),
+              kExitDone);
+    const auto& lines = events.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find(R"("value":"Sistem Tata Surya")"), std::string::npos);
+    EXPECT_NE(lines[1].find(R"("value":"1")"), std::string::npos);
+    EXPECT_NE(lines[2].find(R"("value":"<redacted>")"), std::string::npos);
+    EXPECT_EQ(lines[2].find("abc.def"), std::string::npos);
+    EXPECT_NE(lines[3].find(R"("value":null)"), std::string::npos);
+}
+
+TEST_F(HeadlessDriverTest, TimeLimitQuitAndUntilTimeout) {
+    EXPECT_EQ(Run("frames 1000\n", 1.0), kExitTimeLimit);
+    EXPECT_EQ(driver.FramesRun(), 60);
+
+    HeadlessDriver second(world, events);
+    EXPECT_EQ(second.Run(ParseScript("until screen Nowhere within 0.5\n"), {}),
+              kExitExpectationFailed);
+    EXPECT_EQ(second.FramesRun(), 30);
+
+    HeadlessDriver third(world, events);
+    EXPECT_EQ(third.Run(ParseScript("quit\nframes 10\n"), {}), kExitDone);
+    EXPECT_EQ(third.FramesRun(), 0);
+    EXPECT_GE(events.Find("quit", ""), 0);
+}
+
+}  // namespace
+}  // namespace orvana::app
