@@ -38,7 +38,6 @@ protected:
                 ("orvana-driver-test-" + std::to_string(seed()) + std::to_string(seed()));
         engine::DataDirectory::Configure(root_);
         engine::PlayerPrefs::Open(root_ / "prefs.sqlite");
-        engine::Services::SetDialog(nullptr);
         player = world.CreateGameObject("Player");
         player->SetTag("Player");
         probe = player->AddComponent<InputProbe>();
@@ -55,6 +54,8 @@ protected:
     }
 
     std::filesystem::path root_;
+    // A fresh dialog service before the driver installs its observer on it.
+    bool fresh_dialogs_ = (engine::Services::SetDialog(nullptr), true);
     engine::World world;
     EventStream events{nullptr, EventStream::Format::JsonLines};
     HeadlessDriver driver{world, events};
