@@ -172,6 +172,11 @@ TEST_F(FunctionsTest, SceneListsFollowMembershipOwnershipAndLanguage) {
                                {"author", "Ayu Lestari"},
                                {"description", "Planets"}}));
     EXPECT_EQ(scenes[1]["uid"], "sc-retake");
+    // List calls carry a cache-busting query, which changes nothing.
+    Reply busted = backend_.Post("/functions/viewerGetSceneListFromClassroomID?p=12345671234567",
+                                 R"({"data": {"classroom_uid": "c-open"}})", "application/json",
+                                 {{"Authorization", "Bearer " + budi_}});
+    EXPECT_EQ(busted.json, classroom.json);
     ExpectError(
         backend_.Call("viewerGetSceneListFromClassroomID", {{"classroom_uid", "c-open"}}, dewi_),
         403, "PERMISSION_DENIED");
