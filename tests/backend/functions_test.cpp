@@ -2,6 +2,7 @@
 // answers a signed-in caller.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "backend/digest.h"
@@ -420,6 +421,16 @@ TEST_F(FunctionsTest, MediaCacheCheckComparesWithTheStoredFiles) {
     EXPECT_EQ(verdicts[2]["message"], "File not exist");
     EXPECT_EQ(verdicts[3]["message"], "File not exist");
     EXPECT_EQ(verdicts[4]["message"], "File not exist");
+    // A file replaced on disk is checked anew.
+    std::ofstream(backend_.DataDir() /
+                  "storage/orvana-lab/UserData/t-ayu/Sistem Tata Surya/photo.png")
+        << "new picture";
+    Reply again = backend_.Call(
+        "beginDownloadData",
+        {{"scene_uid", "sc-quiz"}, {"items", {{{"file", "photo.png"}, {"hash", right}}}}}, budi_);
+    EXPECT_EQ(again.json["result"][0], (json{{"file", "photo.png"},
+                                             {"hash", Md5Base64("new picture")},
+                                             {"message", "File different"}}));
     ExpectError(
         backend_.Call("beginDownloadData", {{"scene_uid", "x"}, {"items", json::array()}}, budi_),
         404, "NOT_FOUND");
