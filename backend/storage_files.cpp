@@ -116,14 +116,14 @@ RangeRequest StorageFiles::ParseRange(std::string_view header, std::uint64_t siz
     header = Trim(header);
     if (header.substr(0, 6) != "bytes=")
         return whole;
-    std::string_view spec = Trim(header.substr(6));
-    if (spec.find(',') != std::string_view::npos)
+    std::string_view ranges = Trim(header.substr(6));
+    if (ranges.find(',') != std::string_view::npos)
         return whole;
-    std::size_t dash = spec.find('-');
+    std::size_t dash = ranges.find('-');
     if (dash == std::string_view::npos)
         return whole;
-    auto first = ReadNumber(Trim(spec.substr(0, dash)));
-    auto last = ReadNumber(Trim(spec.substr(dash + 1)));
+    auto first = ReadNumber(Trim(ranges.substr(0, dash)));
+    auto last = ReadNumber(Trim(ranges.substr(dash + 1)));
     if (!first) {
         // "bytes=-N": the last N bytes.
         if (!last)
