@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "backend/digest.h"
-#include "backend/storage_files.h"
+#include "backend/text_codec.h"
 #include "backend/untrusted_json.h"
 
 namespace orvana::backend {
@@ -42,42 +42,12 @@ std::optional<json> DecodeJsonPart(std::string_view part) {
     return value;
 }
 
-std::vector<std::string_view> SplitToken(std::string_view token) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t dot = token.find('.', start);
-        parts.push_back(token.substr(start, dot - start));
-        if (dot == std::string_view::npos || parts.size() > 3)
-            return parts;
-        start = dot + 1;
-    }
-}
-
-std::string FormDecode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string out;
     for (const auto& [key, value] : fields) {
         if (!out.empty())
             out += '&';
-        out += StorageFiles::EncodePath(key) + '=' + StorageFiles::EncodePath(value);
+        out += PercentEncode(key) + '=' + PercentEncode(value);
     }
     return out;
 }
@@ -96,7 +66,7 @@ std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fi
 std::optional<GoogleIdentity> ReadGoogleIdToken(std::string_view token) {
     if (token.size() > kMaxTokenBytes)
         return std::nullopt;
-    auto parts = SplitToken(token);
+    auto parts = SplitAt(token, '.');
     if (parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
     auto payload = DecodeJsonPart(parts[1]);
@@ -110,21 +80,18 @@ std::optional<GoogleIdentity> ReadGoogleIdToken(std::string_view token) {
 }
 
 std::vector<std::pair<std::string, std::string>> ParseForm(std::string_view text) {
+    // A malformed escape is kept as written rather than dropping the field.
+    auto decode = [](std::string_view part) {
+        return PercentDecode(part, true).value_or(std::string(part));
+    };
     std::vector<std::pair<std::string, std::string>> fields;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t amp = text.find('&', start);
-        std::string_view field = text.substr(start, amp - start);
-        if (!field.empty()) {
-            std::size_t equals = field.find('=');
-            fields.emplace_back(FormDecode(field.substr(0, equals)),
-                                equals == std::string_view::npos
-                                    ? std::string()
-                                    : FormDecode(field.substr(equals + 1)));
-        }
-        if (amp == std::string_view::npos)
-            break;
-        start = amp + 1;
+    for (auto field : SplitAt(text, '&')) {
+        if (field.empty())
+            continue;
+        std::size_t equals = field.find('=');
+        fields.emplace_back(
+            decode(field.substr(0, equals)),
+            equals == std::string_view::npos ? std::string() : decode(field.substr(equals + 1)));
     }
     return fields;
 }
@@ -294,7 +261,7 @@ TokenCheck AuthService::CheckIdToken(std::string_view token) const {
     TokenCheck malformed{TokenStatus::Malformed, {}, {}};
     if (token.size() > kMaxTokenBytes)
         return malformed;
-    auto parts = SplitToken(token);
+    auto parts = SplitAt(token, '.');
     if (parts.size() != 3)
         return malformed;
     auto header = DecodeJsonPart(parts[0]);

@@ -84,6 +84,12 @@ std::vector<FaultRule> ParseFaultRules(const std::vector<std::string>& texts) {
     return rules;
 }
 
+// The library sends no length for an empty GET answer, which leaves clients waiting for more.
+void SetEmpty(httplib::Response& response, const std::string& content_type) {
+    response.set_content("", content_type);
+    response.set_header("Content-Length", "0");
+}
+
 }  // namespace
 
 // Bytes of an answer body, read piece by piece.
@@ -181,9 +187,7 @@ BackendServer::~BackendServer() {
 }
 
 int BackendServer::Bind() {
-    int port = options_.port == 0
-                   ? server_.bind_to_any_port(options_.host)
-                   : (server_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    int port = server_.Bind(options_.host, options_.port);
     if (port <= 0) {
         throw std::runtime_error(
             fmt::format("cannot listen on {}:{}", options_.host, options_.port));
@@ -274,7 +278,7 @@ bool BackendServer::AnswerFault(const std::optional<FaultRule>& fault, httplib::
         }
         case FaultAction::EmptyBody:
             response.status = 200;
-            response.set_content("", kJsonType);
+            SetEmpty(response, kJsonType);
             return true;
         case FaultAction::NonJsonBody:
             response.status = 200;
@@ -344,30 +348,37 @@ void BackendServer::ServeStorage(const httplib::Request& request, httplib::Respo
 
 void BackendServer::ServeFunction(const httplib::Request& request, httplib::Response& response,
                                   std::string_view name, JournalEntry& entry) {
-    auto fault = faults_.Match(FaultTarget::Function, name);
-    if (AnswerFault(fault, response, entry))
-        return;
-    CallReply reply =
-        functions_->Call(name, {request.method, request.get_header_value("Content-Type"),
-                                request.get_header_value("Authorization"), request.body});
-    response.status = reply.http_status;
-    SendBody(response, kJsonType, std::make_shared<TextSource>(reply.body), 0, reply.body.size(),
-             fault);
+    ServeJson(FaultTarget::Function, name, response, entry, [&] {
+        CallReply reply =
+            functions_->Call(name, {request.method, request.get_header_value("Content-Type"),
+                                    request.get_header_value("Authorization"), request.body});
+        return std::make_pair(reply.http_status, std::move(reply.body));
+    });
 }
 
 void BackendServer::ServeAuth(const httplib::Request& request, httplib::Response& response,
                               std::string_view endpoint, JournalEntry& entry) {
-    auto fault = faults_.Match(FaultTarget::Auth, endpoint);
+    ServeJson(FaultTarget::Auth, endpoint, response, entry, [&] {
+        if (request.method != "POST") {
+            return std::make_pair(
+                404, std::string(
+                         R"({"error":{"code":404,"message":"NOT_FOUND","status":"NOT_FOUND"}})"));
+        }
+        AuthReply reply = auth_->Handle(endpoint, request.body);
+        return std::make_pair(reply.status, std::move(reply.body));
+    });
+}
+
+void BackendServer::ServeJson(FaultTarget target, std::string_view name,
+                              httplib::Response& response, JournalEntry& entry,
+                              const std::function<std::pair<int, std::string>()>& answer) {
+    auto fault = faults_.Match(target, name);
     if (AnswerFault(fault, response, entry))
         return;
-    AuthReply reply =
-        request.method == "POST"
-            ? auth_->Handle(endpoint, request.body)
-            : AuthReply{404,
-                        R"({"error":{"code":404,"message":"NOT_FOUND","status":"NOT_FOUND"}})"};
-    response.status = reply.status;
-    SendBody(response, kJsonType, std::make_shared<TextSource>(reply.body), 0, reply.body.size(),
-             fault);
+    auto [status, body] = answer();
+    response.status = status;
+    auto length = body.size();
+    SendBody(response, kJsonType, std::make_shared<TextSource>(std::move(body)), 0, length, fault);
 }
 
 bool BackendServer::Pause(Clock::duration how_long) const {
@@ -385,6 +396,10 @@ bool BackendServer::Pause(Clock::duration how_long) const {
 void BackendServer::SendBody(httplib::Response& response, const std::string& content_type,
                              std::shared_ptr<BodySource> source, std::uint64_t first,
                              std::uint64_t length, const std::optional<FaultRule>& fault) {
+    if (length == 0) {
+        SetEmpty(response, content_type);
+        return;
+    }
     std::optional<FaultRule> pacing;
     if (fault && fault->KeepsAnswer())
         pacing = fault;

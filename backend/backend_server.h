@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ private:
                        std::string_view name, JournalEntry& entry);
     void ServeAuth(const httplib::Request& request, httplib::Response& response,
                    std::string_view endpoint, JournalEntry& entry);
+    // Applies a fault rule for name, or sends the JSON answer (status, body) that answer makes.
+    void ServeJson(FaultTarget target, std::string_view name, httplib::Response& response,
+                   JournalEntry& entry, const std::function<std::pair<int, std::string>()>& answer);
     // Answers a fault that replaces the real answer; false when there is none.
     bool AnswerFault(const std::optional<FaultRule>& fault, httplib::Response& response,
                      JournalEntry& entry);

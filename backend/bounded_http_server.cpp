@@ -103,8 +103,9 @@ void AddressOf(const sockaddr_storage& address, socklen_t length, std::string& i
     }
 }
 
-// The socket of one connection as the library's stream. Reads are buffered; the bytes of a
-// request head are counted and must arrive, complete, within the read time-out.
+// The socket of one connection as the library's stream. Reads are buffered. A request head
+// must arrive complete within the read time-out, and a whole request within the request
+// time-out; bodies are counted too, since the library bounds only those with a length.
 class ConnectionStream final : public httplib::Stream, public Connection {
 public:
     ConnectionStream(socket_t sock, const ConnectionLimits& limits)
@@ -135,11 +136,13 @@ public:
         head_done_ = false;
         head_bytes_ = 0;
         terminator_matched_ = 0;
+        body_bytes_ = 0;
         head_deadline_ = Clock::now() + limits_.read_timeout;
+        request_deadline_ = Clock::now() + limits_.request_timeout;
     }
 
     bool Dropped() const { return dropped_; }
-    bool HeadRefused() const { return head_refused_; }
+    bool Refused() const { return refused_; }
 
     bool is_readable() const override {
         return begin_ != end_ || PollFor(sock_, POLLIN, ReadTimeoutMs());
@@ -152,9 +155,8 @@ public:
     ssize_t read(char* ptr, std::size_t size) override {
         if (dropped_)
             return -1;
-        if (!head_done_ &&
-            (head_bytes_ >= limits_.max_head_bytes || Clock::now() > head_deadline_)) {
-            head_refused_ = true;
+        if (OverLimit()) {
+            refused_ = true;
             return -1;
         }
         if (begin_ == end_) {
@@ -172,8 +174,11 @@ public:
         std::size_t n = std::min(size, end_ - begin_);
         std::memcpy(ptr, buffer_ + begin_, n);
         begin_ += n;
-        if (!head_done_)
+        if (head_done_) {
+            body_bytes_ += n;
+        } else {
             CountHead(ptr, n);
+        }
         return static_cast<ssize_t>(n);
     }
 
@@ -231,6 +236,15 @@ private:
 
     int WriteTimeoutMs() const { return static_cast<int>(limits_.write_timeout.count()); }
 
+    bool OverLimit() const {
+        // Chunked bodies carry a little framing besides their payload.
+        constexpr std::size_t kFraming = 64 * 1024;
+        if (!head_done_) {
+            return head_bytes_ >= limits_.max_head_bytes || Clock::now() > head_deadline_;
+        }
+        return body_bytes_ > limits_.max_body_bytes + kFraming || Clock::now() > request_deadline_;
+    }
+
     // Follows the bytes handed to the parser until the blank line that ends the head.
     void CountHead(const char* data, std::size_t n) {
         static constexpr char kTerminator[] = "\r\n\r\n";
@@ -253,8 +267,10 @@ private:
     bool head_done_ = false;
     std::size_t head_bytes_ = 0;
     std::size_t terminator_matched_ = 0;
+    std::size_t body_bytes_ = 0;
     Clock::time_point head_deadline_{};
-    bool head_refused_ = false;
+    Clock::time_point request_deadline_{};
+    bool refused_ = false;
     bool dropped_ = false;
 };
 
@@ -304,7 +320,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
         bool closed = false;
         stream.StartRequest();
         ok = process_request(stream, last, closed, keep_own_ranges);
-        if (!ok || closed || stream.Dropped() || stream.HeadRefused())
+        if (!ok || closed || stream.Dropped() || stream.Refused())
             break;
     }
     return ok;

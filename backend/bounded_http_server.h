@@ -15,7 +15,8 @@ struct ConnectionLimits {
     std::size_t queued_connections = 64;  // accepted connections waiting for a worker
     std::size_t max_head_bytes = 64 * 1024;
     std::size_t max_body_bytes = 8 * 1024 * 1024;
-    std::chrono::milliseconds read_timeout{10000};  // also bounds the time to send a whole head
+    std::chrono::milliseconds read_timeout{10000};     // also bounds the time to send a whole head
+    std::chrono::milliseconds request_timeout{60000};  // bounds the time to send head and body
     std::chrono::milliseconds write_timeout{10000};
     std::chrono::milliseconds keep_alive_timeout{5000};
     std::size_t keep_alive_requests = 100;

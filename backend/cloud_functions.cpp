@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "backend/digest.h"
+#include "backend/text_codec.h"
 #include "backend/untrusted_json.h"
 #include "backend/utc_time.h"
 
@@ -364,7 +365,7 @@ void CloudFunctions::RegisterSceneFunctions() {
             std::optional<std::string> stored;
             if (StorageFiles::IsSafeSegment(file)) {
                 if (auto path = storage_.Resolve(scene.FolderPath() + "/" + file)) {
-                    stored = Md5Base64OfFile(*path);
+                    stored = ChecksumOf(*path);
                 }
             }
             const char* message = !stored           ? "File not exist"
@@ -381,8 +382,33 @@ void CloudFunctions::RegisterSceneFunctions() {
         const VideoLinkRecord* link = content_.VideoLink(url);
         if (!link)
             throw CallableError("NOT_FOUND", "No video file is known for this link.");
-        return json{{"url", public_url_ + "/storage/" + StorageFiles::EncodePath(link->file)}};
+        return json{{"url", public_url_ + "/storage/" + PercentEncode(link->file)}};
     });
+}
+
+std::optional<std::string> CloudFunctions::ChecksumOf(const std::filesystem::path& file) const {
+    constexpr std::size_t kRemembered = 4096;
+    std::error_code error;
+    auto size = std::filesystem::file_size(file, error);
+    auto modified = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    {
+        std::lock_guard lock(checksums_mutex_);
+        auto found = checksums_.find(file);
+        if (found != checksums_.end() && found->second.size == size &&
+            found->second.modified == modified) {
+            return found->second.md5;
+        }
+    }
+    auto md5 = Md5Base64OfFile(file);
+    if (md5) {
+        std::lock_guard lock(checksums_mutex_);
+        if (checksums_.size() >= kRemembered)
+            checksums_.clear();
+        checksums_[file] = {size, modified, *md5};
+    }
+    return md5;
 }
 
 json CloudFunctions::QuestionsOf(const SceneRecord& scene, bool with_answers) const {

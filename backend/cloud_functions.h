@@ -5,8 +5,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,6 +86,8 @@ private:
     nlohmann::json QuestionsOf(const SceneRecord& scene, bool with_answers) const;
     nlohmann::json SubmitAnswers(const Account& caller, const nlohmann::json& data,
                                  bool record) const;
+    // Base64 MD5 of a stored file, remembered while its size and time stay the same.
+    std::optional<std::string> ChecksumOf(const std::filesystem::path& file) const;
 
     const ContentStore& content_;
     const StorageFiles& storage_;
@@ -90,6 +95,13 @@ private:
     const AuthService& auth_;
     std::string public_url_;
     std::map<std::string, Function> functions_;
+    struct Checksum {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+        std::string md5;
+    };
+    mutable std::mutex checksums_mutex_;
+    mutable std::map<std::filesystem::path, Checksum> checksums_;
 };
 
 }  // namespace orvana::backend

@@ -8,50 +8,10 @@
 #include <map>
 #include <system_error>
 
+#include "backend/text_codec.h"
+
 namespace orvana::backend {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> PercentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        int high = HexValue(text[i + 1]);
-        int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
-std::vector<std::string_view> SplitAtSlash(std::string_view text) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t slash = text.find('/', start);
-        parts.push_back(text.substr(start, slash - start));
-        if (slash == std::string_view::npos)
-            return parts;
-        start = slash + 1;
-    }
-}
 
 bool IsInside(const std::filesystem::path& root, const std::filesystem::path& file) {
     auto [root_end, file_end] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
@@ -92,7 +52,7 @@ bool StorageFiles::IsSafeSegment(std::string_view segment) {
 
 std::optional<std::vector<std::string>> StorageFiles::DecodePath(std::string_view raw) {
     std::vector<std::string> segments;
-    for (auto part : SplitAtSlash(raw)) {
+    for (auto part : SplitAt(raw, '/')) {
         auto decoded = PercentDecode(part);
         if (!decoded || !IsSafeSegment(*decoded))
             return std::nullopt;
@@ -103,27 +63,12 @@ std::optional<std::vector<std::string>> StorageFiles::DecodePath(std::string_vie
 
 std::optional<std::vector<std::string>> StorageFiles::SplitPath(std::string_view relative) {
     std::vector<std::string> segments;
-    for (auto part : SplitAtSlash(relative)) {
+    for (auto part : SplitAt(relative, '/')) {
         if (!IsSafeSegment(part))
             return std::nullopt;
         segments.emplace_back(part);
     }
     return segments;
-}
-
-std::string StorageFiles::EncodePath(std::string_view relative) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : relative) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kDigits[c >> 4];
-            out += kDigits[c & 15];
-        }
-    }
-    return out;
 }
 
 std::optional<std::filesystem::path> StorageFiles::Resolve(
@@ -171,14 +116,14 @@ RangeRequest StorageFiles::ParseRange(std::string_view header, std::uint64_t siz
     header = Trim(header);
     if (header.substr(0, 6) != "bytes=")
         return whole;
-    std::string_view spec = Trim(header.substr(6));
-    if (spec.find(',') != std::string_view::npos)
+    std::string_view ranges = Trim(header.substr(6));
+    if (ranges.find(',') != std::string_view::npos)
         return whole;
-    std::size_t dash = spec.find('-');
+    std::size_t dash = ranges.find('-');
     if (dash == std::string_view::npos)
         return whole;
-    auto first = ReadNumber(Trim(spec.substr(0, dash)));
-    auto last = ReadNumber(Trim(spec.substr(dash + 1)));
+    auto first = ReadNumber(Trim(ranges.substr(0, dash)));
+    auto last = ReadNumber(Trim(ranges.substr(dash + 1)));
     if (!first) {
         // "bytes=-N": the last N bytes.
         if (!last)

@@ -32,8 +32,6 @@ public:
     static std::optional<std::vector<std::string>> DecodePath(std::string_view raw);
     // The same checks for a path written in content files ("orvana-lab/UserData/x/y").
     static std::optional<std::vector<std::string>> SplitPath(std::string_view relative);
-    // Percent-encodes every segment of a relative path for use in an address.
-    static std::string EncodePath(std::string_view relative);
     // One safe path segment, or false.
     static bool IsSafeSegment(std::string_view segment);
 

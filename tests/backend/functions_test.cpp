@@ -2,6 +2,7 @@
 // answers a signed-in caller.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "backend/digest.h"
@@ -172,6 +173,11 @@ TEST_F(FunctionsTest, SceneListsFollowMembershipOwnershipAndLanguage) {
                                {"author", "Ayu Lestari"},
                                {"description", "Planets"}}));
     EXPECT_EQ(scenes[1]["uid"], "sc-retake");
+    // List calls carry a cache-busting query, which changes nothing.
+    Reply busted = backend_.Post("/functions/viewerGetSceneListFromClassroomID?p=12345671234567",
+                                 R"({"data": {"classroom_uid": "c-open"}})", "application/json",
+                                 {{"Authorization", "Bearer " + budi_}});
+    EXPECT_EQ(busted.json, classroom.json);
     ExpectError(
         backend_.Call("viewerGetSceneListFromClassroomID", {{"classroom_uid", "c-open"}}, dewi_),
         403, "PERMISSION_DENIED");
@@ -415,6 +421,16 @@ TEST_F(FunctionsTest, MediaCacheCheckComparesWithTheStoredFiles) {
     EXPECT_EQ(verdicts[2]["message"], "File not exist");
     EXPECT_EQ(verdicts[3]["message"], "File not exist");
     EXPECT_EQ(verdicts[4]["message"], "File not exist");
+    // A file replaced on disk is checked anew.
+    std::ofstream(backend_.DataDir() /
+                  "storage/orvana-lab/UserData/t-ayu/Sistem Tata Surya/photo.png")
+        << "new picture";
+    Reply again = backend_.Call(
+        "beginDownloadData",
+        {{"scene_uid", "sc-quiz"}, {"items", {{{"file", "photo.png"}, {"hash", right}}}}}, budi_);
+    EXPECT_EQ(again.json["result"][0], (json{{"file", "photo.png"},
+                                             {"hash", Md5Base64("new picture")},
+                                             {"message", "File different"}}));
     ExpectError(
         backend_.Call("beginDownloadData", {{"scene_uid", "x"}, {"items", json::array()}}, budi_),
         404, "NOT_FOUND");

@@ -2,6 +2,8 @@
 // refusal or a closed connection, and the server keeps answering everyone else.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <thread>
 
@@ -23,6 +25,21 @@ TEST(Robustness, OversizedBodiesAndHeadsAreRefused) {
         R"({"data":{"log_text":")" + std::string(300 * 1024, 'x') + R"("}})", "application/json",
         {{"Authorization", "Bearer " + backend.TokenFor("s-budi")}});
     EXPECT_EQ(big_body.status, 413);
+    // A chunked body has no length to check up front; it is cut off once it grows too large.
+    auto chunked_call = [&](int kilobytes) {
+        auto chunk = [](const std::string& data) {
+            return fmt::format("{:x}\r\n{}\r\n", data.size(), data);
+        };
+        std::string request =
+            "POST /functions/getCurrentTime HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+            "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+            chunk(R"({"data":{"pad":")");
+        for (int i = 0; i < kilobytes; ++i)
+            request += chunk(std::string(1024, 'a'));
+        return RawExchange(backend.Port(), request + chunk(R"("}})") + "0\r\n\r\n");
+    };
+    EXPECT_EQ(chunked_call(10).rfind("HTTP/1.1 200 OK", 0), 0u);
+    EXPECT_EQ(chunked_call(400).find("200 OK"), std::string::npos);
 
     std::string head = "GET /storage/orvana-lab/ServerStatus.json HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < 200; ++i)

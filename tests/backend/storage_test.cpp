@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "backend/storage_files.h"
+#include "backend/text_codec.h"
 #include "tests/backend/backend_fixture.h"
 
 namespace orvana::backend::testing {
@@ -31,6 +33,12 @@ TEST(Storage, ServesFilesWithLengthAndTypeWhateverTheQuery) {
     EXPECT_EQ(head->status, 200);
     EXPECT_EQ(head->get_header_value("Content-Length"), "10");
     EXPECT_TRUE(head->body.empty());
+
+    std::ofstream(backend.DataDir() / "storage/orvana-lab/empty.txt").flush();
+    Reply empty = backend.Get("/storage/orvana-lab/empty.txt");
+    EXPECT_EQ(empty.status, 200);
+    EXPECT_EQ(empty.headers.find("Content-Length")->second, "0");
+    EXPECT_EQ(backend.Get("/storage/orvana-lab/empty.txt", {{"Range", "bytes=0-"}}).status, 416);
 
     EXPECT_EQ(backend.Get(std::string(kScene) + "nothing.png").status, 404);
     EXPECT_EQ(backend.Get("/storage/orvana-lab/UserData").status, 404);
@@ -122,7 +130,7 @@ TEST(Storage, PathsFromContentFilesAreCheckedLikeRequests) {
     for (const char* path : {"", "/abs", "a//b", "a/../b", "a/./b", "a\\b", "a/"}) {
         EXPECT_FALSE(StorageFiles::SplitPath(path)) << path;
     }
-    EXPECT_EQ(StorageFiles::EncodePath("orvana-lab/Sistem Tata Surya/ä+b.json"),
+    EXPECT_EQ(PercentEncode("orvana-lab/Sistem Tata Surya/ä+b.json"),
               "orvana-lab/Sistem%20Tata%20Surya/%C3%A4%2Bb.json");
 }
 
