@@ -178,4 +178,13 @@ std::string GenerateSceneDocument(SceneDocumentSize size) {
     return DumpJsonText(GenerateSceneTree(size));
 }
 
+void SceneSizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"objects", "interactions"})->Args({200, 50})->Args({10000, 1000});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+SceneDocumentSize SizeOf(const benchmark::State& state) {
+    return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
+
 }  // namespace orvana::bench

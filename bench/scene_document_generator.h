@@ -2,6 +2,8 @@
 // every kind of asset, interactions of every placed kind, their media), at any size.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 
 #include "src/foundation/json_serializeable.h"
@@ -18,5 +20,10 @@ struct SceneDocumentSize {
 Json GenerateSceneTree(SceneDocumentSize size);
 // Its compact JSON text.
 std::string GenerateSceneDocument(SceneDocumentSize size);
+
+// The sizes every document benchmark runs at, as {objects, interactions}: a typical lesson and a
+// very large one; SizeOf reads them back inside the benchmark.
+void SceneSizes(benchmark::internal::Benchmark* b);
+SceneDocumentSize SizeOf(const benchmark::State& state);
 
 }  // namespace orvana::bench

@@ -17,8 +17,7 @@ using orvana::bench::SceneDocumentSize;
 // One document per size, made once.
 const std::string& Document(const benchmark::State& state) {
     static std::map<std::pair<int, int>, std::string> documents;
-    const SceneDocumentSize size{static_cast<int>(state.range(0)),
-                                 static_cast<int>(state.range(1))};
+    const SceneDocumentSize size = orvana::bench::SizeOf(state);
     auto [it, added] = documents.try_emplace({size.objects, size.interactions});
     if (added)
         it->second = orvana::bench::GenerateSceneDocument(size);
@@ -60,14 +59,8 @@ void BM_WriteSceneDocument(benchmark::State& state) {
     ReportSize(state, bytes);
 }
 
-// {objects, interactions}: a typical lesson and a very large one.
-void SceneSizes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"objects", "interactions"})->Args({200, 50})->Args({10000, 1000});
-    b->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK(BM_ParseSceneTree)->Apply(SceneSizes);
-BENCHMARK(BM_ReadSceneDocument)->Apply(SceneSizes);
-BENCHMARK(BM_WriteSceneDocument)->Apply(SceneSizes);
+BENCHMARK(BM_ParseSceneTree)->Apply(orvana::bench::SceneSizes);
+BENCHMARK(BM_ReadSceneDocument)->Apply(orvana::bench::SceneSizes);
+BENCHMARK(BM_WriteSceneDocument)->Apply(orvana::bench::SceneSizes);
 
 }  // namespace
