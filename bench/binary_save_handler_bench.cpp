@@ -1,0 +1,52 @@
+// The saved copy of a scene: when a scene is entered online, its parsed document is stored as
+// "scene.dat" through BinarySaveHandler, and read back from there when offline. Saving includes
+// the flush to disk that keeps the file whole across a crash.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bench/scene_document_generator.h"
+#include "src/foundation/binary_save_handler.h"
+#include "tests/engine/temp_dir.h"
+
+namespace {
+
+using orvana::Json;
+
+void ReportFile(benchmark::State& state, const engine_test::TempDir& folder) {
+    const auto bytes = std::filesystem::file_size(folder / "scene.dat");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_SaveSceneTree(benchmark::State& state) {
+    const engine_test::TempDir folder;
+    const Json tree = orvana::bench::GenerateSceneTree(orvana::bench::SizeOf(state));
+    orvana::BinarySaveHandler<Json> store;
+    for (auto _ : state)
+        store.SaveData(folder.Path().string(), "scene.dat", tree);
+    ReportFile(state, folder);
+}
+
+void BM_LoadSceneTree(benchmark::State& state) {
+    const engine_test::TempDir folder;
+    orvana::BinarySaveHandler<Json> store;
+    store.SaveData(folder.Path().string(), "scene.dat",
+                   orvana::bench::GenerateSceneTree(orvana::bench::SizeOf(state)));
+    for (auto _ : state) {
+        std::optional<Json> tree = store.LoadData(folder.Path().string(), "scene.dat");
+        if (!tree) {
+            state.SkipWithError("scene.dat could not be read back");
+            break;
+        }
+        benchmark::DoNotOptimize(tree);
+    }
+    ReportFile(state, folder);
+}
+
+BENCHMARK(BM_SaveSceneTree)->Apply(orvana::bench::SceneSizes);
+BENCHMARK(BM_LoadSceneTree)->Apply(orvana::bench::SceneSizes);
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Reading and writing the scene document: the load driver parses "Viewer.json" into SceneModel on
+// every scene entry, and the shared-content path writes one back. Parsing the text into a tree
+// alone is measured beside them, to show what the record layer adds.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "bench/scene_document_generator.h"
+#include "src/scene_loading/scene_model.h"
+
+namespace {
+
+using orvana::bench::SceneDocumentSize;
+
+// One document per size, made once.
+const std::string& Document(const benchmark::State& state) {
+    static std::map<std::pair<int, int>, std::string> documents;
+    const SceneDocumentSize size = orvana::bench::SizeOf(state);
+    auto [it, added] = documents.try_emplace({size.objects, size.interactions});
+    if (added)
+        it->second = orvana::bench::GenerateSceneDocument(size);
+    return it->second;
+}
+
+void ReportSize(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["doc_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ParseSceneTree(benchmark::State& state) {
+    const std::string& text = Document(state);
+    for (auto _ : state) {
+        orvana::Json tree;
+        benchmark::DoNotOptimize(orvana::ParseJsonText(text, tree));
+        benchmark::DoNotOptimize(tree);
+    }
+    ReportSize(state, text.size());
+}
+
+void BM_ReadSceneDocument(benchmark::State& state) {
+    const std::string& text = Document(state);
+    for (auto _ : state) {
+        orvana::SceneModel scene = orvana::SceneModel::CreateFromJSON(text);
+        benchmark::DoNotOptimize(scene);
+    }
+    ReportSize(state, text.size());
+}
+
+void BM_WriteSceneDocument(benchmark::State& state) {
+    const orvana::SceneModel scene = orvana::SceneModel::CreateFromJSON(Document(state));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = scene.CreateToJSON();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    ReportSize(state, bytes);
+}
+
+BENCHMARK(BM_ParseSceneTree)->Apply(orvana::bench::SceneSizes);
+BENCHMARK(BM_ReadSceneDocument)->Apply(orvana::bench::SceneSizes);
+BENCHMARK(BM_WriteSceneDocument)->Apply(orvana::bench::SceneSizes);
+
+}  // namespace
