@@ -92,11 +92,9 @@ bool ConfigureSettings(const orvana::app::ViewerOptions& options) {
 
 int main(int argc, char** argv) {
     auto parsed = orvana::app::ParseViewerOptions(argc, argv);
-    if (parsed.exit_code != orvana::app::kExitDone) {
+    if (parsed.stop) {
         std::fputs((parsed.message + "\n").c_str(),
-                   parsed.exit_code == orvana::app::kExitUsage && parsed.message.find("Usage") == 0
-                       ? stdout
-                       : stderr);
+                   parsed.exit_code == orvana::app::kExitDone ? stdout : stderr);
         return parsed.exit_code;
     }
     const auto& options = parsed.options;

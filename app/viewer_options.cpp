@@ -56,10 +56,11 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        parsed.exit_code = kExitUsage;
+        parsed.stop = true;
         parsed.message = cli.help();
         return parsed;
     } catch (const CLI::ParseError& e) {
+        parsed.stop = true;
         parsed.exit_code = kExitUsage;
         parsed.message = e.what();
         return parsed;
@@ -73,6 +74,7 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
             PrefAssignment assignment;
             assignment.type = type;
             if (!SplitAssignment(text, assignment.key, assignment.value)) {
+                parsed.stop = true;
                 parsed.exit_code = kExitUsage;
                 parsed.message = std::string(option) + " needs KEY=VALUE, got '" + text + "'";
                 return false;
@@ -90,6 +92,7 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
                     if (used != assignment.value.size())
                         throw std::invalid_argument("trailing");
                 } catch (const std::exception&) {
+                    parsed.stop = true;
                     parsed.exit_code = kExitUsage;
                     parsed.message = std::string(option) + ": not a number in '" + text + "'";
                     return false;

@@ -42,8 +42,9 @@ enum ExitCode : int {
 
 struct ParsedOptions {
     ViewerOptions options;
-    int exit_code = kExitDone;  // non-zero: stop with this status
-    std::string message;        // help text or the usage error
+    bool stop = false;  // print `message` and stop with `exit_code`
+    int exit_code = kExitDone;
+    std::string message;  // help text or the usage error
 };
 
 ParsedOptions ParseViewerOptions(int argc, char** argv);

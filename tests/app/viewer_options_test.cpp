@@ -1,0 +1,66 @@
+// Command-line options: the back end shorthand, preference assignments and usage errors.
+#include "app/viewer_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvana::app {
+namespace {
+
+ParsedOptions Parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "orvana-viewer");
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    return ParseViewerOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(ViewerOptions, BackendShorthandSetsEveryBaseUnlessOneIsGiven) {
+    auto parsed = Parse({"--headless", "--backend", "http://127.0.0.1:9000", "--storage-url",
+                         "http://cdn.example/bucket", "--fps", "30", "--max-seconds", "5"});
+    ASSERT_FALSE(parsed.stop) << parsed.message;
+    const auto& o = parsed.options;
+    EXPECT_EQ(o.functions_url, "http://127.0.0.1:9000/functions/");
+    EXPECT_EQ(o.video_functions_url, "http://127.0.0.1:9000/functions/");
+    EXPECT_EQ(o.auth_url, "http://127.0.0.1:9000/auth/");
+    EXPECT_EQ(o.storage_url, "http://cdn.example/bucket/");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_EQ(o.max_seconds, 5.0);
+}
+
+TEST(ViewerOptions, PreferencesKeepTheirTypeAndOrder) {
+    auto parsed = Parse({"--pref", "CurrentSceneName=Sistem Tata Surya", "--pref-int",
+                         "IsLoggedIn=1", "--pref-float", "Volume=0.5", "--pref", "Empty="});
+    ASSERT_FALSE(parsed.stop) << parsed.message;
+    const auto& prefs = parsed.options.prefs;
+    ASSERT_EQ(prefs.size(), 4u);
+    EXPECT_EQ(prefs[0].value, "Sistem Tata Surya");
+    EXPECT_EQ(prefs[1].type, PrefAssignment::Type::String) << "string preferences come first";
+    EXPECT_EQ(prefs[1].key, "Empty");
+    EXPECT_EQ(prefs[2].type, PrefAssignment::Type::Int);
+    EXPECT_EQ(prefs[3].type, PrefAssignment::Type::Float);
+}
+
+TEST(ViewerOptions, UsageErrorsStopWithStatusTwoAndHelpWithZero) {
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {"--bogus"},
+             {"--pref", "novalue"},
+             {"--pref-int", "IsLoggedIn=yes"},
+             {"--pref-int", "IsLoggedIn=99999999999"},
+             {"--fps", "0"},
+         }) {
+        auto parsed = Parse(words);
+        EXPECT_TRUE(parsed.stop) << words[0];
+        EXPECT_EQ(parsed.exit_code, kExitUsage) << words[0];
+    }
+    auto help = Parse({"--help"});
+    EXPECT_TRUE(help.stop);
+    EXPECT_EQ(help.exit_code, kExitDone);
+    EXPECT_NE(help.message.find("--script"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvana::app
