@@ -9,20 +9,20 @@
 
 #include "bench/scene_document_generator.h"
 #include "src/foundation/binary_save_handler.h"
-#include "tests/engine/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using orvana::Json;
 
-void ReportFile(benchmark::State& state, const engine_test::TempDir& folder) {
+void ReportFile(benchmark::State& state, const testsupport::TempDir& folder) {
     const auto bytes = std::filesystem::file_size(folder / "scene.dat");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_SaveSceneTree(benchmark::State& state) {
-    const engine_test::TempDir folder;
+    const testsupport::TempDir folder;
     const Json tree = orvana::bench::GenerateSceneTree(orvana::bench::SizeOf(state));
     orvana::BinarySaveHandler<Json> store;
     for (auto _ : state)
@@ -31,7 +31,7 @@ void BM_SaveSceneTree(benchmark::State& state) {
 }
 
 void BM_LoadSceneTree(benchmark::State& state) {
-    const engine_test::TempDir folder;
+    const testsupport::TempDir folder;
     orvana::BinarySaveHandler<Json> store;
     store.SaveData(folder.Path().string(), "scene.dat",
                    orvana::bench::GenerateSceneTree(orvana::bench::SizeOf(state)));

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
-
 #include "engine/services/services.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvana::app {
 namespace {
@@ -33,19 +31,13 @@ public:
 class HeadlessDriverTest : public ::testing::Test {
 protected:
     HeadlessDriverTest() {
-        std::random_device seed;
-        root_ = std::filesystem::temp_directory_path() /
-                ("orvana-driver-test-" + std::to_string(seed()) + std::to_string(seed()));
-        engine::DataDirectory::Configure(root_);
+        engine::DataDirectory::Configure(root_.Path());
         engine::PlayerPrefs::Open(root_ / "prefs.sqlite");
         player = world.CreateGameObject("Player");
         player->SetTag("Player");
         probe = player->AddComponent<InputProbe>();
     }
-    ~HeadlessDriverTest() override {
-        engine::PlayerPrefs::Close();
-        std::filesystem::remove_all(root_);
-    }
+    ~HeadlessDriverTest() override { engine::PlayerPrefs::Close(); }
 
     int Run(const std::string& source, std::optional<double> max_seconds = {}) {
         ParsedScript script = ParseScript(source);
@@ -53,7 +45,7 @@ protected:
         return driver.Run(script, max_seconds);
     }
 
-    std::filesystem::path root_;
+    testsupport::TempDir root_;
     // A fresh dialog service before the driver installs its observer on it.
     bool fresh_dialogs_ = (engine::Services::SetDialog(nullptr), true);
     engine::World world;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/storage/data_directory.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     }
     void TearDown() override { engine::DataDirectory::Configure(previous_); }
 
-    engine_test::TempDir dir_;
+    testsupport::TempDir dir_;
     std::filesystem::path previous_;
 };
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "engine/net/http.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace {
@@ -212,7 +212,7 @@ TEST_F(CurlTransportTest, FailuresMapToResults) {
 }
 
 TEST_F(CurlTransportTest, DownloadsToFileAndLeavesNothingOnError) {
-    engine_test::TempDir dir;
+    testsupport::TempDir dir;
     auto ok = HttpRequest::Get(server_.Url("/bytes"));
     ok->DownloadToFile(dir / "bytes.bin");
     auto missing = HttpRequest::Get(server_.Url("/missing"));
@@ -252,7 +252,7 @@ TEST_F(CurlTransportTest, TimeoutEndsAsConnectionError) {
 }
 
 TEST_F(CurlTransportTest, AbortStopsARunningTransfer) {
-    engine_test::TempDir dir;
+    testsupport::TempDir dir;
     auto request = HttpRequest::Get(server_.Url("/endless"));
     request->DownloadToFile(dir / "endless.bin");
     Http::Send(request);

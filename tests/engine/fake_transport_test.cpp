@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/net/http.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST_F(FakeTransportTest, ReplacingTheTransportEndsItsRequests) {
 }
 
 TEST_F(FakeTransportTest, DownloadToFileRenamesOnSuccessOnly) {
-    engine_test::TempDir dir;
+    testsupport::TempDir dir;
     fake_->ReplyToUrl("https://a.test/ok", FakeReply::Ok("file body").ChunkBytes(4));
     fake_->ReplyToUrl("https://a.test/empty", FakeReply::Ok(""));
     fake_->ReplyToUrl("https://a.test/missing", FakeReply::Status(404, "not here"));

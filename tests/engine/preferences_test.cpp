@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/core/log.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(PlayerPrefs::Open(File()));
     }
 
-    engine_test::TempDir dir_;
+    testsupport::TempDir dir_;
 };
 
 TEST_F(PreferencesTest, EveryTypeRoundTripsAcrossReopen) {
@@ -126,7 +126,7 @@ TEST_F(PreferencesTest, DescribeWritesValuesAsText) {
 }
 
 TEST(PreferencesFileTest, UnusableFileKeepsValuesInMemoryAndLogs) {
-    engine_test::TempDir dir;
+    testsupport::TempDir dir;
     std::filesystem::path file = dir / "preferences.sqlite";
     {
         std::ofstream out(file);

@@ -2,31 +2,22 @@
 // handed to the log file.
 #pragma once
 
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/storage/data_directory.h"
 #include "src/foundation/log_handler.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvana::testing {
 
 class TempDataDirectory {
 public:
     TempDataDirectory() {
-        std::random_device seed;
-        root_ = std::filesystem::temp_directory_path() /
-                ("orvana-test-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(root_);
-        engine::DataDirectory::Configure(root_);
+        engine::DataDirectory::Configure(root_.Path());
         LogHandler::SetObserver([this](std::string_view text) { logged.emplace_back(text); });
     }
-    ~TempDataDirectory() {
-        LogHandler::SetObserver({});
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
-    }
+    ~TempDataDirectory() { LogHandler::SetObserver({}); }
     TempDataDirectory(const TempDataDirectory&) = delete;
     TempDataDirectory& operator=(const TempDataDirectory&) = delete;
 
@@ -35,7 +26,7 @@ public:
     std::vector<std::string> logged;
 
 private:
-    std::filesystem::path root_;
+    testsupport::TempDir root_;
 };
 
 }  // namespace orvana::testing

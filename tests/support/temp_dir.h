@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace engine_test {
+namespace testsupport {
 
 class TempDir {
 public:
@@ -44,4 +44,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace engine_test
+}  // namespace testsupport
