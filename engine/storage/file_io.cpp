@@ -40,20 +40,11 @@ std::string WriteFileAtomically(const std::filesystem::path& path, std::string_v
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return std::strerror(errno);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            std::string message = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return message;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (!WriteAll(fd, bytes)) {
+        std::string message = std::strerror(errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return message;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         std::string message = std::strerror(errno);
