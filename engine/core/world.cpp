@@ -18,6 +18,7 @@ World::~World() {
     tasks_.StopAll();
     for (GameObject* root : RootObjects())
         DestroyNow(root);
+    CompactDestroyed();
     if (current_world == this)
         current_world = nullptr;
 }
@@ -54,7 +55,7 @@ void World::Destroy(Component* component) {
 std::vector<GameObject*> World::RootObjects() const {
     std::vector<GameObject*> roots;
     for (const auto& object : objects_) {
-        if (!object->GetTransform().Parent())
+        if (object->IsAlive() && !object->GetTransform().Parent())
             roots.push_back(object.get());
     }
     return roots;
@@ -106,6 +107,10 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
 
 void World::Register(Component* component) {
     components_.push_back(component);
+    if (component->wants_update_)
+        updaters_.push_back(component);
+    if (component->wants_late_update_)
+        late_updaters_.push_back(component);
     if (build_depth_ > 0) {
         component->build_pending_ = true;
         build_queue_.push_back(component);
@@ -185,10 +190,24 @@ void World::DestroyNow(GameObject* object) {
         std::erase(parent->children_, &object->transform_);
     object->transform_.parent_ = nullptr;
     object->EndLife();
-    std::erase_if(components_, [&](Component* c) { return &c->GetGameObject() == object; });
-    std::erase_if(pending_start_, [&](Component* c) { return &c->GetGameObject() == object; });
-    std::erase_if(build_queue_, [&](Component* c) { return &c->GetGameObject() == object; });
-    std::erase_if(objects_, [&](const auto& o) { return o.get() == object; });
+    needs_compaction_ = true;
+}
+
+void World::CompactDestroyed() {
+    if (!needs_compaction_)
+        return;
+    needs_compaction_ = false;
+    auto dead = [](Component* c) { return c->destroyed_; };
+    std::erase_if(components_, dead);
+    std::erase_if(updaters_, dead);
+    std::erase_if(late_updaters_, dead);
+    std::erase_if(pending_start_, dead);
+    std::erase_if(build_queue_, dead);
+    for (auto& object : objects_) {
+        if (object->IsAlive())
+            std::erase_if(object->components_, [](const auto& c) { return c->destroyed_; });
+    }
+    std::erase_if(objects_, [](const auto& object) { return !object->IsAlive(); });
 }
 
 void World::FlushDestroys() {
@@ -200,16 +219,14 @@ void World::FlushDestroys() {
             if (!c)
                 continue;
             DestroyComponentNow(c);
-            std::erase(components_, c);
-            std::erase(pending_start_, c);
-            auto& list = c->game_object_->components_;
-            std::erase_if(list, [&](const auto& owned) { return owned.get() == c; });
+            needs_compaction_ = true;
         }
         auto objects = std::move(destroy_queue_);
         destroy_queue_.clear();
         for (auto& handle : objects)
             DestroyNow(handle.Get());
     }
+    CompactDestroyed();
 }
 
 // ---- templates
@@ -266,6 +283,7 @@ void World::SwitchScreen() {
         if (!root->SurvivesScreenChanges())
             DestroyNow(root);
     }
+    CompactDestroyed();
     active_screen_ = name;
     auto it = screens_.find(name);
     if (it == screens_.end()) {
@@ -303,19 +321,20 @@ void World::Step() {
         network_phase_();
     StartNewComponents();
 
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->wants_update_ && c->started_ && c->IsActiveAndEnabled()) {
+    // Only components that override Update or LateUpdate are visited; ones added during the
+    // walk wait for the next frame.
+    const std::size_t updating = updaters_.size();
+    for (std::size_t i = 0; i < updating; ++i) {
+        Component* c = updaters_[i];
+        if (c->started_ && c->IsActiveAndEnabled())
             c->Update();
-        }
     }
     tasks_.ResumeReady();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->wants_late_update_ && c->started_ && c->IsActiveAndEnabled()) {
+    const std::size_t late_updating = late_updaters_.size();
+    for (std::size_t i = 0; i < late_updating; ++i) {
+        Component* c = late_updaters_[i];
+        if (c->started_ && c->IsActiveAndEnabled())
             c->LateUpdate();
-        }
     }
     tasks_.ResumeEndOfFrame();
     FlushDestroys();

@@ -149,6 +149,8 @@ private:
     void Enable(Component& component);
     void Disable(Component& component);
     void DestroyNow(GameObject* object);
+    // Frees what was destroyed since the last compaction (at the end of the frame).
+    void CompactDestroyed();
     void DestroyComponentNow(Component* component);
     void FlushDestroys();
     void SwitchScreen();
@@ -159,6 +161,8 @@ private:
     Input input_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order
+    std::vector<Component*> updaters_;       // those that override Update, creation order
+    std::vector<Component*> late_updaters_;  // those that override LateUpdate
     std::vector<Component*> pending_start_;
     std::vector<Component*> build_queue_;
     std::vector<Handle<GameObject>> destroy_queue_;
@@ -173,6 +177,7 @@ private:
     bool paused_ = false;
     bool quit_requested_ = false;
     bool tearing_down_ = false;
+    bool needs_compaction_ = false;
 };
 
 }  // namespace engine
