@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "src/foundation/json_serializeable.h"
 
@@ -36,9 +37,9 @@ public:
     // usual record rules: fields that do not match are empty.
     std::optional<T> LoadData(std::string_view path, std::string_view fileName) {
         T value{};
-        const bool ok = binary_store::Load(
-            path, fileName, &value,
-            [](void* target, const Json& tree) { ReadValue(tree, *static_cast<T*>(target)); });
+        const bool ok = binary_store::Load(path, fileName, &value, [](void* target, Json& tree) {
+            ReadValue(std::move(tree), *static_cast<T*>(target));
+        });
         if (!ok)
             return std::nullopt;
         return value;

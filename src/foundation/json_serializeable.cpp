@@ -251,6 +251,10 @@ void ReadValue(const Json& tree, Json& out) {
     out = tree;
 }
 
+void ReadValue(Json&& tree, Json& out) {
+    out = std::move(tree);
+}
+
 void WriteValue(Json& tree, const std::string& value) {
     tree = value;
 }

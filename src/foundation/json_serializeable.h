@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace orvana {
@@ -83,7 +84,8 @@ enum class TreeFormat { Text, Cbor };
 bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error);
 
 using WriteFn = void (*)(const void* source, Json& tree);
-using ReadFn = void (*)(void* target, const Json& tree);
+// The reader may take the tree apart: it is dropped after the call.
+using ReadFn = void (*)(void* target, Json& tree);
 // Builds a tree with `write` and returns its compact text.
 std::string DumpWith(const void* source, WriteFn write);
 // Parses text and hands the tree to `read`; false for text that is not JSON or, when
@@ -100,6 +102,8 @@ void ReadValue(const Json& tree, float& out);
 void ReadValue(const Json& tree, double& out);
 void ReadValue(const Json& tree, glm::vec3& out);
 void ReadValue(const Json& tree, Json& out);
+// A tree handed over whole is moved, not copied (saved scene documents can be megabytes).
+void ReadValue(Json&& tree, Json& out);
 void WriteValue(Json& tree, const std::string& value);
 void WriteValue(Json& tree, bool value);
 void WriteValue(Json& tree, int value);
@@ -188,7 +192,8 @@ template <class V>
 bool ReadJsonText(std::string_view text, V& out) {
     return json_detail::ParseWith(
         text, &out,
-        [](void* target, const Json& tree) { ReadValue(tree, *static_cast<V*>(target)); }, false);
+        [](void* target, Json& tree) { ReadValue(std::move(tree), *static_cast<V*>(target)); },
+        false);
 }
 
 template <class V>
@@ -211,7 +216,7 @@ public:
         T record;
         const bool ok = json_detail::ParseWith(
             text, &record,
-            [](void* target, const Json& tree) { ReadValue(tree, *static_cast<T*>(target)); },
+            [](void* target, Json& tree) { ReadValue(std::move(tree), *static_cast<T*>(target)); },
             true);
         if (!ok)
             return std::nullopt;
