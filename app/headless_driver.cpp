@@ -161,6 +161,18 @@ HeadlessDriver::Flow HeadlessDriver::RunFrames(long long count) {
     return Flow::Continue;
 }
 
+HeadlessDriver::Flow HeadlessDriver::RunSeconds(double seconds) {
+    const engine::Clock& clock = world_.GetClock();
+    if (clock.IsFixedStep())
+        return RunFrames(static_cast<long long>(std::ceil(seconds / clock.Step() - 1e-9)));
+    const double until = clock.UnscaledTime() + seconds;
+    while (clock.UnscaledTime() < until) {
+        if (!Frame())
+            return Flow::Stop;
+    }
+    return Flow::Continue;
+}
+
 HeadlessDriver::Flow HeadlessDriver::RunUntilEvent(const Command& command) {
     const double deadline = world_.GetClock().UnscaledTime() + command.within;
     for (;;) {
@@ -184,7 +196,6 @@ HeadlessDriver::Flow HeadlessDriver::RunUntilEvent(const Command& command) {
 
 HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
     using Kind = Command::Kind;
-    const double step = world_.GetClock().Step();
     switch (command.kind) {
         case Kind::Open:
             world_.LoadScene(command.name);
@@ -192,7 +203,7 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Frames:
             return RunFrames(static_cast<long long>(command.number));
         case Kind::Wait:
-            return RunFrames(static_cast<long long>(std::ceil(command.number / step - 1e-9)));
+            return RunSeconds(command.number);
         case Kind::Until:
             return RunUntilEvent(command);
         case Kind::Expect:

@@ -43,6 +43,8 @@ private:
     void InstallObservers();
     Flow Fail(const Command& command, const std::string& why);
     Flow RunFrames(long long count);
+    // Frames for that many seconds of the run's clock (fixed step or real time).
+    Flow RunSeconds(double seconds);
     Flow RunUntilEvent(const Command& command);
     Flow Gaze(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);

@@ -1,11 +1,17 @@
 #include "app/script.h"
 
 #include <charconv>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 namespace orvana::app {
 namespace {
+
+// Longest run a single command may ask for (about 190 days at 60 frames per second).
+constexpr double kMaxFrames = 1e9;
+constexpr double kMaxSeconds = 1e7;
 
 bool ParseNumber(const std::string& word, double& out) {
     const char* begin = word.data();
@@ -139,6 +145,14 @@ ParsedScript ParseScript(std::string_view source) {
                 return parsed;
             }
             command.kind = verb == "frames" ? Kind::Frames : Kind::Wait;
+            if (command.kind == Kind::Frames && command.number != std::floor(command.number)) {
+                fail("not a whole number of frames");
+                return parsed;
+            }
+            if (command.number > (command.kind == Kind::Frames ? kMaxFrames : kMaxSeconds)) {
+                fail("too long");
+                return parsed;
+            }
         } else if (verb == "until" || verb == "expect" || verb == "expect-not") {
             if (!need(2))
                 return parsed;
@@ -151,6 +165,10 @@ ParsedScript ParseScript(std::string_view source) {
                 words[words.size() - 2] == "within") {
                 if (!number_at(words.size() - 1, command.within))
                     return parsed;
+                if (command.within < 0 || command.within > kMaxSeconds) {
+                    fail("limit out of range");
+                    return parsed;
+                }
                 text_end = words.size() - 2;
             }
             std::vector<std::string> text_words(words.begin() + 2, words.begin() + text_end);
@@ -169,6 +187,15 @@ ParsedScript ParseScript(std::string_view source) {
                 if (!need(4) || !number_at(3, command.number))
                     return parsed;
                 command.kind = op == "int" ? Kind::PrefInt : Kind::PrefFloat;
+                const bool fits =
+                    command.kind == Kind::PrefInt
+                        ? command.number == std::floor(command.number) &&
+                              command.number >= INT32_MIN && command.number <= INT32_MAX
+                        : std::abs(command.number) <= FLT_MAX;
+                if (!fits) {
+                    fail("value out of range");
+                    return parsed;
+                }
             } else if (op == "delete") {
                 command.kind = Kind::PrefDelete;
             } else if (op == "get") {

@@ -87,7 +87,7 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
                         if (n < INT32_MIN || n > INT32_MAX)
                             throw std::out_of_range("int");
                     } else {
-                        (void)std::stod(assignment.value, &used);
+                        (void)std::stof(assignment.value, &used);  // the type it is stored as
                     }
                     if (used != assignment.value.size())
                         throw std::invalid_argument("trailing");

@@ -144,9 +144,9 @@ void GameObject::PropagateActivation(bool now_active) {
         for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
             transform_.children_[i]->owner_->PropagateActivation(false);
         }
-        for (auto& c : components_) {
-            if (!c->destroyed_)
-                world_->Disable(*c);
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            if (!components_[i]->destroyed_)
+                world_->Disable(*components_[i]);
         }
     }
 }

@@ -162,6 +162,20 @@ std::size_t TaskScheduler::RunningCount() const {
                                                   [](const auto& e) { return !e->finished; }));
 }
 
+bool TaskScheduler::ConditionHolds(Entry& entry) {
+    if (!entry.wait.condition)
+        return true;
+    try {
+        return entry.wait.condition();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Task ended by an exception in its wait condition: ") + e.what());
+    } catch (...) {
+        Log::Error("Task ended by an unknown exception in its wait condition");
+    }
+    Finish(entry);
+    return false;
+}
+
 void TaskScheduler::ResumeReady() {
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -180,7 +194,7 @@ void TaskScheduler::ResumeReady() {
                 ready = clock_->RealtimeSinceStartup() + kTimeEpsilon >= entry.wait.until;
                 break;
             case TaskWait::Kind::Condition:
-                ready = !entry.wait.condition || entry.wait.condition();
+                ready = ConditionHolds(entry);
                 break;
             case TaskWait::Kind::EndOfFrame:
             case TaskWait::Kind::None:

@@ -40,6 +40,8 @@ private:
     struct Entry;
     Entry* Find(TaskId id) const;
     void Run(Entry& entry);
+    // Evaluates a condition wait; a condition that throws ends its task (logged).
+    bool ConditionHolds(Entry& entry);
     void Finish(Entry& entry);
     void Compact();
 

@@ -18,6 +18,7 @@ World::~World() {
     tasks_.StopAll();
     for (GameObject* root : RootObjects())
         DestroyNow(root);
+    tasks_.StopAll();
     CompactDestroyed();
     if (current_world == this)
         current_world = nullptr;
@@ -174,6 +175,8 @@ void World::DestroyComponentNow(Component* c) {
         c->OnDestroy();
     c->destroyed_ = true;
     c->EndLife();
+    // A task the hook started dies with its component.
+    tasks_.StopAllOwnedBy(c);
 }
 
 void World::DestroyNow(GameObject* object) {
@@ -181,10 +184,23 @@ void World::DestroyNow(GameObject* object) {
         return;
     object->destroy_pending_ = true;
     // Children are disabled and destroyed before their parent; components in reverse order.
-    while (!object->transform_.children_.empty())
-        DestroyNow(&object->transform_.children_.back()->GetGameObject());
-    for (auto it = object->components_.rbegin(); it != object->components_.rend(); ++it) {
-        DestroyComponentNow(it->get());
+    // Hooks may add children or components to the dying object: repeat until none is left.
+    for (;;) {
+        if (!object->transform_.children_.empty()) {
+            DestroyNow(&object->transform_.children_.back()->GetGameObject());
+            continue;
+        }
+        bool destroyed_one = false;
+        for (std::size_t i = object->components_.size(); i-- > 0;) {
+            Component* c = object->components_[i].get();
+            if (c->destroyed_)
+                continue;
+            DestroyComponentNow(c);
+            destroyed_one = true;
+            break;  // the list may have changed; look again from the end
+        }
+        if (!destroyed_one)
+            break;
     }
     if (Transform* parent = object->transform_.parent_)
         std::erase(parent->children_, &object->transform_);

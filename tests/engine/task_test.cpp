@@ -239,3 +239,29 @@ TEST_F(TaskTest, TaskMayStopItselfAndStartOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TaskTest, ThrowingWaitConditionEndsOnlyItsTask) {
+    std::vector<std::string> errors;
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Error) errors.emplace_back(text);
+    });
+    int checks = 0;
+    auto waiting = [&]() -> Task {
+        co_await engine::WaitUntil{[&]() -> bool {
+            if (++checks > 1) throw std::runtime_error("condition broke");
+            return false;
+        }};
+        steps.push_back("must not run");
+    };
+    host->StartTask(waiting());
+    Frames(3);
+    engine::Log::SetSink({});
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("condition broke"), std::string::npos);
+    EXPECT_EQ(world.Tasks().RunningCount(), 0u);
+}
+
+}  // namespace

@@ -185,3 +185,37 @@ TEST_F(WorldTest, WorldPoseFollowsParents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hooks that keep working on their own dying object: a task, a new component, a new child.
+class StubbornOnDestroy : public engine::Component {
+public:
+    void OnDestroy() override {
+        StartTask(Touch());
+        GetGameObject().AddComponent<Quiet>();
+        GetWorld().CreateGameObject("LateChild", &GetTransform());
+    }
+    engine::Task Touch() {
+        for (;;) {
+            ++touches;
+            co_await engine::NextFrame{};
+        }
+    }
+    int touches = 0;
+};
+
+TEST(WorldDestruction, HooksOnADyingObjectCannotOutliveIt) {
+    World world;
+    GameObject* object = world.CreateGameObject("Dying");
+    for (int i = 0; i < 8; ++i) object->AddComponent<StubbornOnDestroy>();
+    world.Destroy(object);
+    world.Step();
+    world.Step();
+    EXPECT_EQ(world.Tasks().RunningCount(), 0u);
+    EXPECT_EQ(world.Find("LateChild"), nullptr);
+    EXPECT_EQ(world.Find("Dying"), nullptr);
+    EXPECT_TRUE(world.RootObjects().empty());
+}
+
+}  // namespace
