@@ -59,6 +59,20 @@ void BM_WriteSceneDocument(benchmark::State& state) {
     ReportSize(state, bytes);
 }
 
+// One object with many keys, as a hostile reply could send: reading stays linear in its width.
+void BM_ParseWideObject(benchmark::State& state) {
+    std::string text = "{";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    text += "}";
+    for (auto _ : state) {
+        orvana::Json tree;
+        benchmark::DoNotOptimize(orvana::ParseJsonText(text, tree));
+    }
+    ReportSize(state, text.size());
+}
+BENCHMARK(BM_ParseWideObject)->Arg(10'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_ParseSceneTree)->Apply(orvana::bench::SceneSizes);
 BENCHMARK(BM_ReadSceneDocument)->Apply(orvana::bench::SceneSizes);
 BENCHMARK(BM_WriteSceneDocument)->Apply(orvana::bench::SceneSizes);

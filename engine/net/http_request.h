@@ -122,4 +122,22 @@ private:
     int temp_fd_ = -1;
 };
 
+// Aborts the request when the guard goes away before the request is done: a task that ends
+// early (its screen left, its component destroyed) cancels what it was waiting for.
+class AbortUnlessDone {
+public:
+    explicit AbortUnlessDone(std::shared_ptr<HttpRequest> request) : request_(std::move(request)) {}
+    ~AbortUnlessDone() {
+        if (request_ && !request_->IsDone())
+            request_->Abort();
+    }
+    AbortUnlessDone(const AbortUnlessDone&) = delete;
+    AbortUnlessDone& operator=(const AbortUnlessDone&) = delete;
+
+    const std::shared_ptr<HttpRequest>& Request() const { return request_; }
+
+private:
+    std::shared_ptr<HttpRequest> request_;
+};
+
 }  // namespace engine

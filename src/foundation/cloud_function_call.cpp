@@ -59,6 +59,7 @@ std::shared_ptr<CloudFunctionCall> CloudFunctionCall::Send(std::string url, cons
     Redaction::AddSecret(bearer);
     auto call = std::make_shared<CloudFunctionCall>(
         engine::HttpRequest::Post(std::move(url), Body(data), "application/json"));
+    call->request_->SetMaxResponseBytes(kMaxReplyBytes);
     if (!call->request_->SetHeader("Authorization", "Bearer " + bearer)) {
         call->refused_ = "the bearer token holds a line break or NUL";
         return call;

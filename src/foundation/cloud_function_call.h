@@ -24,6 +24,10 @@ namespace orvana {
 
 class CloudFunctionCall : public std::enable_shared_from_this<CloudFunctionCall> {
 public:
+    // Replies larger than this end as invalid replies: no function answers with more, and a
+    // reply is read into a tree of many times its size.
+    static constexpr std::size_t kMaxReplyBytes = std::size_t(8) << 20;
+
     enum class Outcome {
         InProgress,
         NetworkError,  // no connection, failed name lookup, time-out, aborted

@@ -11,7 +11,9 @@ void JSONDownloader::RetrieveData() {
 }
 
 engine::Task JSONDownloader::download() {
-    auto request = engine::HttpRequest::Get(directory + (isTestMode ? testFilename : filename));
+    engine::AbortUnlessDone guard(
+        engine::HttpRequest::Get(directory + (isTestMode ? testFilename : filename)));
+    const std::shared_ptr<engine::HttpRequest>& request = guard.Request();
     engine::Http::Send(request);
     while (!request->IsDone()) {
         if (engine::GameObject* reload = _reloadObject.Get())

@@ -7,6 +7,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 namespace orvana {
 namespace {
@@ -60,33 +62,33 @@ double WidenFloat(float value) {
     return wide;
 }
 
-// Builds the tree through the library's own tree builder and stops at kMaxJsonDepth.
-class DepthLimitedBuilder final : public nlohmann::json_sax<Json> {
+// Builds the tree from the reader's events in linear time, refusing nesting deeper than
+// kMaxJsonDepth and more than kMaxJsonValues values. (The library's own builder looks up every
+// key in an insertion-ordered object, which makes a wide object quadratic.) A repeated key keeps
+// its first place and takes the last value, as the library does.
+class LimitedTreeBuilder final : public nlohmann::json_sax<Json> {
 public:
-    explicit DepthLimitedBuilder(Json& out) : builder_(out, false) {}
+    explicit LimitedTreeBuilder(Json& root) : root_(root) {}
 
-    bool null() override { return builder_.null(); }
-    bool boolean(bool value) override { return builder_.boolean(value); }
-    bool number_integer(number_integer_t value) override { return builder_.number_integer(value); }
+    bool null() override { return Insert(Json(nullptr)) != nullptr; }
+    bool boolean(bool value) override { return Insert(Json(value)) != nullptr; }
+    bool number_integer(number_integer_t value) override { return Insert(Json(value)) != nullptr; }
     bool number_unsigned(number_unsigned_t value) override {
-        return builder_.number_unsigned(value);
+        return Insert(Json(value)) != nullptr;
     }
-    bool number_float(number_float_t value, const string_t& text) override {
-        return builder_.number_float(value, text);
+    bool number_float(number_float_t value, const string_t&) override {
+        return Insert(Json(value)) != nullptr;
     }
-    bool string(string_t& value) override { return builder_.string(value); }
-    bool binary(binary_t& value) override { return builder_.binary(value); }
-    bool start_object(std::size_t size) override { return Enter() && builder_.start_object(size); }
-    bool key(string_t& value) override { return builder_.key(value); }
-    bool end_object() override {
-        --depth_;
-        return builder_.end_object();
+    bool string(string_t& value) override { return Insert(Json(std::move(value))) != nullptr; }
+    bool binary(binary_t&) override { return Fail("binary values are not JSON"); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool key(string_t& value) override {
+        key_ = std::move(value);
+        return true;
     }
-    bool start_array(std::size_t size) override { return Enter() && builder_.start_array(size); }
-    bool end_array() override {
-        --depth_;
-        return builder_.end_array();
-    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_array() override { return Close(); }
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& error) override {
         error_ = error.what();
@@ -96,15 +98,89 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    bool Enter() {
-        if (++depth_ <= kMaxJsonDepth)
-            return true;
-        error_ = "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    // Objects up to this many keys find repeated keys by a scan; wider ones keep an index.
+    static constexpr std::size_t kScanLimit = 16;
+
+    struct Frame {
+        Json* container;
+        std::unordered_map<std::string, std::size_t> index;  // key -> position, wide objects
+    };
+
+    bool Fail(std::string message) {
+        error_ = std::move(message);
         return false;
     }
 
-    nlohmann::detail::json_sax_dom_parser<Json> builder_;
-    int depth_ = 0;
+    bool Open(Json&& container) {
+        if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth))
+            return Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        Json* placed = Insert(std::move(container));
+        if (!placed)
+            return false;
+        stack_.push_back(Frame{placed, {}});
+        return true;
+    }
+
+    bool Close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    // Places a value where the reader is; its address stays valid until its parent grows again,
+    // which happens only after the value (and everything inside it) is complete.
+    Json* Insert(Json&& value) {
+        if (++values_ > kMaxJsonValues) {
+            Fail("more than " + std::to_string(kMaxJsonValues) + " values");
+            return nullptr;
+        }
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Frame& top = stack_.back();
+        if (top.container->is_array()) {
+            auto& array = top.container->get_ref<Json::array_t&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        auto& members = top.container->get_ref<Json::object_t&>();
+        using Members = std::vector<Json::object_t::value_type>;
+        Members& list = members;
+        if (std::size_t* at = FindKey(top, list)) {
+            list[*at].second = std::move(value);
+            return &list[*at].second;
+        }
+        list.emplace_back(key_, std::move(value));
+        if (list.size() > kScanLimit) {
+            if (top.index.empty()) {
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    top.index.emplace(list[i].first, i);
+            } else {
+                top.index.emplace(list.back().first, list.size() - 1);
+            }
+        }
+        return &list.back().second;
+    }
+
+    std::size_t* FindKey(Frame& top, const std::vector<Json::object_t::value_type>& list) {
+        if (!top.index.empty()) {
+            auto it = top.index.find(key_);
+            return it == top.index.end() ? nullptr : &it->second;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].first == key_) {
+                scan_hit_ = i;
+                return &scan_hit_;
+            }
+        }
+        return nullptr;
+    }
+
+    Json& root_;
+    std::vector<Frame> stack_;
+    std::string key_;
+    std::size_t values_ = 0;
+    std::size_t scan_hit_ = 0;
     std::string error_;
 };
 
@@ -128,7 +204,7 @@ namespace json_detail {
 
 bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error) {
     Json tree;
-    DepthLimitedBuilder builder(tree);
+    LimitedTreeBuilder builder(tree);
     bool ok = false;
     std::string message;
     try {

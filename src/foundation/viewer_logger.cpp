@@ -3,6 +3,7 @@
 #include "src/foundation/viewer_logger.h"
 
 #include "src/foundation/app_settings.h"
+#include "src/foundation/redaction.h"
 #include "src/foundation/viewer_settings.h"
 
 namespace orvana {
@@ -13,7 +14,8 @@ ViewerLogger::ViewerLogger() : testToken(ViewerSettings::Current().viewerLoggerT
 
 std::shared_ptr<CloudFunctionCall> ViewerLogger::Log(std::string_view log) {
     OrvanaForm data;
-    data.Fill("log_text", log);
+    // The server keeps these texts: a credential inside one is redacted like in every other log.
+    data.Fill("log_text", Redact(log));
     return CloudFunctionCall::Post(AppSettings::GetViewerLogURL(), data, testToken);
 }
 

@@ -118,8 +118,11 @@ bool StoreText(const Entry& entry, std::string value, ViewerSettings& settings,
                 value.push_back('/');
             break;
         case Kind::File:
-            if (!value.empty() && !std::filesystem::is_regular_file(value))
-                return Refuse(error, name + ": no such file " + value);
+            if (!value.empty()) {
+                std::error_code unreadable;
+                if (!std::filesystem::is_regular_file(value, unreadable))
+                    return Refuse(error, name + ": no such file " + value);
+            }
             break;
         case Kind::Text:
         case Kind::Seconds:

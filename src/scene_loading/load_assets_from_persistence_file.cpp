@@ -29,15 +29,6 @@ namespace {
 
 static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes <= binary_store::kMaxFileBytes);
 
-// Cancels the document request when the load ends early (screen left, component destroyed).
-struct AbortUnfinished {
-    std::shared_ptr<engine::HttpRequest> request;
-    ~AbortUnfinished() {
-        if (request && !request->IsDone())
-            request->Abort();
-    }
-};
-
 void WriteLoadError(std::string_view error) {
     engine::Log::Error("error : " + std::string(error));
     LogHandler::WriteToViewerLog("Load Asset Error : " + std::string(error) + "\n");
@@ -137,8 +128,9 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
     if (RadialProgressBar* progress = _rpb.Get())
         progress->SetInfoText("Scene Data");
 
-    AbortUnfinished guard{engine::HttpRequest::Get(address)};
-    const std::shared_ptr<engine::HttpRequest>& request = guard.request;
+    // Leaving the screen during the request cancels it.
+    engine::AbortUnlessDone guard(engine::HttpRequest::Get(address));
+    const std::shared_ptr<engine::HttpRequest>& request = guard.Request();
     request->SetHeader("Expect", "");  // no expect-continue handshake
     request->SetMaxResponseBytes(kMaxSceneDocumentBytes);
     engine::Http::Send(request);

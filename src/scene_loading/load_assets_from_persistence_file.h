@@ -46,8 +46,9 @@ public:
     // Raised after every completed load, on any screen, with its duration in whole milliseconds
     // (the headless driver reports it).
     static engine::Event<double>& AnyLoadFinished();
-    // Scene documents larger than this are refused: the saved copy could not be read back.
-    static constexpr std::size_t kMaxSceneDocumentBytes = std::size_t(64) << 20;
+    // Scene documents larger than this are refused: a scene of ten thousand objects is about
+    // 3.5 MB, and a document is read into a tree of many times its size.
+    static constexpr std::size_t kMaxSceneDocumentBytes = std::size_t(16) << 20;
 
     // The scene document's address without the cache-busting query: storage base +
     // "orvana-lab/UserData/" + author + "/" + scene + "/Viewer.json", each name one encoded

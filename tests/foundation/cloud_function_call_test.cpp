@@ -110,6 +110,10 @@ TEST_F(CloudFunctionCallTest, ClassifiesEveryKindOfReply) {
         {"JSON without either key", FakeReply::Ok(R"({"data":1})"), Outcome::InvalidReply, "",
          "null"},
         {"JSON array", FakeReply::Ok("[1,2]"), Outcome::InvalidReply, "", "null"},
+        {"reply larger than any function sends",
+         FakeReply::Ok(R"({"result":")" + std::string(CloudFunctionCall::kMaxReplyBytes, 'x') +
+                       R"("})"),
+         Outcome::InvalidReply, "", "null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,6 +104,10 @@ TEST_F(DiagnosticsTest, ViewerLoggerPostsWithTheConfiguredTokenOnStartAndOnReque
         EXPECT_EQ(request->RequestHeader("Authorization"), "Bearer configured-logger-token");
     }
     EXPECT_EQ(Redact("configured-logger-token"), "<redacted>");
+    logger->Log("retried with configured-logger-token");
+    ASSERT_EQ(fake->Requests().size(), 3u);
+    EXPECT_EQ(fake->Requests()[2]->Body(), R"({"data":{"log_text":"retried with <redacted>"}})")
+        << "a credential inside a posted text is redacted like in the log file";
 }
 
 }  // namespace

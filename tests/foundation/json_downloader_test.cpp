@@ -65,6 +65,18 @@ TEST_F(JSONDownloaderTest, ShowsTheReloadObjectWhileLoadingThenHandsOverTheReque
     EXPECT_FALSE(downloader->IsDownloading());
 }
 
+TEST_F(JSONDownloaderTest, LeavingTheScreenCancelsTheDownload) {
+    fake->ReplyToUrl("http://127.0.0.1:8080/storage/orvana-lab/ServerStatus.json",
+                     FakeReply::Ok(R"({"status":"OK"})").DelayPolls(100));
+    downloader->RetrieveData();
+    Frames(1);
+    ASSERT_EQ(fake->Requests().size(), 1u);
+    world.Destroy(&downloader->GetGameObject());
+    Frames(1);
+    EXPECT_TRUE(fake->Requests()[0]->IsDone());
+    EXPECT_EQ(fake->Requests()[0]->Error(), "Request aborted");
+}
+
 TEST_F(JSONDownloaderTest, TestModeFetchesTheTestFileAndFailuresAreHandedOverToo) {
     downloader->isTestMode = true;
     downloader->_reloadObject = nullptr;  // optional

@@ -183,6 +183,38 @@ TEST(JsonSerializeable, RefusesNestingDeeperThanTheLimit) {
     EXPECT_FALSE(ParseJsonText(std::string(1000000, '{'), tree));
 }
 
+TEST(JsonSerializeable, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
+    // Narrow objects find a repeated key by a scan, wide ones through an index: both the same.
+    for (int width : {3, 40}) {
+        std::string text = "{";
+        for (int i = 0; i < width; ++i)
+            text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        text += "\"k1\":\"again\",\"last\":[{\"a\":1,\"a\":2}]}";
+        Json tree;
+        ASSERT_TRUE(ParseJsonText(text, tree)) << width;
+        ASSERT_EQ(tree.size(), static_cast<std::size_t>(width + 1)) << width;
+        EXPECT_EQ(tree.begin().key(), "k0");
+        EXPECT_EQ(std::next(tree.begin()).key(), "k1");
+        EXPECT_EQ(tree["k1"], "again");
+        EXPECT_EQ(tree["last"][0].size(), 1u);
+        EXPECT_EQ(tree["last"][0]["a"], 2);
+    }
+}
+
+TEST(JsonSerializeable, RefusesMoreValuesThanTheLimit) {
+    auto zeros = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i)
+            text += i ? ",0" : "0";
+        return text + "]";
+    };
+    Json tree;
+    std::string error;
+    EXPECT_TRUE(ParseJsonText(zeros(kMaxJsonValues - 1), tree, &error)) << error;
+    EXPECT_FALSE(ParseJsonText(zeros(kMaxJsonValues), tree, &error)) << "the array counts too";
+    EXPECT_NE(error.find("values"), std::string::npos) << error;
+}
+
 TEST(JsonSerializeable, WritesInvalidUtf8WithoutThrowing) {
     Inner inner;
     inner.name = "bad \xff byte";
