@@ -77,11 +77,15 @@ void PngReadBytes(png_structp png, png_bytep target, std::size_t length) {
 
 void PngWriteBytes(png_structp png, png_bytep bytes, std::size_t length) {
     PngState& state = StateOf(png, true);
+    bool appended = true;
     try {
         state.encoded->append(reinterpret_cast<const char*>(bytes), length);
     } catch (...) {
-        png_error(png, "out of memory");
+        appended = false;
     }
+    // png_error jumps away; doing so from inside the handler would leave the exception unfinished.
+    if (!appended)
+        png_error(png, "out of memory");
 }
 
 void PngFlush(png_structp) {}
