@@ -17,6 +17,7 @@ class Backend:
         self.binary = binary
         self.data = data
         self.faults = list(faults)
+        self.owns_workdir = workdir is None
         self.workdir = workdir or tempfile.mkdtemp(prefix="orvana-e2e-backend-")
         self.journal_path = os.path.join(self.workdir, "journal.jsonl")
         self.state_path = os.path.join(self.workdir, "state.sqlite")
@@ -34,12 +35,15 @@ class Backend:
         prefix = "listening on "
         if not line.startswith(prefix):
             self.process.kill()
+            self.process.wait()
             raise RuntimeError("orvana-backend did not start: %r" % line)
         self.url = line[len(prefix):]
         return self
 
     def __exit__(self, *exc):
         self.stop()
+        if self.owns_workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
     def stop(self):
         if self.process and self.process.poll() is None:
