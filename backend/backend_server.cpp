@@ -2,6 +2,9 @@
 // the first matching fault rule, and writes its journal line before the answer leaves.
 #include "backend/backend_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -90,7 +93,29 @@ void SetEmpty(httplib::Response& response, const std::string& content_type) {
     response.set_header("Content-Length", "0");
 }
 
+BackendOptions CheckedOptions(BackendOptions options) {
+    if (!IsLoopbackHost(options.host) && !options.accept_unsigned_google_tokens) {
+        throw std::invalid_argument(fmt::format(
+            "refusing to listen on {}: sign-in accepts unsigned Google ID tokens, so anyone who "
+            "reaches this address can sign in as any account; listen on a loopback address or "
+            "pass --accept-unsigned-google-tokens",
+            options.host.empty() ? "\"\"" : options.host));
+    }
+    return options;
+}
+
 }  // namespace
+
+bool IsLoopbackHost(std::string_view host) {
+    std::string text(host);
+    if (LowerCase(text) == "localhost")
+        return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
 
 // Bytes of an answer body, read piece by piece.
 class BodySource {
@@ -135,7 +160,7 @@ private:
 }  // namespace
 
 BackendServer::BackendServer(BackendOptions options)
-    : options_(std::move(options)),
+    : options_(CheckedOptions(std::move(options))),
       content_(ContentStore::Load(options_.data_dir / "content.json")),
       storage_(options_.data_dir / "storage"),
       faults_(ParseFaultRules(options_.faults)),

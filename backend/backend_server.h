@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/auth_service.h"
@@ -37,12 +38,19 @@ struct BackendOptions {
     std::chrono::seconds token_lifetime{3600};
     std::chrono::milliseconds stall_limit{60000};  // how long a stalled answer holds its connection
     ConnectionLimits limits;
+    // Sign-in takes Google ID tokens without a signature, so anyone who reaches the port can sign
+    // in as any account; listening beyond loopback needs this to be set on purpose.
+    bool accept_unsigned_google_tokens = false;
 };
+
+// True for the addresses only this machine reaches: 127.0.0.0/8, ::1 and "localhost".
+bool IsLoopbackHost(std::string_view host);
 
 class BackendServer {
 public:
     // Loads the content and opens the state and the journal; throws std::runtime_error (or
-    // std::invalid_argument for a bad fault rule) with a message for the user.
+    // std::invalid_argument for a bad fault rule or a host beyond loopback without
+    // accept_unsigned_google_tokens) with a message for the user.
     explicit BackendServer(BackendOptions options);
     ~BackendServer();
     BackendServer(const BackendServer&) = delete;

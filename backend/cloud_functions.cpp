@@ -439,10 +439,31 @@ json CloudFunctions::QuestionsOf(const SceneRecord& scene, bool with_answers) co
             {"question_time_limit_minutes", scene.quiz->time_limit_minutes}};
 }
 
-json CloudFunctions::SubmitAnswers(const Account& caller, const json& data, bool record) const {
-    const SceneRecord& scene = SceneFor(data);
-    std::string classroom_uid =
-        data.contains("classroom_uid") ? RequireText(data, "classroom_uid") : "";
+const ClassroomRecord& CloudFunctions::QuizClassroom(const Account& caller,
+                                                     const SceneRecord& scene,
+                                                     const json& data) const {
+    std::string uid = data.contains("classroom_uid") ? RequireText(data, "classroom_uid") : "";
+    if (uid.empty()) {
+        throw CallableError("PERMISSION_DENIED",
+                            "A quiz is taken in one of your classrooms; none was named.");
+    }
+    const ClassroomRecord* classroom = content_.Classroom(uid);
+    if (!classroom || !BelongsTo(caller, *classroom)) {
+        throw CallableError("PERMISSION_DENIED",
+                            fmt::format("You are not a member of the classroom {}.",
+                                        classroom ? classroom->name : uid));
+    }
+    if (std::find(classroom->scenes.begin(), classroom->scenes.end(), scene.uid) ==
+        classroom->scenes.end()) {
+        throw CallableError("PERMISSION_DENIED",
+                            fmt::format("The classroom {} does not hold the scene {}.",
+                                        classroom->name, scene.name));
+    }
+    return *classroom;
+}
+
+json CloudFunctions::SubmitAnswers(const Account& caller, const SceneRecord& scene,
+                                   const json& data, const std::string* classroom_uid) const {
     const json& answers = RequireList(data, "question_answers");
     if (!scene.quiz)
         throw CallableError("FAILED_PRECONDITION", "This scene has no quiz.");
@@ -477,8 +498,12 @@ json CloudFunctions::SubmitAnswers(const Account& caller, const json& data, bool
         if (chosen[i] && *chosen[i] == correct)
             score += questions[i].score;
     }
-    if (record) {
-        state_.RecordAttempt({caller.user_id, scene.uid, classroom_uid, WriteJson(answers), score});
+    if (classroom_uid) {
+        QuizAttempt attempt{caller.user_id, scene.uid, *classroom_uid, WriteJson(answers), score};
+        if (!state_.RecordAttempt(attempt, scene.quiz->allow_retake)) {
+            throw CallableError("FAILED_PRECONDITION",
+                                "You have already taken this quiz in this classroom.");
+        }
     }
     return {{"score", score}, {"max_score", max_score}};
 }
@@ -503,34 +528,32 @@ void CloudFunctions::RegisterQuizFunctions() {
         return QuestionsOf(scene, true);
     });
 
+    // The classroom check and the one-attempt rule of viewerSubmitQuestionAnswers.
     Register("accountCanTakeQuiz", true, [this](const Account* caller, const json& data) {
         const SceneRecord& scene = SceneFor(data);
-        std::string classroom_uid =
-            data.contains("classroom_uid") ? RequireText(data, "classroom_uid") : "";
-        if (!CanSeeScene(*caller, scene)) {
-            throw CallableError("PERMISSION_DENIED",
-                                "This scene is not in any of your classrooms.");
-        }
+        const ClassroomRecord& classroom = QuizClassroom(*caller, scene, data);
         if (!scene.quiz || scene.quiz->questions.empty())
             return json(false);
         return json(scene.quiz->allow_retake ||
-                    state_.AttemptCount(caller->user_id, scene.uid, classroom_uid) == 0);
+                    state_.AttemptCount(caller->user_id, scene.uid, classroom.uid) == 0);
     });
 
     Register("viewerSubmitQuestionAnswers", true, [this](const Account* caller, const json& data) {
-        if (!CanSeeScene(*caller, SceneFor(data))) {
-            throw CallableError("PERMISSION_DENIED",
-                                "This scene is not in any of your classrooms.");
-        }
-        return SubmitAnswers(*caller, data, true);
+        const SceneRecord& scene = SceneFor(data);
+        const ClassroomRecord& classroom = QuizClassroom(*caller, scene, data);
+        return SubmitAnswers(*caller, scene, data, &classroom.uid);
     });
 
+    // The author trying a quiz from the gallery: any classroom (or none), nothing stored.
     Register("creatorSubmitQuestionAnswers", true, [this](const Account* caller, const json& data) {
-        if (SceneFor(data).owner_uid != caller->user_id) {
+        const SceneRecord& scene = SceneFor(data);
+        if (data.contains("classroom_uid"))
+            RequireText(data, "classroom_uid");
+        if (scene.owner_uid != caller->user_id) {
             throw CallableError("PERMISSION_DENIED",
                                 "Only the author of a scene can try its quiz here.");
         }
-        return SubmitAnswers(*caller, data, false);
+        return SubmitAnswers(*caller, scene, data, nullptr);
     });
 }
 

@@ -84,8 +84,15 @@ private:
     bool CanSeeScene(const Account& caller, const SceneRecord& scene) const;
     bool BelongsTo(const Account& caller, const ClassroomRecord& classroom) const;
     nlohmann::json QuestionsOf(const SceneRecord& scene, bool with_answers) const;
-    nlohmann::json SubmitAnswers(const Account& caller, const nlohmann::json& data,
-                                 bool record) const;
+    // The classroom a viewer quiz counts in: "classroom_uid" must name a classroom the caller
+    // belongs to that holds the scene; PERMISSION_DENIED otherwise.
+    const ClassroomRecord& QuizClassroom(const Account& caller, const SceneRecord& scene,
+                                         const nlohmann::json& data) const;
+    // Scores the answers; stores them as an attempt in classroom_uid when given one, refusing a
+    // second attempt unless the quiz allows retakes.
+    nlohmann::json SubmitAnswers(const Account& caller, const SceneRecord& scene,
+                                 const nlohmann::json& data,
+                                 const std::string* classroom_uid) const;
     // Base64 MD5 of a stored file, remembered while its size and time stay the same.
     std::optional<std::string> ChecksumOf(const std::filesystem::path& file) const;
 

@@ -1,11 +1,14 @@
-// Keys keep a fixed order so that a line reads the same from run to run.
+// Keys keep a fixed order so that a line reads the same from run to run; header names come
+// sorted.
 #include "backend/journal.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
 
+#include <map>
 #include <stdexcept>
+#include <string>
 
 #include "backend/untrusted_json.h"
 #include "backend/utc_time.h"
@@ -23,11 +26,17 @@ Journal::~Journal() {
 }
 
 void Journal::Write(const JournalEntry& entry) {
-    nlohmann::ordered_json headers = nlohmann::ordered_json::object();
+    // Merged in a sorted map and then handed over whole: a head of many thousand headers must
+    // not cost a search of the growing object per header.
+    std::map<std::string, std::string> merged;
     for (const auto& [name, value] : entry.headers) {
-        auto& slot = headers[name];
-        slot = slot.is_null() ? value : slot.get<std::string>() + ", " + value;
+        auto [slot, inserted] = merged.try_emplace(name, value);
+        if (!inserted) {
+            slot->second += ", ";
+            slot->second += value;
+        }
     }
+    nlohmann::ordered_json headers = merged;
     std::lock_guard lock(mutex_);
     nlohmann::ordered_json line = {
         {"seq", ++sequence_}, {"time", UtcTimestampNow()}, {"method", entry.method},

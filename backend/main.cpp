@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 256));
     app.add_option("--max-body", options.limits.max_body_bytes, "largest accepted request body")
         ->capture_default_str();
+    app.add_flag("--accept-unsigned-google-tokens", options.accept_unsigned_google_tokens,
+                 "allow a --host beyond loopback although sign-in takes unsigned Google tokens");
     CLI11_PARSE(app, argc, argv);
 
     options.data_dir = data_dir;

@@ -284,9 +284,8 @@ std::vector<std::string> StateStore::ClassroomsOf(const std::string& user_id) {
     return classrooms;
 }
 
-int StateStore::AttemptCount(const std::string& user_id, const std::string& scene_uid,
-                             const std::string& classroom_uid) {
-    std::lock_guard lock(mutex_);
+int StateStore::CountAttempts(const std::string& user_id, const std::string& scene_uid,
+                              const std::string& classroom_uid) {
     Statement query(db_,
                     "SELECT COUNT(*) FROM quiz_attempts WHERE user_id = ? AND scene_uid = ? AND "
                     "classroom_uid = ?");
@@ -295,18 +294,36 @@ int StateStore::AttemptCount(const std::string& user_id, const std::string& scen
     return static_cast<int>(query.Number(0));
 }
 
-void StateStore::RecordAttempt(const QuizAttempt& attempt) {
+int StateStore::AttemptCount(const std::string& user_id, const std::string& scene_uid,
+                             const std::string& classroom_uid) {
     std::lock_guard lock(mutex_);
-    Statement(db_,
-              "INSERT INTO quiz_attempts (user_id, scene_uid, classroom_uid, answers, score, "
-              "submitted_at) VALUES (?, ?, ?, ?, ?, ?)")
-        .Bind(attempt.user_id)
-        .Bind(attempt.scene_uid)
-        .Bind(attempt.classroom_uid)
-        .Bind(attempt.answers)
-        .Bind(static_cast<std::int64_t>(attempt.score))
-        .Bind(Now())
-        .Run();
+    return CountAttempts(user_id, scene_uid, classroom_uid);
+}
+
+bool StateStore::RecordAttempt(const QuizAttempt& attempt, bool allow_retake) {
+    std::lock_guard lock(mutex_);
+    Execute("BEGIN IMMEDIATE");
+    try {
+        bool allowed = allow_retake || CountAttempts(attempt.user_id, attempt.scene_uid,
+                                                     attempt.classroom_uid) == 0;
+        if (allowed) {
+            Statement(db_,
+                      "INSERT INTO quiz_attempts (user_id, scene_uid, classroom_uid, answers, "
+                      "score, submitted_at) VALUES (?, ?, ?, ?, ?, ?)")
+                .Bind(attempt.user_id)
+                .Bind(attempt.scene_uid)
+                .Bind(attempt.classroom_uid)
+                .Bind(attempt.answers)
+                .Bind(static_cast<std::int64_t>(attempt.score))
+                .Bind(Now())
+                .Run();
+        }
+        Execute("COMMIT");
+        return allowed;
+    } catch (...) {
+        Execute("ROLLBACK");
+        throw;
+    }
 }
 
 std::vector<QuizAttempt> StateStore::Attempts(const std::string& user_id) {

@@ -75,7 +75,9 @@ public:
 
     int AttemptCount(const std::string& user_id, const std::string& scene_uid,
                      const std::string& classroom_uid);
-    void RecordAttempt(const QuizAttempt& attempt);
+    // Stores the attempt unless retakes are not allowed and the user already has one for this
+    // scene and classroom; check and insert are one transaction. False when refused.
+    bool RecordAttempt(const QuizAttempt& attempt, bool allow_retake);
     std::vector<QuizAttempt> Attempts(const std::string& user_id);
 
     void SaveViewingStats(const ViewingStatsRow& row);
@@ -89,6 +91,9 @@ public:
 private:
     class Statement;
     void Execute(const char* sql);
+    // Callers hold mutex_.
+    int CountAttempts(const std::string& user_id, const std::string& scene_uid,
+                      const std::string& classroom_uid);
     // condition is one of our own fixed texts with a single parameter.
     std::optional<Account> FindAccountWhere(const char* condition, const std::string& value);
 

@@ -29,6 +29,35 @@ json PayloadOf(const std::string& token) {
         Base64UrlDecode(token.substr(first + 1, second - first - 1)).value_or("null"));
 }
 
+// Anyone who reaches the port can sign in as anyone, so only loopback is served by default.
+TEST(SignIn, AddressesBeyondLoopbackAreServedOnlyOnPurpose) {
+    for (const char* host :
+         {"127.0.0.1", "127.42.0.9", "::1", "0:0:0:0:0:0:0:1", "localhost", "LocalHost"}) {
+        EXPECT_TRUE(IsLoopbackHost(host)) << host;
+    }
+    for (const char* host : {"0.0.0.0", "::", "192.168.1.20", "128.0.0.1", "::ffff:127.0.0.1",
+                             "example.org", "localhost.example.org", "127.0.0.1 ", ""}) {
+        EXPECT_FALSE(IsLoopbackHost(host)) << host;
+    }
+
+    auto data = MakeFixtureData();
+    BackendOptions options;
+    options.data_dir = data;
+    options.host = "0.0.0.0";
+    try {
+        BackendServer refused(options);
+        ADD_FAILURE() << "a server for 0.0.0.0 was made";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("--accept-unsigned-google-tokens"),
+                  std::string::npos)
+            << error.what();
+    }
+    options.accept_unsigned_google_tokens = true;
+    EXPECT_NO_THROW(BackendServer accepted(options));
+    std::error_code error;
+    std::filesystem::remove_all(data, error);
+}
+
 TEST(SignIn, GoogleTokenOfAContentAccountGivesItsTokens) {
     TestBackend backend;
     Reply reply = SignIn(backend, UnsignedGoogleToken({{"sub", "g-budi"},

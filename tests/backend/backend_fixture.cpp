@@ -46,7 +46,7 @@ constexpr const char* kContent = R"json({
     {"uid": "c-open", "name": "Kelas 7A", "author": "Ayu Lestari", "owner_uid": "t-ayu",
      "code": "004711", "scenes": ["sc-quiz", "sc-retake"], "members": ["s-budi"]},
     {"uid": "c-closed", "name": "Arsip", "author": "Ayu Lestari", "owner_uid": "t-ayu",
-     "code": "135790", "open": false},
+     "code": "135790", "open": false, "scenes": ["sc-quiz"]},
     {"uid": "c-small", "name": "Klub", "author": "Ayu Lestari", "owner_uid": "t-ayu",
      "code": "482913", "capacity": 1, "members": ["s-rina"], "scenes": ["sc-demo"]}
   ],

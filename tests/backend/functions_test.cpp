@@ -2,8 +2,10 @@
 // answers a signed-in caller.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "backend/digest.h"
 #include "tests/backend/backend_fixture.h"
@@ -263,6 +265,8 @@ TEST_F(FunctionsTest, StudentsGetQuestionsWithoutAnswersAndAuthorsWithThem) {
 }
 
 TEST_F(FunctionsTest, QuizMayBeTakenOncePerSceneAndClassroomUnlessRetakesAreAllowed) {
+    // The closed classroom holds the quiz scene too; Budi joined it before it closed.
+    backend_.Server().State().Join("s-budi", "c-closed", 0);
     auto can_take = [&](const char* scene, const char* classroom) {
         Reply reply = backend_.Call("accountCanTakeQuiz",
                                     {{"scene_uid", scene}, {"classroom_uid", classroom}}, budi_);
@@ -270,26 +274,96 @@ TEST_F(FunctionsTest, QuizMayBeTakenOncePerSceneAndClassroomUnlessRetakesAreAllo
         return reply.json["result"];
     };
     auto submit = [&](const char* scene, const char* classroom) {
-        Reply reply = backend_.Call("viewerSubmitQuestionAnswers",
-                                    {{"scene_uid", scene},
-                                     {"classroom_uid", classroom},
-                                     {"question_answers", json::array()}},
-                                    budi_);
-        EXPECT_EQ(reply.status, 200) << reply.text;
+        return backend_.Call("viewerSubmitQuestionAnswers",
+                             {{"scene_uid", scene},
+                              {"classroom_uid", classroom},
+                              {"question_answers", json::array()}},
+                             budi_);
     };
     EXPECT_EQ(can_take("sc-quiz", "c-open"), true);
-    submit("sc-quiz", "c-open");
+    EXPECT_EQ(submit("sc-quiz", "c-open").status, 200);
     EXPECT_EQ(can_take("sc-quiz", "c-open"), false);
-    EXPECT_EQ(can_take("sc-quiz", "c-other"), true);
+    ExpectError(submit("sc-quiz", "c-open"), 400, "FAILED_PRECONDITION");
+    EXPECT_EQ(can_take("sc-quiz", "c-closed"), true);
+    EXPECT_EQ(submit("sc-quiz", "c-closed").status, 200);
+    ExpectError(submit("sc-quiz", "c-closed"), 400, "FAILED_PRECONDITION");
 
-    submit("sc-retake", "c-open");
-    submit("sc-retake", "c-open");
+    EXPECT_EQ(submit("sc-retake", "c-open").status, 200);
+    EXPECT_EQ(submit("sc-retake", "c-open").status, 200);
     EXPECT_EQ(can_take("sc-retake", "c-open"), true);
-    EXPECT_EQ(backend_.Server().State().Attempts("s-budi").size(), 3u);
+    EXPECT_EQ(backend_.Server().State().Attempts("s-budi").size(), 4u);
+}
 
-    ExpectError(backend_.Call("accountCanTakeQuiz",
-                              {{"scene_uid", "sc-quiz"}, {"classroom_uid", ""}}, dewi_),
-                403, "PERMISSION_DENIED");
+TEST_F(FunctionsTest, QuizAttemptsNeedAClassroomOfTheCallerThatHoldsTheScene) {
+    std::string rina = backend_.TokenFor("s-rina");
+    struct Case {
+        const char* what;
+        const std::string& token;
+        json classroom_uid;
+    };
+    const Case cases[] = {
+        {"no classroom", budi_, nullptr},
+        {"an empty classroom", budi_, ""},
+        {"an unknown classroom", budi_, "c-none"},
+        {"a classroom of others", dewi_, "c-open"},
+        {"a classroom of the caller without the scene", rina, "c-small"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json data = {{"scene_uid", "sc-quiz"}, {"question_answers", json::array()}};
+        if (!c.classroom_uid.is_null())
+            data["classroom_uid"] = c.classroom_uid;
+        ExpectError(backend_.Call("accountCanTakeQuiz", data, c.token), 403, "PERMISSION_DENIED");
+        ExpectError(backend_.Call("viewerSubmitQuestionAnswers", data, c.token), 403,
+                    "PERMISSION_DENIED");
+    }
+    Reply reply = backend_.Call("viewerSubmitQuestionAnswers",
+                                {{"scene_uid", "sc-quiz"},
+                                 {"classroom_uid", "c-small"},
+                                 {"question_answers", json::array()}},
+                                rina);
+    EXPECT_EQ(reply.json["error"]["message"],
+              "The classroom Klub does not hold the scene Sistem Tata Surya.");
+    for (const char* user : {"s-budi", "s-dewi", "s-rina"})
+        EXPECT_TRUE(backend_.Server().State().Attempts(user).empty()) << user;
+
+    // The author trying the quiz from the gallery names no classroom and may try again.
+    for (int i = 0; i < 2; ++i) {
+        Reply creator = backend_.Call(
+            "creatorSubmitQuestionAnswers",
+            {{"scene_uid", "sc-quiz"}, {"classroom_uid", ""}, {"question_answers", json::array()}},
+            teacher_);
+        EXPECT_EQ(creator.status, 200) << creator.text;
+    }
+    EXPECT_TRUE(backend_.Server().State().Attempts("t-ayu").empty());
+}
+
+TEST_F(FunctionsTest, ConcurrentSubmissionsOfAOneAttemptQuizStoreOneAttempt) {
+    constexpr int kSubmissions = 8;
+    std::atomic<int> accepted{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSubmissions; ++i) {
+        threads.emplace_back([&] {
+            httplib::Client client("127.0.0.1", backend_.Port());
+            json body = {{"data",
+                          {{"scene_uid", "sc-quiz"},
+                           {"classroom_uid", "c-open"},
+                           {"question_answers", json::array()}}}};
+            Reply reply = ToReply(client.Post("/functions/viewerSubmitQuestionAnswers",
+                                              {{"Authorization", "Bearer " + budi_}}, body.dump(),
+                                              "application/json"));
+            if (reply.status == 200)
+                ++accepted;
+            else if (reply.json["error"]["status"] == "FAILED_PRECONDITION")
+                ++refused;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(refused, kSubmissions - 1);
+    EXPECT_EQ(backend_.Server().State().Attempts("s-budi").size(), 1u);
 }
 
 TEST_F(FunctionsTest, AnswersAreScoredOnTheServer) {
@@ -319,40 +393,49 @@ TEST_F(FunctionsTest, AnswersAreScoredOnTheServer) {
         {"the first entry of a slot counts",
          json::parse(R"([{"order":0,"answers":[1]},{"order":0,"answers":[0]}])"), 10},
     };
+    // The author's try-outs are scored like a student's attempt but not stored or limited.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Reply reply = backend_.Call("viewerSubmitQuestionAnswers",
-                                    {{"scene_uid", "sc-quiz"},
-                                     {"classroom_uid", "c-open"},
-                                     {"question_answers", c.answers}},
-                                    budi_);
+        Reply reply =
+            backend_.Call("creatorSubmitQuestionAnswers",
+                          {{"scene_uid", "sc-quiz"}, {"question_answers", c.answers}}, teacher_);
         ASSERT_EQ(reply.status, 200) << reply.text;
         EXPECT_EQ(reply.json["result"]["score"], c.score);
         EXPECT_EQ(reply.json["result"]["max_score"], 35);
     }
-    auto attempts = backend_.Server().State().Attempts("s-budi");
-    ASSERT_EQ(attempts.size(), std::size(cases));
-    EXPECT_EQ(attempts[0].score, 35);
-    EXPECT_EQ(json::parse(attempts[0].answers), cases[0].answers);
+    EXPECT_TRUE(backend_.Server().State().Attempts("t-ayu").empty());
 
     for (const json& malformed :
          {json("x"), json::parse(R"([{"answers":[1]}])"),
           json::parse(R"([{"order":0,"answers":"1"}])"),
           json::parse(R"([{"order":0,"answers":["a"]}])"), json::parse("[3]")}) {
-        ExpectError(
-            backend_.Call("viewerSubmitQuestionAnswers",
-                          {{"scene_uid", "sc-quiz"}, {"question_answers", malformed}}, budi_),
-            400, "INVALID_ARGUMENT");
+        ExpectError(backend_.Call("viewerSubmitQuestionAnswers",
+                                  {{"scene_uid", "sc-quiz"},
+                                   {"classroom_uid", "c-open"},
+                                   {"question_answers", malformed}},
+                                  budi_),
+                    400, "INVALID_ARGUMENT");
     }
-    Reply creator =
-        backend_.Call("creatorSubmitQuestionAnswers",
-                      {{"scene_uid", "sc-quiz"}, {"question_answers", cases[0].answers}}, teacher_);
-    EXPECT_EQ(creator.json["result"]["score"], 35) << creator.text;
-    EXPECT_TRUE(backend_.Server().State().Attempts("t-ayu").empty());
-    ExpectError(
-        backend_.Call("viewerSubmitQuestionAnswers",
-                      {{"scene_uid", "sc-demo"}, {"question_answers", json::array()}}, dewi_),
-        400, "FAILED_PRECONDITION");
+    Reply viewer = backend_.Call("viewerSubmitQuestionAnswers",
+                                 {{"scene_uid", "sc-quiz"},
+                                  {"classroom_uid", "c-open"},
+                                  {"question_answers", cases[2].answers}},
+                                 budi_);
+    EXPECT_EQ(viewer.json["result"], (json{{"score", 10}, {"max_score", 35}})) << viewer.text;
+    auto attempts = backend_.Server().State().Attempts("s-budi");
+    ASSERT_EQ(attempts.size(), 1u);
+    EXPECT_EQ(attempts[0].classroom_uid, "c-open");
+    EXPECT_EQ(attempts[0].score, 10);
+    EXPECT_EQ(json::parse(attempts[0].answers), cases[2].answers);
+
+    // A classroom scene without a quiz.
+    std::string rina = backend_.TokenFor("s-rina");
+    json no_quiz = {{"scene_uid", "sc-demo"},
+                    {"classroom_uid", "c-small"},
+                    {"question_answers", json::array()}};
+    EXPECT_EQ(backend_.Call("accountCanTakeQuiz", no_quiz, rina).json["result"], false);
+    ExpectError(backend_.Call("viewerSubmitQuestionAnswers", no_quiz, rina), 400,
+                "FAILED_PRECONDITION");
 }
 
 TEST_F(FunctionsTest, StatisticsAndLogsAreStoredForTheCaller) {

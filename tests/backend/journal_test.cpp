@@ -89,5 +89,29 @@ TEST(Journal, RecordsEachRequestWithItsAnswerBeforeTheAnswerArrives) {
     std::filesystem::remove_all(dir, error);
 }
 
+TEST(Journal, HeadersAreSortedByNameWithRepeatsJoined) {
+    auto dir = TestBackend::NewTempDir("journal");
+    auto file = dir / "journal.jsonl";
+    TestBackend backend({}, file);
+    std::string answer = RawExchange(backend.Port(),
+                                     "GET /storage/orvana-lab/ServerStatus.json HTTP/1.1\r\n"
+                                     "Host: local\r\nX-B: 1\r\nX-A: a\r\nx-b: 2\r\nX-B: 3\r\n"
+                                     "Connection: close\r\n\r\n");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+
+    std::ifstream in(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    auto headers = nlohmann::ordered_json::parse(line)["headers"];
+    std::vector<std::string> names;
+    for (const auto& [name, value] : headers.items())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"connection", "host", "x-a", "x-b"}));
+    EXPECT_EQ(headers["x-b"], "1, 2, 3");
+    EXPECT_EQ(headers["x-a"], "a");
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+
 }  // namespace
 }  // namespace orvana::backend::testing

@@ -126,6 +126,7 @@ TEST(Program, BadStartsFailWithAMessage) {
          "function:x=explode"},
         {"--data", dir.string()},  // no content.json
         {"--data", kSample, "--state", (dir / "no/such/dir/state.sqlite").string()},
+        {"--data", kSample, "--state", (dir / "state.sqlite").string(), "--host", "0.0.0.0"},
     };
     for (const auto& arguments : starts) {
         SCOPED_TRACE(arguments.back());
