@@ -26,6 +26,19 @@ quit
 """
 
 
+def dialog_to_gallery_script(message, button, within, then=""):
+    """Opens the viewer, waits for the failure dialog, presses its one button and expects the
+    gallery; `then` adds commands before quitting."""
+    return """
+open SceneLoader
+until dialog "%s" within %d
+press %s
+until screen Gallery within 5
+%s
+quit
+""" % (message, within, button, then)
+
+
 def scene_prefs(mode):
     return {"CurrentSignInMode": mode, "CurrentSceneName": SCENE_NAME,
             "CurrentSceneAuthorID": SCENE_AUTHOR, "CurrentSceneLoader": "SceneLoader"}
@@ -104,13 +117,7 @@ class Cases(unittest.TestCase):
         self.assertIsNotNone(run.first("load-finished"))
 
     def test_backend_down_shows_the_network_dialog(self):
-        script = """
-open SceneLoader
-until dialog "Network Error, please check your connection !" within 30
-press Okay
-until screen Gallery within 5
-quit
-"""
+        script = dialog_to_gallery_script("Network Error, please check your connection !", "Okay", 30)
         run = self.viewer(script, closed_port_url(), scene_prefs("online"))
         self.assert_status(run)
         dialog = run.first("dialog")
@@ -121,14 +128,8 @@ quit
         self.assertIsNone(run.first("load-finished"))
 
     def test_empty_reply_asks_to_sign_in_again(self):
-        script = """
-open SceneLoader
-until dialog "Connection lost, please try logging in again !" within 30
-press Retry Login
-until screen Gallery within 5
-pref get ShouldLogout
-quit
-"""
+        script = dialog_to_gallery_script("Connection lost, please try logging in again !",
+                                          "Retry Login", 30, then="pref get ShouldLogout")
         with e2e.Backend(ARGS.backend, ARGS.data, faults=["storage:*Viewer.json=empty"]) as b:
             run = self.viewer(script, b.url, scene_prefs("online"))
         self.assert_status(run)
@@ -136,13 +137,8 @@ quit
         self.assertIsNone(run.first("load-finished"))
 
     def test_offline_without_a_saved_copy(self):
-        script = """
-open SceneLoader
-until dialog "Scene data was not downloaded. Please try loading another saved scene." within 10
-press Okay
-until screen Gallery within 5
-quit
-"""
+        script = dialog_to_gallery_script(
+            "Scene data was not downloaded. Please try loading another saved scene.", "Okay", 10)
         run = self.viewer(script, closed_port_url(), scene_prefs("offline"))
         self.assert_status(run)
         self.assertEqual(run.of_type("request"), [])
