@@ -5,22 +5,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "src/browsing/browsing_context.h"
 #include "src/browsing/code_controller.h"
 #include "src/localization/runtime_text_localization.h"
 #include "src/localization/text_localization_manager.h"
 
 namespace orvana {
-namespace {
-
-std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
-    for (std::size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
-}
-
-}  // namespace
 
 void IndexedPagination::Awake() {
     if (engine::Text* t = indexText.Get()) {
