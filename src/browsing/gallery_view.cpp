@@ -46,11 +46,6 @@ void PreviewPopUp::ChangeThumbnail(std::shared_ptr<const engine::Texture> sprite
     }
 }
 
-engine::Event<std::string_view, int, int, int, std::string_view>& GalleryEvents::ListShown() {
-    static engine::Event<std::string_view, int, int, int, std::string_view> event;
-    return event;
-}
-
 engine::Event<const std::string&, int>& GalleryEvents::TileShown() {
     static engine::Event<const std::string&, int> event;
     return event;
@@ -111,7 +106,7 @@ void GalleryView::SetupContainer(std::int32_t itemCount) {
         if (auto* rect = parent->GetComponent<engine::RectTransform>())
             rect->anchoredPosition = {0, 0};
     }
-    GalleryEvents::ListShown().Invoke(Kind(), itemCount, 1, pageCount, source);
+    has_list_ = true;
     SetupPanel(std::move(items));
 }
 

@@ -43,11 +43,8 @@ public:
     void ChangeThumbnail(std::shared_ptr<const engine::Texture> sprite);
 };
 
-// Told whenever a list is laid out and an item is set up (the driver reports both).
+// Told whenever an item is set up (the driver reports it).
 struct GalleryEvents {
-    // kind ("classrooms", "classroom-scenes", "own-scenes", "demo-scenes"), item count, page,
-    // page count, source ("server" or "cache").
-    static engine::Event<std::string_view, int, int, int, std::string_view>& ListShown();
     // caption, page (1-based)
     static engine::Event<const std::string&, int>& TileShown();
 };
@@ -74,14 +71,18 @@ public:
     }
     // The pages built by the last SetupContainer.
     const std::vector<engine::Handle<engine::GameObject>>& Pages() const { return pages_; }
-    // Where the list came from, for the list event: "server" or "cache".
+    // Where the list came from: "server" or "cache".
     std::string source = "server";
+    // "classrooms", "classroom-scenes", "own-scenes" or "demo-scenes".
+    virtual std::string_view Kind() const = 0;
+    // Whether a list has been laid out, and how many items it has.
+    bool HasList() const { return has_list_; }
+    std::int32_t ItemCount() const { return EntryCount(); }
 
 protected:
     virtual bool Accepts(const GalleryModel& model) const = 0;
     virtual void Keep(const GalleryModel& model) = 0;
     virtual std::int32_t EntryCount() const = 0;
-    virtual std::string_view Kind() const = 0;
     virtual void SetupPanel(std::vector<engine::GameObject*> items);
     virtual std::string GetUserID() const;
 
@@ -106,6 +107,7 @@ private:
 
     std::vector<engine::Handle<engine::GameObject>> pages_;
     engine::TaskId setup_task_ = 0;
+    bool has_list_ = false;
 };
 
 class GalleryClassroomView : public GalleryView {

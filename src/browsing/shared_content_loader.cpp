@@ -8,6 +8,7 @@
 #include "engine/net/url_encoding.h"
 #include "engine/storage/preferences.h"
 #include "src/browsing/browsing_context.h"
+#include "src/browsing/shared_link.h"
 #include "src/foundation/prefs_key.h"
 #include "src/foundation/viewer_settings.h"
 
@@ -122,6 +123,12 @@ void SharedContentLoader::ProcessDeepLinkData(const std::string& uid, const std:
         return;
     }
     UpdateDisplay(true);
+}
+
+void SharedContentLoader::Start() {
+    UpdateDisplay(true);
+    if (auto link = PendingSharedLink::Take())
+        ProcessDeepLinkData(link->uid, link->sceneName, link->authorName);
 }
 
 void SharedContentLoader::UpdateDisplay(bool forceReload) {

@@ -62,6 +62,8 @@ public:
     void ProcessDeepLinkData(const std::string& uid, const std::string& sceneName,
                              const std::string& authorName);
     void UpdateDisplay(bool forceReload) override;
+    // Takes a link handed to the viewer at start, or shows what is stored.
+    void Start() override;
     // The picture address of a user, from the setting "profilePictureUrlTemplate".
     static std::string ProfilePictureUrl(std::string_view uid);
 

@@ -283,7 +283,7 @@ struct SharedContentTest : BrowsingTestEnvironment, ::testing::Test {
 };
 
 TEST_F(SharedContentTest, ALinkBecomesATileThatOpensTheHeadsetViewer) {
-    loader->UpdateDisplay(true);
+    world.Step();  // the panel starts showing what is stored: nothing
     EXPECT_TRUE(emptyContent->ActiveSelf());
     loader->ProcessDeepLinkData("", "", "");
     EXPECT_TRUE(emptyContent->ActiveSelf());
