@@ -69,7 +69,11 @@ void BrowsingDriver::Observe() {
         auto [it, inserted] = panels_.try_emplace(panel, false);
         if (it->second != shown) {
             it->second = shown;
-            events_.Emit({{"type", "panel"}, {"name", panel->panelName}, {"shown", shown}});
+            nlohmann::ordered_json event{
+                {"type", "panel"}, {"name", panel->panelName}, {"shown", shown}};
+            if (const engine::Text* text = panel->message.Get())
+                event["text"] = text->GetText();
+            events_.Emit(std::move(event));
         }
     }
 }

@@ -54,8 +54,10 @@ engine::Button* Button(engine::World& world, std::string_view name, engine::Game
     return Ui(world, name, parent)->AddComponent<engine::Button>();
 }
 
-void Observe(engine::GameObject& object, std::string_view name) {
-    object.AddComponent<ObservedPanel>()->panelName = std::string(name);
+void Observe(engine::GameObject& object, std::string_view name, engine::Text* message = nullptr) {
+    auto* panel = object.AddComponent<ObservedPanel>();
+    panel->panelName = std::string(name);
+    panel->message = message;
 }
 
 std::shared_ptr<const engine::Texture> FallbackPicture() {
@@ -301,7 +303,7 @@ void ComposeGalleryLayoutScreen(engine::World& world) {
     engine::GameObject* notice = Ui(world, "Invalid Code Notice", canvas);
     auto* invalidCode = notice->AddComponent<InvalidCodeError>();
     invalidCode->richText = Label(world, "Text", notice);
-    Observe(*notice, "invalid-code");
+    Observe(*notice, "invalid-code", invalidCode->richText.Get());
     Button(world, "OK Button", notice)
         ->onClick.AddListener([invalidCode = engine::Handle<InvalidCodeError>(invalidCode)] {
             invalidCode->GetGameObject().SetActive(false);

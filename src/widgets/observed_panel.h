@@ -5,12 +5,16 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/ui/ui.h"
 
 namespace orvana {
 
 class ObservedPanel : public engine::Component {
 public:
     std::string panelName;
+    // The panel's message, reported with it when set.
+    engine::Handle<engine::Text> message;
 };
 
 }  // namespace orvana
