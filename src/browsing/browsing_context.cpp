@@ -6,10 +6,10 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/storage/safe_path.h"
-#include "src/foundation/app_settings.h"
-#include "src/foundation/cloud_function_call.h"
-#include "src/foundation/constant_strings.h"
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/app_settings.h"
+#include "src/server_calls/cloud_function_call.h"
+#include "src/configuration/constant_strings.h"
+#include "src/configuration/prefs_key.h"
 #include "src/localization/text_localization_manager.h"
 
 namespace orvana {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/foundation/json_serializeable.h"
+#include "src/records/json_serializable.h"
 
 namespace orvana {
 

@@ -7,7 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/ui/ui.h"
-#include "src/foundation/error_receiver.h"
+#include "src/app_shell/error_receiver.h"
 
 namespace orvana {
 

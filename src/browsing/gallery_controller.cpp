@@ -10,11 +10,11 @@
 #include "src/browsing/classroom.h"
 #include "src/browsing/gallery_view.h"
 #include "src/browsing/scene_collection_controller.h"
-#include "src/foundation/app_settings.h"
-#include "src/foundation/binary_save_handler.h"
-#include "src/foundation/cloud_function_call.h"
-#include "src/foundation/constant_strings.h"
-#include "src/foundation/log_handler.h"
+#include "src/configuration/app_settings.h"
+#include "src/records/binary_save_handler.h"
+#include "src/server_calls/cloud_function_call.h"
+#include "src/configuration/constant_strings.h"
+#include "src/logging/log_handler.h"
 
 namespace orvana {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
-#include "src/foundation/orvana_form.h"
+#include "src/server_calls/orvana_form.h"
 
 namespace orvana {
 

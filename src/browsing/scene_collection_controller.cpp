@@ -7,14 +7,14 @@
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
 #include "src/browsing/browsing_context.h"
-#include "src/foundation/analytics_object.h"
-#include "src/foundation/app_settings.h"
-#include "src/foundation/binary_save_handler.h"
-#include "src/foundation/cloud_function_call.h"
-#include "src/foundation/constant_strings.h"
-#include "src/foundation/error_receiver.h"
-#include "src/foundation/prefs_key.h"
-#include "src/foundation/web_request_helper.h"
+#include "src/diagnostics/analytics_object.h"
+#include "src/configuration/app_settings.h"
+#include "src/records/binary_save_handler.h"
+#include "src/server_calls/cloud_function_call.h"
+#include "src/configuration/constant_strings.h"
+#include "src/app_shell/error_receiver.h"
+#include "src/configuration/prefs_key.h"
+#include "src/server_calls/web_request_helper.h"
 
 namespace orvana {
 

@@ -11,7 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
-#include "src/foundation/json_serializeable.h"
+#include "src/records/json_serializable.h"
 #include "src/scene_loading/scene_model.h"
 
 namespace orvana {

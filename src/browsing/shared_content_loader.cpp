@@ -9,8 +9,8 @@
 #include "engine/storage/preferences.h"
 #include "src/browsing/browsing_context.h"
 #include "src/browsing/shared_link.h"
-#include "src/foundation/prefs_key.h"
-#include "src/foundation/viewer_settings.h"
+#include "src/configuration/prefs_key.h"
+#include "src/configuration/viewer_settings.h"
 
 namespace orvana {
 namespace {

@@ -9,7 +9,7 @@
 #include "src/browsing/code_controller.h"
 #include "src/browsing/confirmation_panel.h"
 #include "src/browsing/join_classroom_keyboard.h"
-#include "src/foundation/binary_save_handler.h"
+#include "src/records/binary_save_handler.h"
 #include "tests/browsing/browsing_test_environment.h"
 
 namespace {

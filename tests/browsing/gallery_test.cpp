@@ -13,7 +13,7 @@
 #include "src/browsing/gallery_view.h"
 #include "src/browsing/scene_selection.h"
 #include "src/browsing/shared_content_loader.h"
-#include "src/foundation/binary_save_handler.h"
+#include "src/records/binary_save_handler.h"
 #include "tests/browsing/browsing_test_environment.h"
 #include "tests/browsing/gallery_fixture.h"
 

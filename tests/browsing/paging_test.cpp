@@ -16,8 +16,8 @@
 #include "src/browsing/page_swiper.h"
 #include "src/browsing/panel_list.h"
 #include "src/browsing/swipe_instruction.h"
-#include "src/foundation/prefs_key.h"
-#include "tests/foundation/temp_data_directory.h"
+#include "src/configuration/prefs_key.h"
+#include "tests/support/temp_data_directory.h"
 
 namespace {
 
