@@ -7,10 +7,10 @@
 #include "engine/storage/preferences.h"
 #include "engine/storage/safe_path.h"
 #include "src/configuration/app_settings.h"
-#include "src/server_calls/cloud_function_call.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/server_calls/cloud_function_call.h"
 
 namespace orvana {
 namespace {

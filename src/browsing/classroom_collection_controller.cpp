@@ -6,20 +6,20 @@
 
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
+#include "src/app_shell/error_receiver.h"
 #include "src/browsing/browsing_context.h"
 #include "src/browsing/code_controller.h"
 #include "src/browsing/confirmation_panel.h"
 #include "src/browsing/join_classroom_keyboard.h"
 #include "src/browsing/list_view.h"
 #include "src/browsing/page_controller.h"
-#include "src/diagnostics/analytics_object.h"
 #include "src/configuration/app_settings.h"
+#include "src/configuration/prefs_key.h"
+#include "src/diagnostics/analytics_object.h"
+#include "src/localization/text_localization_manager.h"
+#include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
 #include "src/server_calls/cloud_function_call.h"
-#include "src/app_shell/error_receiver.h"
-#include "src/logging/log_handler.h"
-#include "src/configuration/prefs_key.h"
-#include "src/localization/text_localization_manager.h"
 
 namespace orvana {
 namespace {

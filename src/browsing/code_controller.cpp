@@ -84,31 +84,31 @@ void GoToIndexKeyboard::OnDestroy() {
 }
 
 void GoToIndexKeyboard::ExecuteKey(const std::string& key) {
-    if (static_cast<std::int32_t>(codeString.size()) < characterLimit) {
-        codeString += key;
+    if (static_cast<std::int32_t>(code_string_.size()) < characterLimit) {
+        code_string_ += key;
     }
     Show();
 }
 
 void GoToIndexKeyboard::Backspace() {
-    if (codeString.empty())
+    if (code_string_.empty())
         return;
-    codeString.pop_back();
+    code_string_.pop_back();
     Show();
 }
 
 void GoToIndexKeyboard::ClearCode() {
-    codeString.clear();
+    code_string_.clear();
     Show();
 }
 
 void GoToIndexKeyboard::Confirm() {
-    OnConfirmIndex.Invoke(codeString);
+    OnConfirmIndex.Invoke(code_string_);
 }
 
 void GoToIndexKeyboard::Show() {
     if (engine::Text* t = code.Get())
-        t->SetText(codeString);
+        t->SetText(code_string_);
 }
 
 }  // namespace orvana

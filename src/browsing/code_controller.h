@@ -78,7 +78,7 @@ public:
     std::vector<engine::Handle<NumberKey>> keys;
     std::int32_t characterLimit = 3;
 
-    const std::string& CodeString() const { return codeString; }
+    const std::string& CodeString() const { return code_string_; }
     void Backspace();
     void ClearCode();
     void Confirm();
@@ -90,7 +90,7 @@ private:
     void ExecuteKey(const std::string& key);
     void Show();
 
-    std::string codeString;
+    std::string code_string_;
     std::vector<std::pair<engine::Handle<NumberKey>, engine::ListenerId>> subscriptions_;
 };
 

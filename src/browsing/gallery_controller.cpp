@@ -11,10 +11,10 @@
 #include "src/browsing/gallery_view.h"
 #include "src/browsing/scene_collection_controller.h"
 #include "src/configuration/app_settings.h"
-#include "src/records/binary_save_handler.h"
-#include "src/server_calls/cloud_function_call.h"
 #include "src/configuration/constant_strings.h"
 #include "src/logging/log_handler.h"
+#include "src/records/binary_save_handler.h"
+#include "src/server_calls/cloud_function_call.h"
 
 namespace orvana {
 namespace {

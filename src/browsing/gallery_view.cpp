@@ -11,10 +11,10 @@
 #include "src/browsing/browsing_context.h"
 #include "src/browsing/indexed_pagination.h"
 #include "src/browsing/page_swiper.h"
-#include "src/records/binary_save_handler.h"
-#include "src/logging/log_handler.h"
-#include "src/records/texture_files.h"
 #include "src/configuration/prefs_key.h"
+#include "src/logging/log_handler.h"
+#include "src/records/binary_save_handler.h"
+#include "src/records/texture_files.h"
 
 namespace orvana {
 namespace {

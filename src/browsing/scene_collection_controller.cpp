@@ -6,14 +6,14 @@
 
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
+#include "src/app_shell/error_receiver.h"
 #include "src/browsing/browsing_context.h"
-#include "src/diagnostics/analytics_object.h"
 #include "src/configuration/app_settings.h"
+#include "src/configuration/constant_strings.h"
+#include "src/configuration/prefs_key.h"
+#include "src/diagnostics/analytics_object.h"
 #include "src/records/binary_save_handler.h"
 #include "src/server_calls/cloud_function_call.h"
-#include "src/configuration/constant_strings.h"
-#include "src/app_shell/error_receiver.h"
-#include "src/configuration/prefs_key.h"
 #include "src/server_calls/web_request_helper.h"
 
 namespace orvana {
