@@ -11,6 +11,7 @@
 #include "src/browsing/browsing_context.h"
 #include "src/browsing/indexed_pagination.h"
 #include "src/browsing/page_swiper.h"
+#include "src/browsing/scene_selection.h"
 #include "src/configuration/prefs_key.h"
 #include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
@@ -251,23 +252,6 @@ std::int32_t GallerySceneViewBase::EntryCount() const {
     return static_cast<std::int32_t>(sceneListModel.scene_list.size());
 }
 
-void GallerySceneViewBase::WriteSceneEntry(const SceneFacadeModel& scene,
-                                           const std::string& authorId, bool classroomScene) const {
-    using engine::PlayerPrefs;
-    PlayerPrefs::SetString(PrefsKey::CurrentSceneName, scene.name);
-    PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorID, authorId);
-    PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorName, scene.author);
-    PlayerPrefs::SetString(PrefsKey::SceneUID, scene.uid);
-    PlayerPrefs::SetVector3(PrefsKey::CurrentStartPosition, {0, 0, 0});
-    PlayerPrefs::SetVector3(PrefsKey::CurrentStartRotation, {0, 0, 0});
-    PlayerPrefs::SetString(PrefsKey::QuestionLoadMethod, classroomScene
-                                                             ? "viewerGetQuestionsFromScene"
-                                                             : "creatorGetQuestionsFromScene");
-    PlayerPrefs::SetString(PrefsKey::ScoreLoadMethod, classroomScene
-                                                          ? "viewerSubmitQuestionAnswers"
-                                                          : "creatorSubmitQuestionAnswers");
-}
-
 void GallerySceneViewBase::ShowPreview(engine::GameObject& item) {
     if (PreviewPopUp* preview = previewPopup.Get()) {
         preview->GetGameObject().SetActive(true);
@@ -312,7 +296,7 @@ void GalleryClassroomSceneView::OnItemTapped(std::size_t index, engine::GameObje
         SaveCache(BrowsingCache::ClassroomSceneFile, offlineClassroomScenes);
     }
     SavePicture(ShownPicture(item), BrowsingCache::SavedThumbnailPath(scene.name));
-    WriteSceneEntry(scene, scene.owner_uid, true);
+    WriteSceneEntryPreferences(scene, scene.owner_uid, true);
     ShowPreview(item);
 }
 
@@ -341,7 +325,7 @@ void GallerySceneView::OnItemTapped(std::size_t index, engine::GameObject& item)
     }
     if (!IsOfflineMode())
         SavePicture(ShownPicture(item), BrowsingCache::SavedThumbnailPath(scene.name));
-    WriteSceneEntry(scene, GetUserID(), false);
+    WriteSceneEntryPreferences(scene, GetUserID(), false);
     ShowPreview(item);
 }
 

@@ -43,7 +43,7 @@ public:
     void ChangeThumbnail(std::shared_ptr<const engine::Texture> sprite);
 };
 
-// Told whenever an item is set up (the driver reports it).
+// Told whenever a tile of a browsing list is set up (the driver reports it).
 struct GalleryEvents {
     // caption, page (1-based)
     static engine::Event<const std::string&, int>& TileShown();
@@ -137,8 +137,6 @@ protected:
     bool Accepts(const GalleryModel& model) const override;
     void Keep(const GalleryModel& model) override;
     std::int32_t EntryCount() const override;
-    void WriteSceneEntry(const SceneFacadeModel& scene, const std::string& authorId,
-                         bool classroomScene) const;
     void ShowPreview(engine::GameObject& item);
 };
 

@@ -12,6 +12,23 @@ bool IsReadyForHeadMountedStart(const engine::Vector3& acceleration) {
     return acceleration.x <= -0.8f || acceleration.y >= -0.2f;
 }
 
+void WriteSceneEntryPreferences(const SceneFacadeModel& scene, const std::string& authorId,
+                                bool classroomScene) {
+    using engine::PlayerPrefs;
+    PlayerPrefs::SetString(PrefsKey::CurrentSceneName, scene.name);
+    PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorID, authorId);
+    PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorName, scene.author);
+    PlayerPrefs::SetString(PrefsKey::SceneUID, scene.uid);
+    PlayerPrefs::SetVector3(PrefsKey::CurrentStartPosition, {0, 0, 0});
+    PlayerPrefs::SetVector3(PrefsKey::CurrentStartRotation, {0, 0, 0});
+    PlayerPrefs::SetString(PrefsKey::QuestionLoadMethod, classroomScene
+                                                             ? "viewerGetQuestionsFromScene"
+                                                             : "creatorGetQuestionsFromScene");
+    PlayerPrefs::SetString(PrefsKey::ScoreLoadMethod, classroomScene
+                                                          ? "viewerSubmitQuestionAnswers"
+                                                          : "creatorSubmitQuestionAnswers");
+}
+
 std::string ModeOfSceneLoader(std::string_view sceneLoader) {
     if (sceneLoader == "SceneLoader360")
         return "360";

@@ -11,11 +11,18 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/task.h"
+#include "src/scene_loading/scene_model.h"
 
 namespace orvana {
 
 // The phone is ready for a head-mounted start unless it is held upright in portrait.
 bool IsReadyForHeadMountedStart(const engine::Vector3& acceleration);
+
+// What a tap on a scene writes for the viewer: the scene, its author, its uid, zero start
+// vectors, and the question and answer functions of a classroom scene (viewer...) or of the
+// user's own and demo scenes (creator...).
+void WriteSceneEntryPreferences(const SceneFacadeModel& scene, const std::string& authorId,
+                                bool classroomScene);
 
 // The mode ("VR", "360" or touch) that a stored "CurrentSceneLoader" names.
 std::string ModeOfSceneLoader(std::string_view sceneLoader);

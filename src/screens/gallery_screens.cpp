@@ -10,24 +10,29 @@
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
+#include "src/app_shell/error_receiver.h"
+#include "src/app_shell/execute_on_main_thread.h"
 #include "src/browsing/browsing_lists.h"
 #include "src/browsing/classroom_collection_controller.h"
+#include "src/browsing/classroom_collection_panel.h"
 #include "src/browsing/classroom_errors.h"
 #include "src/browsing/code_controller.h"
+#include "src/browsing/confirmation_panel.h"
 #include "src/browsing/gallery_controller.h"
 #include "src/browsing/gallery_view.h"
 #include "src/browsing/indexed_pagination.h"
 #include "src/browsing/join_classroom_keyboard.h"
+#include "src/browsing/list_view.h"
+#include "src/browsing/page_controller.h"
 #include "src/browsing/page_swiper.h"
 #include "src/browsing/scene_selection.h"
 #include "src/browsing/shared_content_loader.h"
 #include "src/browsing/swipe_instruction.h"
-#include "src/diagnostics/analytics_object.h"
-#include "src/app_shell/error_receiver.h"
-#include "src/app_shell/execute_on_main_thread.h"
 #include "src/configuration/prefs_key.h"
+#include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/widgets/observed_panel.h"
+#include "src/widgets/rectangle_divider.h"
 
 namespace orvana {
 namespace {
@@ -35,6 +40,8 @@ namespace {
 constexpr int kItemsPerPage = 6;
 constexpr std::string_view kPageTemplate = "Prefabs/Gallery/Page";
 constexpr std::string_view kItemTemplate = "Prefabs/Gallery/Item";
+constexpr std::string_view kListContainerTemplate = "Prefabs/List/Container";
+constexpr std::string_view kListItemTemplate = "Prefabs/List/Item";
 
 engine::GameObject* Ui(engine::World& world, std::string_view name, engine::GameObject* parent) {
     engine::GameObject* object =
@@ -212,9 +219,53 @@ void ComposeSharedPanel(engine::World& world, engine::GameObject* canvas) {
     shared->DebugText = Label(world, "Debug Text", panel);
 }
 
+// A paged list: the view (with its container switch), its page controller and arrows.
+ListView* ComposePagedList(engine::World& world, engine::GameObject* panel, std::string_view name,
+                           PageController*& pages) {
+    engine::GameObject* object = Ui(world, name, panel);
+    auto* view = object->AddComponent<ListView>();
+    auto* containers = object->AddComponent<ContainerParent>();
+    view->contentPerContainer = 4;
+    view->containerTemplate = std::string(kListContainerTemplate);
+    view->containerParent = containers;
+    pages = object->AddComponent<PageController>();
+    view->pageController = pages;
+    engine::Handle<PageController> p(pages);
+    engine::Button* next = Button(world, "Next Page Button", panel);
+    next->onClick.AddListener([p] { p->AddPage(1); });
+    engine::Button* prev = Button(world, "Prev Page Button", panel);
+    prev->onClick.AddListener([p] { p->AddPage(-1); });
+    pages->observers = {containers, next->GetGameObject().AddComponent<NextPageArrow>(),
+                        prev->GetGameObject().AddComponent<PrevPageArrow>()};
+    engine::GameObject* empty = Ui(world, "Empty", panel);
+    Label(world, "Text", empty, "Nothing here yet");
+    empty->SetActive(false);
+    view->emptyContent = empty;
+    return view;
+}
+
 }  // namespace
 
 void RegisterGalleryTemplates(engine::World& world) {
+    world.RegisterTemplate(std::string(kListItemTemplate), [](engine::World& w) {
+        engine::GameObject* item = Ui(w, "Item", nullptr);
+        item->AddComponent<engine::Button>();
+        engine::GameObject* caption = Ui(w, "Caption", item);
+        Label(w, "Text", caption);
+        Ui(w, "AuthorPhoto", caption)->AddComponent<engine::Image>();
+        Ui(w, "Screens", item)->AddComponent<engine::Image>();
+        return item;
+    });
+    world.RegisterTemplate(std::string(kListContainerTemplate), [](engine::World& w) {
+        engine::GameObject* container = Ui(w, "Container", nullptr);
+        auto* divider = container->AddComponent<RectangleDivider>();
+        divider->maxRow = 2;
+        divider->maxColumn = 2;
+        divider->initialSizeDelta = {800, 400};
+        divider->cellTemplatePath = std::string(kListItemTemplate);
+        divider->contentParent = container;
+        return container;
+    });
     world.RegisterTemplate(std::string(kPageTemplate),
                            [](engine::World& w) { return Ui(w, "Page", nullptr); });
     world.RegisterTemplate(std::string(kItemTemplate), [](engine::World& w) {
@@ -317,8 +368,143 @@ void ComposeGalleryLayoutScreen(engine::World& world) {
     swipe->swipeAnimation = Ui(world, "Swipe Animation", hint);
 }
 
+void ComposeListLayoutScreen(engine::World& world) {
+    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
+    world.CreateGameObject("Localization")
+        ->AddComponent<TextLocalizationManager>()
+        ->PopulateTextComponent(SharedTranslationTables());
+    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
+
+    engine::GameObject* canvas = world.CreateGameObject("List Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    auto* lists = canvas->AddComponent<BrowsingLists>();
+    auto* controller = canvas->AddComponent<ClassroomCollectionController>();
+    lists->classroomList = controller;
+
+    // Classrooms, the keypad and its confirmation question.
+    engine::GameObject* classroomPanel = Ui(world, GalleryScreenNames::ClassroomListPanel, canvas);
+    PageController* classroomPages = nullptr;
+    ListView* classroomsView =
+        ComposePagedList(world, classroomPanel, "Classrooms View", classroomPages);
+    controller->classroomListView = classroomsView;
+    controller->classroomPageController = classroomPages;
+    controller->emptyContent = classroomsView->emptyContent;
+    controller->orbittingCircleBar = Ui(world, "Classroom Busy", classroomPanel);
+
+    engine::GameObject* keypad = Ui(world, "Code Keyboard", classroomPanel);
+    auto* code = keypad->AddComponent<CodeController>();
+    code->codeUI = Ui(world, "Code Text", keypad)->AddComponent<CodeUI>();
+    code->codeUI->text = code->codeUI->GetGameObject().AddComponent<engine::Text>();
+    engine::Handle<CodeController> c(code);
+    for (int digit = 0; digit <= 9; ++digit) {
+        engine::GameObject* key = Ui(world, std::to_string(digit), keypad);
+        key->AddComponent<engine::Button>();
+        key->AddComponent<NumberKey>()->OnKeyClicked.AddListener(
+            [c, digit](const std::string&) { c->InsertCharacterToCode(digit); });
+    }
+    Button(world, "Delete Button", keypad)->onClick.AddListener([c] {
+        c->DeleteCharacterFromCode();
+    });
+    engine::Handle<ClassroomCollectionController> cc(controller);
+    Button(world, "Join Button", keypad)->onClick.AddListener([cc] {
+        cc->LoadNewClassroomFromCodeController();
+    });
+    controller->codeController = code;
+    controller->codeKeyboard = keypad;
+    controller->orbittingCircleBarNewClassroom = Ui(world, "Code Busy", keypad);
+
+    engine::GameObject* question = Ui(world, "Confirmation Panel", canvas);
+    auto* confirmation = question->AddComponent<ConfirmationPanel>();
+    confirmation->richText = Label(world, "Text", question);
+    confirmation->yesButton = Button(world, "Yes Button", question);
+    confirmation->noButton = Button(world, "No Button", question);
+    Observe(*question, "confirmation", confirmation->richText.Get());
+    question->SetActive(false);
+    controller->confirmationPanel = confirmation;
+    engine::Handle<engine::GameObject> q(question);
+    controller->onClassroomJoinCancelled.AddListener([q] { q->SetActive(false); });
+
+    engine::GameObject* refused = Ui(world, "Join Refused", canvas);
+    controller->richText = Label(world, "Text", refused);
+    Observe(*refused, "join-refused", controller->richText.Get());
+    refused->SetActive(false);
+    engine::Handle<engine::GameObject> r(refused);
+    controller->onJoinClassroomFailed.AddListener([r] { r->SetActive(true); });
+    Button(world, "OK Button", refused)->onClick.AddListener([r] { r->SetActive(false); });
+
+    engine::GameObject* offline = Ui(world, "Offline Notice", canvas);
+    Label(world, "Text", offline, "Joining a classroom needs a connection");
+    Observe(*offline, "offline-notice");
+    offline->SetActive(false);
+    controller->offlineNotification = offline;
+
+    engine::GameObject* invalid = Ui(world, "Invalid Code Panel", canvas);
+    auto* invalidCode = canvas->AddComponent<InvalidClassroomCodeError>();
+    invalidCode->errorPanel = invalid;
+    invalidCode->body = Label(world, "Text", invalid);
+    Observe(*invalid, "invalid-code", invalidCode->body.Get());
+    engine::Handle<engine::GameObject> iv(invalid);
+    Button(world, "OK Button", invalid)->onClick.AddListener([iv] { iv->SetActive(false); });
+    invalid->SetActive(false);
+    auto* receiver = canvas->AddComponent<ErrorReceiver>();
+    receiver->_observers = {invalidCode};
+
+    // A classroom's scenes.
+    engine::GameObject* scenePanel = Ui(world, GalleryScreenNames::ClassroomSceneListPanel, canvas);
+    Observe(*scenePanel, "classroom-scenes");
+    PageController* scenePages = nullptr;
+    ListView* scenesView = ComposePagedList(world, scenePanel, "Scenes View", scenePages);
+    auto* sceneController = canvas->AddComponent<ClassroomSceneCollectionController>();
+    sceneController->observerParent = scenePanel;
+    sceneController->emptyContent = scenesView->emptyContent;
+    sceneController->orbittingCircleBar = Ui(world, "Scene Busy", scenePanel);
+    auto* scenes = scenePanel->AddComponent<ClassroomSceneCollectionPanel>();
+    scenes->scenesView = scenesView;
+    scenes->scenePageController = scenePages;
+    scenes->sceneItemDisabler = scenesView->GetGameObject().AddComponent<SceneItemDisabler>();
+    engine::GameObject* stillLoading = Ui(world, "Scene Still Loading", canvas);
+    Label(world, "Text", stillLoading, "The scene is still loading");
+    Observe(*stillLoading, "scene-still-loading");
+    stillLoading->SetActive(false);
+    scenes->sceneStillLoadingPanel = stillLoading;
+
+    auto* classrooms = classroomPanel->AddComponent<ClassroomCollectionPanel>();
+    classrooms->classroomsView = classroomsView;
+    classrooms->scenePageController = classroomPages;
+    classrooms->classroomSceneController = sceneController;
+    classrooms->classroomScenePanelParent = scenePanel;
+    classrooms->classroomPanelParent = classroomPanel;
+    classrooms->exitClassroomText = Label(world, "Left Classroom Text", canvas);
+    controller->views = {classrooms};
+
+    engine::Handle<engine::GameObject> cp(classroomPanel), sp(scenePanel);
+    engine::Handle<ListView> sv(scenesView);
+    scenes->backToClassroomEvent.AddListener([cp, sp, sv] {
+        sv->ClearContainers();
+        sp->SetActive(false);
+        cp->SetActive(true);
+    });
+    engine::Handle<ClassroomSceneCollectionPanel> s(scenes);
+    Button(world, "Back Button", scenePanel)->onClick.AddListener([s] { s->BackToClassroom(); });
+    Button(world, "Leave Classroom Button", scenePanel)->onClick.AddListener([cc] {
+        cc->ExitClassroom();
+    });
+    engine::Handle<ClassroomCollectionPanel> cl(classrooms);
+    engine::Handle<BrowsingLists> l(lists);
+    controller->OnClassroomDeleted.AddListener([s, cl, l] {
+        s->BackToClassroom();
+        cl->exitClassroomText->GetGameObject().SetActive(true);
+        cl->UpdateExitClassroomText();
+        l->RefreshClassroomList();
+    });
+    scenePanel->SetActive(false);
+}
+
 void RegisterGalleryScreens(engine::World& world) {
     RegisterGalleryTemplates(world);
+    world.RegisterScreen(std::string(GalleryScreenNames::ListLayout),
+                         [](engine::World& w) { ComposeListLayoutScreen(w); });
     world.RegisterScreen(std::string(GalleryScreenNames::GalleryLayout),
                          [](engine::World& w) { ComposeGalleryLayoutScreen(w); });
 }

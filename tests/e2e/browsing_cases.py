@@ -40,11 +40,11 @@ class Browsing(unittest.TestCase):
     def tearDown(self):
         e2e.remove_dir(self.data_dir)
 
-    def run_gallery(self, backend, script, mode="online", extra=()):
+    def run_gallery(self, backend, script, mode="online", extra=(), screen="Gallery New"):
         token, uid = sign_in(backend.url, RINA_SUB)
         prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": mode,
                  "CurrentSceneLoader": "SceneLoaderNonGyro"}
-        run = e2e.run_viewer(ARGS.viewer, 'open "Gallery New"\n' + script, self.data_dir,
+        run = e2e.run_viewer(ARGS.viewer, 'open "%s"\n' % screen + script, self.data_dir,
                              backend.url, prefs, extra=extra)
         self.assertEqual(run.status, 0, "viewer exit status; stderr:\n" + run.stderr)
         return run
@@ -81,6 +81,29 @@ quit
         panel = run.first("panel", name="invalid-code", shown=True)
         self.assertEqual(panel["text"], "No classroom has the code 999999.")
         self.assertFalse(any(j["path"].endswith("/viewerRegisterToClassroom") for j in journal))
+
+    def test_a_closed_classroom_is_refused_with_the_servers_message(self):
+        script = """
+keypad 135790
+confirm
+until panel "Arsip IPA 2023" within 10
+confirm
+until panel join-refused within 10
+keypad 482913
+confirm
+until panel "IPA Kelas 7A" within 10
+confirm
+until tile "IPA Kelas 7A" within 10
+quit
+"""
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_gallery(backend, script, screen="Gallery")
+        question = run.first("panel", name="confirmation", shown=True)
+        self.assertEqual(question["text"], "Are you sure you want to join Arsip IPA 2023 class ?")
+        refused = run.first("panel", name="join-refused", shown=True)
+        self.assertEqual(refused["text"],
+                         "The classroom Arsip IPA 2023 is closed and does not accept new students.")
+        self.assertIsNotNone(run.first("analytics", category="Register Classroom Error"))
 
     def test_browse_to_the_second_page_and_open_a_scene(self):
         content = browsing_content.make_content(ARGS.data, os.path.join(self.data_dir, "content"), 8)
