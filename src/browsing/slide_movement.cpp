@@ -35,30 +35,15 @@ void CustomButton::Awake() {
         button = GetComponent<engine::Button>();
 }
 
-void CustomButton::NormalState() {
+void CustomButton::ShowState(bool highlighted) {
     engine::Button* b = button.Get();
-    if (!b)
-        return;
-    engine::Image* graphic = b->targetGraphic.Get();
+    engine::Image* graphic = b ? b->targetGraphic.Get() : nullptr;
     if (!graphic)
         return;
     if (b->transition == engine::Selectable::Transition::SpriteSwap)
-        graphic->overrideSprite = nullptr;
+        graphic->overrideSprite = highlighted ? b->highlightedSprite : nullptr;
     else if (b->transition == engine::Selectable::Transition::ColorTint)
-        graphic->color = b->normalColor;
-}
-
-void CustomButton::HighlightState() {
-    engine::Button* b = button.Get();
-    if (!b)
-        return;
-    engine::Image* graphic = b->targetGraphic.Get();
-    if (!graphic)
-        return;
-    if (b->transition == engine::Selectable::Transition::SpriteSwap)
-        graphic->overrideSprite = b->highlightedSprite;
-    else if (b->transition == engine::Selectable::Transition::ColorTint)
-        graphic->color = b->highlightedColor;
+        graphic->color = highlighted ? b->highlightedColor : b->normalColor;
 }
 
 void CustomButton::Click() {

@@ -33,12 +33,15 @@ class CustomButton : public engine::Component {
 public:
     engine::Handle<engine::Button> button;
 
-    void NormalState();
-    void HighlightState();
+    void NormalState() { ShowState(false); }
+    void HighlightState() { ShowState(true); }
     // Raises the button's click event.
     void Click();
 
     void Awake() override;
+
+private:
+    void ShowState(bool highlighted);
 };
 
 }  // namespace orvana

@@ -244,6 +244,21 @@ ListView* ComposePagedList(engine::World& world, engine::GameObject* panel, std:
     return view;
 }
 
+// What every browsing screen holds: the main-thread queue, the language manager, analytics, and
+// the canvas with the screen's lists.
+engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view canvasName) {
+    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
+    world.CreateGameObject("Localization")
+        ->AddComponent<TextLocalizationManager>()
+        ->PopulateTextComponent(SharedTranslationTables());
+    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
+    engine::GameObject* canvas = world.CreateGameObject(std::string(canvasName));
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    canvas->AddComponent<BrowsingLists>();
+    return canvas;
+}
+
 }  // namespace
 
 void RegisterGalleryTemplates(engine::World& world) {
@@ -292,16 +307,8 @@ void RegisterGalleryTemplates(engine::World& world) {
 }
 
 void ComposeGalleryLayoutScreen(engine::World& world) {
-    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
-    world.CreateGameObject("Localization")
-        ->AddComponent<TextLocalizationManager>()
-        ->PopulateTextComponent(SharedTranslationTables());
-    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
-
-    engine::GameObject* canvas = world.CreateGameObject("Gallery Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    auto* lists = canvas->AddComponent<BrowsingLists>();
+    engine::GameObject* canvas = ComposeBrowsingBasics(world, "Gallery Canvas");
+    auto* lists = canvas->GetComponent<BrowsingLists>();
 
     SceneSelection* selection = nullptr;
     PreviewPopUp* preview = ComposePreview(world, canvas, selection);
@@ -369,16 +376,8 @@ void ComposeGalleryLayoutScreen(engine::World& world) {
 }
 
 void ComposeListLayoutScreen(engine::World& world) {
-    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
-    world.CreateGameObject("Localization")
-        ->AddComponent<TextLocalizationManager>()
-        ->PopulateTextComponent(SharedTranslationTables());
-    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
-
-    engine::GameObject* canvas = world.CreateGameObject("List Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    auto* lists = canvas->AddComponent<BrowsingLists>();
+    engine::GameObject* canvas = ComposeBrowsingBasics(world, "List Canvas");
+    auto* lists = canvas->GetComponent<BrowsingLists>();
     auto* controller = canvas->AddComponent<ClassroomCollectionController>();
     lists->classroomList = controller;
 
