@@ -17,7 +17,8 @@ bool WriteAll(int fd, std::string_view bytes) {
     while (left > 0) {
         ssize_t written = ::write(fd, data, left);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += written;
