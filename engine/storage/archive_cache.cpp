@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -15,10 +17,22 @@ std::filesystem::path ArchiveCache::Directory() {
 }
 
 bool ArchiveCache::IsReady() {
-    std::filesystem::path dir = Directory();
+    // The folder check settles at once; an unusable folder is reported through Error().
+    (void)Error();
+    return true;
+}
+
+std::string ArchiveCache::Error() {
+    const std::filesystem::path dir = Directory();
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    return std::filesystem::is_directory(dir, error) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+    if (error)
+        return "cannot create " + dir.string() + ": " + error.message();
+    if (!std::filesystem::is_directory(dir, error))
+        return dir.string() + " is not a folder";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return "cannot write to " + dir.string() + ": " + std::strerror(errno);
+    return {};
 }
 
 bool ArchiveCache::ClearCache() {

@@ -1,6 +1,10 @@
 #include "engine/storage/data_directory.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace engine {
@@ -35,6 +39,21 @@ void DataDirectory::Configure(const std::filesystem::path& root) {
 
 const std::filesystem::path& DataDirectory::Root() {
     return RootStorage();
+}
+
+std::string DataDirectory::Prepare() {
+    for (const std::filesystem::path& dir :
+         {RootStorage(), RootStorage() / "persistent", RootStorage() / "cache"}) {
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error)
+            return "cannot create " + dir.string() + ": " + error.message();
+        if (!std::filesystem::is_directory(dir, error))
+            return dir.string() + " is not a folder";
+        if (::access(dir.c_str(), W_OK | X_OK) != 0)
+            return "cannot write to " + dir.string() + ": " + std::strerror(errno);
+    }
+    return {};
 }
 
 std::string DataDirectory::PersistentDataPath() {
