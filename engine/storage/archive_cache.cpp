@@ -1,14 +1,11 @@
 #include "engine/storage/archive_cache.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
 
 namespace engine {
 
@@ -23,16 +20,7 @@ bool ArchiveCache::IsReady() {
 }
 
 std::string ArchiveCache::Error() {
-    const std::filesystem::path dir = Directory();
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-        return "cannot create " + dir.string() + ": " + error.message();
-    if (!std::filesystem::is_directory(dir, error))
-        return dir.string() + " is not a folder";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        return "cannot write to " + dir.string() + ": " + std::strerror(errno);
-    return {};
+    return PrepareWritableFolder(Directory());
 }
 
 bool ArchiveCache::ClearCache() {

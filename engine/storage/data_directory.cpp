@@ -1,11 +1,9 @@
 #include "engine/storage/data_directory.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
+
+#include "engine/storage/file_io.h"
 
 namespace engine {
 namespace {
@@ -44,14 +42,8 @@ const std::filesystem::path& DataDirectory::Root() {
 std::string DataDirectory::Prepare() {
     for (const std::filesystem::path& dir :
          {RootStorage(), RootStorage() / "persistent", RootStorage() / "cache"}) {
-        std::error_code error;
-        std::filesystem::create_directories(dir, error);
-        if (error)
-            return "cannot create " + dir.string() + ": " + error.message();
-        if (!std::filesystem::is_directory(dir, error))
-            return dir.string() + " is not a folder";
-        if (::access(dir.c_str(), W_OK | X_OK) != 0)
-            return "cannot write to " + dir.string() + ": " + std::strerror(errno);
+        if (std::string error = PrepareWritableFolder(dir); !error.empty())
+            return error;
     }
     return {};
 }

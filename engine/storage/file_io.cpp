@@ -100,6 +100,18 @@ std::string WriteFileAtomically(const std::filesystem::path& path, std::string_v
     return {};
 }
 
+std::string PrepareWritableFolder(const std::filesystem::path& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error)
+        return "cannot create " + dir.string() + ": " + error.message();
+    if (!std::filesystem::is_directory(dir, error))
+        return dir.string() + " is not a folder";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return "cannot write to " + dir.string() + ": " + std::strerror(errno);
+    return {};
+}
+
 int OpenRegularFile(const std::filesystem::path& path, int flags, int mode) {
     // Non-blocking, so that opening a FIFO does not wait for its other end.
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);

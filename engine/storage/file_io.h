@@ -27,6 +27,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::size_t max_bytes = std::size_t(1) << 31,
                                          ReadFailure* why = nullptr);
 
+// Creates the folder (and its parents) when missing; returns why it cannot be used (not
+// creatable, not a folder, not writable), empty when it can.
+std::string PrepareWritableFolder(const std::filesystem::path& dir);
+
 // Opens path with open(2) flags, only when it is a regular file: a FIFO or device in its place
 // is neither waited on nor read. Returns the descriptor (blocking, close-on-exec), or -1 with
 // errno set (EINVAL when the path names something other than a regular file).
