@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 namespace {
@@ -26,6 +27,12 @@ World::~World() {
 
 World* World::Current() {
     return current_world;
+}
+
+PhysicsWorld& World::Physics() {
+    if (!physics_)
+        physics_ = std::make_unique<PhysicsWorld>();
+    return *physics_;
 }
 
 // ---- objects
@@ -328,6 +335,13 @@ void World::StartNewComponents() {
     }
 }
 
+// Colliders take the poses that input, network completions and Start gave their objects, so the
+// casts made in Update see this frame's scene.
+void World::SyncCollisionWorld() {
+    if (physics_)
+        physics_->SyncTransforms();
+}
+
 void World::Step() {
     clock_.Advance();
     input_.BeginFrame();
@@ -336,6 +350,7 @@ void World::Step() {
     if (network_phase_)
         network_phase_();
     StartNewComponents();
+    SyncCollisionWorld();
 
     // Only components that override Update or LateUpdate are visited; ones added during the
     // walk wait for the next frame.

@@ -24,6 +24,8 @@ struct Template {
     std::function<GameObject*(World&)> build;
 };
 
+class PhysicsWorld;
+
 class World {
 public:
     // A fixed step in seconds (headless) or, when step <= 0, the real clock.
@@ -103,8 +105,8 @@ public:
 
     // --- the frame
     // One frame: input (fed Input state becomes this frame's, then the input phase hook), network
-    // completions, Start of new components, Update, resumed tasks, LateUpdate, end-of-frame waits,
-    // deferred destroys and the screen switch.
+    // completions, Start of new components, collider sync, Update, resumed tasks, LateUpdate,
+    // end-of-frame waits, deferred destroys and the screen switch.
     void Step();
     void SetInputPhase(std::function<void()> phase) { input_phase_ = std::move(phase); }
     void SetNetworkPhase(std::function<void()> phase) { network_phase_ = std::move(phase); }
@@ -120,6 +122,8 @@ public:
     Clock& GetClock() { return clock_; }
     const Clock& GetClock() const { return clock_; }
     TaskScheduler& Tasks() { return tasks_; }
+    // The collision world of the screen's colliders, made on first use.
+    PhysicsWorld& Physics();
     Input& GetInput() { return input_; }
     const Input& GetInput() const { return input_; }
 
@@ -155,12 +159,14 @@ private:
     void FlushDestroys();
     void SwitchScreen();
     void StartNewComponents();
+    void SyncCollisionWorld();
 
     Clock clock_;
     TaskScheduler tasks_;
     Input input_;
+    std::unique_ptr<PhysicsWorld> physics_;  // outlives the objects, whose colliders leave it
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // creation order
+    std::vector<Component*> components_;     // creation order
     std::vector<Component*> updaters_;       // those that override Update, creation order
     std::vector<Component*> late_updaters_;  // those that override LateUpdate
     std::vector<Component*> pending_start_;
