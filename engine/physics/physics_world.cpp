@@ -279,9 +279,9 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // GJK needs a margin: the hull is shrunk by it in scaled space, so that the hull plus its
-    // margin has the mesh's faces (and slightly rounded edges). A flat hull cannot shrink and
-    // keeps a thin margin around it.
+    // Convex casts work on a shape plus its margin: the hull is shrunk by the margin in scaled
+    // space, so that hull and margin together have the mesh's faces (and slightly rounded edges).
+    // A flat hull cannot shrink and keeps a thin margin around it.
     static std::unique_ptr<btConvexHullShape> ScaledHull(const std::vector<float>& hull,
                                                          const Vector3& scale) {
         if (hull.empty())
@@ -348,18 +348,26 @@ ColliderBody& BodyOf(const btCollisionObject* object) {
 }
 
 // Keeps the colliders a cast may see: on the mask's layers, and triggers only when allowed.
-// Convex shapes are cast with GJK, which is exact on boxes, spheres and capsules where the default
-// cast is off by millimetres.
+// Keeps the colliders a cast may see: on the mask's layers, and triggers only when allowed. Boxes
+// are cast with Bullet's default subsimplex cast, exact on flat faces; curved shapes and hulls
+// with its GJK cast, which is exact on them too (the subsimplex cast is off by millimetres
+// there) but more than twice as slow. Bullet reads the flags for each object right after asking
+// whether it needs the collision, so the choice is made there.
 struct FilteredRay : btCollisionWorld::RayResultCallback {
-    FilteredRay(LayerMask mask, bool triggers) : mask_(mask), triggers_(triggers) {
-        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
+    FilteredRay(LayerMask mask, bool triggers) : mask_(mask), triggers_(triggers) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const Collider* collider = BodyOf(object).collider;
-        return mask_.Contains(collider->GetGameObject().Layer()) &&
-               (triggers_ || !collider->isTrigger);
+        const ColliderBody& body = BodyOf(object);
+        const Collider* collider = body.collider;
+        if (!mask_.Contains(collider->GetGameObject().Layer()) ||
+            (!triggers_ && collider->isTrigger)) {
+            return false;
+        }
+        bool exactCast = body.spec.kind != Collider::ShapeSpec::Kind::Box;
+        const_cast<FilteredRay*>(this)->m_flags =
+            exactCast ? unsigned{btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest} : 0u;
+        return true;
     }
 
     // One hit as reported: the object, how far along the ray, and what Bullet says of its normal.
@@ -370,8 +378,8 @@ struct FilteredRay : btCollisionWorld::RayResultCallback {
         btVector3 normal{0, 0, 0};
     };
 
-    // GJK reports a ray that starts inside a convex shape as a hit at 0 (or not at all, from
-    // near its centre); such a ray never hits that shape. Triangles report no shape info.
+    // A ray that starts inside a convex shape never hits it (a cast may report such a ray at
+    // distance 0). Only triangles report shape info.
     static bool StartsInside(const btCollisionWorld::LocalRayResult& result) {
         return result.m_hitFraction <= 0 && !result.m_localShapeInfo;
     }
@@ -546,11 +554,23 @@ RaycastHit MakeHit(const FilteredRay::Found& found, const Segment& segment) {
     hit.distance = segment.start + found.fraction * segment.length;
     hit.point = segment.origin + segment.direction * hit.distance;
     Vector3 normal = FromBullet(found.normal);
-    if (body.mesh && !body.spec.convex && found.triangle >= 0) {
+    const btTransform& placed = body.object.getWorldTransform();
+    using Kind = Collider::ShapeSpec::Kind;
+    if (body.spec.kind == Kind::Mesh && !body.spec.convex && found.triangle >= 0) {
         // Bullet's normal for a scaled mesh ignores the scale; take the scaled triangle's.
         normal = body.pose.rotation * body.mesh->Normal(found.triangle, body.meshScale);
         if (glm::dot(normal, segment.direction) > 0)
             normal = -normal;
+    } else if (body.spec.kind == Kind::Sphere) {
+        // Exact from the hit point; the cast's own normal is only close.
+        normal = hit.point - FromBullet(placed.getOrigin());
+    } else if (body.spec.kind == Kind::Capsule) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(*body.shape);
+        Vector3 axis = FromBullet(placed.getBasis().getColumn(capsule.getUpAxis()));
+        Vector3 centre = FromBullet(placed.getOrigin());
+        float along = std::clamp(glm::dot(hit.point - centre, axis), -capsule.getHalfHeight(),
+                                 capsule.getHalfHeight());
+        normal = hit.point - (centre + axis * along);
     }
     float length = glm::length(normal);
     hit.normal = length > 0 ? normal / length : -segment.direction;

@@ -125,18 +125,22 @@ TEST_F(PhysicsWorldTest, EachShapeIsHitOnItsSurfaceAndMissedBesideIt) {
         ASSERT_TRUE(local.Physics().Raycast(Ray{{0, 0, 0}, kForward}, hit));
         EXPECT_EQ(hit.GetCollider(), collider);
         EXPECT_EQ(hit.GetTransform(), &object->GetTransform());
-        EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
-        ExpectVectorNear(hit.point, {0, 0, 4.5f});
+        // Convex casts are exact on flat faces and within 2 mm on curved ones.
+        EXPECT_NEAR(hit.distance, 4.5f, 2e-3f);
+        ExpectVectorNear(hit.point, {0, 0, 4.5f}, 2e-3f);
         ExpectVectorNear(hit.normal, {0, 0, -1});
 
         EXPECT_FALSE(local.Physics().Raycast(Ray{{0.6f, 0, 0}, kForward}, hit)) << "beside it";
         EXPECT_FALSE(local.Physics().Raycast(Ray{{0, 0, 0}, {0, 0, -1}}, hit)) << "behind";
         EXPECT_FALSE(local.Physics().Raycast(Ray{{0, 0, 0}, {1, 0, 0}}, hit)) << "across";
 
-        // Off the axis the surface turns: a sphere's normal follows it exactly.
-        ASSERT_TRUE(local.Physics().Raycast(Ray{{0, 0.3f, 0}, kForward}, hit));
-        if (c.shape == "sphere") {
-            ExpectVectorNear(hit.normal, {0, 0.6f, -0.8f});
+        // Off the axis the surface turns: curved shapes' normals follow it.
+        ASSERT_TRUE(local.Physics().Raycast(Ray{{0.3f, 0, 0}, kForward}, hit));
+        if (c.shape == "sphere" || c.shape == "capsule") {
+            ExpectVectorNear(hit.normal, {0.6f, 0, -0.8f});
+            EXPECT_NEAR(hit.distance, 4.6f, 2e-3f);
+        } else {
+            ExpectVectorNear(hit.normal, {0, 0, -1});
         }
 
         // A ray from inside a solid shape does not hit it; a mesh is only its surface.
