@@ -19,8 +19,8 @@
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "src/foundation/debug_build.h"
-#include "src/foundation/viewer_settings.h"
+#include "src/configuration/viewer_settings.h"
+#include "src/diagnostics/log_mirror.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screens.h"
 

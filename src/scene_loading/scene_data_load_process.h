@@ -8,8 +8,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "src/foundation/process.h"
 #include "src/scene_loading/asset_load_data.h"
+#include "src/scene_loading/process.h"
 
 namespace orvana {
 

@@ -1,0 +1,36 @@
+#include "src/app_shell/execute_on_main_thread.h"
+
+namespace orvana {
+
+void MainThreadQueue::Enqueue(std::function<void()> action) {
+    if (!action)
+        return;
+    std::lock_guard guard(lock_);
+    actions_.push_back(std::move(action));
+}
+
+void MainThreadQueue::Drain() {
+    for (;;) {
+        std::function<void()> action;
+        {
+            std::lock_guard guard(lock_);
+            if (actions_.empty())
+                return;
+            action = std::move(actions_.front());
+            actions_.pop_front();
+        }
+        action();
+    }
+}
+
+bool MainThreadQueue::Empty() const {
+    std::lock_guard guard(lock_);
+    return actions_.empty();
+}
+
+MainThreadQueue& ExecuteOnMainThread::RunOnMainThread() {
+    static MainThreadQueue queue;
+    return queue;
+}
+
+}  // namespace orvana

@@ -1,0 +1,38 @@
+// Derives the storage addresses from the configured bases and keeps the process-wide copy.
+#include "src/configuration/constant_strings.h"
+
+namespace orvana {
+namespace {
+
+std::string WithTrailingSlash(std::string url) {
+    if (url.empty() || url.back() != '/')
+        url.push_back('/');
+    return url;
+}
+
+ConstantStrings& CurrentSlot() {
+    static ConstantStrings current = ConstantStrings::FromSettings({});
+    return current;
+}
+
+}  // namespace
+
+ConstantStrings ConstantStrings::FromSettings(const Settings& settings) {
+    const std::string storage = WithTrailingSlash(settings.storageBaseUrl);
+    ConstantStrings strings;
+    strings.APIRootURL = WithTrailingSlash(settings.cloudFunctionBaseUrl);
+    strings.SceneModelURL = storage + "orvana-lab/UserData/";
+    strings.AssetBundleURL = storage + "orvana-lab/AssetBundles/";
+    strings.MainDirectoryURL = storage + "orvana-lab/";
+    return strings;
+}
+
+void ConstantStrings::Configure(const Settings& settings) {
+    CurrentSlot() = FromSettings(settings);
+}
+
+const ConstantStrings& ConstantStrings::Current() {
+    return CurrentSlot();
+}
+
+}  // namespace orvana
