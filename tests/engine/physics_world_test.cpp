@@ -227,6 +227,10 @@ TEST_F(PhysicsWorldTest, LayersAndMasksChooseWhatACastSees) {
     EXPECT_EQ(Nearest(ray), "Default") << "the default mask skips \"Ignore Raycast\" only";
     EXPECT_EQ(Nearest(ray, 100, LayerMask::Everything()), "Ignored");
     EXPECT_EQ(Nearest(ray, 100, LayerMask::GetMask({"UI"})), "UI");
+    world.Find("UI")->SetTag("Interaction");
+    RaycastHit tagged;
+    ASSERT_TRUE(physics().Raycast(ray, tagged, 100, LayerMask::GetMask({"UI"})));
+    EXPECT_EQ(tagged.GetGameObject()->Tag(), "Interaction") << "a hit's tag is its object's";
     EXPECT_EQ(Nearest(ray, 100, LayerMask::GetMask({"PhysicIgnored", "UI"})), "UI");
     EXPECT_EQ(Nearest(ray, 100, ~LayerMask::GetMask({"Default", "Ignore Raycast", "UI"})),
               "NoPhysics");
