@@ -1,5 +1,7 @@
 #include "src/app_shell/execute_on_main_thread.h"
 
+#include "engine/core/world.h"
+
 namespace orvana {
 
 void MainThreadQueue::Enqueue(std::function<void()> action) {
@@ -26,6 +28,19 @@ void MainThreadQueue::Drain() {
 bool MainThreadQueue::Empty() const {
     std::lock_guard guard(lock_);
     return actions_.empty();
+}
+
+void ExecuteOnMainThread::OnEnable() {
+    GetWorld().SetMainThreadPhase([] { RunOnMainThread().Drain(); });
+}
+
+void ExecuteOnMainThread::OnDisable() {
+    // Another active one keeps the phase.
+    for (const ExecuteOnMainThread* other : GetWorld().FindObjectsOfType<ExecuteOnMainThread>()) {
+        if (other != this)
+            return;
+    }
+    GetWorld().SetMainThreadPhase({});
 }
 
 MainThreadQueue& ExecuteOnMainThread::RunOnMainThread() {

@@ -1,5 +1,6 @@
 // Hands actions from other threads to the main thread: one process-wide first-in first-out
-// queue, drained once per frame by every active ExecuteOnMainThread component.
+// queue, drained in the main-thread phase of every frame while an ExecuteOnMainThread component
+// is active in the world.
 #pragma once
 
 #include <deque>
@@ -26,7 +27,9 @@ class ExecuteOnMainThread : public engine::Component {
 public:
     // The process-wide queue; created on first use.
     static MainThreadQueue& RunOnMainThread();
-    void Update() override { RunOnMainThread().Drain(); }
+    // While one is active, the world's main-thread phase drains the queue.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace orvana

@@ -25,31 +25,31 @@ public:
         }
         T* found = nullptr;
         {
-            std::lock_guard lock(instanceLock_);
+            std::lock_guard lock(instance_lock_);
             if (!instance_)
                 instance_ = FindOrCreate();
             found = instance_.Get();
         }
-        if (found && !found->m_isInitialized)
+        if (found && !found->is_initialized_)
             found->Init();
         return found;
     }
     static void SetInstance(T* instance) { instance_ = instance; }
 
     engine::Transform& CachedTransform() {
-        if (!m_transform)
-            m_transform = &GetTransform();
-        return *m_transform;
+        if (!transform_)
+            transform_ = &GetTransform();
+        return *transform_;
     }
     engine::GameObject& CachedGameObject() {
-        if (!m_gameObject)
-            m_gameObject = &GetGameObject();
-        return *m_gameObject;
+        if (!game_object_)
+            game_object_ = &GetGameObject();
+        return *game_object_;
     }
 
     // Registers this component as the instance, or removes its object when another is live.
     virtual void Init() {
-        m_isInitialized = true;
+        is_initialized_ = true;
         if (!instance_) {
             instance_ = static_cast<T*>(this);
         } else if (instance_.Get() != this) {
@@ -60,19 +60,19 @@ public:
     }
 
     virtual void ForceDestroy() {
-        m_isForcefullyDestroyed = true;
+        is_forcefully_destroyed_ = true;
         GetWorld().Destroy(&GetGameObject());
     }
 
-    bool IsInitialized() const { return m_isInitialized; }
+    bool IsInitialized() const { return is_initialized_; }
 
     // Hooks for the deriving component; the base's lifecycle calls them.
     virtual void OnStart() {}
     virtual void OnReset() {
-        m_isInitialized = false;
-        m_isForcefullyDestroyed = false;
-        m_transform = nullptr;
-        m_gameObject = nullptr;
+        is_initialized_ = false;
+        is_forcefully_destroyed_ = false;
+        transform_ = nullptr;
+        game_object_ = nullptr;
     }
     virtual void OnActivated() {}
     virtual void OnDeactivated() {}
@@ -81,13 +81,13 @@ public:
             return;
         if (GetWorld().IsTearingDown()) {
             instance_ = nullptr;  // the run ends; a later world starts afresh
-        } else if (!m_isForcefullyDestroyed) {
+        } else if (!is_forcefully_destroyed_) {
             destroyed_ = true;
         }
     }
 
     void Awake() override {
-        if (!m_isInitialized)
+        if (!is_initialized_)
             Init();
     }
     void Start() override { OnStart(); }
@@ -102,10 +102,10 @@ public:
     }
 
 protected:
-    engine::Transform* m_transform = nullptr;
-    engine::GameObject* m_gameObject = nullptr;
-    bool m_isInitialized = false;
-    bool m_isForcefullyDestroyed = false;
+    engine::Transform* transform_ = nullptr;
+    engine::GameObject* game_object_ = nullptr;
+    bool is_initialized_ = false;
+    bool is_forcefully_destroyed_ = false;
 
 private:
     static T* FindOrCreate() {
@@ -132,7 +132,7 @@ private:
     }
 
     static inline engine::Handle<T> instance_;
-    static inline std::mutex instanceLock_;
+    static inline std::mutex instance_lock_;
     static inline bool destroyed_ = false;
 };
 

@@ -1,5 +1,5 @@
 // The server addresses and cloud function names as the screens read them. The addresses are
-// set when the screen is composed (by default from the configured ConstantStrings); each
+// screen settings, starting from the one endpoints value (ConstantStrings::Current()); each
 // function name has its own operation, and the question and score functions follow the chosen
 // scene's origin through the preferences.
 #pragma once

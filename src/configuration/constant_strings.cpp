@@ -1,5 +1,7 @@
-// Derives the storage addresses from the configured bases and keeps the process-wide copy.
+// Derives every endpoint from the configured bases and keeps the process-wide value.
 #include "src/configuration/constant_strings.h"
+
+#include "src/configuration/viewer_settings.h"
 
 namespace orvana {
 namespace {
@@ -11,23 +13,24 @@ std::string WithTrailingSlash(std::string url) {
 }
 
 ConstantStrings& CurrentSlot() {
-    static ConstantStrings current = ConstantStrings::FromSettings({});
+    static ConstantStrings current = ConstantStrings::FromSettings(ViewerSettings{});
     return current;
 }
 
 }  // namespace
 
-ConstantStrings ConstantStrings::FromSettings(const Settings& settings) {
+ConstantStrings ConstantStrings::FromSettings(const ViewerSettings& settings) {
     const std::string storage = WithTrailingSlash(settings.storageBaseUrl);
     ConstantStrings strings;
     strings.APIRootURL = WithTrailingSlash(settings.cloudFunctionBaseUrl);
     strings.SceneModelURL = storage + "orvana-lab/UserData/";
     strings.AssetBundleURL = storage + "orvana-lab/AssetBundles/";
     strings.MainDirectoryURL = storage + "orvana-lab/";
+    strings.VideoFunctionRootURL = WithTrailingSlash(settings.videoFunctionBaseUrl);
     return strings;
 }
 
-void ConstantStrings::Configure(const Settings& settings) {
+void ConstantStrings::Configure(const ViewerSettings& settings) {
     CurrentSlot() = FromSettings(settings);
 }
 

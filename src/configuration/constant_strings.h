@@ -1,5 +1,5 @@
-// The server's addresses and cloud function names. The addresses come from settings (by default
-// the local back end on loopback); the function names are fixed by the back end.
+// The server's endpoints and cloud function names: one immutable value, built once from the
+// viewer settings when they are applied; the function names are fixed by the back end.
 #pragma once
 
 #include <string>
@@ -7,17 +7,14 @@
 
 namespace orvana {
 
-struct ConstantStrings {
-    // Where the two base addresses come from; a trailing "/" is added when missing.
-    struct Settings {
-        std::string cloudFunctionBaseUrl = "http://127.0.0.1:8080/functions/";
-        std::string storageBaseUrl = "http://127.0.0.1:8080/storage/";
-    };
+struct ViewerSettings;
 
+struct ConstantStrings {
     std::string APIRootURL;        // cloud function base; a function's name is appended directly
     std::string SceneModelURL;     // storage base + "orvana-lab/UserData/"
     std::string AssetBundleURL;    // storage base + "orvana-lab/AssetBundles/"
     std::string MainDirectoryURL;  // storage base + "orvana-lab/"
+    std::string VideoFunctionRootURL;  // base of the video cloud function "getMP4URL"
 
     static constexpr std::string_view APIGetSceneList = "creatorGetSceneList";
     static constexpr std::string_view APIGetSceneListFromClassroomId =
@@ -33,11 +30,13 @@ struct ConstantStrings {
     static constexpr std::string_view APIGetVersion = "getViewerVersion";
     static constexpr std::string_view APIGetTranslatedObject = "getTranslatedObject";
 
-    static ConstantStrings FromSettings(const Settings& settings);
+    // The endpoints of the settings; each base gets a trailing "/" when it has none.
+    static ConstantStrings FromSettings(const ViewerSettings& settings);
 
-    // Replaces the process-wide values; call at start-up, before any request is made.
-    static void Configure(const Settings& settings);
-    // The process-wide values (the defaults until Configure is called).
+    // Replaces the process-wide value; ViewerSettings::Apply() calls it at start-up, before any
+    // request is made.
+    static void Configure(const ViewerSettings& settings);
+    // The process-wide value (the default settings' endpoints until Configure is called).
     static const ConstantStrings& Current();
 };
 

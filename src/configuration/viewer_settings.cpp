@@ -230,10 +230,7 @@ bool ViewerSettings::Set(std::string_view key, std::string_view value, std::stri
 
 void ViewerSettings::Apply() {
     const ViewerSettings& settings = Current();
-    ConstantStrings::Settings addresses;
-    addresses.cloudFunctionBaseUrl = settings.cloudFunctionBaseUrl;
-    addresses.storageBaseUrl = settings.storageBaseUrl;
-    ConstantStrings::Configure(addresses);
+    ConstantStrings::Configure(settings);
     Redaction::AddSecret(settings.viewerLoggerTestToken);
 }
 

@@ -47,7 +47,7 @@ struct ViewerSettings {
     // `error` set, for an unknown key or a bad value.
     static bool Set(std::string_view key, std::string_view value, std::string* error = nullptr);
 
-    // Hands the current values to their users: the server addresses (ConstantStrings) and the
+    // Hands the current values to their users: the server endpoints (ConstantStrings) and the
     // logger's token as a secret that the logs redact. Call once after loading, before the
     // first screen is composed.
     static void Apply();

@@ -7,21 +7,21 @@
 namespace orvana {
 
 void DebugModel::RegisterToDebug(std::string_view log) {
-    _printData.emplace_back(log);
+    print_data_.emplace_back(log);
 }
 
 void DebugModel::RegisterToDebug(const std::exception& logObj) {
-    _printData.emplace_back(logObj.what());
+    print_data_.emplace_back(logObj.what());
 }
 
 void DebugText::UpdateDisplay(const DebugModel& model) {
     engine::Text* widget = text ? text.Get() : GetComponent<engine::Text>();
     if (!widget)
         return;
-    _stringBuilder.clear();
+    string_builder_.clear();
     for (const std::string& line : model.GetPrintData())
-        _stringBuilder.append(line).append("\n");
-    widget->SetText(_stringBuilder);
+        string_builder_.append(line).append("\n");
+    widget->SetText(string_builder_);
 }
 
 Debugger::Debugger() {

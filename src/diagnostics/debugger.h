@@ -18,11 +18,11 @@ public:
     void RegisterToDebug(std::string_view log);
     // The exception's text form (its message).
     void RegisterToDebug(const std::exception& logObj);
-    const std::vector<std::string>& GetPrintData() const { return _printData; }
-    void ClearAllData() { _printData.clear(); }
+    const std::vector<std::string>& GetPrintData() const { return print_data_; }
+    void ClearAllData() { print_data_.clear(); }
 
 private:
-    std::vector<std::string> _printData;
+    std::vector<std::string> print_data_;
 };
 
 class DebugView : public engine::Component {
@@ -40,7 +40,7 @@ public:
     void UpdateDisplay(const DebugModel& model) override;
 
 private:
-    std::string _stringBuilder;
+    std::string string_builder_;
 };
 
 class Debugger : public engine::Component {

@@ -9,7 +9,7 @@ namespace orvana {
 void FPSTest::Update() {
     const double delta = GetWorld().GetClock().UnscaledDeltaTime();
     if (delta > 0)
-        _fps = static_cast<float>(1.0 / delta);
+        fps_ = static_cast<float>(1.0 / delta);
 }
 
 }  // namespace orvana

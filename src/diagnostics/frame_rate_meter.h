@@ -8,12 +8,12 @@ namespace orvana {
 class FPSTest : public engine::Component {
 public:
     // 1 / the last frame's unscaled duration; 0 until a frame with a duration has run.
-    float Fps() const { return _fps; }
+    float Fps() const { return fps_; }
 
     void Update() override;
 
 private:
-    float _fps = 0;
+    float fps_ = 0;
 };
 
 }  // namespace orvana

@@ -37,8 +37,8 @@ public:
 
 private:
     std::shared_ptr<AssetLoadData> data_;
-    engine::Handle<engine::GameObject> playerCapsule_;
-    engine::Handle<engine::GameObject> lightingObj_;
+    engine::Handle<engine::GameObject> player_capsule_;
+    engine::Handle<engine::GameObject> lighting_obj_;
     PlayerStartHooks hooks_;
 };
 

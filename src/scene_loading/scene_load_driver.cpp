@@ -57,22 +57,22 @@ void LoadAssetsFromPersistenceFile::Awake() {
 }
 
 void LoadAssetsFromPersistenceFile::Start() {
-    timer.emplace(GetWorld().GetClock());
+    timer_.emplace(GetWorld().GetClock());
     StartTask(Load());
 }
 
 // The chain in load order. Each step ends by itself; none is chained through Next.
 void LoadAssetsFromPersistenceFile::BuildLoadProcesses() {
-    _currentlyLoadedData = std::make_shared<AssetLoadData>(
+    currently_loaded_data_ = std::make_shared<AssetLoadData>(
         std::make_shared<engine::HttpRequest>("GET", ""), std::nullopt, _rpb, std::string(),
         std::vector<std::shared_ptr<engine::AudioClip>>{},
         std::map<int, std::vector<CustomImageData>>{}, std::vector<std::string>{});
-    const auto& data = _currentlyLoadedData;
-    _loadProcesses.clear();
-    _loadProcesses.push_back(
+    const auto& data = currently_loaded_data_;
+    load_processes_.clear();
+    load_processes_.push_back(
         std::make_shared<SceneDataLoadProcess>(data, playerCapsule, lightingObj, playerStartHooks));
     // The sky step joins here, added with the sky and music loading.
-    _loadProcesses.push_back(std::make_shared<RadialProgressBarSetupProcess>(data));
+    load_processes_.push_back(std::make_shared<RadialProgressBarSetupProcess>(data));
     // Then, in this order, as their work is added:
     //   object name translation and object placement (with the object placement),
     //   background music (with the sky and music loading),
@@ -84,8 +84,8 @@ void LoadAssetsFromPersistenceFile::BuildLoadProcesses() {
 engine::Task LoadAssetsFromPersistenceFile::Load() {
     if (enterBlankSkyState)
         enterBlankSkyState(_gallerySphere.Get());
-    isFinishLoading_ = false;
-    timer->Restart();
+    is_finish_loading_ = false;
+    timer_->Restart();
 
     if (engine::PlayerPrefs::GetBool(PrefsKey::ShouldRefreshAssetBundle)) {
         engine::ArchiveCache::ClearCache();
@@ -96,29 +96,29 @@ engine::Task LoadAssetsFromPersistenceFile::Load() {
     while (isArchiveLoaderInitializing && isArchiveLoaderInitializing())
         co_await engine::NextFrame{};
 
-    _isOffline = engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline";
+    is_offline_ = engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline";
     std::string sceneDirectory =
         SavedSceneDirectory(engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneName));
-    documentReady_ = false;
-    if (_isOffline) {
+    document_ready_ = false;
+    if (is_offline_) {
         ReadSavedSceneDocument(sceneDirectory);
     } else {
         co_await FetchSceneDocument(std::move(sceneDirectory));
     }
-    if (!documentReady_)
+    if (!document_ready_)
         co_return;
 
-    for (const std::shared_ptr<IProcess>& step : _loadProcesses)
+    for (const std::shared_ptr<IProcess>& step : load_processes_)
         co_await step->Execute();
 
-    timer->Stop();
+    timer_->Stop();
     // The small addition absorbs the binary rounding of fixed frame steps.
-    lastLoadDurationMs_ = std::floor(timer->ElapsedMilliseconds() + 1e-6);
-    AnalyticsObject::Send("Assets Loading Data", "Load Duration", lastLoadDurationMs_);
+    last_load_duration_ms_ = std::floor(timer_->ElapsedMilliseconds() + 1e-6);
+    AnalyticsObject::Send("Assets Loading Data", "Load Duration", last_load_duration_ms_);
     _onLoadAssetFinished.Invoke();
-    isFinishLoading_ = true;
-    _isFinishedSettingUp = true;
-    AnyLoadFinished().Invoke(lastLoadDurationMs_);
+    is_finish_loading_ = true;
+    is_finished_setting_up_ = true;
+    AnyLoadFinished().Invoke(last_load_duration_ms_);
 }
 
 engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string sceneDirectory) {
@@ -149,7 +149,7 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
             break;
     }
 
-    std::string& text = _currentlyLoadedData->JsonString;
+    std::string& text = currently_loaded_data_->JsonString;
     text = request->Text();
     if (text.empty()) {
         engine::PlayerPrefs::SetString(PrefsKey::ShouldLogout, "true");
@@ -169,7 +169,7 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
     }
     BinarySaveHandler<Json>().SaveData(sceneDirectory, kSavedSceneFile, tree);
     co_await engine::NextFrame{};
-    documentReady_ = true;
+    document_ready_ = true;
 }
 
 void LoadAssetsFromPersistenceFile::ReadSavedSceneDocument(const std::string& sceneDirectory) {
@@ -183,8 +183,8 @@ void LoadAssetsFromPersistenceFile::ReadSavedSceneDocument(const std::string& sc
         ReportUnreadableDocument("Saved scene document is not readable");
         return;
     }
-    _currentlyLoadedData->JsonString = DumpJsonText(*tree);
-    documentReady_ = true;
+    currently_loaded_data_->JsonString = DumpJsonText(*tree);
+    document_ready_ = true;
 }
 
 void LoadAssetsFromPersistenceFile::ReportUnreadableDocument(std::string_view reason) {

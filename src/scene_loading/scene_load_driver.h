@@ -40,9 +40,9 @@ public:
 
     // True once the chain of the last load has ended; false while a load runs and after a load
     // that stopped at a failure dialog. Process-wide.
-    static bool IsFinishLoading() { return isFinishLoading_; }
+    static bool IsFinishLoading() { return is_finish_loading_; }
     // Whole milliseconds that the last completed load took (0 before the first).
-    static double LastLoadDurationMilliseconds() { return lastLoadDurationMs_; }
+    static double LastLoadDurationMilliseconds() { return last_load_duration_ms_; }
     // Raised after every completed load, on any screen, with its duration in whole milliseconds
     // (the headless driver reports it).
     static engine::Event<double>& AnyLoadFinished();
@@ -78,11 +78,11 @@ public:
 
     // --- state
     const std::shared_ptr<AssetLoadData>& CurrentlyLoadedData() const {
-        return _currentlyLoadedData;
+        return currently_loaded_data_;
     }
-    const std::vector<std::shared_ptr<IProcess>>& LoadProcesses() const { return _loadProcesses; }
-    bool IsFinishedSettingUp() const { return _isFinishedSettingUp; }
-    bool IsOffline() const { return _isOffline; }
+    const std::vector<std::shared_ptr<IProcess>>& LoadProcesses() const { return load_processes_; }
+    bool IsFinishedSettingUp() const { return is_finished_setting_up_; }
+    bool IsOffline() const { return is_offline_; }
 
     // Builds the chain once the screen's references are set.
     void Awake() override;
@@ -92,21 +92,21 @@ public:
 private:
     void BuildLoadProcesses();
     engine::Task Load();
-    // Each sets documentReady_ when JsonString holds a document the chain can run on.
+    // Each sets document_ready_ when JsonString holds a document the chain can run on.
     engine::Task FetchSceneDocument(std::string sceneDirectory);
     void ReadSavedSceneDocument(const std::string& sceneDirectory);
     void ReportUnreadableDocument(std::string_view reason);
     void ShowDialogToGallery(std::string_view message, std::string_view button);
 
-    std::shared_ptr<AssetLoadData> _currentlyLoadedData;
-    std::vector<std::shared_ptr<IProcess>> _loadProcesses;
-    bool _isFinishedSettingUp = false;
-    bool _isOffline = false;
-    std::optional<engine::Stopwatch> timer;
-    bool documentReady_ = false;
+    std::shared_ptr<AssetLoadData> currently_loaded_data_;
+    std::vector<std::shared_ptr<IProcess>> load_processes_;
+    bool is_finished_setting_up_ = false;
+    bool is_offline_ = false;
+    std::optional<engine::Stopwatch> timer_;
+    bool document_ready_ = false;
 
-    static inline bool isFinishLoading_ = false;
-    static inline double lastLoadDurationMs_ = 0;
+    static inline bool is_finish_loading_ = false;
+    static inline double last_load_duration_ms_ = 0;
 };
 
 }  // namespace orvana

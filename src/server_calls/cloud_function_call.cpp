@@ -10,7 +10,6 @@
 #include "engine/storage/preferences.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"
-#include "src/configuration/viewer_settings.h"
 #include "src/logging/redaction.h"
 
 namespace orvana {
@@ -42,7 +41,7 @@ std::shared_ptr<CloudFunctionCall> CloudFunctionCall::Post(std::string_view func
 
 std::shared_ptr<CloudFunctionCall> CloudFunctionCall::PostVideo(
     std::string_view functionName, const OrvanaForm& data, std::optional<std::string_view> token) {
-    return Send(ViewerSettings::Current().videoFunctionBaseUrl + std::string(functionName), data,
+    return Send(ConstantStrings::Current().VideoFunctionRootURL + std::string(functionName), data,
                 token);
 }
 

@@ -25,13 +25,13 @@ void OrbittingCircleBar::OnDisable() {
 }
 
 void OrbittingCircleBar::startOrbit() {
-    if (!IsTaskRunning(orbitLoop))
-        orbitLoop = StartTask(OrbitLoop());
+    if (!IsTaskRunning(orbit_loop_))
+        orbit_loop_ = StartTask(OrbitLoop());
 }
 
 void OrbittingCircleBar::stopOrbit() {
-    StopTask(orbitLoop);
-    orbitLoop = 0;
+    StopTask(orbit_loop_);
+    orbit_loop_ = 0;
 }
 
 void OrbittingCircleBar::LayOut() {

@@ -27,7 +27,7 @@ public:
 
     void startOrbit();
     void stopOrbit();
-    bool IsOrbiting() const { return IsTaskRunning(orbitLoop); }
+    bool IsOrbiting() const { return IsTaskRunning(orbit_loop_); }
     // The step the loop colours next, 0 to smoothness - 1.
     std::int32_t NextStep() const { return next_step_; }
 
@@ -43,7 +43,7 @@ public:
 private:
     engine::Task OrbitLoop();
 
-    engine::TaskId orbitLoop = 0;
+    engine::TaskId orbit_loop_ = 0;
     std::int32_t next_step_ = 0;  // kept across stops, so the loop resumes where it was
     bool laid_out_ = false;       // Start ran: later activations resume the loop themselves
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -118,6 +119,33 @@ TEST(MainThreadQueue, ActionsFromOtherThreadsRunInOrderOnTheMainThreadInOneFrame
     world.Step();
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(all_on_main);
+}
+
+TEST(MainThreadQueue, ActionsRunBeforeUpdatesOnlyWhileAQueueComponentIsActive) {
+    struct Reader : engine::Component {
+        std::vector<std::string>* seen = nullptr;
+        void Update() override { seen->push_back("update"); }
+    };
+    engine::World world;
+    std::vector<std::string> seen;
+    // Created before the queue component: the actions still run first, in their own phase.
+    world.CreateGameObject("Reader")->AddComponent<Reader>()->seen = &seen;
+    engine::GameObject* queue = world.CreateGameObject("Queue");
+    queue->AddComponent<ExecuteOnMainThread>();
+    world.Step();
+    seen.clear();
+    ExecuteOnMainThread::RunOnMainThread().Enqueue([&] { seen.push_back("action"); });
+    world.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"action", "update"}));
+
+    queue->SetActive(false);
+    seen.clear();
+    ExecuteOnMainThread::RunOnMainThread().Enqueue([&] { seen.push_back("action"); });
+    world.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"update"})) << "no active queue component";
+    queue->SetActive(true);
+    world.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"update", "action", "update"}));
 }
 
 }  // namespace

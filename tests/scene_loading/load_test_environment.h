@@ -24,6 +24,7 @@
 #include "src/app_shell/native_dialog.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"
+#include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
@@ -40,7 +41,10 @@ class LoadTestEnvironment {
 public:
     LoadTestEnvironment() {
         engine::PlayerPrefs::Open(engine::DataDirectory::Root() / "prefs.sqlite");
-        ConstantStrings::Configure({"http://functions.test/", kStorageBase});
+        ViewerSettings addresses;
+        addresses.cloudFunctionBaseUrl = "http://functions.test/";
+        addresses.storageBaseUrl = kStorageBase;
+        ConstantStrings::Configure(addresses);
 
         fake = &engine::FakeTransport::Install();
         auto dialogService = std::make_unique<engine::HeadlessDialogService>();
