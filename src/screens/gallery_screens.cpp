@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -67,6 +68,17 @@ void Observe(engine::GameObject& object, std::string_view name, engine::Text* me
     panel->message = message;
 }
 
+// Keys "0" to "9", each a button whose object name is the digit it sends.
+std::vector<engine::Handle<NumberKey>> DigitKeys(engine::World& world, engine::GameObject* pad) {
+    std::vector<engine::Handle<NumberKey>> keys;
+    for (int digit = 0; digit <= 9; ++digit) {
+        engine::GameObject* key = Ui(world, std::to_string(digit), pad);
+        key->AddComponent<engine::Button>();
+        keys.emplace_back(key->AddComponent<NumberKey>());
+    }
+    return keys;
+}
+
 std::shared_ptr<const engine::Texture> FallbackPicture() {
     auto texture = std::make_shared<engine::Texture>();
     texture->width = texture->height = 1;
@@ -94,11 +106,7 @@ View* ComposeListPanel(engine::World& world, engine::GameObject* canvas, std::st
     pagination->goToIndexPanel = goToPanel;
     auto* pad = goToPanel->AddComponent<GoToIndexKeyboard>();
     pad->code = Label(world, "Entry", goToPanel);
-    for (int digit = 0; digit <= 9; ++digit) {
-        engine::GameObject* key = Ui(world, std::to_string(digit), goToPanel);
-        key->AddComponent<engine::Button>();
-        pad->keys.emplace_back(key->AddComponent<NumberKey>());
-    }
+    pad->keys = DigitKeys(world, goToPanel);
     pagination->keyboard = pad;
     goToPanel->SetActive(false);
     engine::Handle<IndexedPagination> p(pagination);
@@ -166,11 +174,7 @@ void ComposeJoin(engine::World& world, engine::GameObject* canvas, BrowsingLists
     for (int i = 1; i <= 6; ++i)
         keyboard->code.emplace_back(Label(world, "Digit Box " + std::to_string(i), boxes));
     engine::GameObject* keypad = Ui(world, "Keypad", panel);
-    for (int digit = 0; digit <= 9; ++digit) {
-        engine::GameObject* key = Ui(world, std::to_string(digit), keypad);
-        key->AddComponent<engine::Button>();
-        keyboard->keys.emplace_back(key->AddComponent<NumberKey>());
-    }
+    keyboard->keys = DigitKeys(world, keypad);
     auto* caret = panel->AddComponent<CaretHandler>();
     engine::GameObject* caretObject = Ui(world, "Caret", panel);
     caret->caret = caretObject;
@@ -396,10 +400,9 @@ void ComposeListLayoutScreen(engine::World& world) {
     code->codeUI = Ui(world, "Code Text", keypad)->AddComponent<CodeUI>();
     code->codeUI->text = code->codeUI->GetGameObject().AddComponent<engine::Text>();
     engine::Handle<CodeController> c(code);
-    for (int digit = 0; digit <= 9; ++digit) {
-        engine::GameObject* key = Ui(world, std::to_string(digit), keypad);
-        key->AddComponent<engine::Button>();
-        key->AddComponent<NumberKey>()->OnKeyClicked.AddListener(
+    for (const auto& key : DigitKeys(world, keypad)) {
+        const int digit = std::stoi(key->GetGameObject().Name());
+        key->OnKeyClicked.AddListener(
             [c, digit](const std::string&) { c->InsertCharacterToCode(digit); });
     }
     Button(world, "Delete Button", keypad)->onClick.AddListener([c] {
