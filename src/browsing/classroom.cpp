@@ -3,15 +3,15 @@
 
 namespace orvana {
 
-Classroom::Classroom(std::string id, std::string name, std::string author)
-    : uid(std::move(id)), name(std::move(name)), author(std::move(author)) {}
+Classroom::Classroom(std::string id, std::string className, std::string authorName)
+    : uid(std::move(id)), name(std::move(className)), author(std::move(authorName)) {}
 
-Classroom::Classroom(std::string id, std::string name, std::string author, std::string description,
-                     std::string ownerUID)
+Classroom::Classroom(std::string id, std::string className, std::string authorName,
+                     std::string text, std::string ownerUID)
     : uid(std::move(id)),
-      name(std::move(name)),
-      author(std::move(author)),
-      description(std::move(description)),
+      name(std::move(className)),
+      author(std::move(authorName)),
+      description(std::move(text)),
       owner_uid(std::move(ownerUID)) {}
 
 std::string Classroom::ToString() const {

@@ -17,8 +17,8 @@ struct Classroom : JSONSerializeable<Classroom> {
     std::string owner_uid;
 
     Classroom() = default;
-    Classroom(std::string id, std::string name, std::string author);
-    Classroom(std::string id, std::string name, std::string author, std::string description,
+    Classroom(std::string id, std::string className, std::string authorName);
+    Classroom(std::string id, std::string className, std::string authorName, std::string text,
               std::string ownerUID);
 
     static constexpr auto Fields() {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "src/diagnostics/analytics_object.h"
 #include "src/app_shell/error_receiver.h"
+#include "src/diagnostics/analytics_object.h"
 #include "tests/scene_loading/load_test_environment.h"
 
 namespace orvana::testing {
