@@ -58,7 +58,11 @@ void BrowsingDriver::Observe() {
                                      {"pages", pagination ? pagination->GetPageCount() : 1},
                                      {"source", view->source}};
         std::string key = event.dump();
-        std::string& last = lists_[view];
+        auto& [owner, last] = lists_[view];
+        if (owner.Get() != view) {
+            owner = view;
+            last.clear();
+        }
         if (key != last) {
             last = std::move(key);
             events_.Emit(std::move(event));
@@ -66,9 +70,13 @@ void BrowsingDriver::Observe() {
     }
     for (ObservedPanel* panel : world_.FindObjectsOfType<ObservedPanel>(true)) {
         const bool shown = panel->GetGameObject().ActiveInHierarchy();
-        auto [it, inserted] = panels_.try_emplace(panel, false);
-        if (it->second != shown) {
-            it->second = shown;
+        auto& [owner, last] = panels_[panel];
+        if (owner.Get() != panel) {
+            owner = panel;
+            last = false;
+        }
+        if (last != shown) {
+            last = shown;
             nlohmann::ordered_json event{
                 {"type", "panel"}, {"name", panel->panelName}, {"shown", shown}};
             if (const engine::Text* text = panel->message.Get())

@@ -5,9 +5,12 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "app/event_stream.h"
+#include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/handle.h"
 #include "engine/core/world.h"
 
 namespace orvana::app {
@@ -37,8 +40,10 @@ private:
     engine::World& world_;
     EventStream& events_;
     engine::ListenerId tile_ = 0;
-    std::map<const void*, std::string> lists_;
-    std::map<const void*, bool> panels_;
+    // Last reported state by object; the handle tells a live object from a new one that took a
+    // destroyed one's address.
+    std::map<const void*, std::pair<engine::Handle<engine::Component>, std::string>> lists_;
+    std::map<const void*, std::pair<engine::Handle<engine::Component>, bool>> panels_;
 };
 
 }  // namespace orvana::app
