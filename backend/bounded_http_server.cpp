@@ -3,6 +3,8 @@
 #include "backend/bounded_http_server.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -108,8 +110,12 @@ void AddressOf(const sockaddr_storage& address, socklen_t length, std::string& i
 // time-out; bodies are counted too, since the library bounds only those with a length.
 class ConnectionStream final : public httplib::Stream, public Connection {
 public:
-    ConnectionStream(socket_t sock, const ConnectionLimits& limits)
-        : sock_(sock), limits_(limits) {}
+    ConnectionStream(socket_t sock, const ConnectionLimits& limits) : sock_(sock), limits_(limits) {
+        // An answer leaves in several writes (head, then body pieces); with Nagle's algorithm on,
+        // each later piece waits for the client's delayed acknowledgement of the first.
+        int yes = 1;
+        ::setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    }
 
     ~ConnectionStream() override {
         if (!dropped_)
