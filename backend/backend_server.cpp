@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "backend/token_redaction.h"
+
 namespace orvana::backend {
 namespace {
 
@@ -39,6 +41,33 @@ std::string LowerCase(std::string text) {
 bool IsLibraryHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
            name == "LOCAL_PORT";
+}
+
+std::string JournalSubject(std::string_view google_id_token) {
+    auto identity = ReadGoogleIdToken(google_id_token);
+    return identity ? identity->sub : "invalid";
+}
+
+// The entry with every token-shaped text redacted; the authorization header is already
+// reduced to whom it names.
+JournalEntry WithoutTokens(JournalEntry entry) {
+    entry.path = RedactTokens(entry.path, JournalSubject);
+    entry.query = RedactTokens(entry.query, JournalSubject);
+    for (auto& [name, value] : entry.headers) {
+        if (name != "authorization")
+            value = RedactTokens(value, JournalSubject);
+    }
+    entry.body = RedactTokens(entry.body, JournalSubject);
+    return entry;
+}
+
+// The Range header as sent; the HTTP layer keeps it from the library (see Connection).
+std::optional<std::string> RangeHeaderOf(const httplib::Request& request) {
+    if (Connection* connection = CurrentConnection())
+        return connection->RangeHeader();
+    if (request.has_header("Range"))
+        return request.get_header_value("Range");
+    return std::nullopt;
 }
 
 std::string ReasonPhrase(int status) {
@@ -247,6 +276,11 @@ std::string BackendServer::BaseUrl() const {
 }
 
 void BackendServer::Handle(const httplib::Request& request, httplib::Response& response) {
+    // The HTTP layer cuts a chunked body off only a little past the cap, framing included.
+    if (request.body.size() > options_.limits.max_body_bytes) {
+        SetText(response, 413, "Payload Too Large");
+        return;
+    }
     std::string_view target = request.target;
     std::string_view raw_path = target.substr(0, target.find('?'));
     JournalEntry entry;
@@ -261,6 +295,8 @@ void BackendServer::Handle(const httplib::Request& request, httplib::Response& r
         entry.headers.emplace_back(
             lower, lower == "authorization" ? auth_->JournalAuthorization(value) : value);
     }
+    if (auto range = RangeHeaderOf(request))
+        entry.headers.emplace_back("range", *range);
     entry.body = request.body;
 
     try {
@@ -269,20 +305,19 @@ void BackendServer::Handle(const httplib::Request& request, httplib::Response& r
         } else if (StartsWith(raw_path, kFunctionsPrefix)) {
             ServeFunction(request, response, raw_path.substr(kFunctionsPrefix.size()), entry);
         } else if (StartsWith(raw_path, kAuthPrefix)) {
-            entry.body = auth_->RedactBody(request.body);
             ServeAuth(request, response, raw_path.substr(kAuthPrefix.size()), entry);
         } else {
             SetText(response, 404, "Not Found");
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orvana-backend: %s %s failed: %s\n", request.method.c_str(),
-                     entry.path.c_str(), error.what());
+                     RedactTokens(entry.path, JournalSubject).c_str(), error.what());
         response = httplib::Response();
         SetText(response, 500, "Internal Server Error");
     }
     entry.status = entry.dropped ? 0 : response.status;
     if (journal_)
-        journal_->Write(entry);
+        journal_->Write(WithoutTokens(std::move(entry)));
 }
 
 bool BackendServer::AnswerFault(const std::optional<FaultRule>& fault, httplib::Response& response,
@@ -350,9 +385,10 @@ void BackendServer::ServeStorage(const httplib::Request& request, httplib::Respo
         return;
     }
     response.set_header("Accept-Ranges", "bytes");
-    RangeRequest range = StorageFiles::ParseRange(request.get_header_value("Range"), size);
-    if (!request.has_header("Range"))
-        range.kind = RangeRequest::Kind::Whole;
+    auto range_header = RangeHeaderOf(request);
+    RangeRequest range;
+    if (range_header)
+        range = StorageFiles::ParseRange(*range_header, size);
     if (range.kind == RangeRequest::Kind::Unsatisfiable) {
         response.set_header("Content-Range", fmt::format("bytes */{}", size));
         SetText(response, 416, "Range Not Satisfiable");

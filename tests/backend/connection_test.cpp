@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/backend/backend_fixture.h"
 
@@ -145,6 +148,56 @@ TEST(Connection, KeptAliveRequestsAreNotSlowerThanFreshConnections) {
             << " us, fresh "
             << std::chrono::duration_cast<std::chrono::microseconds>(fresh_time).count() << " us";
     }
+}
+
+// Holds a connection open with a part of a request head, as a slow client would.
+std::unique_ptr<RawConnection> PartialHead(int port) {
+    auto connection = std::make_unique<RawConnection>(port);
+    connection->Send("GET /storage/orvana-lab/Server");
+    return connection;
+}
+
+TEST(Connection, IdleAndSlowClientsDoNotHoldTheWorkers) {
+    TestBackend backend({}, {}, [](BackendOptions& options) {
+        options.limits.worker_threads = 2;
+        options.limits.keep_alive_timeout = std::chrono::seconds(20);
+        options.limits.read_timeout = std::chrono::seconds(20);
+    });
+    // Three times as many idle kept-alive clients, and as many half-sent heads, as workers.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 6; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(backend.Port()));
+        ASSERT_EQ(idle.back()->Get(kStatusPath), 200);
+        slow.push_back(PartialHead(backend.Port()));
+    }
+    auto start = Clock::now();
+    RawConnection newcomer(backend.Port());
+    EXPECT_EQ(newcomer.Get(kStatusPath), 200);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    // The idle clients were kept, not cut off, and the slow ones are answered once they finish.
+    for (auto& connection : idle)
+        EXPECT_EQ(connection->Get(kStatusPath), 200);
+    for (auto& connection : slow) {
+        connection->Send("Status.json HTTP/1.1\r\nHost: local\r\n\r\n");
+        EXPECT_EQ(connection->ReadAnswer(), 200);
+    }
+}
+
+TEST(Connection, BeyondTheIdleLimitTheLongestWaitingAreClosed) {
+    TestBackend backend({}, {}, [](BackendOptions& options) {
+        options.limits.max_idle_connections = 3;
+        options.limits.keep_alive_timeout = std::chrono::seconds(20);
+    });
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 5; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(backend.Port()));
+        ASSERT_EQ(idle.back()->Get(kStatusPath), 200);
+    }
+    EXPECT_TRUE(idle[0]->ClosedByServer(std::chrono::seconds(2)));
+    EXPECT_TRUE(idle[1]->ClosedByServer(std::chrono::seconds(2)));
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(idle[i]->Get(kStatusPath), 200) << i;
 }
 
 }  // namespace
