@@ -3,13 +3,15 @@
 #include "backend/backend_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -21,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr std::size_t kChunkBytes = 256 * 1024;
 constexpr std::string_view kStoragePrefix = "/storage/";
 constexpr std::string_view kFunctionsPrefix = "/functions/";
 constexpr std::string_view kAuthPrefix = "/auth/v1/";
@@ -150,7 +152,9 @@ bool IsLoopbackHost(std::string_view host) {
 class BodySource {
 public:
     virtual ~BodySource() = default;
-    virtual bool Read(std::uint64_t first, std::size_t length, std::string& out) = 0;
+    // Up to length bytes from first on, valid until the next call; empty past the end or when
+    // the bytes cannot be read.
+    virtual std::string_view Read(std::uint64_t first, std::size_t length) = 0;
 };
 
 namespace {
@@ -158,32 +162,45 @@ namespace {
 class TextSource final : public BodySource {
 public:
     explicit TextSource(std::string text) : text_(std::move(text)) {}
-    bool Read(std::uint64_t first, std::size_t length, std::string& out) override {
-        if (first > text_.size())
-            return false;
-        out = text_.substr(static_cast<std::size_t>(first), length);
-        return true;
+    std::string_view Read(std::uint64_t first, std::size_t length) override {
+        if (first >= text_.size())
+            return {};
+        return std::string_view(text_).substr(static_cast<std::size_t>(first), length);
     }
 
 private:
     std::string text_;
 };
 
+// A file read with pread() into one buffer that every piece of the answer reuses.
 class FileSource final : public BodySource {
 public:
-    explicit FileSource(const std::filesystem::path& file) : in_(file, std::ios::binary) {}
-    bool IsOpen() const { return in_.is_open(); }
-    bool Read(std::uint64_t first, std::size_t length, std::string& out) override {
-        out.resize(length);
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(first));
-        in_.read(out.data(), static_cast<std::streamsize>(length));
-        out.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in_.gcount())));
-        return !out.empty();
+    explicit FileSource(const std::filesystem::path& file)
+        : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileSource() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    std::string_view Read(std::uint64_t first, std::size_t length) override {
+        if (!buffer_)
+            buffer_ = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+        length = std::min(length, kChunkBytes);
+        ssize_t got;
+        do {
+            got = ::pread(fd_, buffer_.get(), length, static_cast<off_t>(first));
+        } while (got < 0 && errno == EINTR);
+        return got > 0 ? std::string_view(buffer_.get(), static_cast<std::size_t>(got))
+                       : std::string_view();
     }
 
 private:
-    std::ifstream in_;
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace
@@ -487,8 +504,8 @@ void BackendServer::SendBody(httplib::Response& response, const std::string& con
                 if (due > Clock::now() && !Pause(due - Clock::now()))
                     return false;
             }
-            std::string bytes;
-            if (!source->Read(first + offset, chunk, bytes))
+            std::string_view bytes = source->Read(first + offset, chunk);
+            if (bytes.empty())
                 return false;
             return sink.write(bytes.data(), bytes.size());
         });
