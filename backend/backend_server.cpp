@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kChunkBytes = 256 * 1024;
+constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::string_view kStoragePrefix = "/storage/";
 constexpr std::string_view kFunctionsPrefix = "/functions/";
 constexpr std::string_view kAuthPrefix = "/auth/v1/";
@@ -155,6 +155,8 @@ public:
     // Up to length bytes from first on, valid until the next call; empty past the end or when
     // the bytes cannot be read.
     virtual std::string_view Read(std::uint64_t first, std::size_t length) = 0;
+    // The open file behind the bytes, to be sent straight from the page cache; -1 when none.
+    virtual int File() const { return -1; }
 };
 
 namespace {
@@ -172,7 +174,8 @@ private:
     std::string text_;
 };
 
-// A file read with pread() into one buffer that every piece of the answer reuses.
+// A file, sent with sendfile() where the connection allows; otherwise (paced by a fault rule)
+// read with pread() into one buffer that every piece of the answer reuses.
 class FileSource final : public BodySource {
 public:
     explicit FileSource(const std::filesystem::path& file)
@@ -185,6 +188,7 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    int File() const override { return fd_; }
 
     std::string_view Read(std::uint64_t first, std::size_t length) override {
         if (!buffer_)
@@ -503,6 +507,13 @@ void BackendServer::SendBody(httplib::Response& response, const std::string& con
                 auto due = **started + std::chrono::microseconds(offset * 1000000ULL / rate);
                 if (due > Clock::now() && !Pause(due - Clock::now()))
                     return false;
+            }
+            Connection* connection = CurrentConnection();
+            if (!pacing && connection && source->File() >= 0) {
+                std::size_t sent = connection->SendFile(source->File(), first + offset, left);
+                // Those bytes have left; the sink only counts them (see Connection::SendFile).
+                static const char kAlreadySent = 0;
+                return sent > 0 && sink.write(&kAlreadySent, sent);
             }
             std::string_view bytes = source->Read(first + offset, chunk);
             if (bytes.empty())

@@ -8,7 +8,9 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -94,6 +96,11 @@ public:
         // each later piece waits for the client's delayed acknowledgement of the first.
         int yes = 1;
         ::setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        // A blocking send or sendfile gives up once the client has taken nothing for this long.
+        auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(limits_.write_timeout);
+        timeval send_timeout{static_cast<time_t>(timeout.count() / 1000000),
+                             static_cast<suseconds_t>(timeout.count() % 1000000)};
+        ::setsockopt(sock_, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
         idle_deadline_ = Clock::now() + limits_.keep_alive_timeout;
     }
 
@@ -224,6 +231,11 @@ public:
     ssize_t write(const char* ptr, std::size_t size) override {
         if (dropped_)
             return -1;
+        if (sent_ahead_ > 0) {
+            std::size_t n = std::min(size, sent_ahead_);
+            sent_ahead_ -= n;
+            return static_cast<ssize_t>(n);
+        }
         if (!PollFor(sock_, POLLOUT, WriteTimeoutMs()))
             return -1;
         ssize_t sent;
@@ -268,6 +280,22 @@ public:
     }
 
     const std::optional<std::string>& RangeHeader() const override { return range_; }
+
+    std::size_t SendFile(int fd, std::uint64_t offset, std::size_t count) override {
+        // Pieces small enough that a stopping server is not kept waiting long.
+        constexpr std::size_t kMostAtOnce = 4 << 20;
+        if (dropped_ || !PollFor(sock_, POLLOUT, WriteTimeoutMs()))
+            return 0;
+        auto position = static_cast<off_t>(offset);
+        ssize_t sent;
+        do {
+            sent = ::sendfile(sock_, fd, &position, std::min(count, kMostAtOnce));
+        } while (sent < 0 && errno == EINTR);
+        if (sent <= 0)
+            return 0;
+        sent_ahead_ += static_cast<std::size_t>(sent);
+        return static_cast<std::size_t>(sent);
+    }
 
 private:
     int ReadTimeoutMs() const { return static_cast<int>(limits_.read_timeout.count()); }
@@ -394,6 +422,7 @@ private:
     Clock::time_point idle_deadline_{};
     Clock::time_point head_deadline_{};
     Clock::time_point request_deadline_{};
+    std::size_t sent_ahead_ = 0;  // bytes SendFile sent that the library has yet to write
     bool body_too_large_ = false;
     bool refused_ = false;
     bool dropped_ = false;
@@ -572,6 +601,12 @@ public:
 };
 
 }  // namespace
+
+std::size_t DefaultWorkerThreads() {
+    constexpr std::size_t kFloor = 16;
+    constexpr std::size_t kCeiling = 256;
+    return std::clamp<std::size_t>(2 * std::thread::hardware_concurrency(), kFloor, kCeiling);
+}
 
 Connection* CurrentConnection() {
     return current_stream;

@@ -15,8 +15,12 @@
 
 namespace orvana::backend {
 
+// Workers for this machine: twice its cores, and at least 16, so that a burst of downloads
+// (each holds a worker while its answer is written) leaves workers for small requests.
+std::size_t DefaultWorkerThreads();
+
 struct ConnectionLimits {
-    std::size_t worker_threads = 8;
+    std::size_t worker_threads = DefaultWorkerThreads();
     std::size_t queued_connections = 64;  // accepted connections waiting for a worker
     std::size_t max_head_bytes = 64 * 1024;
     std::size_t max_body_bytes = 8 * 1024 * 1024;
@@ -40,6 +44,11 @@ public:
     // The request's Range header as sent (repeats joined with ", "), which the HTTP library
     // never sees: it would refuse a malformed one that HTTP says to ignore.
     virtual const std::optional<std::string>& RangeHeader() const = 0;
+    // Sends up to count bytes of a file from offset straight from the page cache (sendfile);
+    // returns how many left, 0 when none could within the write time-out. The answer's next
+    // writes of as many bytes are then counted as sent without sending anything: a content
+    // provider hands them to its sink so that the library keeps its count of the body.
+    virtual std::size_t SendFile(int fd, std::uint64_t offset, std::size_t count) = 0;
 };
 
 // The connection of the calling worker thread; null outside a request handler.

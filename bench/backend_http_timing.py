@@ -77,6 +77,13 @@ class PythonServer:
         self.process.wait(timeout=10)
 
 
+def cpu_seconds(pid):
+    """User and system CPU time a process (and its threads) has used so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def timed(command):
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
@@ -131,33 +138,47 @@ def stream(args):
             for _ in range(args.megabytes):
                 f.write(block)
         size_mb = args.megabytes * 1.048576
-        extra = ["--threads", str(args.threads)] if args.threads else []
-        servers = [("orvana-backend", Backend(args.backend, data, extra)),
-                   ("python http.server", PythonServer(bucket))]
-        rows = []
-        cat = []
+        for label, program, threads in args.backends:
+            extra = ["--threads", threads] if threads else []
+            servers.append((label, Backend(program, data, extra)))
+        servers.append(("python http.server", PythonServer(bucket)))
+        commands = {name: ["curl", *CURL_LIMIT, "-o", "/dev/null", server.base + "big.bin"]
+                    for name, server in servers}
+        for command in commands.values():
+            timed(command)  # warm up
+        # Rounds interleave the servers, so that a busy machine weighs on all of them alike.
+        cat, single, parallel = [], {n: [] for n in commands}, {n: [] for n in commands}
+        pids = {name: server.process.pid for name, server in servers}
+        cpu = {name: -cpu_seconds(pid) for name, pid in pids.items()}
         for _ in range(args.rounds):
             cat.append(timed(["cat", big]))
-        rows.append(("cat", median_ms(cat), None))
-        for name, server in servers:
-            command = ["curl", *CURL_LIMIT, "-o", "/dev/null", server.base + "big.bin"]
-            timed(command)  # warm up
-            single, parallel = [], []
-            for _ in range(args.rounds):
-                single.append(timed(command))
-                parallel.append(timed_parallel([command] * args.parallel))
-            rows.append((name, median_ms(single), median_ms(parallel)))
-        print(f"file of {size_mb:.0f} MB; medians of {args.rounds} rounds")
-        for name, one, many in rows:
-            line = f"{name:20s} single {one:7.0f} ms ({size_mb / one * 1000:6.0f} MB/s)"
-            if many is not None:
-                line += (f"   {args.parallel} at once {many:7.0f} ms "
-                         f"({args.parallel * size_mb / many * 1000:6.0f} MB/s in all)")
-            print(line)
+            for name, command in commands.items():
+                single[name].append(timed(command))
+                parallel[name].append(timed_parallel([command] * args.parallel))
+        served_gb = args.rounds * (1 + args.parallel) * size_mb / 1000
+        for name, pid in pids.items():
+            cpu[name] += cpu_seconds(pid)
+        print(f"file of {args.megabytes} MiB; medians of {args.rounds} interleaved rounds")
+        print(f"{'cat':34s} single {median_ms(cat):6.0f} ms ({size_mb / median_ms(cat) * 1000:5.0f} MB/s)")
+        for name in commands:
+            one, many = median_ms(single[name]), median_ms(parallel[name])
+            print(f"{name:34s} single {one:6.0f} ms ({size_mb / one * 1000:5.0f} MB/s)   "
+                  f"{args.parallel} at once {many:6.0f} ms "
+                  f"({args.parallel * size_mb / many * 1000:5.0f} MB/s in all)   "
+                  f"server CPU {cpu[name] / served_gb * 1000:4.0f} ms per GB")
     finally:
         for _, server in servers:
             server.stop()
         shutil.rmtree(data, ignore_errors=True)
+
+
+def backend_spec(text):
+    """LABEL=PROGRAM[:THREADS]"""
+    label, _, rest = text.partition("=")
+    program, _, threads = rest.partition(":")
+    if not program:
+        raise argparse.ArgumentTypeError("expected LABEL=PROGRAM[:THREADS]")
+    return label, program, threads
 
 
 def main():
@@ -169,9 +190,11 @@ def main():
     parser.add_argument("--requests", type=int, default=10, help="keepalive: requests per round")
     parser.add_argument("--megabytes", type=int, default=200, help="stream: size of the file")
     parser.add_argument("--parallel", type=int, default=20, help="stream: downloads at once")
-    parser.add_argument("--threads", type=int, default=0,
-                        help="stream: --threads for orvana-backend (0: its default)")
+    parser.add_argument("--compare", type=backend_spec, action="append", default=[],
+                        metavar="LABEL=PROGRAM[:THREADS]",
+                        help="stream: a back end to measure (repeatable; default: --backend)")
     args = parser.parse_args()
+    args.backends = args.compare or [("orvana-backend", args.backend, "")]
     keepalive(args) if args.mode == "keepalive" else stream(args)
 
 

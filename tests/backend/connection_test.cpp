@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -198,6 +199,27 @@ TEST(Connection, BeyondTheIdleLimitTheLongestWaitingAreClosed) {
     EXPECT_TRUE(idle[1]->ClosedByServer(std::chrono::seconds(2)));
     for (int i = 2; i < 5; ++i)
         EXPECT_EQ(idle[i]->Get(kStatusPath), 200) << i;
+}
+
+TEST(Connection, AClientThatStopsReadingADownloadIsCutOffAtTheWriteTimeout) {
+    TestBackend backend({}, {}, [](BackendOptions& options) {
+        options.limits.worker_threads = 1;
+        options.limits.write_timeout = std::chrono::milliseconds(300);
+    });
+    // Far more than the socket buffers on both sides hold; files leave with sendfile().
+    {
+        std::ofstream out(backend.DataDir() / "storage/orvana-lab/big.bin", std::ios::binary);
+        std::string block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            out << block;
+    }
+    RawConnection stuck(backend.Port());
+    ASSERT_TRUE(stuck.Send("GET /storage/orvana-lab/big.bin HTTP/1.1\r\nHost: local\r\n\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto start = Clock::now();
+    RawConnection newcomer(backend.Port());
+    EXPECT_EQ(newcomer.Get(kStatusPath), 200);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace
