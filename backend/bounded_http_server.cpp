@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "backend/text_codec.h"
+
 namespace orvana::backend {
 
 using Clock = std::chrono::steady_clock;
@@ -65,14 +67,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 }  // namespace
@@ -352,8 +346,9 @@ private:
             }
             std::size_t colon = line.find(':');
             std::string_view name = line.substr(0, colon);
-            std::string_view value =
-                colon == std::string_view::npos ? std::string_view() : Trim(line.substr(colon + 1));
+            std::string_view value = colon == std::string_view::npos
+                                         ? std::string_view()
+                                         : TrimBlanks(line.substr(colon + 1));
             if (!first && colon != std::string_view::npos && SameLetters(name, "range")) {
                 range_ = range_ ? *range_ + ", " + std::string(value) : std::string(value);
                 continue;

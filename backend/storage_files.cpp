@@ -37,14 +37,6 @@ Position ReadPosition(std::string_view text) {
     return {true, value};
 }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 StorageFiles::StorageFiles(std::filesystem::path root) {
@@ -122,17 +114,17 @@ std::string StorageFiles::ContentTypeFor(const std::filesystem::path& file) {
 
 RangeRequest StorageFiles::ParseRange(std::string_view header, std::uint64_t size) {
     RangeRequest whole;
-    header = Trim(header);
+    header = TrimBlanks(header);
     if (header.substr(0, 6) != "bytes=")
         return whole;
-    std::string_view ranges = Trim(header.substr(6));
+    std::string_view ranges = TrimBlanks(header.substr(6));
     if (ranges.find(',') != std::string_view::npos)
         return whole;
     std::size_t dash = ranges.find('-');
     if (dash == std::string_view::npos)
         return whole;
-    auto first_position = ReadPosition(Trim(ranges.substr(0, dash)));
-    auto last_position = ReadPosition(Trim(ranges.substr(dash + 1)));
+    auto first_position = ReadPosition(TrimBlanks(ranges.substr(0, dash)));
+    auto last_position = ReadPosition(TrimBlanks(ranges.substr(dash + 1)));
     if (!first_position.valid || !last_position.valid)
         return whole;
     auto first = first_position.value;
