@@ -180,6 +180,11 @@ AssetArchive::~AssetArchive() = default;
 
 std::shared_ptr<AssetArchive> AssetArchive::Open(const std::filesystem::path& path,
                                                  std::string* error, const ArchiveLimits& limits) {
+    std::error_code size_error;
+    if (std::filesystem::file_size(path, size_error) == 0 || size_error) {
+        SetError(error, "Archive " + path.filename().string() + ": the file is empty or missing");
+        return nullptr;
+    }
     auto zip = std::make_unique<Zip>();
     int code = 0;
     zip->handle = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -195,6 +200,10 @@ std::shared_ptr<AssetArchive> AssetArchive::Open(const std::filesystem::path& pa
 
 std::shared_ptr<AssetArchive> AssetArchive::OpenBytes(std::string bytes, std::string* error,
                                                       const ArchiveLimits& limits) {
+    if (bytes.empty()) {
+        SetError(error, "Archive: the file is empty");
+        return nullptr;
+    }
     auto zip = std::make_unique<Zip>();
     zip->bytes = std::move(bytes);
     zip_error_t ze;

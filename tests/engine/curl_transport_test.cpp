@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "engine/net/http.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -208,7 +208,8 @@ public:
 TEST(WorldDestruction, HooksOnADyingObjectCannotOutliveIt) {
     World world;
     GameObject* object = world.CreateGameObject("Dying");
-    for (int i = 0; i < 8; ++i) object->AddComponent<StubbornOnDestroy>();
+    for (int i = 0; i < 8; ++i)
+        object->AddComponent<StubbornOnDestroy>();
     world.Destroy(object);
     world.Step();
     world.Step();
