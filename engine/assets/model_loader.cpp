@@ -165,7 +165,14 @@ AccessorView ViewAccessor(const tinygltf::Model& model, int index, std::size_t m
     if (acc.count > max_count)
         Refuse("accessor " + std::to_string(index) + " is larger than allowed");
     view.count = acc.count;
-    if (acc.bufferView < 0 || static_cast<std::size_t>(acc.bufferView) >= model.bufferViews.size())
+    if (acc.bufferView < 0) {
+        // No buffer view: every element is zero.
+        static const unsigned char kZeros[64] = {};
+        view.data = kZeros;
+        view.stride = 0;
+        return view;
+    }
+    if (static_cast<std::size_t>(acc.bufferView) >= model.bufferViews.size())
         Refuse("accessor " + std::to_string(index) + " has no buffer view");
     const tinygltf::BufferView& bv = model.bufferViews[acc.bufferView];
     if (bv.buffer < 0 || static_cast<std::size_t>(bv.buffer) >= model.buffers.size())
@@ -333,10 +340,11 @@ private:
             if (prim.indices >= 0) {
                 AccessorView idx =
                     ViewAccessor(model_, prim.indices, Remaining(indices_, limits_.maxIndices));
-                if (idx.components != 1 || idx.count % 3 != 0)
-                    Refuse("indices must be a scalar list of whole triangles");
+                if (idx.components != 1)
+                    Refuse("indices must be a scalar list");
                 indices_ += idx.count;
-                for (std::size_t i = 0; i < idx.count; i += 3) {
+                // An incomplete last triangle is dropped, as a renderer would.
+                for (std::size_t i = 0; i + 2 < idx.count; i += 3) {
                     std::uint32_t a = ReadIndex(idx, i), b = ReadIndex(idx, i + 1),
                                   c = ReadIndex(idx, i + 2);
                     if (a >= pos.count || b >= pos.count || c >= pos.count)
@@ -348,12 +356,10 @@ private:
                          static_cast<std::uint32_t>(base + b)});
                 }
             } else {
-                if (pos.count % 3 != 0)
-                    Refuse("an unindexed triangle list must hold whole triangles");
                 if (pos.count > Remaining(indices_, limits_.maxIndices))
                     Refuse("the model has more indices than allowed");
                 indices_ += pos.count;
-                for (std::size_t i = 0; i < pos.count; i += 3) {
+                for (std::size_t i = 0; i + 2 < pos.count; i += 3) {
                     auto b = static_cast<std::uint32_t>(base + i);
                     mesh->indices.insert(mesh->indices.end(), {b, b + 2, b + 1});
                 }
