@@ -116,6 +116,43 @@ void CheckGlbContainer(std::string_view bytes, std::size_t max_depth) {
     }
 }
 
+// tinygltf hands an image's buffer view to the image callback without checking it against its
+// buffer, so those ranges are checked here first, on the declared buffer lengths (tinygltf makes
+// each buffer exactly that long or refuses it).
+void CheckImageViews(std::string_view json_text) {
+    nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("images"))
+        return;  // tinygltf reports a malformed document itself
+    auto number = [](const nlohmann::json& object, const char* key) -> std::uint64_t {
+        if (!object.is_object() || !object.contains(key))
+            return 0;
+        const nlohmann::json& v = object[key];
+        if (!v.is_number_unsigned())
+            Refuse(std::string("\"") + key + "\" must be a non-negative integer");
+        return v.get<std::uint64_t>();
+    };
+    const nlohmann::json& images = doc["images"];
+    if (!images.is_array())
+        return;
+    for (const auto& image : images) {
+        if (!image.is_object() || !image.contains("bufferView"))
+            continue;
+        const nlohmann::json& views = doc.contains("bufferViews") ? doc["bufferViews"] : nullptr;
+        const nlohmann::json& buffers = doc.contains("buffers") ? doc["buffers"] : nullptr;
+        std::uint64_t v = number(image, "bufferView");
+        if (!views.is_array() || v >= views.size())
+            Refuse("an image's buffer view does not exist");
+        const nlohmann::json& view = views[v];
+        std::uint64_t b = number(view, "buffer");
+        if (!buffers.is_array() || b >= buffers.size())
+            Refuse("an image's buffer does not exist");
+        std::uint64_t offset = number(view, "byteOffset"), length = number(view, "byteLength");
+        std::uint64_t size = number(buffers[b], "byteLength");
+        if (offset > size || length > size - offset)
+            Refuse("an image's buffer view is outside its buffer");
+    }
+}
+
 bool NoFileExists(const std::string&, void*) {
     return false;
 }
@@ -646,6 +683,9 @@ std::shared_ptr<const Template> ModelLoader::LoadGlb(std::string_view bytes,
                                                      const ModelLimits& limits) {
     try {
         CheckGlbContainer(bytes, limits.maxNestingDepth);
+        std::uint32_t json_length;
+        std::memcpy(&json_length, bytes.data() + 12, 4);
+        CheckImageViews(bytes.substr(20, json_length));
         tinygltf::TinyGLTF gltf;
         gltf.SetImageLoader(KeepImageBytes, nullptr);
         gltf.SetFsCallbacks({NoFileExists, SamePath, NoRead, NoWrite, nullptr});

@@ -126,6 +126,8 @@ TEST(ModelLoaderTest, HostileDocumentsAreRefusedWithAnError) {
          [](auto& m) { m.doc["animations"][0]["samplers"][0]["output"] = 4; }},
         {"bad stride", [](auto& m) { m.doc["bufferViews"][0]["byteStride"] = 4; }},
         {"external buffer", [](auto& m) { m.doc["buffers"][0]["uri"] = "/etc/passwd"; }},
+        {"image view past its buffer",
+         [](auto& m) { m.doc["bufferViews"][7]["byteLength"] = 1 << 20; }},
         {"undecodable texture", [](auto& m) { m.bin[m.doc["bufferViews"][7]["byteOffset"]] = 0; }},
         {"deep nesting",
          [](auto& m) {
