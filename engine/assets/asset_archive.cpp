@@ -1,5 +1,6 @@
 #include "engine/assets/asset_archive.h"
 
+#include <openssl/evp.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -16,7 +17,8 @@ namespace engine {
 
 namespace {
 
-constexpr std::uint64_t kMaxJsonBytes = 1 << 20;
+// Materials and the manifest are small JSON texts; anything bigger is not read.
+constexpr std::uint64_t kMaxJsonBytes = std::uint64_t(16) << 20;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -160,6 +162,19 @@ std::string AssetBundleManifest::GetAssetBundleHash(std::string_view name) const
 bool AssetBundleManifest::IsVersionHash(std::string_view hash) {
     return hash.size() == 32 && std::all_of(hash.begin(), hash.end(),
                                             [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+std::string AssetBundleManifest::VersionHashOf(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
 }
 
 // ---- archive
@@ -341,168 +356,122 @@ std::optional<std::string> AssetArchive::ReadEntry(std::string_view entry_name,
     return bytes;
 }
 
-namespace {
-
-template <typename T>
-std::shared_ptr<const T> Cached(
-    std::map<std::string, std::shared_ptr<const void>, std::less<>>& cache,
-    const std::string& key) {
-    auto it = cache.find(key);
-    return it == cache.end() ? nullptr : std::static_pointer_cast<const T>(it->second);
-}
-
-}  // namespace
-
-std::shared_ptr<const Template> AssetArchive::LoadModel(std::string_view asset_name,
-                                                        std::string* error) {
-    std::string key = "model:" + std::string(asset_name);
-    if (auto cached = Cached<Template>(loaded_, key))
-        return cached;
-    const Entry* entry = Find(asset_name, Kind::Model);
+std::shared_ptr<const void> AssetArchive::LoadCached(std::string_view asset_name, Kind kind,
+                                                     std::string* error, const Decoder& decode) {
+    std::string key = std::string(KindName(kind)) + ":" + std::string(asset_name);
+    auto cached = loaded_.find(key);
+    if (cached != loaded_.end())
+        return cached->second;
+    const Entry* entry = Find(asset_name, kind);
     if (!entry) {
-        SetError(error, "Archive " + name_ + ": no model \"" + std::string(asset_name) + "\"");
+        SetError(error, "Archive " + name_ + ": no " + std::string(KindName(kind)) + " \"" +
+                            std::string(asset_name) + "\"");
         return nullptr;
     }
     std::string why;
-    std::optional<std::string> bytes = ReadEntry(entry->entryName, &why);
-    std::shared_ptr<const Template> tmpl;
-    if (bytes)
-        tmpl = ModelLoader::LoadGlb(*bytes, entry->assetName, &why);
-    if (!tmpl) {
+    std::shared_ptr<const void> asset;
+    if (kind != Kind::Model && kind != Kind::AudioClip && kind != Kind::Texture &&
+        entry->size > kMaxJsonBytes) {
+        why = "\"" + entry->entryName + "\" is too large";
+    } else if (std::optional<std::string> bytes = ReadEntry(entry->entryName, &why)) {
+        asset = decode(*entry, *bytes, why);
+        if (!asset)
+            why = "\"" + entry->entryName + "\": " + why;
+    }
+    if (!asset) {
         Log::Warning(why);
         SetError(error, why);
         return nullptr;
     }
-    auto named = std::make_shared<Template>(*tmpl);
-    named->path = name_.empty() ? entry->assetName : name_ + "/" + entry->assetName;
-    loaded_[key] = named;
-    return named;
+    loaded_[key] = asset;
+    return asset;
+}
+
+std::shared_ptr<const Template> AssetArchive::LoadModel(std::string_view asset_name,
+                                                        std::string* error) {
+    auto decode = [this](const Entry& entry, const std::string& bytes,
+                         std::string& why) -> std::shared_ptr<const void> {
+        auto tmpl = ModelLoader::LoadGlb(bytes, entry.assetName, &why);
+        if (!tmpl)
+            return nullptr;
+        auto named = std::make_shared<Template>(*tmpl);
+        named->path = name_.empty() ? entry.assetName : name_ + "/" + entry.assetName;
+        return named;
+    };
+    return std::static_pointer_cast<const Template>(
+        LoadCached(asset_name, Kind::Model, error, decode));
 }
 
 std::shared_ptr<const Texture> AssetArchive::LoadTexture(std::string_view asset_name,
                                                          std::string* error) {
-    std::string key = "texture:" + std::string(asset_name);
-    if (auto cached = Cached<Texture>(loaded_, key))
-        return cached;
-    const Entry* entry = Find(asset_name, Kind::Texture);
-    if (!entry) {
-        SetError(error, "Archive " + name_ + ": no texture \"" + std::string(asset_name) + "\"");
-        return nullptr;
-    }
-    std::string why;
-    std::optional<std::string> bytes = ReadEntry(entry->entryName, &why);
-    std::optional<Texture> texture;
-    if (bytes) {
-        texture = ImageCodec::Decode(*bytes, &why);
-        if (!texture)
-            why = "Texture \"" + entry->entryName + "\": " + why;
-    }
-    if (!texture) {
-        Log::Warning(why);
-        SetError(error, why);
-        return nullptr;
-    }
-    auto shared = std::make_shared<const Texture>(std::move(*texture));
-    loaded_[key] = shared;
-    return shared;
-}
-
-std::shared_ptr<const Material> AssetArchive::LoadMaterial(std::string_view asset_name,
-                                                           std::string* error) {
-    std::string key = "material:" + std::string(asset_name);
-    if (auto cached = Cached<Material>(loaded_, key))
-        return cached;
-    const Entry* entry = Find(asset_name, Kind::Material);
-    std::string why;
-    auto fail = [&](std::string text) -> std::shared_ptr<const Material> {
-        Log::Warning(text);
-        SetError(error, text);
-        return nullptr;
+    auto decode = [](const Entry&, const std::string& bytes,
+                     std::string& why) -> std::shared_ptr<const void> {
+        std::optional<Texture> texture = ImageCodec::Decode(bytes, &why);
+        return texture ? std::make_shared<const Texture>(std::move(*texture)) : nullptr;
     };
-    if (!entry)
-        return fail("Archive " + name_ + ": no material \"" + std::string(asset_name) + "\"");
-    if (entry->size > kMaxJsonBytes)
-        return fail("Material \"" + entry->entryName + "\" is too large");
-    std::optional<std::string> text = ReadEntry(entry->entryName, &why);
-    if (!text)
-        return fail(why);
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
-        return fail("Material \"" + entry->entryName + "\" is not a JSON object");
-    auto material = std::make_shared<Material>();
-    material->name = entry->assetName;
-    auto shader = doc.find("shader");
-    if (shader != doc.end() && shader->is_string())
-        material->shader = shader->get<std::string>();
-    if (doc.contains("color"))
-        material->color = ReadColor(doc["color"], material->color);
-    if (doc.contains("tint"))
-        material->tint = ReadColor(doc["tint"], material->tint);
-    material->exposure = ReadNumber(doc, "exposure", material->exposure);
-    material->rotation = ReadNumber(doc, "rotation", material->rotation);
-    auto texture = doc.find("texture");
-    if (texture != doc.end()) {
-        if (!texture->is_string())
-            return fail("Material \"" + entry->entryName + "\": \"texture\" is not a text");
-        std::string entry_name = texture->get<std::string>();
-        auto image = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-            return e.entryName == entry_name && e.kind == Kind::Texture;
-        });
-        if (image == entries_.end())
-            return fail("Material \"" + entry->entryName + "\": no image \"" + entry_name + "\"");
-        material->mainTexture = LoadTexture(image->assetName, &why);
-        if (!material->mainTexture)
-            return fail(why);
-    }
-    loaded_[key] = material;
-    return material;
+    return std::static_pointer_cast<const Texture>(
+        LoadCached(asset_name, Kind::Texture, error, decode));
 }
 
 std::shared_ptr<const AudioClip> AssetArchive::LoadAudioClip(std::string_view asset_name,
                                                              std::string* error) {
-    std::string key = "audio:" + std::string(asset_name);
-    if (auto cached = Cached<AudioClip>(loaded_, key))
-        return cached;
-    const Entry* entry = Find(asset_name, Kind::AudioClip);
-    if (!entry) {
-        SetError(error, "Archive " + name_ + ": no audio clip \"" + std::string(asset_name) + "\"");
-        return nullptr;
-    }
-    std::string why;
-    std::optional<std::string> bytes = ReadEntry(entry->entryName, &why);
-    std::shared_ptr<AudioClip> clip;
-    if (bytes) {
-        clip = Mp3Decoder::Decode(*bytes, entry->assetName, &why);
-        if (!clip)
-            why = "Audio clip \"" + entry->entryName + "\": " + why;
-    }
-    if (!clip) {
-        Log::Warning(why);
-        SetError(error, why);
-        return nullptr;
-    }
-    loaded_[key] = clip;
-    return clip;
+    auto decode = [](const Entry& entry, const std::string& bytes,
+                     std::string& why) -> std::shared_ptr<const void> {
+        return Mp3Decoder::Decode(bytes, entry.assetName, &why);
+    };
+    return std::static_pointer_cast<const AudioClip>(
+        LoadCached(asset_name, Kind::AudioClip, error, decode));
+}
+
+std::shared_ptr<const Material> AssetArchive::LoadMaterial(std::string_view asset_name,
+                                                           std::string* error) {
+    auto decode = [this](const Entry& entry, const std::string& text,
+                         std::string& why) -> std::shared_ptr<const void> {
+        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            why = "not a JSON object";
+            return nullptr;
+        }
+        auto material = std::make_shared<Material>();
+        material->name = entry.assetName;
+        auto shader = doc.find("shader");
+        if (shader != doc.end() && shader->is_string())
+            material->shader = shader->get<std::string>();
+        if (doc.contains("color"))
+            material->color = ReadColor(doc["color"], material->color);
+        if (doc.contains("tint"))
+            material->tint = ReadColor(doc["tint"], material->tint);
+        material->exposure = ReadNumber(doc, "exposure", material->exposure);
+        material->rotation = ReadNumber(doc, "rotation", material->rotation);
+        auto texture = doc.find("texture");
+        if (texture == doc.end())
+            return material;
+        if (!texture->is_string()) {
+            why = "\"texture\" is not a text";
+            return nullptr;
+        }
+        std::string image_name = texture->get<std::string>();
+        auto image = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+            return e.entryName == image_name && e.kind == Kind::Texture;
+        });
+        if (image == entries_.end()) {
+            why = "no image \"" + image_name + "\"";
+            return nullptr;
+        }
+        material->mainTexture = LoadTexture(image->assetName, &why);
+        return material->mainTexture ? material : nullptr;
+    };
+    return std::static_pointer_cast<const Material>(
+        LoadCached(asset_name, Kind::Material, error, decode));
 }
 
 std::shared_ptr<const AssetBundleManifest> AssetArchive::LoadManifest(std::string* error) {
-    std::string key = "manifest:";
-    if (auto cached = Cached<AssetBundleManifest>(loaded_, key))
-        return cached;
-    const Entry* entry = Find(AssetBundleManifest::kAssetName, Kind::Manifest);
-    std::string why = "Archive " + name_ + ": no \"assetbundlemanifest\"";
-    std::shared_ptr<const AssetBundleManifest> manifest;
-    if (entry && entry->size <= std::uint64_t(16) << 20) {
-        if (std::optional<std::string> text = ReadEntry(entry->entryName, &why))
-            manifest = AssetBundleManifest::Parse(*text, &why);
-    }
-    if (!manifest) {
-        Log::Warning(why);
-        SetError(error, why);
-        return nullptr;
-    }
-    loaded_[key] = manifest;
-    return manifest;
+    auto decode = [](const Entry&, const std::string& text,
+                     std::string& why) -> std::shared_ptr<const void> {
+        return AssetBundleManifest::Parse(text, &why);
+    };
+    return std::static_pointer_cast<const AssetBundleManifest>(
+        LoadCached(AssetBundleManifest::kAssetName, Kind::Manifest, error, decode));
 }
 
 std::string_view ToString(AssetArchive::Kind kind) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,9 @@ public:
 
     // True for 32 hexadecimal digits.
     static bool IsVersionHash(std::string_view hash);
+    // The MD5 of `bytes` as 32 lower-case hexadecimal digits: the version hash the packer gives
+    // an archive.
+    static std::string VersionHashOf(std::string_view bytes);
 
 private:
     std::vector<std::string> names_;
@@ -106,6 +110,11 @@ public:
 
 private:
     struct Zip;
+    using Decoder = std::function<std::shared_ptr<const void>(const Entry&, const std::string&,
+                                                              std::string& why)>;
+    // The asset of that kind and name: from those already loaded, or read and decoded now.
+    std::shared_ptr<const void> LoadCached(std::string_view asset_name, Kind kind,
+                                           std::string* error, const Decoder& decode);
     AssetArchive(std::unique_ptr<Zip> zip, const ArchiveLimits& limits);
     static std::shared_ptr<AssetArchive> Index(std::unique_ptr<Zip> zip, std::string* error,
                                                const ArchiveLimits& limits);

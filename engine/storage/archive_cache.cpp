@@ -1,6 +1,5 @@
 #include "engine/storage/archive_cache.h"
 
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <map>
@@ -28,16 +27,7 @@ CacheState& State() {
 
 // Folder name of an address: its MD5 in hex, so that no address can shape the path.
 std::string AddressKey(const std::string& url) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(url.data(), url.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string key;
-    for (unsigned int i = 0; i < length; ++i) {
-        key += hex[digest[i] >> 4];
-        key += hex[digest[i] & 15];
-    }
-    return key;
+    return AssetBundleManifest::VersionHashOf(url);
 }
 
 std::string LowerHex(std::string hash) {

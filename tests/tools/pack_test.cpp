@@ -64,7 +64,7 @@ TEST(PackTest, ArchivesAreNamedByLowerCasePathAndListedWithTheirHashes) {
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->GetAllAssetBundles(), result.archives);
     EXPECT_EQ(manifest->GetAssetBundleHash("models/tree"),
-              orvanapack::Md5Hex(ReadFile(out / "models/tree")));
+              engine::AssetBundleManifest::VersionHashOf(ReadFile(out / "models/tree")));
     auto tree = engine::AssetArchive::Open(out / "models/tree");
     ASSERT_TRUE(tree);
     EXPECT_TRUE(tree->LoadModel("Tree"));

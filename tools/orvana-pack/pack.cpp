@@ -1,7 +1,5 @@
 #include "tools/orvana-pack/pack.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -71,19 +69,6 @@ std::string CheckSource(const fs::path& file, const std::string& bytes,
 }
 
 }  // namespace
-
-std::string Md5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
 
 PackResult Pack(const fs::path& source, const fs::path& out) {
     PackResult result;
@@ -155,7 +140,7 @@ PackResult Pack(const fs::path& source, const fs::path& out) {
 
     engine::AssetBundleManifest manifest;
     for (const auto& [name, bytes] : archives) {
-        manifest.Add(name, Md5Hex(bytes));
+        manifest.Add(name, engine::AssetBundleManifest::VersionHashOf(bytes));
         result.archives.push_back(name);
     }
     engine::ArchiveWriter manifest_writer;
@@ -190,7 +175,7 @@ std::vector<std::string> Check(const fs::path& folder, std::ostream& listing) {
             problems.push_back(name + ": listed in the manifest but missing");
             continue;
         }
-        if (Md5Hex(bytes) != manifest->GetAssetBundleHash(name))
+        if (engine::AssetBundleManifest::VersionHashOf(bytes) != manifest->GetAssetBundleHash(name))
             problems.push_back(name + ": its hash differs from the manifest's");
         auto archive = engine::AssetArchive::OpenBytes(std::move(bytes), &why);
         if (!archive) {

@@ -27,7 +27,4 @@ PackResult Pack(const std::filesystem::path& source, const std::filesystem::path
 // asset and writes one line per asset to `listing`. The problems found, one per line.
 std::vector<std::string> Check(const std::filesystem::path& folder, std::ostream& listing);
 
-// The 32 hexadecimal digits of the MD5 of `bytes`.
-std::string Md5Hex(const std::string& bytes);
-
 }  // namespace orvanapack
