@@ -1,7 +1,5 @@
 #include "engine/storage/archive_cache.h"
 
-#include <unistd.h>
-
 #include <map>
 #include <system_error>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
 
 namespace engine {
 
@@ -17,7 +16,6 @@ namespace {
 struct CacheState {
     std::vector<std::filesystem::path> extra_locations;
     std::map<std::string, std::shared_ptr<AssetArchive>> open;  // url + " " + hash
-    bool usable = false;
 };
 
 CacheState& State() {
@@ -34,11 +32,6 @@ std::string LowerHex(std::string hash) {
     for (char& c : hash)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return hash;
-}
-
-bool Writable(const std::filesystem::path& dir) {
-    std::error_code error;
-    return std::filesystem::is_directory(dir, error) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 // Removes the other versions of an address once a new one is in place.
@@ -139,19 +132,13 @@ std::filesystem::path ArchiveCache::Directory() {
 }
 
 bool ArchiveCache::IsReady() {
-    std::filesystem::path dir = Directory();
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    bool usable = Writable(dir);
-    if (!usable && State().usable != usable)
-        Log::Error("Archive cache: cannot use " + dir.string() + "; archives will not load");
-    State().usable = usable;
+    // The folder check settles at once; an unusable folder is reported through Error().
+    (void)Error();
     return true;
 }
 
-bool ArchiveCache::IsUsable() {
-    IsReady();
-    return State().usable;
+std::string ArchiveCache::Error() {
+    return PrepareWritableFolder(Directory());
 }
 
 bool ArchiveCache::ClearCache() {
@@ -193,9 +180,8 @@ std::shared_ptr<ArchiveRequest> ArchiveCache::Request(const std::string& url,
     auto request = std::shared_ptr<ArchiveRequest>(new ArchiveRequest());
     request->url_ = url;
     request->hash_ = LowerHex(hash);
-    if (!IsUsable()) {
-        request->Finish(HttpResult::DataProcessingError,
-                        "Archive cache unavailable: " + Directory().string());
+    if (std::string why = Error(); !why.empty()) {
+        request->Finish(HttpResult::DataProcessingError, "Archive cache unavailable: " + why);
         return request;
     }
     if (!hash.empty() && !AssetBundleManifest::IsVersionHash(hash)) {
