@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/storage/file_io.h"
+#include "src/scene_loading/load_assets_from_persistence_file.h"
 
 namespace orvana {
 namespace {
@@ -166,6 +169,37 @@ TEST(SceneModel, MediaMatchTheirOwnerByContainedId) {
     EXPECT_TRUE(FileNameContainsId("12.mp3", 1));
     EXPECT_TRUE(FileNameContainsId("popup_1.mp3", 1));
     EXPECT_FALSE(FileNameContainsId("popup_2.mp3", 1));
+}
+
+// A document as large as the load driver accepts, made of the fixture's own objects and
+// interactions, is not refused for its number of values.
+TEST(SceneModel, ADocumentAtTheByteCapReads) {
+    const auto text =
+        engine::ReadWholeFile(ORVANA_SOURCE_DIR "/tests/scene_loading/fixtures/Viewer.json");
+    Json tree;
+    ASSERT_TRUE(ParseJsonText(text.value_or(""), tree));
+    Json& objects = tree["assets"]["objects"];
+    Json& interactions = tree["assets"]["interactions"];
+    const Json someObjects = objects;
+    const Json someInteractions = interactions;
+    const std::size_t chunk =
+        DumpJsonText(someObjects).size() + DumpJsonText(someInteractions).size();
+    const std::size_t target = LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes - (1 << 16);
+    std::size_t size = DumpJsonText(tree).size();
+    std::size_t copies = 1;
+    for (; size + chunk < target; size += chunk, ++copies) {
+        for (const Json& object : someObjects)
+            objects.push_back(object);
+        for (const Json& interaction : someInteractions)
+            interactions.push_back(interaction);
+    }
+    const std::string document = DumpJsonText(tree);
+    ASSERT_LE(document.size(), LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes);
+    ASSERT_GT(document.size(), LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes * 9 / 10);
+
+    const std::optional<SceneModel> scene = SceneModel::TryCreateFromJSON(document);
+    ASSERT_TRUE(scene.has_value());
+    EXPECT_EQ(scene->assets.objects.size(), copies * someObjects.size());
 }
 
 }  // namespace
