@@ -6,8 +6,9 @@
 #include "engine/services/services.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
-#include "src/foundation/log_handler.h"
-#include "src/scene_loading/load_assets_from_persistence_file.h"
+#include "src/logging/log_handler.h"
+#include "src/logging/redaction.h"
+#include "src/scene_loading/scene_load_driver.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana::app {
@@ -84,9 +85,10 @@ void HeadlessDriver::InstallObservers() {
         } else if (request.Result() == engine::HttpResult::ProtocolError) {
             result = "http-error";
         }
+        // Addresses are shown without the password they may carry.
         events_.Emit({{"type", "request"},
                       {"method", request.Method()},
-                      {"url", request.Url()},
+                      {"url", Redact(request.Url())},
                       {"status", request.StatusCode()},
                       {"result", result},
                       {"bytes", request.BytesReceived()}});

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/storage/file_io.h"
+
 namespace engine {
 namespace {
 
@@ -35,6 +37,15 @@ void DataDirectory::Configure(const std::filesystem::path& root) {
 
 const std::filesystem::path& DataDirectory::Root() {
     return RootStorage();
+}
+
+std::string DataDirectory::Prepare() {
+    for (const std::filesystem::path& dir :
+         {RootStorage(), RootStorage() / "persistent", RootStorage() / "cache"}) {
+        if (std::string error = PrepareWritableFolder(dir); !error.empty())
+            return error;
+    }
+    return {};
 }
 
 std::string DataDirectory::PersistentDataPath() {

@@ -12,6 +12,9 @@ public:
     // Sets the root; "persistent" and "cache" subdirectories are created on demand.
     static void Configure(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
+    // Creates the root with its persistent and cache folders; returns why they cannot be used
+    // (not creatable, not folders, not writable), empty when they can.
+    static std::string Prepare();
 
     // The application's private writable directory, without a trailing separator.
     static std::string PersistentDataPath();

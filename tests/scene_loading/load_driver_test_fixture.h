@@ -10,7 +10,7 @@
 
 #include "engine/storage/file_io.h"
 #include "load_test_environment.h"
-#include "src/scene_loading/load_assets_from_persistence_file.h"
+#include "src/scene_loading/scene_load_driver.h"
 
 namespace orvana::testing {
 

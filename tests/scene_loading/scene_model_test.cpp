@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/file_io.h"
-#include "src/scene_loading/load_assets_from_persistence_file.h"
+#include "src/scene_loading/scene_load_driver.h"
 
 namespace orvana {
 namespace {
