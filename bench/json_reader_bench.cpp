@@ -5,22 +5,11 @@
 #include <rapidjson/document.h>
 #include <simdjson.h>
 
-#include <map>
 #include <nlohmann/json.hpp>
-#include <utility>
 
 #include "bench/scene_document_generator.h"
 
 namespace {
-
-const std::string& Document(const benchmark::State& state) {
-    static std::map<std::pair<int, int>, std::string> documents;
-    const orvana::bench::SceneDocumentSize size = orvana::bench::SizeOf(state);
-    auto [it, added] = documents.try_emplace({size.objects, size.interactions});
-    if (added)
-        it->second = orvana::bench::GenerateSceneDocument(size);
-    return it->second;
-}
 
 void ReportSize(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -46,7 +35,7 @@ struct NullSax final : nlohmann::json_sax<orvana::Json> {
 };
 
 void BM_JsonLexerOnly(benchmark::State& state) {
-    const std::string& text = Document(state);
+    const std::string& text = orvana::bench::CachedSceneDocument(state);
     for (auto _ : state) {
         NullSax sax;
         benchmark::DoNotOptimize(orvana::Json::sax_parse(text, &sax));
@@ -56,7 +45,7 @@ void BM_JsonLexerOnly(benchmark::State& state) {
 
 template <class Tree>
 void BM_LibraryTree(benchmark::State& state) {
-    const std::string& text = Document(state);
+    const std::string& text = orvana::bench::CachedSceneDocument(state);
     for (auto _ : state) {
         Tree tree = Tree::parse(text);
         benchmark::DoNotOptimize(tree);
@@ -65,7 +54,7 @@ void BM_LibraryTree(benchmark::State& state) {
 }
 
 void BM_RapidJsonDocument(benchmark::State& state) {
-    const std::string& text = Document(state);
+    const std::string& text = orvana::bench::CachedSceneDocument(state);
     for (auto _ : state) {
         rapidjson::Document tree;
         tree.Parse(text.data(), text.size());
@@ -75,7 +64,7 @@ void BM_RapidJsonDocument(benchmark::State& state) {
 }
 
 void BM_SimdjsonDom(benchmark::State& state) {
-    const simdjson::padded_string text(Document(state));
+    const simdjson::padded_string text(orvana::bench::CachedSceneDocument(state));
     simdjson::dom::parser parser;
     for (auto _ : state) {
         simdjson::dom::element tree;
