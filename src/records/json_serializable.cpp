@@ -71,7 +71,7 @@ double WidenFloat(float value) {
 // quadratic.) A repeated key keeps its first place and takes the last value, as the library does.
 class LimitedTreeBuilder final : public nlohmann::json_sax<Json> {
 public:
-    explicit LimitedTreeBuilder(Json& root) : root_(root) {}
+    LimitedTreeBuilder(Json& root, std::size_t max_values) : root_(root), max_values_(max_values) {}
 
     bool null() override { return Count() && Finish(Json(nullptr)); }
     bool boolean(bool value) override { return Count() && Finish(Json(value)); }
@@ -116,9 +116,9 @@ private:
     }
 
     bool Count() {
-        if (++values_ <= kMaxJsonValues)
+        if (++values_ <= max_values_)
             return true;
-        return Fail("more than " + std::to_string(kMaxJsonValues) + " values");
+        return Fail("more than " + std::to_string(max_values_) + " values");
     }
 
     bool Open() {
@@ -201,6 +201,7 @@ private:
     std::vector<Frame> frames_;
     std::vector<Json> pending_;      // finished values of the open containers, innermost last
     std::vector<std::string> keys_;  // keys of the open objects' values, innermost last
+    const std::size_t max_values_;
     std::size_t values_ = 0;
     std::string error_;
 };
@@ -223,9 +224,10 @@ std::string DumpJsonText(const Json& tree) {
 
 namespace json_detail {
 
-bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error) {
+bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error,
+               std::size_t max_values) {
     Json tree;
-    LimitedTreeBuilder builder(tree);
+    LimitedTreeBuilder builder(tree, max_values);
     bool ok = false;
     std::string message;
     try {

@@ -85,7 +85,9 @@ Json& AppendElement(Json& array);
 // Builds a tree from JSON text or CBOR bytes, refusing nesting deeper than kMaxJsonDepth; false
 // (and `error` set, when given) for input that cannot be read.
 enum class TreeFormat { Text, Cbor };
-bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error);
+// `max_values` is kMaxJsonValues everywhere but in tests of the cap itself.
+bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error,
+               std::size_t max_values = kMaxJsonValues);
 
 using WriteFn = void (*)(const void* source, Json& tree);
 // The reader may take the tree apart: it is dropped after the call.

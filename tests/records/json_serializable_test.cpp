@@ -204,6 +204,8 @@ TEST(JsonSerializeable, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
     }
 }
 
+// Counted on a small cap: the real one is a few million values (its agreement with the document
+// byte cap is shown by the scene tests).
 TEST(JsonSerializeable, RefusesMoreValuesThanTheLimit) {
     auto zeros = [](std::size_t count) {
         std::string text = "[";
@@ -211,11 +213,21 @@ TEST(JsonSerializeable, RefusesMoreValuesThanTheLimit) {
             text += i ? ",0" : "0";
         return text + "]";
     };
+    constexpr std::size_t kCap = 1000;
     Json tree;
     std::string error;
-    EXPECT_TRUE(ParseJsonText(zeros(kMaxJsonValues - 1), tree, &error)) << error;
-    EXPECT_FALSE(ParseJsonText(zeros(kMaxJsonValues), tree, &error)) << "the array counts too";
-    EXPECT_NE(error.find("values"), std::string::npos) << error;
+    for (const auto format : {json_detail::TreeFormat::Text, json_detail::TreeFormat::Cbor}) {
+        auto bytes = [&](std::size_t count) {
+            if (format == json_detail::TreeFormat::Text)
+                return zeros(count);
+            const std::vector<std::uint8_t> cbor = Json::to_cbor(Json::parse(zeros(count)));
+            return std::string(cbor.begin(), cbor.end());
+        };
+        EXPECT_TRUE(json_detail::BuildTree(bytes(kCap - 1), format, tree, &error, kCap)) << error;
+        EXPECT_FALSE(json_detail::BuildTree(bytes(kCap), format, tree, &error, kCap))
+            << "the array counts too";
+        EXPECT_NE(error.find("more than 1000 values"), std::string::npos) << error;
+    }
 }
 
 TEST(JsonSerializeable, WritesInvalidUtf8WithoutThrowing) {
