@@ -31,7 +31,7 @@ static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes <= binary_st
 
 void WriteLoadError(std::string_view error) {
     engine::Log::Error("error : " + std::string(error));
-    LogHandler::WriteToViewerLog("Load Asset Error : " + std::string(error) + "\n");
+    LogHandler::WriteToViewerLog("Load Asset Error : " + std::string(error));
 }
 
 }  // namespace
