@@ -1,7 +1,7 @@
 #include "app/script.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -78,8 +78,11 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
 
 ParsedScript ParseScript(std::string_view source) {
     using Kind = Command::Kind;
-    static const std::map<std::string, Kind, std::less<>> simple = {
-        {"tap", Kind::Tap}, {"pause", Kind::Pause}, {"resume", Kind::Resume}, {"quit", Kind::Quit}};
+    static const std::map<std::string, Kind, std::less<>> simple = {{"tap", Kind::Tap},
+                                                                    {"app-button", Kind::AppButton},
+                                                                    {"pause", Kind::Pause},
+                                                                    {"resume", Kind::Resume},
+                                                                    {"quit", Kind::Quit}};
 
     ParsedScript parsed;
     int line_number = 0;
@@ -187,11 +190,11 @@ ParsedScript ParseScript(std::string_view source) {
                 if (!need(4) || !number_at(3, command.number))
                     return parsed;
                 command.kind = op == "int" ? Kind::PrefInt : Kind::PrefFloat;
-                const bool fits =
-                    command.kind == Kind::PrefInt
-                        ? command.number == std::floor(command.number) &&
-                              command.number >= INT32_MIN && command.number <= INT32_MAX
-                        : std::abs(command.number) <= FLT_MAX;
+                const bool fits = command.kind == Kind::PrefInt
+                                      ? command.number == std::floor(command.number) &&
+                                            command.number >= INT32_MIN &&
+                                            command.number <= INT32_MAX
+                                      : std::abs(command.number) <= FLT_MAX;
                 if (!fits) {
                     fail("value out of range");
                     return parsed;
