@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/browsing_driver.h"
 #include "app/event_stream.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
@@ -49,6 +51,7 @@ private:
     Flow Gaze(const Command& command);
     // Pressed for one frame and released the next (two frames).
     Flow PressForOneFrame(void (engine::Input::*press)(bool));
+    Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);
 
@@ -64,6 +67,7 @@ private:
     std::string failure_;
     std::string last_progress_;
     engine::ListenerId load_finished_ = 0;
+    std::unique_ptr<BrowsingDriver> browsing_;
 };
 
 }  // namespace orvana::app
