@@ -247,11 +247,9 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Gaze:
             return Gaze(command);
         case Kind::Tap:
-            world_.GetInput().SetPrimaryPressed(true);
-            if (RunFrames(1) == Flow::Stop)
-                return Flow::Stop;
-            world_.GetInput().SetPrimaryPressed(false);
-            return RunFrames(1);
+            return PressForOneFrame(&engine::Input::SetPrimaryPressed);
+        case Kind::AppButton:
+            return PressForOneFrame(&engine::Input::SetAppButtonPressed);
         case Kind::Key:
             world_.GetInput().PressKey(command.name);
             return RunFrames(1);
@@ -282,6 +280,14 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             return Flow::Stop;
     }
     return Flow::Continue;
+}
+
+HeadlessDriver::Flow HeadlessDriver::PressForOneFrame(void (engine::Input::*press)(bool)) {
+    (world_.GetInput().*press)(true);
+    if (RunFrames(1) == Flow::Stop)
+        return Flow::Stop;
+    (world_.GetInput().*press)(false);
+    return RunFrames(1);
 }
 
 void HeadlessDriver::EmitPref(const std::string& key) {

@@ -49,6 +49,8 @@ private:
     Flow RunSeconds(double seconds);
     Flow RunUntilEvent(const Command& command);
     Flow Gaze(const Command& command);
+    // Pressed for one frame and released the next (two frames).
+    Flow PressForOneFrame(void (engine::Input::*press)(bool));
     Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);

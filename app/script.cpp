@@ -78,11 +78,10 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
 
 ParsedScript ParseScript(std::string_view source) {
     using Kind = Command::Kind;
-    static const std::map<std::string, Kind, std::less<>> simple = {{"tap", Kind::Tap},
-                                                                    {"pause", Kind::Pause},
-                                                                    {"resume", Kind::Resume},
-                                                                    {"quit", Kind::Quit},
-                                                                    {"confirm", Kind::Confirm}};
+    static const std::map<std::string, Kind, std::less<>> simple = {
+        {"tap", Kind::Tap},     {"app-button", Kind::AppButton},
+        {"pause", Kind::Pause}, {"resume", Kind::Resume},
+        {"quit", Kind::Quit},   {"confirm", Kind::Confirm}};
 
     ParsedScript parsed;
     int line_number = 0;

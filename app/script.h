@@ -25,8 +25,9 @@ struct Command {
         PrefGet,     // pref get KEY
         Gaze,        // gaze TARGET
         Tap,
-        Key,    // key NAME
-        Click,  // click NAME
+        AppButton,  // the headset controller's app button
+        Key,        // key NAME
+        Click,      // click NAME
         Pause,
         Resume,
         Quit,

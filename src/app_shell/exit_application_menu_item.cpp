@@ -6,6 +6,10 @@
 
 namespace orvana {
 
+void ExitApplicationMenuItem::OnEnable() {
+    Init();
+}
+
 void ExitApplicationMenuItem::SetSceneDataCreated(engine::Component* owner,
                                                   engine::Event<>* event) {
     Unsubscribe();

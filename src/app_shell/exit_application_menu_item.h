@@ -5,11 +5,15 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "src/app_shell/ground_menu_item.h"
 
 namespace orvana {
 
-class ExitApplicationMenuItem : public engine::Component {
+class ExitApplicationMenuItem : public GroundMenuItemLeaf {
 public:
+    // Initialises the leaf (its label) each time the item becomes active.
+    void OnEnable() override;
+
     // The statistics' "scene data created" event and the component that owns it; set when the
     // screen is composed. The event is reached only while its owner is alive.
     void SetSceneDataCreated(engine::Component* owner, engine::Event<>* event);
@@ -17,7 +21,7 @@ public:
     // Subscribes OnClick() to the scene data event (once; nothing when none is set).
     void Register();
     // Removes the subscription and quits the application.
-    void OnClick();
+    void OnClick() override;
 
     bool IsRegistered() const { return listener_ != 0 && owner_; }
 

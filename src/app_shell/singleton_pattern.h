@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -12,6 +13,15 @@
 #include "engine/core/world.h"
 
 namespace orvana {
+
+namespace singleton_detail {
+// Every SingletonPattern type registers its reset here the first time it is initialised.
+void RegisterReset(void (*reset)());
+}  // namespace singleton_detail
+
+// Clears the live instance and the destroyed flag of every SingletonPattern type that has been
+// used, for tests that run several applications in one process.
+void ResetAllSingletonPatternsForTests();
 
 template <typename T>
 class SingletonPattern : public engine::Component {
@@ -49,6 +59,7 @@ public:
 
     // Registers this component as the instance, or removes its object when another is live.
     virtual void Init() {
+        RegisterResetOnce();
         is_initialized_ = true;
         if (!instance_) {
             instance_ = static_cast<T*>(this);
@@ -76,14 +87,11 @@ public:
     }
     virtual void OnActivated() {}
     virtual void OnDeactivated() {}
+    // Also while the world tears down at the end of the run: an Instance() call from another
+    // component's teardown then gets none instead of building a new object.
     virtual void OnDestroyed() {
-        if (instance_.Get() != this)
-            return;
-        if (GetWorld().IsTearingDown()) {
-            instance_ = nullptr;  // the run ends; a later world starts afresh
-        } else if (!is_forcefully_destroyed_) {
+        if (instance_.Get() == this && !is_forcefully_destroyed_)
             destroyed_ = true;
-        }
     }
 
     void Awake() override {
@@ -108,6 +116,11 @@ protected:
     bool is_forcefully_destroyed_ = false;
 
 private:
+    static void RegisterResetOnce() {
+        static const bool registered = (singleton_detail::RegisterReset(&ResetForTests), true);
+        (void)registered;
+    }
+
     static T* FindOrCreate() {
         engine::World* world = engine::World::Current();
         if (!world)

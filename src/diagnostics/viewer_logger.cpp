@@ -19,8 +19,11 @@ std::shared_ptr<CloudFunctionCall> ViewerLogger::Log(std::string_view log) {
     return CloudFunctionCall::Post(AppSettings::GetViewerLogURL(), data, testToken);
 }
 
+// A screen that carries the logger without a test text posts nothing, so it makes no request of
+// its own (offline runs stay silent).
 void ViewerLogger::Start() {
-    Log(testLog);
+    if (!testLog.empty())
+        Log(testLog);
 }
 
 }  // namespace orvana

@@ -19,7 +19,7 @@ public:
     // The most recently created logger; null once it is destroyed.
     static ViewerLogger* Instance() { return instance_.Get(); }
 
-    std::string testLog;    // posted once when the component starts
+    std::string testLog;    // posted once when the component starts, unless empty
     std::string testToken;  // bearer token of the posts; from the settings
 
     // Posts {"log_text": log} and returns the call (callers may ignore it).

@@ -57,7 +57,7 @@ void LanguageSetting::PopulateButton() {
     if (!container)
         return;
     const bool stored = engine::PlayerPrefs::HasKey(PrefsKey::LanguageSetting);
-    const std::optional<Language> stored_language = StoredLanguage();
+    const std::string stored_name = engine::PlayerPrefs::GetString(PrefsKey::LanguageSetting);
     for (Language language : kLanguages) {
         engine::GameObject* button =
             GetWorld().Instantiate(languageButton, &container->GetTransform());
@@ -71,13 +71,15 @@ void LanguageSetting::PopulateButton() {
         if (!toggle)
             continue;
         toggle->SetGroup(toggleGroup.Get());
-        toggle->onValueChanged.AddListener([this, language](bool on) {
-            // The button switched off by the group does not take the selection back.
-            if (on && manager)
+        // Any change selects: the group switches the other button off before the chosen one
+        // reports itself on, so the chosen language is selected last.
+        toggle->onValueChanged.AddListener([this, language](bool) {
+            if (manager)
                 manager->SetLanguage(language);
         });
+        // Pre-selected only by the exact name; applying the stored choice ignores letter case.
         const bool first = language == kLanguages.front();
-        if ((!stored && first) || stored_language == language)
+        if ((!stored && first) || (stored && stored_name == LanguageName(language)))
             toggle->SetIsOn(true);
     }
 }

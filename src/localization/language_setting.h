@@ -32,8 +32,9 @@ public:
     void CheckSetting();
     // Hides the user panel and the logo, shows the panel and creates its buttons.
     void OpenSettingMenu();
-    // One button per language, in order; the stored language's button (or the first when none
-    // is stored) is on. Switching a button on selects its language without applying it.
+    // One button per language, in order; the button whose name equals the stored name exactly
+    // (or the first when none is stored) is on. Any change of a button selects its language
+    // without applying it.
     void PopulateButton();
     // Removes the buttons, applies the selected language and stores it.
     void Confirm();

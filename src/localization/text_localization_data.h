@@ -68,11 +68,13 @@ std::optional<TextLocalizationData> LoadTranslationTable(const std::filesystem::
 std::vector<TextLocalizationData> LoadTranslationTables(const std::filesystem::path& directory);
 
 // Captions written into the screens' compositions that are translated as well: the caption of
-// the loading animation and the two speed warnings of the network display.
+// the loading animation, the two speed warnings of the network display and the ground menu's
+// quit item.
 struct ComposedCaption {
     static constexpr std::string_view Loading = "Loading";
     static constexpr std::string_view LowSpeedWarning = "Your internet connection is slow";
     static constexpr std::string_view UnstableSpeedWarning = "Your internet connection is unstable";
+    static constexpr std::string_view ExitApplication = "Exit";  // the ground menu's quit item
 };
 
 }  // namespace orvana

@@ -18,6 +18,11 @@
 namespace orvana::binary_store {
 namespace {
 
+constexpr const char* kTypeKey = "type";
+constexpr const char* kValueKey = "value";
+// A damaged file's type name is cut to this length in the log line.
+constexpr std::size_t kMaxTypeNameShown = 200;
+
 bool IsAccessDenied(int error) {
     return error == EACCES || error == EPERM;
 }
@@ -70,13 +75,14 @@ std::optional<std::string> ReadFile(const std::string& filePath, int& error, std
 
 }  // namespace
 
-void Save(std::string_view path, std::string_view fileName, const void* data,
+void Save(std::string_view path, std::string_view fileName, std::string_view type, const void* data,
           json_detail::WriteFn write) {
     std::vector<std::uint8_t> bytes;
     try {
-        Json tree;
-        write(data, tree);
-        bytes = Json::to_cbor(tree);
+        Json stored = Json::object();
+        stored[kTypeKey] = std::string(type);
+        write(data, stored[kValueKey]);
+        bytes = Json::to_cbor(stored);
     } catch (const std::exception& error) {
         LogFailure(path, "Save Serialization Exception", error.what());
         return;
@@ -99,7 +105,7 @@ void Save(std::string_view path, std::string_view fileName, const void* data,
     LogFailure(path, denied ? "Save Security Exception" : "Save Error", message);
 }
 
-bool Load(std::string_view path, std::string_view fileName, void* target,
+bool Load(std::string_view path, std::string_view fileName, std::string_view type, void* target,
           json_detail::ReadFn read) {
     std::error_code error;
     if (!std::filesystem::is_directory(std::filesystem::path(path), error))
@@ -119,9 +125,24 @@ bool Load(std::string_view path, std::string_view fileName, void* target,
         LogFailure(path, "Serialization Exception", message);
         return false;
     }
-    if (tree.is_null())
+    const Json* stored_type = json_detail::FindMember(tree, kTypeKey);
+    Json* value = tree.is_object() && tree.contains(kValueKey) ? &tree[kValueKey] : nullptr;
+    if (!stored_type || !stored_type->is_string() || !value) {
+        LogFailure(path, "Serialization Exception",
+                   "File \"" + filePath + "\" is not a saved object");
         return false;
-    read(target, tree);
+    }
+    // Read as another type, the fields would come out half empty; the caller gets none instead.
+    if (stored_type->get_ref<const std::string&>() != type) {
+        LogFailure(path, "Load Error",
+                   "The stored object is of type " +
+                       stored_type->get_ref<const std::string&>().substr(0, kMaxTypeNameShown) +
+                       ", not of type " + std::string(type));
+        return false;
+    }
+    if (value->is_null())
+        return false;
+    read(target, *value);
     return true;
 }
 

@@ -33,7 +33,7 @@ static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes / 4 <= kMaxJ
 
 void WriteLoadError(std::string_view error) {
     engine::Log::Error("error : " + std::string(error));
-    LogHandler::WriteToViewerLog("Load Asset Error : " + std::string(error) + "\n");
+    LogHandler::WriteToViewerLog("Load Asset Error : " + std::string(error));
 }
 
 }  // namespace

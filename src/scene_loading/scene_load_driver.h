@@ -18,9 +18,13 @@
 #include "src/scene_loading/asset_load_data.h"
 #include "src/scene_loading/process.h"
 #include "src/scene_loading/scene_data_load_process.h"
+#include "src/scene_loading/sky_loader.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana {
+
+// The quiz builds on this subsystem; the driver only holds its loader.
+class QuizLoader;
 
 class LoadAssetsFromPersistenceFile : public engine::Component {
 public:
@@ -61,7 +65,9 @@ public:
     engine::Handle<engine::GameObject> playerCapsule;  // the viewer's body
     engine::Handle<engine::GameObject> BGMMusicObj;
     engine::Handle<engine::GameObject> lightingObj;  // the directional light
-    engine::Handle<engine::GameObject> _groundMenu;
+    engine::Handle<QuizLoader> _quizLoader;          // fetches the scene's questions
+    engine::Handle<engine::GameObject> _groundMenu;  // handed to the quiz step
+    engine::Handle<SkyLoader> _skyLoader;
     engine::Handle<engine::GameObject> _gallerySphere;
     engine::Handle<engine::GameObject> _objectContainer;
     engine::Handle<engine::GameObject> _interactionContainer;

@@ -12,7 +12,6 @@
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/app_shell/error_receiver.h"
-#include "src/app_shell/execute_on_main_thread.h"
 #include "src/browsing/browsing_lists.h"
 #include "src/browsing/classroom_collection_controller.h"
 #include "src/browsing/classroom_collection_panel.h"
@@ -30,8 +29,8 @@
 #include "src/browsing/shared_content_loader.h"
 #include "src/browsing/swipe_instruction.h"
 #include "src/configuration/prefs_key.h"
-#include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/screens/screen_parts.h"
 #include "src/widgets/observed_panel.h"
 #include "src/widgets/rectangle_divider.h"
 
@@ -248,14 +247,14 @@ ListView* ComposePagedList(engine::World& world, engine::GameObject* panel, std:
     return view;
 }
 
-// What every browsing screen holds: the main-thread queue, the language manager, analytics, and
-// the canvas with the screen's lists.
+// What every browsing screen holds: the application shell (the app button quits), the
+// diagnostics, the language manager, and the canvas with the screen's lists.
 engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view canvasName) {
-    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
+    ComposeAppShell(world, NativeBackButton::Action::EXIT_APPLICATION);
+    ComposeDiagnostics(world);
     world.CreateGameObject("Localization")
         ->AddComponent<TextLocalizationManager>()
         ->PopulateTextComponent(SharedTranslationTables());
-    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
     engine::GameObject* canvas = world.CreateGameObject(std::string(canvasName));
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;

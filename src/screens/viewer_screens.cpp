@@ -1,18 +1,22 @@
-// The viewer screens' objects: the main-thread queue, the language manager, analytics, the native
-// dialog, the player's body, the light, the loading panel with its progress rings, and the load
-// driver wired to them.
+// The viewer screens' objects: the application shell (the app button goes back to the gallery),
+// the diagnostics, the language manager, the player's body, the light, the loading panel with its
+// progress rings, the objects the load chain fills (sky and quiz loaders, music, gallery sphere,
+// object and interaction containers, ground menu), and the load driver wired to them.
 #include "src/screens/viewer_screens.h"
 
 #include <string>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
-#include "src/app_shell/execute_on_main_thread.h"
-#include "src/app_shell/native_dialog.h"
-#include "src/diagnostics/analytics_object.h"
+#include "src/app_shell/exit_application_menu_item.h"
+#include "src/localization/runtime_text_localization.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/quiz/quiz_loader.h"
 #include "src/scene_loading/scene_load_driver.h"
+#include "src/scene_loading/sky_loader.h"
+#include "src/screens/screen_parts.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -66,6 +70,19 @@ RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
     return progress;
 }
 
+// Ground Menu > Menu Items > its leaves. The items stay hidden until the menu opens them.
+engine::GameObject* ComposeGroundMenu(engine::World& world) {
+    engine::GameObject* menu = world.CreateGameObject(std::string(ViewerObjectNames::GroundMenu));
+    menu->AddComponent<engine::Canvas>();
+    engine::GameObject* items = world.CreateGameObject("Menu Items", &menu->GetTransform());
+    engine::GameObject* exit = UiObject(world, ViewerObjectNames::ExitItem, *items);
+    exit->SetActive(false);
+    exit->AddComponent<ExitApplicationMenuItem>();
+    engine::Text* label = Label(world, "Label", *exit, ComposedCaption::ExitApplication);
+    label->GetGameObject().AddComponent<RuntimeTextLocalization>();
+    return menu;
+}
+
 }  // namespace
 
 void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
@@ -73,13 +90,11 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     // viewer screen composes alike.
     (void)screen.rotation;
 
-    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
+    ComposeAppShell(world, NativeBackButton::Action::GO_TO_GALLERY);
+    ComposeDiagnostics(world);
     world.CreateGameObject("Localization")
         ->AddComponent<TextLocalizationManager>()
         ->PopulateTextComponent(SharedTranslationTables());
-    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
-    // A copy brought by a later viewer screen removes itself; the first one stays for the run.
-    world.CreateGameObject("AndroidDialog")->AddComponent<AndroidDialog>();
 
     engine::GameObject* player = world.CreateGameObject(std::string(ViewerObjectNames::Player));
     player->SetTag(std::string(ViewerObjectNames::Player));
@@ -95,6 +110,23 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     loader->playerCapsule = player;
     loader->lightingObj = light;
     loader->_rpb = progress;
+    loader->_skyLoader = world.CreateGameObject(std::string(ViewerObjectNames::SkyLoader))
+                             ->AddComponent<SkyLoader>();
+    loader->_quizLoader = world.CreateGameObject(std::string(ViewerObjectNames::QuizLoader))
+                              ->AddComponent<QuizLoader>();
+    engine::GameObject* music = world.CreateGameObject(std::string(ViewerObjectNames::Music));
+    music->AddComponent<engine::AudioSource>();
+    loader->BGMMusicObj = music;
+    // Shown by the blank-sky state while the scene loads.
+    engine::GameObject* sphere =
+        world.CreateGameObject(std::string(ViewerObjectNames::GallerySphere));
+    sphere->SetActive(false);
+    loader->_gallerySphere = sphere;
+    loader->_objectContainer =
+        world.CreateGameObject(std::string(ViewerObjectNames::ObjectContainer));
+    loader->_interactionContainer =
+        world.CreateGameObject(std::string(ViewerObjectNames::InteractionContainer));
+    loader->_groundMenu = ComposeGroundMenu(world);
 }
 
 void RegisterViewerScreens(engine::World& world) {

@@ -37,6 +37,14 @@ struct ViewerObjectNames {
     static constexpr std::string_view Light = "Directional Light";
     static constexpr std::string_view LoadingPanel = "Loading Panel";
     static constexpr std::string_view SceneLoader = "Scene Loader";
+    static constexpr std::string_view SkyLoader = "Sky Loader";
+    static constexpr std::string_view QuizLoader = "Quiz Loader";
+    static constexpr std::string_view Music = "BGM Music";
+    static constexpr std::string_view GallerySphere = "Gallery Sphere";
+    static constexpr std::string_view ObjectContainer = "Object Container";
+    static constexpr std::string_view InteractionContainer = "Interaction Container";
+    static constexpr std::string_view GroundMenu = "Ground Menu";
+    static constexpr std::string_view ExitItem = "Exit Application";
 };
 
 // Builds the objects of one viewer screen.

@@ -24,13 +24,13 @@ engine::Task LoadingTextAnimation::CaptionLoop() {
     if (!text)
         text = GetComponent<engine::Text>();
     for (;;) {
-        for (int dots = 1; dots <= kMaxDots; ++dots) {
-            if (engine::Text* target = text.Get()) {
-                target->SetText(TextLocalizationManager::GetTranslatedText(loadingQuote) +
-                                std::string(static_cast<std::size_t>(dots), '.'));
-            }
-            co_await engine::WaitSeconds{kStepSeconds};
+        const int dots = next_dots_;
+        next_dots_ = dots % kMaxDots + 1;
+        if (engine::Text* target = text.Get()) {
+            target->SetText(TextLocalizationManager::GetTranslatedText(loadingQuote) +
+                            std::string(static_cast<std::size_t>(dots), '.'));
         }
+        co_await engine::WaitSeconds{kStepSeconds};
     }
 }
 

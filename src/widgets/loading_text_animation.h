@@ -1,5 +1,6 @@
 // The "loading" caption: the translated caption followed by one to four dots, cycling every
-// 0.25 seconds. The caption is looked up anew at every step, so it follows language changes.
+// 0.25 seconds. The caption is looked up anew at every step, so it follows language changes;
+// stopped and played again, the cycle continues with the step after the last one shown.
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ public:
     // Where the caption is written; the text on the widget's own object when not set.
     engine::Handle<engine::Text> text;
 
-    // Starts the caption loop unless it runs already.
+    // Runs the caption loop unless it runs already, from where it stopped.
     void Play();
     void Stop();
     bool IsPlaying() const { return IsTaskRunning(anim_); }
@@ -33,6 +34,7 @@ private:
     engine::Task CaptionLoop();
 
     engine::TaskId anim_ = 0;
+    int next_dots_ = 1;  // kept across stops, so the loop resumes where it was
 };
 
 }  // namespace orvana

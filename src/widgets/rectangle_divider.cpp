@@ -45,7 +45,6 @@ void RectangleDivider::Execute(std::int32_t count) {
     const std::int32_t row_lengths[2] = {std::min(maxColumn, count),
                                          count - std::min(maxColumn, count)};
     const std::int32_t rows = (count - 1) / maxColumn + 1;
-    const std::size_t first = contentPositions.size();
 
     for (std::int32_t i = 0; i < rows; ++i) {
         const float y = static_cast<float>(2 * (rows - 1 - i) + 1) / static_cast<float>(2 * rows) *
@@ -65,13 +64,14 @@ void RectangleDivider::Execute(std::int32_t count) {
         }
     }
 
-    // Cells take the layout of this call, also when earlier layouts were not cleared.
+    // Cell i takes entry i of the lists; without ClearContents those still begin with the
+    // layout of an earlier call.
     for (std::int32_t index = 0; index < count; ++index) {
         engine::GameObject* cell = SpawnCell();
         if (!cell)
             return;
-        const engine::Vector2& position = contentPositions[first + static_cast<std::size_t>(index)];
-        const engine::Vector2& size = contentScales[first + static_cast<std::size_t>(index)];
+        const engine::Vector2& position = contentPositions[static_cast<std::size_t>(index)];
+        const engine::Vector2& size = contentScales[static_cast<std::size_t>(index)];
         engine::Transform& transform = cell->GetTransform();
         transform.SetLocalPosition(engine::Vector3(position, 0));
         transform.SetLocalScale(engine::Vector3(1, 1, 1));

@@ -34,7 +34,8 @@ public:
     std::vector<engine::Vector2> contentPositions;
     std::vector<engine::Vector2> contentScales;
 
-    // Lays out and creates `count` cells (at most two rows of maxColumn).
+    // Lays out and creates `count` cells (at most two rows of maxColumn). The layout is
+    // appended to the lists and cell i takes entry i: call ClearContents() first for a new one.
     void Execute(std::int32_t count);
     const std::vector<engine::Handle<engine::GameObject>>& GetAllSpawnedContents() const {
         return spawned_contents_;

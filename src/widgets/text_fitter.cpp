@@ -2,8 +2,9 @@
 #include "src/widgets/text_fitter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
+
+#include "engine/core/world.h"
 
 namespace orvana {
 
@@ -58,11 +59,8 @@ engine::Task EqualizeAnswerWidthsAtEndOfFrame(std::vector<engine::Handle<engine:
     EqualizeAnswerWidths(boxes, minimum_width);
 }
 
-void TextFitterTester::OnKeyPressed(std::string_view key) {
-    auto lower = [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    if (key.size() == 2 && lower(key[0]) == 'f' && key[1] == '5')
+void TextFitterTester::Update() {
+    if (GetWorld().GetInput().GetKeyDown("f5"))
         RunFitting();
 }
 

@@ -1,9 +1,8 @@
 // Sizing panels to their texts: TextFitter makes a panel as wide as its text plus a margin, and
 // the answer-width routine gives a set of answer boxes one common width, the widest or a minimum.
-// TextFitterTester runs that routine on a key press during development.
+// TextFitterTester runs that routine on the F5 key during development.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -49,8 +48,8 @@ public:
 
     std::vector<engine::Handle<engine::GameObject>> toggleAnswers;
 
-    // Called by the input layer for every key pressed; reacts to "f5" (any case).
-    void OnKeyPressed(std::string_view key);
+    // Once per frame: when F5 was pressed in this frame, fits the answers.
+    void Update() override;
     // Fits the answers at the end of this frame.
     void RunFitting();
 };

@@ -24,8 +24,10 @@ public:
             ++ups;
         if (input.GetKeyDown("escape"))
             ++escapes;
+        if (input.GetAppButtonDown())
+            ++app_buttons;
     }
-    int downs = 0, ups = 0, escapes = 0;
+    int downs = 0, ups = 0, escapes = 0, app_buttons = 0;
 };
 
 class HeadlessDriverTest : public ::testing::Test {
@@ -55,11 +57,12 @@ protected:
     InputProbe* probe = nullptr;
 };
 
-TEST_F(HeadlessDriverTest, TapAndKeyReachTheFrameOnce) {
-    EXPECT_EQ(Run("tap\nkey escape\nframes 2\n"), kExitDone);
+TEST_F(HeadlessDriverTest, TapKeyAndAppButtonReachTheFrameOnce) {
+    EXPECT_EQ(Run("tap\nkey escape\napp-button\napp-button\nframes 2\n"), kExitDone);
     EXPECT_EQ(probe->downs, 1);
     EXPECT_EQ(probe->ups, 1);
     EXPECT_EQ(probe->escapes, 1);
+    EXPECT_EQ(probe->app_buttons, 2) << "released between presses";
 }
 
 TEST_F(HeadlessDriverTest, GazeTurnsTheViewThroughTheTargetCentre) {

@@ -31,10 +31,11 @@ key escape
 click Canvas/Panel/Button
 pause
 resume
+app-button
 quit
 )");
     ASSERT_TRUE(parsed.Ok()) << parsed.error;
-    ASSERT_EQ(parsed.commands.size(), 20u);
+    ASSERT_EQ(parsed.commands.size(), 21u);
     const auto& c = parsed.commands;
     EXPECT_EQ(c[0].kind, Kind::Open);
     EXPECT_EQ(c[0].name, "SceneLoader");
@@ -58,7 +59,8 @@ quit
     EXPECT_EQ(c[13].name, "interaction:3");
     EXPECT_EQ(c[14].kind, Kind::Tap);
     EXPECT_EQ(c[16].name, "Canvas/Panel/Button");
-    EXPECT_EQ(c[19].kind, Kind::Quit);
+    EXPECT_EQ(c[19].kind, Kind::AppButton);
+    EXPECT_EQ(c[20].kind, Kind::Quit);
 }
 
 TEST(Script, ReportsTheFirstBadLine) {

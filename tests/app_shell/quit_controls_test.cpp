@@ -3,6 +3,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui.h"
 #include "src/app_shell/exit_application_menu_item.h"
 #include "src/app_shell/native_back_button.h"
 #include "src/app_shell/orvana_quit.h"
@@ -81,6 +82,18 @@ TEST_F(QuitControlsTest, TheMenuItemQuitsOnceTheSceneDataWasPosted) {
     EXPECT_TRUE(world.QuitRequested());
     EXPECT_EQ(scene_data_created.ListenerCount(), 0u) << "the click removed its subscription";
     EXPECT_FALSE(item->IsRegistered());
+}
+
+TEST_F(QuitControlsTest, TheMenuItemFindsItsLabelWhenItBecomesActive) {
+    engine::GameObject* object = world.CreateGameObject("Exit");
+    object->SetActive(false);  // hidden until the menu opens
+    auto* label =
+        world.CreateGameObject("Label", &object->GetTransform())->AddComponent<engine::Text>();
+    auto* item = object->AddComponent<ExitApplicationMenuItem>();
+    world.Step();
+    EXPECT_FALSE(item->popupTextComponent);
+    object->SetActive(true);
+    EXPECT_EQ(item->popupTextComponent.Get(), label);
 }
 
 TEST_F(QuitControlsTest, TheMenuItemLetsGoOfItsEventWhenDestroyed) {

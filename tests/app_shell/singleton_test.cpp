@@ -87,6 +87,44 @@ TEST_F(SingletonTest, DestroyedInstanceReadsAsNoneWithAWarningButForceDestroyDoe
               "already destroyed.");
 }
 
+// A component torn down after the single instance asks for it: it gets none and the warning,
+// never a new object built while the world is going away.
+TEST_F(SingletonTest, InstanceDuringTeardownGivesNoneInsteadOfANewObject) {
+    struct LateAsker : engine::Component {
+        bool* asked = nullptr;
+        Registry** got = nullptr;
+        void OnDestroy() override {
+            *asked = true;
+            *got = Registry::Instance();
+        }
+    };
+    std::vector<std::string> warnings;
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Warning)
+            warnings.emplace_back(text);
+    });
+    bool asked = false;
+    Registry* got = nullptr;
+    {
+        engine::World run;
+        ASSERT_NE(Registry::Instance(), nullptr);  // created first, so torn down first
+        auto* asker = run.CreateGameObject("Asker")->AddComponent<LateAsker>();
+        asker->asked = &asked;
+        asker->got = &got;
+        run.Step();
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "[SingletonPattern] orvana::(anonymous namespace)::Registry instance "
+                            "is already destroyed."}));
+
+    ResetAllSingletonPatternsForTests();
+    EXPECT_EQ(Registry::Instance(), nullptr);  // no world runs now
+    EXPECT_EQ(warnings.size(), 1u) << "the reset cleared the flag";
+    engine::Log::SetSink({});
+}
+
 TEST_F(SingletonTest, LazySingletonLivesOnItsOwnSurvivingObject) {
     Lazy* lazy = Singleton<Lazy>::Instance();
     ASSERT_NE(lazy, nullptr);

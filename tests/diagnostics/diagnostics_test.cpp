@@ -108,6 +108,10 @@ TEST_F(DiagnosticsTest, ViewerLoggerPostsWithTheConfiguredTokenOnStartAndOnReque
     ASSERT_EQ(fake->Requests().size(), 3u);
     EXPECT_EQ(fake->Requests()[2]->Body(), R"({"data":{"log_text":"retried with <redacted>"}})")
         << "a credential inside a posted text is redacted like in the log file";
+
+    world.CreateGameObject("Silent")->AddComponent<ViewerLogger>();
+    world.Step();
+    EXPECT_EQ(fake->Requests().size(), 3u) << "without a test text the start posts nothing";
 }
 
 }  // namespace

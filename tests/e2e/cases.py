@@ -137,6 +137,26 @@ class Cases(unittest.TestCase):
         self.assertEqual(before, after, "offline mode made no request")
         self.assertIsNotNone(run.first("load-finished"))
 
+    def test_app_button_goes_to_the_gallery_and_the_back_key_quits(self):
+        script = """
+open SceneLoader
+pref get IsVRMode
+app-button
+until screen Gallery within 5
+open VRSceneLoader
+frames 2
+key escape
+frames 5
+expect screen never
+"""
+        run = self.viewer(script, closed_port_url(), scene_prefs("offline"))
+        self.assert_status(run)
+        self.assertEqual([e["name"] for e in run.of_type("screen")],
+                         ["SceneLoader", "Gallery", "VRSceneLoader"])
+        self.assertEqual(run.first("pref", key="IsVRMode")["value"], "0",
+                         "the first start stores false")
+        self.assertEqual(len(run.of_type("quit")), 1, "the back key quit the viewer")
+
     def test_backend_down_shows_the_network_dialog(self):
         script = dialog_to_gallery_script("Network Error, please check your connection !", "Okay", 30)
         run = self.viewer(script, closed_port_url(), scene_prefs("online"))

@@ -136,11 +136,12 @@ TEST_F(LanguageSettingTest, StoredLowerCaseChoiceIsAppliedWithoutThePanel) {
     EXPECT_EQ(manager->CurrentLanguage(), Language::Indonesian);
     EXPECT_EQ(welcome->GetText(), Indonesian("Welcome"));
 
-    // Opened later, the panel marks the same language although its case differs.
+    // Opened later, the panel marks a button only when the stored name is exactly its own.
     setting->OpenSettingMenu();
     const std::vector<Button> buttons = Buttons();
     ASSERT_EQ(buttons.size(), 2u);
-    EXPECT_TRUE(buttons[1].toggle->IsOn());
+    EXPECT_FALSE(buttons[0].toggle->IsOn());
+    EXPECT_FALSE(buttons[1].toggle->IsOn());
 }
 
 TEST_F(LanguageSettingTest, ShortcutsApplyStoreAndLogTheLanguage) {

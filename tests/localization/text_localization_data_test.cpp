@@ -58,6 +58,7 @@ const std::vector<std::string>& SourceTexts() {
         std::string(ComposedCaption::Loading),
         std::string(ComposedCaption::LowSpeedWarning),
         std::string(ComposedCaption::UnstableSpeedWarning),
+        std::string(ComposedCaption::ExitApplication),
     };
     return texts;
 }

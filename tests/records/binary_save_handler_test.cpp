@@ -99,6 +99,7 @@ TEST_F(BinarySaveHandlerTest, CorruptBytesGiveNoneWithASerializationLine) {
     const std::vector<std::uint8_t> valid = Json::to_cbor(Json{{"name", "Solar"}});
     const std::string cases[] = {
         "",                                             // empty file
+        std::string(valid.begin(), valid.end()),        // a tree that names no stored type
         "\xff\xfe garbage",                             // garbage
         std::string(valid.begin(), valid.end() - 2),    // truncated
         std::string(valid.begin(), valid.end()) + "x",  // trailing bytes
@@ -116,6 +117,31 @@ TEST_F(BinarySaveHandlerTest, CorruptBytesGiveNoneWithASerializationLine) {
             data.logged[0].starts_with("\nBreakpoint : " + dir + " Serialization Exception : "))
             << data.logged[0];
     }
+}
+
+struct Classroom : JSONSerializeable<Classroom> {
+    std::string uid;
+    static constexpr auto Fields() { return std::make_tuple(Field("uid", &Classroom::uid)); }
+    bool operator==(const Classroom&) const = default;
+};
+
+// Read as another type, a file would give records of empty fields that a caller acts on; it
+// is a failed load instead, and the file stays for the type that wrote it.
+TEST_F(BinarySaveHandlerTest, AFileReadAsAnotherTypeGivesNoneWithALoadErrorLine) {
+    const std::vector<Facade> scenes = {MakeFacade("u1", "Sun")};
+    BinarySaveHandler<std::vector<Facade>>().SaveData(dir, "sceneInfo.dat", scenes);
+    EXPECT_FALSE(
+        BinarySaveHandler<std::vector<Classroom>>().LoadData(dir, "sceneInfo.dat").has_value());
+    EXPECT_FALSE(BinarySaveHandler<Json>().LoadData(dir, "sceneInfo.dat").has_value());
+    EXPECT_EQ(data.logged,
+              (std::vector<std::string>{
+                  "\nBreakpoint : " + dir +
+                      " Load Error : The stored object is of type list<Facade>, not of type "
+                      "list<Classroom>\n",
+                  "\nBreakpoint : " + dir +
+                      " Load Error : The stored object is of type list<Facade>, not of type "
+                      "tree\n"}));
+    EXPECT_EQ(BinarySaveHandler<std::vector<Facade>>().LoadData(dir, "sceneInfo.dat"), scenes);
 }
 
 TEST_F(BinarySaveHandlerTest, RefusesFilesAboveTheSizeCap) {

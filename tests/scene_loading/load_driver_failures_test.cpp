@@ -28,6 +28,13 @@ struct FailureCase {
     std::vector<std::string> logFileLines;  // expected among the log file's texts
 };
 
+// A saved-file store file holding a list of names, where the scene document is expected.
+std::string SavedFileOfAnotherType() {
+    const std::vector<std::uint8_t> bytes =
+        Json::to_cbor(Json{{"type", "list<string>"}, {"value", {"a", "b"}}});
+    return std::string(bytes.begin(), bytes.end());
+}
+
 void PrintTo(const FailureCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -84,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     Driver::kNetworkErrorMessage,
                     "Okay",
-                    {"Load Asset Error : Could not resolve host\n"}},
+                    {"Load Asset Error : Could not resolve host"}},
         FailureCase{"empty reply",
                     false,
                     engine::FakeReply::Ok(""),
@@ -105,21 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document is not readable\n"}},
+                    {"Load Asset Error : Scene document is not readable"}},
         FailureCase{"reply root is not an object",
                     false,
                     engine::FakeReply::Ok("[1, 2, 3]"),
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document is not readable\n"}},
+                    {"Load Asset Error : Scene document is not readable"}},
         FailureCase{"error status with a JSON body",
                     false,
                     engine::FakeReply::Status(404, R"({"error":"not found"})"),
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document request failed with HTTP status 404\n"}},
+                    {"Load Asset Error : Scene document request failed with HTTP status 404"}},
         // Only a 200 reply is the document; a JSON object with another success status is not.
         FailureCase{"partial content",
                     false,
@@ -127,35 +134,42 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document request failed with HTTP status 206\n"}},
+                    {"Load Asset Error : Scene document request failed with HTTP status 206"}},
         FailureCase{"no content with a body",
                     false,
                     engine::FakeReply::Status(204, R"({"name":"none"})"),
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document request failed with HTTP status 204\n"}},
+                    {"Load Asset Error : Scene document request failed with HTTP status 204"}},
         FailureCase{"redirect without location",
                     false,
                     engine::FakeReply::Status(302, R"({"name":"moved"})"),
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document request failed with HTTP status 302\n"}},
+                    {"Load Asset Error : Scene document request failed with HTTP status 302"}},
         FailureCase{"empty server failure",
                     false,
                     engine::FakeReply::Status(502, ""),
                     std::nullopt,
                     Driver::kNetworkErrorMessage,
                     "Okay",
-                    {"Load Asset Error : HTTP error 502\n"}},
+                    {"Load Asset Error : HTTP error 502"}},
         FailureCase{"offline saved copy is damaged",
                     true,
                     std::nullopt,
                     std::string("\xff\x00garbage", 9),
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Saved scene document is not readable\n"}}),
+                    {"Load Asset Error : Saved scene document is not readable"}},
+        FailureCase{"offline saved copy holds another type",
+                    true,
+                    std::nullopt,
+                    SavedFileOfAnotherType(),
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Saved scene document is not readable"}}),
     [](const auto& test_info) {
         std::string name = test_info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

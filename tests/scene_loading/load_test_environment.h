@@ -58,8 +58,7 @@ public:
             if (level == engine::LogLevel::Error)
                 engineErrors.emplace_back(text);
         });
-        AndroidDialog::ResetForTests();
-        ScenePersistence::ResetForTests();
+        ResetAllSingletonPatternsForTests();
     }
 
     ~LoadTestEnvironment() {

@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_clip.h"
+#include "src/app_shell/exit_application_menu_item.h"
+#include "src/app_shell/native_back_button.h"
+#include "src/app_shell/orvana_quit.h"
+#include "src/configuration/app_settings.h"
+#include "src/diagnostics/debugger.h"
+#include "src/diagnostics/frame_rate_meter.h"
+#include "src/diagnostics/log_mirror.h"
+#include "src/diagnostics/viewer_logger.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screens.h"
 #include "tests/scene_loading/load_test_environment.h"
@@ -37,6 +46,14 @@ TEST_F(ViewerScreensTest, EveryViewerScreenHoldsTheLoaderAndWhatItIsWiredTo) {
         EXPECT_EQ(world.FindObjectsOfType<ExecuteOnMainThread>().size(), 1u);
         ASSERT_NE(AnalyticsObject::Instance(), nullptr);
         EXPECT_EQ(world.FindObjectsOfType<AndroidDialog>().size(), 1u);
+        EXPECT_EQ(world.FindObjectsOfType<AppSettings>().size(), 1u);
+        EXPECT_EQ(world.FindObjectsOfType<OrvanaQuit>().size(), 1u);
+        const auto buttons = world.FindObjectsOfType<NativeBackButton>();
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(buttons[0]->action, NativeBackButton::Action::GO_TO_GALLERY);
+        EXPECT_TRUE(Debugger::Instance() && ViewerLogger::Instance());
+        EXPECT_EQ(world.FindObjectsOfType<DebugBuild>().size(), 1u);
+        EXPECT_EQ(world.FindObjectsOfType<FPSTest>().size(), 1u);
 
         engine::GameObject* player = world.FindWithTag(ViewerObjectNames::Player);
         ASSERT_NE(player, nullptr);
@@ -59,7 +76,18 @@ TEST_F(ViewerScreensTest, EveryViewerScreenHoldsTheLoaderAndWhatItIsWiredTo) {
         EXPECT_EQ(loader->lightingObj.Get(), world.Find(ViewerObjectNames::Light));
         EXPECT_EQ(loader->_rpb.Get(), progress);
         EXPECT_EQ(loader->CurrentlyLoadedData()->ProgressBar.Get(), progress);
+        EXPECT_TRUE(loader->_skyLoader && loader->_quizLoader);
+        ASSERT_TRUE(loader->BGMMusicObj);
+        EXPECT_NE(loader->BGMMusicObj->GetComponent<engine::AudioSource>(), nullptr);
+        ASSERT_TRUE(loader->_gallerySphere);
+        EXPECT_FALSE(loader->_gallerySphere->ActiveSelf()) << "shown by the blank-sky state";
+        EXPECT_TRUE(loader->_objectContainer && loader->_interactionContainer);
+        ASSERT_TRUE(loader->_groundMenu);
+        EXPECT_NE(loader->_groundMenu->GetComponentInChildren<ExitApplicationMenuItem>(true),
+                  nullptr);
     }
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(PrefsKey::IsVRMode, -1), 0)
+        << "the first start stores false";
 }
 
 TEST_F(ViewerScreensTest, OfflineSceneLoadsToItsEndOnTheViewer) {

@@ -1,5 +1,5 @@
 // The loading caption: four texts in a cycle, 0.25 s each, looked up anew at every step so a
-// language change shows at the next one; Stop and Play control the loop.
+// language change shows at the next one; Stop and Play pause and resume the loop.
 #include "src/widgets/loading_text_animation.h"
 
 #include <gtest/gtest.h>
@@ -71,11 +71,13 @@ TEST_F(LoadingTextAnimationTest, FollowsLanguageChangesAndStops) {
     RunSeconds(1.0);
     EXPECT_EQ(shown.size(), stopped_at);
 
+    // Played again, the same cycle goes on after "...", rather than starting over at ".".
     animation->Play();
     animation->Play();  // a second Play does not start a second loop
+    EXPECT_EQ(caption->GetText(), translated + "....");
     RunSeconds(0.25);
     EXPECT_EQ(shown.size(), stopped_at + 2);
-    EXPECT_EQ(caption->GetText(), translated + "..");
+    EXPECT_EQ(caption->GetText(), translated + ".");
 }
 
 }  // namespace

@@ -124,12 +124,15 @@ TEST_F(RectangleDividerTest, ClearingForgetsTheLayoutButKeepsTheCells) {
         EXPECT_TRUE(cell) << "cells are not destroyed";
 }
 
-TEST_F(RectangleDividerTest, ALaterCallWithoutClearingUsesItsOwnLayout) {
+// The lists keep growing without ClearContents, and cell i takes entry i of them: the later
+// call's cells sit where the first layout put its first cells.
+TEST_F(RectangleDividerTest, ALaterCallWithoutClearingPlacesCellsAtTheirIndexInTheLists) {
     MakeDivider(2, 3, false);
     divider->Execute(3);
     divider->Execute(2);
-    ExpectCells(3, {{kWidth / 4, kHeight / 2}, {kWidth * 3 / 4, kHeight / 2}},
-                {{kWidth / 2, kHeight}, {kWidth / 2, kHeight}});
+    EXPECT_EQ(divider->contentPositions.size(), 5u);
+    ExpectCells(3, {{kWidth / 6, kHeight / 2}, {kWidth / 2, kHeight / 2}},
+                {{kWidth / 3, kHeight}, {kWidth / 3, kHeight}});
 }
 
 TEST_F(RectangleDividerTest, MoreCellsThanTwoRowsHoldAreCutWithAWarning) {

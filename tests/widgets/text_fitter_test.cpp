@@ -104,11 +104,11 @@ TEST_F(TextFitterTest, TesterFitsOnF5Only) {
     b.label->SetText(std::string(22, 'x'));
     world.Step();
 
-    tester->OnKeyPressed("f4");
+    world.GetInput().PressKey("f4");
     world.Step();
     EXPECT_FLOAT_EQ(a.rect->Width(), 10);
 
-    tester->OnKeyPressed("F5");
+    world.GetInput().PressKey("f5");
     world.Step();
     EXPECT_FLOAT_EQ(a.rect->Width(), 270);
     EXPECT_FLOAT_EQ(b.rect->Width(), 270);
