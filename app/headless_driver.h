@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/event_stream.h"
 #include "app/script.h"
@@ -49,6 +51,11 @@ private:
     Flow Gaze(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);
+    // The account's events (session, version, status, notification) and the browser's part
+    // of the sign-in.
+    void InstallAccountObservers();
+    void RemoveAccountObservers();
+    Flow SignIn(const Command& command);
 
     engine::World& world_;
     EventStream& events_;
@@ -62,6 +69,8 @@ private:
     std::string failure_;
     std::string last_progress_;
     engine::ListenerId load_finished_ = 0;
+    std::vector<std::pair<int, engine::ListenerId>> account_listeners_;
+    std::string sign_in_page_;  // the authorization address the viewer opened last
 };
 
 }  // namespace orvana::app

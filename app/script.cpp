@@ -1,7 +1,7 @@
 #include "app/script.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -137,6 +137,11 @@ ParsedScript ParseScript(std::string_view source) {
                            : verb == "key"   ? Kind::Key
                                              : Kind::Click;
             command.name = Rest(words, 1);
+        } else if (verb == "signin") {
+            if (!need(2))
+                return parsed;
+            command.kind = Kind::SignIn;
+            command.name = words[1];
         } else if (verb == "frames" || verb == "wait") {
             if (!need(2) || !number_at(1, command.number))
                 return parsed;
@@ -187,11 +192,11 @@ ParsedScript ParseScript(std::string_view source) {
                 if (!need(4) || !number_at(3, command.number))
                     return parsed;
                 command.kind = op == "int" ? Kind::PrefInt : Kind::PrefFloat;
-                const bool fits =
-                    command.kind == Kind::PrefInt
-                        ? command.number == std::floor(command.number) &&
-                              command.number >= INT32_MIN && command.number <= INT32_MAX
-                        : std::abs(command.number) <= FLT_MAX;
+                const bool fits = command.kind == Kind::PrefInt
+                                      ? command.number == std::floor(command.number) &&
+                                            command.number >= INT32_MIN &&
+                                            command.number <= INT32_MAX
+                                      : std::abs(command.number) <= FLT_MAX;
                 if (!fits) {
                     fail("value out of range");
                     return parsed;

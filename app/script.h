@@ -30,6 +30,7 @@ struct Command {
         Pause,
         Resume,
         Quit,
+        SignIn,  // signin USER | signin cancel
     };
     Kind kind = Kind::Frames;
     int line = 0;

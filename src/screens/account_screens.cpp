@@ -1,0 +1,220 @@
+// The sign-in screen's objects: the panels of the server check, the sign-in and mode buttons,
+// the error panels and their observers, all wired to AndroidSignInCaller's screen events.
+#include "src/screens/account_screens.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+#include "src/account/account_error_observers.h"
+#include "src/account/android_sign_in_caller.h"
+#include "src/account/should_login.h"
+#include "src/account/token_refresher.h"
+#include "src/foundation/analytics_object.h"
+#include "src/foundation/android_dialog.h"
+#include "src/foundation/error_receiver.h"
+#include "src/foundation/execute_on_main_thread.h"
+#include "src/foundation/viewer_settings.h"
+#include "src/localization/text_localization_manager.h"
+
+namespace orvana {
+namespace {
+
+engine::GameObject* UiObject(engine::World& world, std::string_view name,
+                             engine::GameObject& parent, bool active = true) {
+    engine::GameObject* object = world.CreateGameObject(std::string(name), &parent.GetTransform());
+    object->AddComponent<engine::RectTransform>();
+    object->SetActive(active);
+    return object;
+}
+
+engine::Text* Label(engine::World& world, std::string_view name, engine::GameObject& parent,
+                    std::string_view text) {
+    auto* label = UiObject(world, name, parent)->AddComponent<engine::Text>();
+    label->SetText(std::string(text));
+    return label;
+}
+
+engine::Button* AddButton(engine::World& world, std::string_view name, engine::GameObject& parent,
+                          bool active = true) {
+    engine::GameObject* object = UiObject(world, name, parent, active);
+    Label(world, "Label", *object, name);
+    return object->AddComponent<engine::Button>();
+}
+
+// The queue, translations and analytics every account screen carries.
+void ComposeCommon(engine::World& world) {
+    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
+    world.CreateGameObject("Localization")
+        ->AddComponent<TextLocalizationManager>()
+        ->PopulateTextComponent(SharedTranslationTables());
+    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
+    world.CreateGameObject("AndroidDialog")->AddComponent<AndroidDialog>();
+}
+
+template <class Observer>
+Observer* ErrorPanel(engine::World& world, std::string_view name, engine::GameObject& parent,
+                     std::string_view text) {
+    engine::GameObject* panel = UiObject(world, name, parent, false);
+    Label(world, "Text", *panel, text);
+    return panel->AddComponent<Observer>();
+}
+
+void Show(engine::GameObject* object, bool active) {
+    if (object)
+        object->SetActive(active);
+}
+
+}  // namespace
+
+void ComposeBootScreen(engine::World& world) {
+    world.CreateGameObject("Should Login")->AddComponent<ShouldLogin>();
+}
+
+void ComposeDashboardScreen(engine::World& world) {
+    ComposeCommon(world);
+    engine::GameObject* canvas = world.CreateGameObject("Dashboard Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+
+    auto* caller = world.CreateGameObject("Sign In Caller")->AddComponent<AndroidSignInCaller>();
+    caller->webClientId = ViewerSettings::Current().googleClientId;
+
+    engine::GameObject* busy = UiObject(world, "Server Loading Panel", *canvas, false);
+    Label(world, "Text", *busy, "Connecting to Orvana Lab...");
+    engine::GameObject* error_panel = UiObject(world, "Error Panel", *canvas, false);
+    engine::Text* error_text = Label(world, DashboardObjectNames::ErrorText, *error_panel, "");
+    engine::Button* retry = AddButton(world, DashboardObjectNames::RetryButton, *error_panel);
+    engine::Button* offline = AddButton(world, DashboardObjectNames::OfflineButton, *canvas, false);
+    engine::Button* sign_in = AddButton(world, DashboardObjectNames::SignInButton, *canvas, false);
+    engine::GameObject* checklist = UiObject(world, "Checklist", *canvas, false);
+    engine::Text* progress = Label(world, DashboardObjectNames::ProgressText, *canvas, "0%");
+    progress->GetGameObject().SetActive(false);
+
+    engine::GameObject* mode_panel = UiObject(world, "Mode Panel", *canvas, false);
+    engine::Text* welcome = Label(world, "Welcome Text", *mode_panel, "");
+    engine::Text* welcome_name = Label(world, "Welcome Username", *mode_panel, "");
+    engine::Button* vr_mode = AddButton(world, DashboardObjectNames::VrModeButton, *mode_panel);
+    engine::Button* gyro_mode = AddButton(world, DashboardObjectNames::GyroModeButton, *mode_panel);
+    engine::Button* touch_mode =
+        AddButton(world, DashboardObjectNames::TouchModeButton, *mode_panel);
+    engine::Button* sign_out = AddButton(world, DashboardObjectNames::SignOutButton, *mode_panel);
+    engine::GameObject* instruction = UiObject(world, "Phone Instruction Panel", *canvas, false);
+    Label(world, "Text", *instruction, "Put your phone into the headset");
+
+    caller->serverLoadingPanel = busy;
+    caller->errorText = error_text;
+    caller->offlineSignInButton = &offline->GetGameObject();
+    caller->logInButton = &sign_in->GetGameObject();
+    caller->checklist = checklist;
+    caller->percentageText = progress;
+    caller->phoneInstructionPanel = instruction;
+    caller->welcomeUserText = welcome;
+    caller->welcomeUsername = welcome_name;
+
+    auto* receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
+    auto* failed =
+        ErrorPanel<LoginFailedError>(world, "Login Failed Panel", *canvas, "Login Failed");
+    failed->errorStatus = "LOGIN_FAILED";
+    auto* cancelled =
+        ErrorPanel<LoginFailedError>(world, "Login Cancelled Panel", *canvas, "Login Cancelled");
+    cancelled->errorStatus = "LOGIN_CANCELLED";
+    auto* network =
+        ErrorPanel<NetworkError>(world, "No Internet Panel", *canvas, "No Internet Connection");
+    auto* maintenance = ErrorPanel<ServerMaintenanceError>(world, "Maintenance Error Panel",
+                                                           *canvas, "Under maintenance");
+    receiver->_observers = {failed, cancelled, network, maintenance};
+
+    engine::Handle<AndroidSignInCaller> self(caller);
+    engine::Handle<engine::GameObject> sign_in_object(&sign_in->GetGameObject());
+    engine::Handle<engine::GameObject> mode_object(mode_panel);
+    engine::Handle<engine::GameObject> checklist_object(checklist);
+    engine::Handle<engine::GameObject> offline_object(&offline->GetGameObject());
+    engine::Handle<engine::GameObject> progress_object(&progress->GetGameObject());
+
+    retry->onClick.AddListener([self] {
+        if (self)
+            self->RetryConnecting();
+    });
+    offline->onClick.AddListener([self] {
+        if (self)
+            self->DoOfflineSignIn();
+    });
+    sign_in->onClick.AddListener([self] {
+        if (self)
+            self->TryToSignIn();
+    });
+    sign_out->onClick.AddListener([self] {
+        if (self)
+            self->SignOut();
+    });
+    struct Mode {
+        engine::Button* button;
+        const char* device;
+        const char* loader;
+        bool non_gyro;
+    };
+    for (const Mode& mode : {Mode{vr_mode, "cardboard", "VRSceneLoader", false},
+                             Mode{gyro_mode, "", "SceneLoader360", false},
+                             Mode{touch_mode, "", "SceneLoaderNonGyro", true}}) {
+        mode.button->onClick.AddListener([self, mode] {
+            if (!self)
+                return;
+            self->SetLoadVRDevice(mode.device);
+            self->SetSceneLoader(mode.loader);
+            self->SetGallerySceneName("Gallery New");
+            self->SetNonGyro(mode.non_gyro);
+            self->TryToSetUpVR();
+        });
+    }
+
+    caller->onLoginSuccess.AddListener([sign_in_object, progress_object] {
+        Show(sign_in_object.Get(), false);
+        Show(progress_object.Get(), true);
+    });
+    caller->onLoginFailed.AddListener([sign_in_object, progress_object] {
+        Show(sign_in_object.Get(), true);
+        Show(progress_object.Get(), false);
+    });
+    caller->onFirebaseSetupFinished.AddListener(
+        [self, sign_in_object, checklist_object, mode_object, progress_object] {
+            Show(sign_in_object.Get(), false);
+            Show(checklist_object.Get(), false);
+            Show(progress_object.Get(), false);
+            Show(mode_object.Get(), true);
+            if (self) {
+                self->WelcomeTheUser();
+                self->WelcomeTheUserRichText();
+            }
+        });
+    caller->onOfflineMode.AddListener([offline_object, mode_object] {
+        Show(offline_object.Get(), false);
+        Show(mode_object.Get(), true);
+    });
+    caller->onSignedOut.AddListener([sign_in_object, mode_object] {
+        Show(mode_object.Get(), false);
+        Show(sign_in_object.Get(), true);
+    });
+}
+
+engine::GameObject* ComposeGallerySession(engine::World& world) {
+    engine::GameObject* root = world.CreateGameObject("Gallery Session");
+    world.CreateGameObject("Token Refresher", &root->GetTransform())
+        ->AddComponent<TokenRefresher>();
+    return root;
+}
+
+void RegisterAccountScreens(engine::World& world) {
+    world.RegisterScreen(std::string(kBootScreen), ComposeBootScreen);
+    world.RegisterScreen("Dashboard", ComposeDashboardScreen);
+    if (!world.HasScreen("Gallery")) {
+        world.RegisterScreen("Gallery", [](engine::World& w) {
+            ComposeCommon(w);
+            w.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
+            ComposeGallerySession(w);
+        });
+    }
+}
+
+}  // namespace orvana
