@@ -2,7 +2,6 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "src/account/account_events.h"
 #include "src/localization/text_localization_manager.h"
 
 namespace orvana {
@@ -21,8 +20,6 @@ void ServerStatusDownloader::processData(const std::shared_ptr<engine::HttpReque
     // The body is read whatever the outcome; an empty or unreadable one holds no status.
     result =
         request->Text().empty() ? std::nullopt : ServerStatus::TryCreateFromJSON(request->Text());
-    if (result)
-        AccountEvents::Status().Invoke(result->status);
     for (const auto& observer : observers) {
         if (observer)
             observer->UpdateOnServerStatusChanged(result);

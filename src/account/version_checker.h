@@ -32,13 +32,18 @@ class VersionChecker : public engine::Component {
 public:
     std::string device;  // set when the screen is composed
     std::string appVersion = std::string(kViewerVersion);
-    std::string packageId;  // the store page's application id
+    std::string packageId;     // the store page's application id
+    bool checkOnStart = true;  // the screen checks once when it opens
 
     engine::Event<> OnForceUpdate;
     engine::Event<> OnNormalUpdate;
     engine::Event<> OnUpdateCheckPass;
     engine::Event<> OnCheckUpdateFailed;
 
+    void Start() override {
+        if (checkOnStart)
+            CheckVersion();
+    }
     void CheckVersion() { StartTask(Check()); }
     // Compares the first three "."-separated numbers; a part that is missing or not a number
     // reads as 0.

@@ -2,6 +2,8 @@
 // the error panels and their observers, all wired to AndroidSignInCaller's screen events.
 #include "src/screens/account_screens.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -9,10 +11,14 @@
 #include "engine/ui/ui.h"
 #include "src/account/account_error_observers.h"
 #include "src/account/android_sign_in_caller.h"
+#include "src/account/check_firebase.h"
+#include "src/account/server_status_downloader.h"
 #include "src/account/should_login.h"
 #include "src/account/token_refresher.h"
+#include "src/account/version_checker.h"
 #include "src/foundation/analytics_object.h"
 #include "src/foundation/android_dialog.h"
+#include "src/foundation/constant_strings.h"
 #include "src/foundation/error_receiver.h"
 #include "src/foundation/execute_on_main_thread.h"
 #include "src/foundation/viewer_settings.h"
@@ -64,6 +70,49 @@ Observer* ErrorPanel(engine::World& world, std::string_view name, engine::GameOb
 void Show(engine::GameObject* object, bool active) {
     if (object)
         object->SetActive(active);
+}
+
+// The version check with its update dialogs, and the maintenance panel fed by the status check.
+void ComposeServiceChecks(engine::World& world, engine::GameObject& canvas) {
+    auto* checker = world.CreateGameObject("Version Checker")->AddComponent<VersionChecker>();
+    checker->device = ViewerSettings::Current().viewerDevice;
+    checker->packageId = ViewerSettings::Current().storePackageId;
+    engine::Handle<VersionChecker> version(checker);
+    // A forced update leaves no way on: the dialog comes back after each visit to the store.
+    auto force = std::make_shared<std::function<void()>>();
+    *force = [version, weak = std::weak_ptr<std::function<void()>>(force)] {
+        AndroidDialog::Show("A new version of Orvana Lab is required. Please update to continue.",
+                            AndroidDialog::Option{"Update", [version, weak] {
+                                                      if (version)
+                                                          version->OpenPlayStore();
+                                                      if (auto again = weak.lock())
+                                                          (*again)();
+                                                  }});
+    };
+    checker->OnForceUpdate.AddListener([force] { (*force)(); });
+    checker->OnNormalUpdate.AddListener([version] {
+        AndroidDialog::Show("A new version of Orvana Lab is available.",
+                            AndroidDialog::Option{"Update",
+                                                  [version] {
+                                                      if (version)
+                                                          version->OpenPlayStore();
+                                                  }},
+                            AndroidDialog::Option{"Later", [] {}});
+    });
+
+    auto* downloader =
+        world.CreateGameObject("Server Status")->AddComponent<ServerStatusDownloader>();
+    downloader->directory = ConstantStrings::Current().MainDirectoryURL;
+    downloader->filename = "ServerStatus.json";
+    downloader->testFilename = "ServerStatusTest.json";
+    engine::GameObject* panel = UiObject(world, "Maintenance Panel", canvas);
+    panel->AddComponent<MaintenancePanel>();
+    engine::GameObject* content = UiObject(world, "Maintenance Message", *panel, false);
+    auto* error = content->AddComponent<ErrorContent>();
+    error->_errorText = Label(world, "Text", *content, "");
+    panel->GetComponent<MaintenancePanel>()->error = error;
+    auto* readiness = world.CreateGameObject("Check Firebase")->AddComponent<CheckFirebase>();
+    readiness->statusDownloader = downloader;
 }
 
 }  // namespace
@@ -196,6 +245,7 @@ void ComposeDashboardScreen(engine::World& world) {
         Show(mode_object.Get(), false);
         Show(sign_in_object.Get(), true);
     });
+    ComposeServiceChecks(world, *canvas);
 }
 
 engine::GameObject* ComposeGallerySession(engine::World& world) {

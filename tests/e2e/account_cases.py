@@ -37,6 +37,7 @@ quit
 OFFLINE = """
 until screen Dashboard within 5
 until request ServerStatus.json within 20
+wait 1
 click "Offline Button"
 until session offline within 5
 click "Touch Mode Button"
@@ -156,6 +157,31 @@ quit
         self.assertIsNotNone(run.first("status", status="502"))
         self.assertIsNotNone(run.first("session", action="offline"))
         self.assertIsNone(run.first("sign-in-page"))
+
+    def test_forced_update(self):
+        def newer(root):
+            path = os.path.join(root, "content.json")
+            with open(path, encoding="utf-8") as f:
+                content = json.load(f)
+            for version in content["viewer_versions"]:
+                version.update(version="9.0.0", force_update=True)
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(content, f)
+        script = """
+until version within 20
+until dialog "required" within 5
+press Update
+until dialog "required" within 5
+quit
+"""
+        with e2e.Backend(ARGS.backend, self.content_copy(newer)) as backend:
+            run = self.viewer(script, backend.url)
+        self.assert_status(run)
+        verdict = run.first("version")
+        self.assertEqual((verdict["current"], verdict["server"], verdict["force_update"]),
+                         ("1.0.0", "9.0.0", True))
+        self.assertEqual(run.first("open-url")["url"], "market://details?id=id.orvanalab.viewer")
+        self.assertEqual(len(run.of_type("dialog")), 2)
 
     def test_offline_start(self):
         run = self.viewer(OFFLINE + "", closed_port_url())
