@@ -12,6 +12,8 @@
 #include "src/account/account_error_observers.h"
 #include "src/account/android_sign_in_caller.h"
 #include "src/account/check_firebase.h"
+#include "src/account/in_app_notification_ui.h"
+#include "src/account/notification_receiver.h"
 #include "src/account/server_status_downloader.h"
 #include "src/account/should_login.h"
 #include "src/account/token_refresher.h"
@@ -113,6 +115,71 @@ void ComposeServiceChecks(engine::World& world, engine::GameObject& canvas) {
     panel->GetComponent<MaintenancePanel>()->error = error;
     auto* readiness = world.CreateGameObject("Check Firebase")->AddComponent<CheckFirebase>();
     readiness->statusDownloader = downloader;
+}
+
+// The notification panel's templates: the panel with its title and body, the button row, the
+// three button styles and the backdrop.
+constexpr std::string_view kNotificationPanel = "Prefabs/Notification Panel";
+constexpr std::string_view kNotificationButtons = "Prefabs/Notification Buttons";
+constexpr std::string_view kPlaystoreButton = "Prefabs/Notification Button Playstore";
+constexpr std::string_view kPrimaryButton = "Prefabs/Notification Button Primary";
+constexpr std::string_view kSecondaryButton = "Prefabs/Notification Button Secondary";
+constexpr std::string_view kNotificationBackdrop = "Prefabs/Notification Backdrop";
+
+engine::GameObject* UiRoot(engine::World& world, std::string_view name) {
+    engine::GameObject* root = world.CreateGameObject(std::string(name));
+    root->AddComponent<engine::RectTransform>();
+    return root;
+}
+
+void RegisterNotificationTemplates(engine::World& world) {
+    if (world.LoadTemplate(kNotificationPanel))
+        return;
+    world.RegisterTemplate(std::string(kNotificationPanel), [](engine::World& w) {
+        engine::GameObject* panel = UiRoot(w, "Notification Panel");
+        auto* content = panel->AddComponent<InAppNotificationComponent>();
+        content->titleText = Label(w, "Title", *panel, "");
+        content->bodyText = Label(w, "Body", *panel, "");
+        auto* tween = panel->AddComponent<InAppNotificationTween>();
+        tween->rectTransform = panel->GetComponent<engine::RectTransform>();
+        tween->rectTransform->sizeDelta = {600, 400};
+        tween->contentSizeFitter = panel->AddComponent<engine::ContentSizeFitter>();
+        return panel;
+    });
+    world.RegisterTemplate(std::string(kNotificationButtons),
+                           [](engine::World& w) { return UiRoot(w, "Notification Buttons"); });
+    for (std::string_view path : {kPlaystoreButton, kPrimaryButton, kSecondaryButton}) {
+        world.RegisterTemplate(std::string(path), [path](engine::World& w) {
+            engine::GameObject* button = UiRoot(w, path.substr(path.find('/') + 1));
+            auto* action = button->AddComponent<InAppNotificationButtonAction>();
+            action->notificationButton = button->AddComponent<engine::Button>();
+            action->ButtonName = Label(w, "Label", *button, "");
+            return button;
+        });
+    }
+    world.RegisterTemplate(std::string(kNotificationBackdrop),
+                           [](engine::World& w) { return UiRoot(w, "Notification Backdrop"); });
+}
+
+// Push messaging and the notification panel; `showQueued` shows the first queued notification
+// when the screen opens.
+void ComposeNotifications(engine::World& world, bool showQueued) {
+    RegisterNotificationTemplates(world);
+    engine::GameObject* canvas = world.CreateGameObject("Notification Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    engine::GameObject* black = UiObject(world, "Black Panel", *canvas, false);
+    auto* ui = canvas->AddComponent<InAppNotificationUI>();
+    ui->notificationCanvas = canvas;
+    ui->notificationContent = std::string(kNotificationPanel);
+    ui->buttonContent = std::string(kNotificationButtons);
+    ui->playstoreButton = std::string(kPlaystoreButton);
+    ui->primaryButton = std::string(kPrimaryButton);
+    ui->secondaryButton = std::string(kSecondaryButton);
+    ui->backdrop = std::string(kNotificationBackdrop);
+    ui->blackPanel = black;
+    ui->showOnStart = showQueued;
+    world.CreateGameObject("Firebase Cloud Messaging")->AddComponent<FirebaseCloudMessaging>();
 }
 
 }  // namespace
@@ -246,12 +313,14 @@ void ComposeDashboardScreen(engine::World& world) {
         Show(sign_in_object.Get(), true);
     });
     ComposeServiceChecks(world, *canvas);
+    ComposeNotifications(world, true);
 }
 
 engine::GameObject* ComposeGallerySession(engine::World& world) {
     engine::GameObject* root = world.CreateGameObject("Gallery Session");
     world.CreateGameObject("Token Refresher", &root->GetTransform())
         ->AddComponent<TokenRefresher>();
+    ComposeNotifications(world, true);
     return root;
 }
 

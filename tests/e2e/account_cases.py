@@ -183,6 +183,34 @@ quit
         self.assertEqual(run.first("open-url")["url"], "market://details?id=id.orvanalab.viewer")
         self.assertEqual(len(run.of_type("dialog")), 2)
 
+    def test_pushed_notification(self):
+        script = """
+until notification "New lesson" within 20
+click "Notification Button Primary(Clone)"
+click "Notification Button Secondary(Clone)"
+wait 1
+quit
+"""
+        again = "until screen Dashboard within 5\nwait 3\nquit\n"
+        message = {"data": {"NotifTitle_New lesson": "Sistem Tata Surya\\nis ready",
+                            "Button_Open#Primary": "OpenURL_https://example.org/lesson",
+                            "Button_Close#Secondary": "CloseNotification_"}}
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            request = urllib.request.Request(backend.url + "/push/v1/send",
+                                             data=json.dumps(message).encode(),
+                                             headers={"Content-Type": "application/json"})
+            with urllib.request.urlopen(request, timeout=10) as reply:
+                self.assertIn("seq", json.load(reply))
+            run = self.viewer(script, backend.url)
+            second = self.viewer(again, backend.url)
+        self.assert_status(run)
+        shown = run.first("notification")
+        self.assertEqual(shown["buttons"], ["Open", "Close"])
+        self.assertEqual(run.first("open-url")["url"], "https://example.org/lesson")
+        # Closed and taken: the next start neither queues nor shows it again.
+        self.assert_status(second)
+        self.assertIsNone(second.first("notification"))
+
     def test_offline_start(self):
         run = self.viewer(OFFLINE + "", closed_port_url())
         self.assert_status(run)
