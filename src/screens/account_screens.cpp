@@ -12,6 +12,7 @@
 #include "src/account/account_error_observers.h"
 #include "src/account/android_sign_in_caller.h"
 #include "src/account/check_firebase.h"
+#include "src/account/google_state_controller.h"
 #include "src/account/in_app_notification_ui.h"
 #include "src/account/notification_receiver.h"
 #include "src/account/server_status_downloader.h"
@@ -316,12 +317,41 @@ void ComposeDashboardScreen(engine::World& world) {
     ComposeNotifications(world, true);
 }
 
-engine::GameObject* ComposeGallerySession(engine::World& world) {
+GoogleStateController* ComposeGallerySession(engine::World& world) {
     engine::GameObject* root = world.CreateGameObject("Gallery Session");
     world.CreateGameObject("Token Refresher", &root->GetTransform())
         ->AddComponent<TokenRefresher>();
+
+    engine::GameObject* canvas = world.CreateGameObject("Gallery Session Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    auto* controller = root->AddComponent<GoogleStateController>();
+    controller->leftPanel = UiObject(world, "Left Panel", *canvas, false);
+    controller->middlePanel = UiObject(world, "Middle Panel", *canvas, false);
+    controller->rightPanel = UiObject(world, "Right Panel", *canvas, false);
+    controller->backgroundImage = UiObject(world, "Background Image", *canvas, false);
+    engine::GameObject* profile = UiObject(world, "Profile Panel", *canvas, false);
+    controller->profileImage =
+        UiObject(world, "Profile Image", *profile, false)->AddComponent<engine::Image>();
+    controller->nameText = Label(world, "Name Text", *profile, "");
+    engine::Handle<GoogleStateController> self(controller);
+    AddButton(world, "Gallery Sign Out Button", *profile)->onClick.AddListener([self] {
+        if (self)
+            self->DoGoogleSignOut();
+    });
+    AddButton(world, "Refresh Button", *profile)->onClick.AddListener([self] {
+        if (self)
+            self->Refresh();
+    });
+
+    auto* receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
+    auto* expired = ErrorPanel<SessionExpiredError>(
+        world, "Session Expired Panel", *canvas, "Your session has expired. Please sign in again.");
+    auto* network =
+        ErrorPanel<NetworkError>(world, "No Internet Panel", *canvas, "No Internet Connection");
+    receiver->_observers = {expired, network};
     ComposeNotifications(world, true);
-    return root;
+    return controller;
 }
 
 void RegisterAccountScreens(engine::World& world) {
@@ -330,7 +360,6 @@ void RegisterAccountScreens(engine::World& world) {
     if (!world.HasScreen("Gallery")) {
         world.RegisterScreen("Gallery", [](engine::World& w) {
             ComposeCommon(w);
-            w.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
             ComposeGallerySession(w);
         });
     }

@@ -11,6 +11,8 @@ class GameObject;
 
 namespace orvana {
 
+class GoogleStateController;
+
 struct DashboardObjectNames {
     static constexpr std::string_view SignInButton = "Sign In Button";
     static constexpr std::string_view OfflineButton = "Offline Button";
@@ -28,9 +30,11 @@ inline constexpr std::string_view kBootScreen = "Boot";
 
 void ComposeBootScreen(engine::World& world);
 void ComposeDashboardScreen(engine::World& world);
-// The session objects of the gallery (token refresher, error receiver with the expired-session
-// panel, the main-thread queue); returns the root they hang under.
-engine::GameObject* ComposeGallerySession(engine::World& world);
+// The session objects of the gallery: the token refresher, the session controller with the
+// profile panel and its sign-out and refresh buttons, the error receiver with the expired-session
+// and network panels, and the notification panel. The gallery's composer adds its lists through
+// the controller's `lists` hooks and may hand it its own panels.
+GoogleStateController* ComposeGallerySession(engine::World& world);
 
 // Registers "Boot" and "Dashboard", and a gallery of session objects only when no other
 // composer registered "Gallery".
