@@ -207,20 +207,12 @@ engine::Task AndroidSignInCaller::Exchange(engine::GoogleAccount account) {
     }
     SetProgress(2);
     co_await engine::WaitFor(sign_in);
-    if (sign_in->GetStatus() == engine::AuthOperation::Status::Canceled)
+    if (!Succeeded(*sign_in))
         co_return;
-    if (sign_in->GetStatus() == engine::AuthOperation::Status::Faulted) {
-        QueueProbeThenFail();
-        co_return;
-    }
     auto token = auth.GetIdToken(true);
     co_await engine::WaitFor(token);
-    if (token->GetStatus() == engine::AuthOperation::Status::Canceled)
+    if (!Succeeded(*token))
         co_return;
-    if (token->GetStatus() == engine::AuthOperation::Status::Faulted) {
-        QueueProbeThenFail();
-        co_return;
-    }
     savedUserId = auth.CurrentUserId().value_or(token->UserId());
     savedJWTToken = token->Token();
     Redaction::AddSecret(savedJWTToken);
@@ -229,6 +221,14 @@ engine::Task AndroidSignInCaller::Exchange(engine::GoogleAccount account) {
         if (self)
             self->isReadyToLoadScene = true;
     });
+}
+
+bool AndroidSignInCaller::Succeeded(const engine::AuthOperation& operation) {
+    // A cancelled step ends quietly; a faulted one is a failed sign-in once the probe has said
+    // whether the network is to blame.
+    if (operation.GetStatus() == engine::AuthOperation::Status::Faulted)
+        QueueProbeThenFail();
+    return operation.GetStatus() == engine::AuthOperation::Status::Completed;
 }
 
 void AndroidSignInCaller::QueueProbeThenFail() {

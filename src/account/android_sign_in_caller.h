@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/account/authentication_service.h"
 #include "engine/account/google_sign_in.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -92,6 +93,7 @@ private:
     void SetProgress(int step);
     void ShowError(std::string_view sourceText);
     void QueueProbeThenFail();
+    bool Succeeded(const engine::AuthOperation& operation);
 
     engine::TaskId server_check_ = 0;
     engine::TaskId exchange_ = 0;

@@ -26,24 +26,13 @@
 #include "src/foundation/execute_on_main_thread.h"
 #include "src/foundation/viewer_settings.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/screens/ui_composition.h"
 
 namespace orvana {
 namespace {
 
-engine::GameObject* UiObject(engine::World& world, std::string_view name,
-                             engine::GameObject& parent, bool active = true) {
-    engine::GameObject* object = world.CreateGameObject(std::string(name), &parent.GetTransform());
-    object->AddComponent<engine::RectTransform>();
-    object->SetActive(active);
-    return object;
-}
-
-engine::Text* Label(engine::World& world, std::string_view name, engine::GameObject& parent,
-                    std::string_view text) {
-    auto* label = UiObject(world, name, parent)->AddComponent<engine::Text>();
-    label->SetText(std::string(text));
-    return label;
-}
+using screens::Label;
+using screens::UiObject;
 
 engine::Button* AddButton(engine::World& world, std::string_view name, engine::GameObject& parent,
                           bool active = true) {

@@ -5,18 +5,16 @@ a pushed notification.
 Run one case: python3 account_cases.py --viewer BIN --backend BIN --data DIR Cases.test_first_sign_in
 """
 
-import argparse
 import json
 import os
 import shutil
-import socket
 import sys
 import unittest
 import urllib.request
 
+import cases
 import e2e
-
-ARGS = None
+from cases import closed_port_url
 
 SIGN_IN = """
 until screen Dashboard within 5
@@ -46,14 +44,6 @@ quit
 """
 
 
-def closed_port_url():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return "http://127.0.0.1:%d" % port
-
-
 class Cases(unittest.TestCase):
     def setUp(self):
         self.data_dir = e2e.fresh_dir("orvana-e2e-account-")
@@ -65,7 +55,7 @@ class Cases(unittest.TestCase):
             e2e.remove_dir(self.content)
 
     def viewer(self, script, url):
-        return e2e.run_viewer(ARGS.viewer, script, self.data_dir, url)
+        return e2e.run_viewer(cases.ARGS.viewer, script, self.data_dir, url)
 
     def assert_status(self, run, status=0):
         self.assertEqual(run.status, status, "viewer exit status; stderr:\n" + run.stderr)
@@ -79,12 +69,12 @@ class Cases(unittest.TestCase):
         """The sample content folder with one change applied (change(root) edits files)."""
         self.content = e2e.fresh_dir("orvana-e2e-content-")
         root = os.path.join(self.content, "sample")
-        shutil.copytree(ARGS.data, root)
+        shutil.copytree(cases.ARGS.data, root)
         change(root)
         return root
 
     def test_first_sign_in(self):
-        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+        with e2e.Backend(cases.ARGS.backend, cases.ARGS.data) as backend:
             run = self.viewer(SIGN_IN + "pref get UserID\npref get JWTToken\nquit\n", backend.url)
             journal = backend.journal()
         self.assert_status(run)
@@ -110,14 +100,14 @@ wait 1
 pref get IsLoggedIn
 quit
 """
-        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+        with e2e.Backend(cases.ARGS.backend, cases.ARGS.data) as backend:
             run = self.viewer(script, backend.url)
         self.assert_status(run)
         self.assertIsNone(run.first("session"))
         self.assertIsNone(run.first("pref", key="IsLoggedIn")["value"])
 
     def test_restored_session(self):
-        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+        with e2e.Backend(cases.ARGS.backend, cases.ARGS.data) as backend:
             self.assert_status(self.viewer(SIGN_IN + "quit\n", backend.url))
             before = len(backend.journal())
             run = self.viewer(RESTORE, backend.url)
@@ -132,7 +122,7 @@ quit
 
     def test_token_refresh(self):
         script = SIGN_IN + "until session refreshed within 30\npref get JWTToken\nquit\n"
-        with e2e.Backend(ARGS.backend, ARGS.data, extra=["--token-lifetime", "8"]) as backend:
+        with e2e.Backend(cases.ARGS.backend, cases.ARGS.data, extra=["--token-lifetime", "8"]) as backend:
             run = self.viewer(script, backend.url)
             journal = backend.journal()
         self.assert_status(run)
@@ -151,7 +141,7 @@ quit
             with open(os.path.join(root, "storage", "orvana-lab", "ServerStatus.json"), "w") as f:
                 json.dump({"status": "502", "message": "Back at noon."}, f)
         data = self.content_copy(maintenance)
-        with e2e.Backend(ARGS.backend, data) as backend:
+        with e2e.Backend(cases.ARGS.backend, data) as backend:
             run = self.viewer(OFFLINE, backend.url)
         self.assert_status(run)
         self.assertIsNotNone(run.first("status", status="502"))
@@ -174,7 +164,7 @@ press Update
 until dialog "required" within 5
 quit
 """
-        with e2e.Backend(ARGS.backend, self.content_copy(newer)) as backend:
+        with e2e.Backend(cases.ARGS.backend, self.content_copy(newer)) as backend:
             run = self.viewer(script, backend.url)
         self.assert_status(run)
         verdict = run.first("version")
@@ -195,7 +185,7 @@ quit
         message = {"data": {"NotifTitle_New lesson": "Sistem Tata Surya\\nis ready",
                             "Button_Open#Primary": "OpenURL_https://example.org/lesson",
                             "Button_Close#Secondary": "CloseNotification_"}}
-        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+        with e2e.Backend(cases.ARGS.backend, cases.ARGS.data) as backend:
             request = urllib.request.Request(backend.url + "/push/v1/send",
                                              data=json.dumps(message).encode(),
                                              headers={"Content-Type": "application/json"})
@@ -218,15 +208,5 @@ quit
         self.assertEqual(run.first("request")["result"], "connection-error")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--backend", required=True)
-    parser.add_argument("--data", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    cases.main()
