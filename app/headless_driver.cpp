@@ -10,9 +10,9 @@
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/account/account_events.h"
-#include "src/foundation/log_handler.h"
-#include "src/foundation/viewer_settings.h"
-#include "src/scene_loading/load_assets_from_persistence_file.h"
+#include "src/configuration/viewer_settings.h"
+#include "src/logging/log_handler.h"
+#include "src/scene_loading/scene_load_driver.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana::app {

@@ -1,6 +1,5 @@
 // orvana-viewer: sets up the data directory, preferences and service addresses, composes the
 // screens and runs the frame loop, headless under a script or on the real clock.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,7 +7,6 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "app/event_stream.h"
 #include "app/headless_driver.h"
@@ -24,8 +22,8 @@
 #include "engine/services/url_opener.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "src/foundation/debug_build.h"
-#include "src/foundation/viewer_settings.h"
+#include "src/configuration/viewer_settings.h"
+#include "src/diagnostics/log_mirror.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/account_screens.h"
 #include "src/screens/screens.h"
@@ -182,16 +180,9 @@ int main(int argc, char** argv) {
 
     const double step = 1.0 / options.fps;
     engine::World world(options.headless ? step : 0.0);
-    if (!options.headless) {
-        // On the real clock frames are paced to the requested rate.
-        auto next_frame = std::make_shared<std::chrono::steady_clock::time_point>(
-            std::chrono::steady_clock::now());
-        world.SetInputPhase([next_frame, step] {
-            *next_frame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(step));
-            std::this_thread::sleep_until(*next_frame);
-        });
-    }
+    // On the real clock frames are paced to the requested rate.
+    if (!options.headless)
+        world.SetFramePeriod(step);
     InstallAccountServices(options.headless);
     // The push channel's waiting request does not hold the headless clock back.
     world.SetNetworkPhase([step, &world] {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/scene_document_generator.h"
-#include "src/foundation/binary_save_handler.h"
+#include "src/records/binary_save_handler.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "src/foundation/json_serializeable.h"
+#include "src/records/json_serializable.h"
 
 namespace orvana::bench {
 

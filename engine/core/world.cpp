@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -329,33 +330,57 @@ void World::StartNewComponents() {
 }
 
 void World::Step() {
+    PaceFrame();
     clock_.Advance();
     input_.BeginFrame();
     if (input_phase_)
         input_phase_();
     if (network_phase_)
         network_phase_();
+    if (main_thread_phase_)
+        main_thread_phase_();
     StartNewComponents();
+    UpdateComponents();
+    tasks_.ResumeReady();
+    LateUpdateComponents();
+    tasks_.ResumeEndOfFrame();
+    FlushDestroys();
+    if (!pending_screen_.empty())
+        SwitchScreen();
+}
 
-    // Only components that override Update or LateUpdate are visited; ones added during the
-    // walk wait for the next frame.
+void World::SetFramePeriod(double seconds) {
+    frame_period_ = seconds > 0 ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(seconds))
+                                : std::chrono::steady_clock::duration{};
+    next_frame_ = std::chrono::steady_clock::now();
+}
+
+void World::PaceFrame() {
+    if (frame_period_ == std::chrono::steady_clock::duration{})
+        return;
+    next_frame_ += frame_period_;
+    std::this_thread::sleep_until(next_frame_);
+}
+
+// Only components that override Update or LateUpdate are visited; ones added during the walk
+// wait for the next frame.
+void World::UpdateComponents() {
     const std::size_t updating = updaters_.size();
     for (std::size_t i = 0; i < updating; ++i) {
         Component* c = updaters_[i];
         if (c->started_ && c->IsActiveAndEnabled())
             c->Update();
     }
-    tasks_.ResumeReady();
+}
+
+void World::LateUpdateComponents() {
     const std::size_t late_updating = late_updaters_.size();
     for (std::size_t i = 0; i < late_updating; ++i) {
         Component* c = late_updaters_[i];
         if (c->started_ && c->IsActiveAndEnabled())
             c->LateUpdate();
     }
-    tasks_.ResumeEndOfFrame();
-    FlushDestroys();
-    if (!pending_screen_.empty())
-        SwitchScreen();
 }
 
 void World::SetApplicationPause(bool paused) {

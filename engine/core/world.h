@@ -2,6 +2,7 @@
 // the clock and the task scheduler. One world runs per application.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,12 +103,20 @@ public:
     Event<const std::string&> OnScreenLoaded;
 
     // --- the frame
-    // One frame: input (fed Input state becomes this frame's, then the input phase hook), network
-    // completions, Start of new components, Update, resumed tasks, LateUpdate, end-of-frame waits,
-    // deferred destroys and the screen switch.
+    // One frame, its phases in this order:
+    //  1. pacing: with a frame period set, wait on the real clock until this frame is due;
+    //  2. time: the clock advances;
+    //  3. input: fed Input state becomes this frame's, then the input phase hook;
+    //  4. network completions: the network phase hook;
+    //  5. main-thread actions: the main-thread phase hook (actions handed over by other threads);
+    //  6. Start of new components;  7. Update;  8. resumed tasks;  9. LateUpdate;
+    // 10. end-of-frame waits;  11. deferred destroys and the screen switch.
     void Step();
+    // Seconds between frame starts on the real clock; 0 (the default) runs frames back to back.
+    void SetFramePeriod(double seconds);
     void SetInputPhase(std::function<void()> phase) { input_phase_ = std::move(phase); }
     void SetNetworkPhase(std::function<void()> phase) { network_phase_ = std::move(phase); }
+    void SetMainThreadPhase(std::function<void()> phase) { main_thread_phase_ = std::move(phase); }
 
     void SetApplicationPause(bool paused);
     bool IsPaused() const { return paused_; }
@@ -155,12 +164,15 @@ private:
     void FlushDestroys();
     void SwitchScreen();
     void StartNewComponents();
+    void PaceFrame();
+    void UpdateComponents();
+    void LateUpdateComponents();
 
     Clock clock_;
     TaskScheduler tasks_;
     Input input_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;  // creation order
+    std::vector<Component*> components_;     // creation order
     std::vector<Component*> updaters_;       // those that override Update, creation order
     std::vector<Component*> late_updaters_;  // those that override LateUpdate
     std::vector<Component*> pending_start_;
@@ -173,6 +185,9 @@ private:
     std::string pending_screen_;
     std::function<void()> input_phase_;
     std::function<void()> network_phase_;
+    std::function<void()> main_thread_phase_;
+    std::chrono::steady_clock::duration frame_period_{};
+    std::chrono::steady_clock::time_point next_frame_{};
     int build_depth_ = 0;
     bool paused_ = false;
     bool quit_requested_ = false;

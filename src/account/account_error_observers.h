@@ -8,7 +8,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
-#include "src/foundation/error_receiver.h"
+#include "src/app_shell/error_receiver.h"
 
 namespace orvana {
 

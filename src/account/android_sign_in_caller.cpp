@@ -12,12 +12,12 @@
 #include "src/account/account_events.h"
 #include "src/account/orvana_data_manager.h"
 #include "src/account/session_checks.h"
-#include "src/foundation/analytics_object.h"
-#include "src/foundation/error_receiver.h"
-#include "src/foundation/execute_on_main_thread.h"
-#include "src/foundation/prefs_key.h"
-#include "src/foundation/redaction.h"
+#include "src/app_shell/error_receiver.h"
+#include "src/app_shell/execute_on_main_thread.h"
+#include "src/configuration/prefs_key.h"
+#include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/logging/redaction.h"
 
 namespace orvana {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/net/http.h"
 #include "engine/services/services.h"
 #include "src/account/account_events.h"
-#include "src/foundation/log_handler.h"
+#include "src/logging/log_handler.h"
 
 namespace orvana {
 namespace {

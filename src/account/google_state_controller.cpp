@@ -6,8 +6,8 @@
 #include "engine/services/vr_device.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "src/foundation/orvana_helper.h"
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/prefs_key.h"
+#include "src/records/texture_files.h"
 
 namespace orvana {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 #include "src/account/account_events.h"
-#include "src/foundation/log_handler.h"
+#include "src/logging/log_handler.h"
 
 namespace orvana {
 
@@ -23,14 +23,14 @@ void InAppNotificationButtonAction::Awake() {
 }
 
 void InAppNotificationButtonAction::SetContentButton(const InAppNotificationContentButton& button) {
-    contentButton_ = button;
+    content_button_ = button;
     if (ButtonName)
         ButtonName->SetText(button.ButtonName);
 }
 
 void InAppNotificationButtonAction::ButtonAction() {
-    const std::string& parameter = contentButton_.ButtonAdditionalParameter;
-    switch (contentButton_.Action()) {
+    const std::string& parameter = content_button_.ButtonAdditionalParameter;
+    switch (content_button_.Action()) {
         case ContentButtonAction::OpenScene:
             if (GetWorld().HasScreen(parameter))
                 GetWorld().LoadScene(parameter);

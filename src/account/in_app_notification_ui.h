@@ -30,11 +30,11 @@ public:
 
     void Awake() override;
     void SetContentButton(const InAppNotificationContentButton& button);
-    const InAppNotificationContentButton& ContentButton() const { return contentButton_; }
+    const InAppNotificationContentButton& ContentButton() const { return content_button_; }
     void ButtonAction();
 
 private:
-    InAppNotificationContentButton contentButton_;
+    InAppNotificationContentButton content_button_;
 };
 
 class InAppNotificationTween : public engine::Component {

@@ -6,9 +6,9 @@
 #include "engine/core/world.h"
 #include "engine/services/services.h"
 #include "engine/storage/data_directory.h"
-#include "src/foundation/binary_save_handler.h"
-#include "src/foundation/log_handler.h"
-#include "src/foundation/singleton_pattern.h"
+#include "src/app_shell/singleton_pattern.h"
+#include "src/logging/log_handler.h"
+#include "src/records/binary_save_handler.h"
 
 namespace orvana {
 namespace {

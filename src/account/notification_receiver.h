@@ -12,7 +12,7 @@
 #include "engine/account/push_messaging.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "src/foundation/json_serializeable.h"
+#include "src/records/json_serializable.h"
 
 namespace orvana {
 

@@ -1,6 +1,6 @@
 #include "src/account/server_status.h"
 
-#include "src/foundation/constant_strings.h"
+#include "src/configuration/constant_strings.h"
 
 namespace orvana {
 

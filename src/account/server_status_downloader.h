@@ -8,8 +8,8 @@
 
 #include "engine/core/handle.h"
 #include "src/account/server_status.h"
-#include "src/foundation/error_receiver.h"
-#include "src/foundation/json_downloader.h"
+#include "src/app_shell/error_receiver.h"
+#include "src/server_calls/json_downloader.h"
 
 namespace orvana {
 

@@ -5,9 +5,9 @@
 
 #include "engine/net/http.h"
 #include "src/account/orvana_data_manager.h"
-#include "src/foundation/constant_strings.h"
-#include "src/foundation/json_serializeable.h"
-#include "src/foundation/viewer_settings.h"
+#include "src/configuration/constant_strings.h"
+#include "src/configuration/viewer_settings.h"
+#include "src/records/json_serializable.h"
 
 namespace orvana {
 

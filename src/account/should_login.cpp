@@ -5,7 +5,7 @@
 #include "engine/storage/preferences.h"
 #include "src/account/account_events.h"
 #include "src/account/orvana_data_manager.h"
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/prefs_key.h"
 
 namespace orvana {
 

@@ -4,9 +4,9 @@
 #include "engine/services/services.h"
 #include "engine/storage/preferences.h"
 #include "src/account/account_events.h"
-#include "src/foundation/execute_on_main_thread.h"
-#include "src/foundation/prefs_key.h"
-#include "src/foundation/redaction.h"
+#include "src/app_shell/execute_on_main_thread.h"
+#include "src/configuration/prefs_key.h"
+#include "src/logging/redaction.h"
 
 namespace orvana {
 

@@ -7,9 +7,9 @@
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 #include "src/account/account_events.h"
-#include "src/foundation/constant_strings.h"
-#include "src/foundation/log_handler.h"
-#include "src/foundation/orvana_form.h"
+#include "src/configuration/constant_strings.h"
+#include "src/logging/log_handler.h"
+#include "src/server_calls/orvana_form.h"
 
 namespace orvana {
 namespace {

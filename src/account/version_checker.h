@@ -8,7 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/task.h"
-#include "src/foundation/json_serializeable.h"
+#include "src/records/json_serializable.h"
 
 namespace orvana {
 

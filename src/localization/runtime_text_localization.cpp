@@ -9,7 +9,7 @@ namespace orvana {
 
 void RuntimeTextLocalization::SetContent(std::string content) {
     content_ = std::move(content);
-    isInitiated = true;
+    is_initiated_ = true;
 }
 
 engine::Text* RuntimeTextLocalization::TextComponent() {
@@ -19,15 +19,15 @@ engine::Text* RuntimeTextLocalization::TextComponent() {
 }
 
 void RuntimeTextLocalization::Start() {
-    manager = TextLocalizationManager::Find(GetWorld());
-    if (!isInitiated) {
+    manager_ = TextLocalizationManager::Find(GetWorld());
+    if (!is_initiated_) {
         if (localizeText) {
             if (engine::Text* component = TextComponent())
                 content_ = component->GetText();
         }
-        isInitiated = true;
+        is_initiated_ = true;
     }
-    if (TextLocalizationManager* screen = manager.Get())
+    if (TextLocalizationManager* screen = manager_.Get())
         listener_ = screen->OnLanguageChanged.AddListener([this] { TranslateText(); });
     TranslateText();
 }
@@ -41,7 +41,7 @@ void RuntimeTextLocalization::TranslateText() {
 }
 
 void RuntimeTextLocalization::OnDestroy() {
-    if (TextLocalizationManager* screen = manager.Get())
+    if (TextLocalizationManager* screen = manager_.Get())
         screen->OnLanguageChanged.RemoveListener(listener_);
     listener_ = 0;
 }

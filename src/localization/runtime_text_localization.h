@@ -30,8 +30,8 @@ public:
     // own text from replacing it when the component starts.
     const std::string& Content() const { return content_; }
     void SetContent(std::string content);
-    bool IsInitiated() const { return isInitiated; }
-    TextLocalizationManager* Manager() const { return manager.Get(); }
+    bool IsInitiated() const { return is_initiated_; }
+    TextLocalizationManager* Manager() const { return manager_.Get(); }
 
     // Writes the translation of Content into the text (when localised) and raises
     // OnTextTranslated.
@@ -47,8 +47,8 @@ private:
     engine::Text* TextComponent();
 
     std::string content_;
-    bool isInitiated = false;
-    engine::Handle<TextLocalizationManager> manager;
+    bool is_initiated_ = false;
+    engine::Handle<TextLocalizationManager> manager_;
     engine::ListenerId listener_ = 0;
 };
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/prefs_key.h"
 
 namespace orvana {
 namespace {

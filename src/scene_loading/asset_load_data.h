@@ -24,21 +24,21 @@ namespace orvana {
 class CustomImageData {
 public:
     CustomImageData(int interactionId, int order, std::string fileName, std::string savePath)
-        : interactionId_(interactionId),
+        : interaction_id_(interactionId),
           order_(order),
-          fileName_(std::move(fileName)),
-          savePath_(std::move(savePath)) {}
+          file_name_(std::move(fileName)),
+          save_path_(std::move(savePath)) {}
 
-    int InteractionId() const { return interactionId_; }
+    int InteractionId() const { return interaction_id_; }
     int Order() const { return order_; }  // the image's "imageOrder"
-    const std::string& FileName() const { return fileName_; }
-    const std::string& SavePath() const { return savePath_; }
+    const std::string& FileName() const { return file_name_; }
+    const std::string& SavePath() const { return save_path_; }
 
 private:
-    int interactionId_;
+    int interaction_id_;
     int order_;
-    std::string fileName_;
-    std::string savePath_;
+    std::string file_name_;
+    std::string save_path_;
 };
 
 struct AssetLoadData {

@@ -12,8 +12,8 @@ SceneDataLoadProcess::SceneDataLoadProcess(std::shared_ptr<AssetLoadData> data,
                                            engine::Handle<engine::GameObject> lightingObj,
                                            PlayerStartHooks hooks)
     : data_(std::move(data)),
-      playerCapsule_(std::move(playerCapsule)),
-      lightingObj_(std::move(lightingObj)),
+      player_capsule_(std::move(playerCapsule)),
+      lighting_obj_(std::move(lightingObj)),
       hooks_(std::move(hooks)) {}
 
 engine::Task SceneDataLoadProcess::Execute() {
@@ -22,7 +22,7 @@ engine::Task SceneDataLoadProcess::Execute() {
 
     SceneModel scene = SceneModel::CreateFromJSON(data_->JsonString);
 
-    if (engine::GameObject* body = playerCapsule_.Get()) {
+    if (engine::GameObject* body = player_capsule_.Get()) {
         engine::Transform& transform = body->GetTransform();
         transform.SetPosition(scene.player.position + engine::Vector3(0, kEyeHeight, 0));
         transform.SetRotation(engine::math::Euler(scene.player.rotation));
@@ -31,7 +31,7 @@ engine::Task SceneDataLoadProcess::Execute() {
         if (hooks_.setQuizStartingCondition)
             hooks_.setQuizStartingCondition(transform.Position(), transform.Rotation());
     }
-    if (engine::GameObject* light = lightingObj_.Get())
+    if (engine::GameObject* light = lighting_obj_.Get())
         light->GetTransform().SetRotation(engine::math::Euler(scene.lighting.rotation));
 
     data_->LoadedSceneInfo = std::move(scene);

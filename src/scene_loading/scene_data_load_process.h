@@ -8,8 +8,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "src/foundation/process.h"
 #include "src/scene_loading/asset_load_data.h"
+#include "src/scene_loading/process.h"
 
 namespace orvana {
 
@@ -37,8 +37,8 @@ public:
 
 private:
     std::shared_ptr<AssetLoadData> data_;
-    engine::Handle<engine::GameObject> playerCapsule_;
-    engine::Handle<engine::GameObject> lightingObj_;
+    engine::Handle<engine::GameObject> player_capsule_;
+    engine::Handle<engine::GameObject> lighting_obj_;
     PlayerStartHooks hooks_;
 };
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/foundation/json_serializeable.h"
+#include "src/records/json_serializable.h"
 
 namespace orvana {
 

@@ -1,7 +1,7 @@
 #include "src/scene_loading/scene_persistence.h"
 
 #include "engine/storage/preferences.h"
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/prefs_key.h"
 
 namespace orvana {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/foundation/singleton_pattern.h"
+#include "src/app_shell/singleton_pattern.h"
 
 namespace orvana {
 

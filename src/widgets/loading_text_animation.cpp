@@ -11,13 +11,13 @@ void LoadingTextAnimation::Start() {
 }
 
 void LoadingTextAnimation::Play() {
-    if (!IsTaskRunning(anim))
-        anim = StartTask(CaptionLoop());
+    if (!IsTaskRunning(anim_))
+        anim_ = StartTask(CaptionLoop());
 }
 
 void LoadingTextAnimation::Stop() {
-    StopTask(anim);
-    anim = 0;
+    StopTask(anim_);
+    anim_ = 0;
 }
 
 engine::Task LoadingTextAnimation::CaptionLoop() {

@@ -25,14 +25,14 @@ public:
     // Starts the caption loop unless it runs already.
     void Play();
     void Stop();
-    bool IsPlaying() const { return IsTaskRunning(anim); }
+    bool IsPlaying() const { return IsTaskRunning(anim_); }
 
     void Start() override;
 
 private:
     engine::Task CaptionLoop();
 
-    engine::TaskId anim = 0;
+    engine::TaskId anim_ = 0;
 };
 
 }  // namespace orvana

@@ -22,7 +22,7 @@ void RectangleDivider::OnDestroy() {
 void RectangleDivider::ClearContents() {
     contentPositions.clear();
     contentScales.clear();
-    spawnedContents.clear();
+    spawned_contents_.clear();
 }
 
 engine::GameObject* RectangleDivider::SpawnCell() {
@@ -77,7 +77,7 @@ void RectangleDivider::Execute(std::int32_t count) {
         transform.SetLocalScale(engine::Vector3(1, 1, 1));
         if (auto* rect = cell->GetComponent<engine::RectTransform>())
             rect->sizeDelta = size;
-        spawnedContents.emplace_back(cell);
+        spawned_contents_.emplace_back(cell);
     }
 }
 

@@ -37,7 +37,7 @@ public:
     // Lays out and creates `count` cells (at most two rows of maxColumn).
     void Execute(std::int32_t count);
     const std::vector<engine::Handle<engine::GameObject>>& GetAllSpawnedContents() const {
-        return spawnedContents;
+        return spawned_contents_;
     }
     // Forgets the layout and the created cells; the cells themselves stay.
     void ClearContents();
@@ -48,7 +48,7 @@ public:
 private:
     engine::GameObject* SpawnCell();
 
-    std::vector<engine::Handle<engine::GameObject>> spawnedContents;
+    std::vector<engine::Handle<engine::GameObject>> spawned_contents_;
 };
 
 }  // namespace orvana

@@ -13,9 +13,9 @@
 #include "engine/services/services.h"
 #include "engine/services/vr_device.h"
 #include "src/account/account_events.h"
-#include "src/foundation/error_receiver.h"
-#include "src/foundation/execute_on_main_thread.h"
-#include "tests/foundation/call_fixture.h"
+#include "src/app_shell/error_receiver.h"
+#include "src/app_shell/execute_on_main_thread.h"
+#include "tests/support/call_fixture.h"
 
 namespace orvana::testing {
 

@@ -7,8 +7,8 @@
 #include "src/account/account_error_observers.h"
 #include "src/account/google_state_controller.h"
 #include "src/account/network_connection_info.h"
-#include "src/foundation/orvana_helper.h"
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/prefs_key.h"
+#include "src/records/texture_files.h"
 #include "tests/account/account_fixture.h"
 
 namespace orvana {

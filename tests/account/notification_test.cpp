@@ -7,7 +7,7 @@
 #include "engine/storage/data_directory.h"
 #include "src/account/in_app_notification_ui.h"
 #include "src/account/notification_receiver.h"
-#include "src/foundation/binary_save_handler.h"
+#include "src/records/binary_save_handler.h"
 #include "src/screens/account_screens.h"
 #include "tests/account/account_fixture.h"
 

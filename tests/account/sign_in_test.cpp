@@ -7,7 +7,7 @@
 #include "src/account/orvana_data_manager.h"
 #include "src/account/session_checks.h"
 #include "src/account/should_login.h"
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/prefs_key.h"
 #include "tests/account/account_fixture.h"
 
 namespace orvana {

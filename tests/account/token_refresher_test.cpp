@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/prefs_key.h"
 #include "tests/account/account_fixture.h"
 
 namespace orvana {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,30 @@ TEST_F(WorldTest, LifecycleRunsInFrameOrder) {
     EXPECT_EQ(Take(),
               (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
     EXPECT_FALSE(handle);
+}
+
+TEST_F(WorldTest, FramePhasesRunInTheDocumentedOrder) {
+    world.SetInputPhase([this] { lines.push_back("input"); });
+    world.SetNetworkPhase([this] { lines.push_back("network"); });
+    world.SetMainThreadPhase([this] { lines.push_back("main thread"); });
+    world.CreateGameObject("A")->AddComponent<Recorder>("a");
+    Take();
+    world.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"input", "network", "main thread", "a.Start",
+                                                "a.Update", "a.LateUpdate"}));
+}
+
+TEST(WorldPacing, FramesStartNoSoonerThanThePeriodApart) {
+    World world(0.0);
+    world.SetFramePeriod(0.02);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        world.Step();
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(60));
+    world.SetFramePeriod(0);
+    const auto unpaced = std::chrono::steady_clock::now();
+    world.Step();
+    EXPECT_LT(std::chrono::steady_clock::now() - unpaced, std::chrono::milliseconds(20));
 }
 
 TEST_F(WorldTest, ActivationEnablesParentsFirstAndDisablesChildrenFirst) {
@@ -208,7 +233,8 @@ public:
 TEST(WorldDestruction, HooksOnADyingObjectCannotOutliveIt) {
     World world;
     GameObject* object = world.CreateGameObject("Dying");
-    for (int i = 0; i < 8; ++i) object->AddComponent<StubbornOnDestroy>();
+    for (int i = 0; i < 8; ++i)
+        object->AddComponent<StubbornOnDestroy>();
     world.Destroy(object);
     world.Step();
     world.Step();

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/storage/preferences.h"
-#include "src/foundation/prefs_key.h"
+#include "src/configuration/prefs_key.h"
 #include "src/localization/text_localization_manager.h"
-#include "tests/foundation/temp_data_directory.h"
+#include "tests/support/temp_data_directory.h"
 
 namespace orvana::testing {
 

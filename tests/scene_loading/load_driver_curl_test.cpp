@@ -57,7 +57,10 @@ TEST(LoadDriverOverHttpTest, LoadsASceneWithSpacesInItsNameFromALoopbackServer) 
         R"({"name":"Sistem Tata Surya","uid":"u-1","player":{"position":{"x":1,"y":0,"z":2}}})";
     StorageServer server(document);
     ASSERT_TRUE(server.Base().find(":0/") == std::string::npos) << "no port could be bound";
-    ConstantStrings::Configure({"http://127.0.0.1:1/functions/", server.Base()});
+    ViewerSettings addresses;
+    addresses.cloudFunctionBaseUrl = "http://127.0.0.1:1/functions/";
+    addresses.storageBaseUrl = server.Base();
+    ConstantStrings::Configure(addresses);
     engine::Http::SetTransport(std::make_unique<engine::CurlTransport>());
     testing::LoadTestEnvironment::ChooseScene("Sistem Tata Surya", "author 1");
 

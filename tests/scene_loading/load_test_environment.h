@@ -20,17 +20,18 @@
 #include "engine/services/services.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "src/foundation/analytics_object.h"
-#include "src/foundation/android_dialog.h"
-#include "src/foundation/binary_save_handler.h"
-#include "src/foundation/constant_strings.h"
-#include "src/foundation/execute_on_main_thread.h"
-#include "src/foundation/log_handler.h"
-#include "src/foundation/prefs_key.h"
-#include "src/scene_loading/load_assets_from_persistence_file.h"
+#include "src/app_shell/execute_on_main_thread.h"
+#include "src/app_shell/native_dialog.h"
+#include "src/configuration/constant_strings.h"
+#include "src/configuration/prefs_key.h"
+#include "src/configuration/viewer_settings.h"
+#include "src/diagnostics/analytics_object.h"
+#include "src/logging/log_handler.h"
+#include "src/records/binary_save_handler.h"
+#include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_loading/scene_persistence.h"
 #include "src/widgets/radial_progress_bar.h"
-#include "tests/foundation/temp_data_directory.h"
+#include "tests/support/temp_data_directory.h"
 
 namespace orvana::testing {
 
@@ -40,7 +41,10 @@ class LoadTestEnvironment {
 public:
     LoadTestEnvironment() {
         engine::PlayerPrefs::Open(engine::DataDirectory::Root() / "prefs.sqlite");
-        ConstantStrings::Configure({"http://functions.test/", kStorageBase});
+        ViewerSettings addresses;
+        addresses.cloudFunctionBaseUrl = "http://functions.test/";
+        addresses.storageBaseUrl = kStorageBase;
+        ConstantStrings::Configure(addresses);
 
         fake = &engine::FakeTransport::Install();
         auto dialogService = std::make_unique<engine::HeadlessDialogService>();

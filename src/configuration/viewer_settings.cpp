@@ -1,0 +1,265 @@
+// One table lists every setting with its key, kind and member; reading the file, the overrides
+// and the help text all work from it, so a new setting is one member and one row.
+#include "src/configuration/viewer_settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+
+#include "engine/storage/file_io.h"
+#include "src/configuration/constant_strings.h"
+#include "src/logging/redaction.h"
+#include "src/records/json_serializable.h"
+
+namespace orvana {
+namespace {
+
+enum class Kind { Url, Page, Folder, Seconds, Text, File };
+
+struct Entry {
+    std::string_view key;
+    Kind kind;
+    std::string ViewerSettings::*text = nullptr;  // every kind but Seconds
+    double ViewerSettings::*number = nullptr;     // Seconds
+    std::string_view meaning;
+};
+
+const std::vector<Entry>& Table() {
+    static const std::vector<Entry> table = {
+        {"cloudFunctionBaseUrl", Kind::Url, &ViewerSettings::cloudFunctionBaseUrl, nullptr,
+         "base address of the cloud functions; a function's name is appended"},
+        {"videoFunctionBaseUrl", Kind::Url, &ViewerSettings::videoFunctionBaseUrl, nullptr,
+         "base address of the video cloud function \"getMP4URL\""},
+        {"storageBaseUrl", Kind::Url, &ViewerSettings::storageBaseUrl, nullptr,
+         "base address of the storage bucket (scene documents, media, archives, status)"},
+        {"signInBaseUrl", Kind::Url, &ViewerSettings::signInBaseUrl, nullptr,
+         "base address of the sign-in service"},
+        {"archiveBuildFolder", Kind::Folder, &ViewerSettings::archiveBuildFolder, nullptr,
+         "folder of the asset archive set built for this viewer, under the archive folder"},
+        {"archiveStallSeconds", Kind::Seconds, nullptr, &ViewerSettings::archiveStallSeconds,
+         "how long an archive download may stall before the viewer gives up"},
+        {"ViewerLogger.testToken", Kind::Text, &ViewerSettings::viewerLoggerTestToken, nullptr,
+         "bearer token of the log posts to \"viewerPostLog\""},
+        {"caFile", Kind::File, &ViewerSettings::caFile, nullptr,
+         "extra CA certificates (PEM) trusted for TLS, besides the system's"},
+        {"googleClientId", Kind::Text, &ViewerSettings::googleClientId, nullptr,
+         "OAuth 2.0 client id of the viewer at the Google identity provider"},
+        {"googleAuthorizationUrl", Kind::Page, &ViewerSettings::googleAuthorizationUrl, nullptr,
+         "the identity provider's authorization address, opened in the system browser"},
+        {"googleTokenUrl", Kind::Page, &ViewerSettings::googleTokenUrl, nullptr,
+         "the identity provider's token address, where the sign-in code is exchanged"},
+        {"pushBaseUrl", Kind::Url, &ViewerSettings::pushBaseUrl, nullptr,
+         "base address of the push message channel (long polling)"},
+        {"internetProbeUrl", Kind::Page, &ViewerSettings::internetProbeUrl, nullptr,
+         "a plain HTTP page read to learn whether the internet can be reached"},
+        {"VersionChecker.device", Kind::Text, &ViewerSettings::viewerDevice, nullptr,
+         "the device kind whose newest viewer version is asked for"},
+        {"VersionChecker.packageId", Kind::Text, &ViewerSettings::storePackageId, nullptr,
+         "the application's package id on the store page offered for updates"},
+    };
+    return table;
+}
+
+ViewerSettings& CurrentSlot() {
+    static ViewerSettings settings;
+    return settings;
+}
+
+const Entry* FindEntry(std::string_view key) {
+    for (const Entry& entry : Table()) {
+        if (entry.key == key)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool Refuse(std::string* error, std::string text) {
+    if (error)
+        *error = std::move(text);
+    return false;
+}
+
+std::string KindName(Kind kind) {
+    switch (kind) {
+        case Kind::Url:
+            return "url";
+        case Kind::Page:
+            return "page";
+        case Kind::Folder:
+            return "folder";
+        case Kind::Seconds:
+            return "seconds";
+        case Kind::Text:
+            return "text";
+        case Kind::File:
+            return "file";
+    }
+    return "text";
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Checks and normalises a text value of the entry's kind into `settings`.
+bool StoreText(const Entry& entry, std::string value, ViewerSettings& settings,
+               std::string* error) {
+    const std::string name = "setting \"" + std::string(entry.key) + "\"";
+    switch (entry.kind) {
+        case Kind::Url:
+            if (!StartsWithNoCase(value, "http://") && !StartsWithNoCase(value, "https://"))
+                return Refuse(error, name + " must be an http:// or https:// address");
+            if (value.find_first_of(" \t\r\n") != std::string::npos)
+                return Refuse(error, name + " must not contain blanks");
+            if (value.back() != '/')
+                value.push_back('/');
+            break;
+        case Kind::Page:
+            if (!StartsWithNoCase(value, "http://") && !StartsWithNoCase(value, "https://"))
+                return Refuse(error, name + " must be an http:// or https:// address");
+            if (value.find_first_of(" \t\r\n") != std::string::npos)
+                return Refuse(error, name + " must not contain blanks");
+            break;
+        case Kind::Folder:
+            if (value.empty() || value.front() == '/' || value.find('\\') != std::string::npos ||
+                value.find("..") != std::string::npos ||
+                value.find_first_of("?# \t\r\n") != std::string::npos) {
+                return Refuse(error, name +
+                                         " must be a relative folder name (no \"..\", no leading "
+                                         "\"/\", no blanks, \"?\" or \"#\")");
+            }
+            if (value.back() != '/')
+                value.push_back('/');
+            break;
+        case Kind::File:
+            if (!value.empty()) {
+                std::error_code unreadable;
+                if (!std::filesystem::is_regular_file(value, unreadable))
+                    return Refuse(error, name + ": no such file " + value);
+            }
+            break;
+        case Kind::Text:
+        case Kind::Seconds:
+            break;
+    }
+    settings.*(entry.text) = std::move(value);
+    return true;
+}
+
+bool StoreSeconds(const Entry& entry, double value, ViewerSettings& settings, std::string* error) {
+    if (!std::isfinite(value) || value <= 0)
+        return Refuse(error,
+                      "setting \"" + std::string(entry.key) + "\" must be a positive number");
+    settings.*(entry.number) = value;
+    return true;
+}
+
+}  // namespace
+
+std::vector<ViewerSettings::Description> ViewerSettings::Describe() {
+    const ViewerSettings defaults;
+    std::vector<Description> descriptions;
+    for (const Entry& entry : Table()) {
+        std::string value;
+        if (entry.number) {
+            char digits[32];
+            const auto result =
+                std::to_chars(digits, digits + sizeof digits, defaults.*(entry.number));
+            value.assign(digits, result.ptr);
+        } else {
+            value = defaults.*(entry.text);
+        }
+        descriptions.push_back({std::string(entry.key), KindName(entry.kind), std::move(value),
+                                std::string(entry.meaning)});
+    }
+    return descriptions;
+}
+
+const ViewerSettings& ViewerSettings::Current() {
+    return CurrentSlot();
+}
+
+void ViewerSettings::Reset() {
+    CurrentSlot() = ViewerSettings{};
+}
+
+bool ViewerSettings::LoadFile(const std::filesystem::path& path, std::string* error) {
+    constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+    const auto text = engine::ReadWholeFile(path, kMaxFileBytes);
+    if (!text)
+        return Refuse(error, "cannot read configuration file " + path.string());
+    std::string reason;
+    if (!LoadJson(*text, &reason))
+        return Refuse(error, path.string() + ": " + reason);
+    return true;
+}
+
+bool ViewerSettings::LoadJson(std::string_view text, std::string* error) {
+    Json tree;
+    std::string reason;
+    if (!ParseJsonText(text, tree, &reason))
+        return Refuse(error, "not JSON: " + reason);
+    if (!tree.is_object())
+        return Refuse(error, "the configuration must be a JSON object");
+    ViewerSettings updated = CurrentSlot();
+    for (const auto& [key, value] : tree.items()) {
+        const Entry* entry = FindEntry(key);
+        if (!entry)
+            return Refuse(error, "unknown setting \"" + key + "\"");
+        if (entry->kind == Kind::Seconds) {
+            if (!value.is_number())
+                return Refuse(error, "setting \"" + key + "\" must be a number");
+            if (!StoreSeconds(*entry, value.get<double>(), updated, error))
+                return false;
+        } else {
+            if (!value.is_string())
+                return Refuse(error, "setting \"" + key + "\" must be a string");
+            if (!StoreText(*entry, value.get<std::string>(), updated, error))
+                return false;
+        }
+    }
+    CurrentSlot() = std::move(updated);
+    return true;
+}
+
+bool ViewerSettings::Set(std::string_view key, std::string_view value, std::string* error) {
+    const Entry* entry = FindEntry(key);
+    if (!entry)
+        return Refuse(error, "unknown setting \"" + std::string(key) + "\"");
+    ViewerSettings updated = CurrentSlot();
+    if (entry->kind == Kind::Seconds) {
+        double number = 0;
+        const auto [end, status] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
+        if (status != std::errc() || end != value.data() + value.size())
+            return Refuse(error, "setting \"" + std::string(key) + "\" must be a number");
+        if (!StoreSeconds(*entry, number, updated, error))
+            return false;
+    } else if (!StoreText(*entry, std::string(value), updated, error)) {
+        return false;
+    }
+    CurrentSlot() = std::move(updated);
+    return true;
+}
+
+void ViewerSettings::Apply() {
+    const ViewerSettings& settings = Current();
+    ConstantStrings::Configure(settings);
+    Redaction::AddSecret(settings.viewerLoggerTestToken);
+}
+
+engine::CurlTransportOptions ViewerSettings::TransportOptions() {
+    engine::CurlTransportOptions options;
+    options.ca_file = Current().caFile;
+    return options;
+}
+
+}  // namespace orvana

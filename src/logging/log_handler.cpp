@@ -1,0 +1,63 @@
+// Appends to the log file with one open-write-close per entry, so that every entry is on disk
+// before the caller goes on, even when the application is killed right after.
+#include "src/logging/log_handler.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/storage/data_directory.h"
+#include "src/logging/redaction.h"
+
+namespace orvana {
+namespace {
+
+LogHandler::Observer& ObserverSlot() {
+    static LogHandler::Observer observer;
+    return observer;
+}
+
+}  // namespace
+
+bool LogHandler::WriteLogBreakpoint(std::string_view context) {
+    std::string text;
+    text.reserve(context.size() + 16);
+    text.append("\nBreakpoint : ").append(context).append("\n");
+    return Append(text);
+}
+
+bool LogHandler::WriteToViewerLog(std::string_view logEntry) {
+    return Append(logEntry);
+}
+
+void LogHandler::SetObserver(Observer observer) {
+    ObserverSlot() = std::move(observer);
+}
+
+std::string LogHandler::LogFilePath() {
+    return engine::DataDirectory::PersistentDataPath() + "/ViewerLog.txt";
+}
+
+bool LogHandler::Append(std::string_view entry) {
+    // Credentials never reach the file or the observer.
+    const std::string text = Redact(entry);
+    if (const Observer& observer = ObserverSlot())
+        observer(text);
+
+    const std::string path = LogFilePath();
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size > static_cast<std::uintmax_t>(kMaxFileBytes)) {
+        std::filesystem::remove(path, error);
+    }
+
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+}  // namespace orvana

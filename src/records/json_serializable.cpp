@@ -1,0 +1,364 @@
+// The JSON reader and writer behind every record: a depth-limited parser, forgiving scalar
+// conversions and the tree access the record templates use.
+#include "src/records/json_serializable.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace orvana {
+namespace {
+
+// An integer of type I from any JSON number; 0 for other types, out-of-range or non-finite values.
+template <class I>
+I IntegerFrom(const Json& tree) {
+    if (tree.is_number_unsigned()) {
+        const auto value = tree.get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
+            return 0;
+        return static_cast<I>(value);
+    }
+    if (tree.is_number_integer()) {
+        const auto value = tree.get<std::int64_t>();
+        if (value < std::numeric_limits<I>::min() || value > std::numeric_limits<I>::max()) {
+            return 0;
+        }
+        return static_cast<I>(value);
+    }
+    if (tree.is_number_float()) {
+        const double value = std::trunc(tree.get<double>());
+        // The upper bound is exclusive: max() + 1 is exact in a double, max() itself may not be.
+        constexpr double upper = 2.0 * static_cast<double>(std::numeric_limits<I>::max() / 2 + 1);
+        constexpr double lower = static_cast<double>(std::numeric_limits<I>::min());
+        if (!std::isfinite(value) || value < lower || value >= upper)
+            return 0;
+        return static_cast<I>(value);
+    }
+    return 0;
+}
+
+double DoubleFrom(const Json& tree) {
+    if (!tree.is_number())
+        return 0.0;
+    const double value = tree.get<double>();
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// A float stored as the double of its shortest decimal form, so that 0.1f is written "0.1" and
+// reads back as the same float.
+double WidenFloat(float value) {
+    if (!std::isfinite(value))
+        return 0.0;
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    if (error != std::errc())
+        return static_cast<double>(value);
+    double wide = 0.0;
+    std::from_chars(digits, end, wide);
+    return wide;
+}
+
+// Builds the tree from the reader's events in linear time, refusing nesting deeper than
+// kMaxJsonDepth and more than kMaxJsonValues values. (The library's own builder looks up every
+// key in an insertion-ordered object, which makes a wide object quadratic.) A repeated key keeps
+// its first place and takes the last value, as the library does.
+class LimitedTreeBuilder final : public nlohmann::json_sax<Json> {
+public:
+    explicit LimitedTreeBuilder(Json& root) : root_(root) {}
+
+    bool null() override { return Insert(Json(nullptr)) != nullptr; }
+    bool boolean(bool value) override { return Insert(Json(value)) != nullptr; }
+    bool number_integer(number_integer_t value) override { return Insert(Json(value)) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) override {
+        return Insert(Json(value)) != nullptr;
+    }
+    bool number_float(number_float_t value, const string_t&) override {
+        return Insert(Json(value)) != nullptr;
+    }
+    bool string(string_t& value) override { return Insert(Json(std::move(value))) != nullptr; }
+    bool binary(binary_t&) override { return Fail("binary values are not JSON"); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool key(string_t& value) override {
+        key_ = std::move(value);
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        error_ = error.what();
+        return false;
+    }
+
+    const std::string& Error() const { return error_; }
+
+private:
+    // Objects up to this many keys find repeated keys by a scan; wider ones keep an index.
+    static constexpr std::size_t kScanLimit = 16;
+
+    struct Frame {
+        Json* container;
+        std::unordered_map<std::string, std::size_t> index;  // key -> position, wide objects
+    };
+
+    bool Fail(std::string message) {
+        error_ = std::move(message);
+        return false;
+    }
+
+    bool Open(Json&& container) {
+        if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth))
+            return Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        Json* placed = Insert(std::move(container));
+        if (!placed)
+            return false;
+        stack_.push_back(Frame{placed, {}});
+        return true;
+    }
+
+    bool Close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    // Places a value where the reader is; its address stays valid until its parent grows again,
+    // which happens only after the value (and everything inside it) is complete.
+    Json* Insert(Json&& value) {
+        if (++values_ > kMaxJsonValues) {
+            Fail("more than " + std::to_string(kMaxJsonValues) + " values");
+            return nullptr;
+        }
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Frame& top = stack_.back();
+        if (top.container->is_array()) {
+            auto& array = top.container->get_ref<Json::array_t&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        auto& members = top.container->get_ref<Json::object_t&>();
+        using Members = std::vector<Json::object_t::value_type>;
+        Members& list = members;
+        if (std::size_t* at = FindKey(top, list)) {
+            list[*at].second = std::move(value);
+            return &list[*at].second;
+        }
+        list.emplace_back(key_, std::move(value));
+        if (list.size() > kScanLimit) {
+            if (top.index.empty()) {
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    top.index.emplace(list[i].first, i);
+            } else {
+                top.index.emplace(list.back().first, list.size() - 1);
+            }
+        }
+        return &list.back().second;
+    }
+
+    std::size_t* FindKey(Frame& top, const std::vector<Json::object_t::value_type>& list) {
+        if (!top.index.empty()) {
+            auto it = top.index.find(key_);
+            return it == top.index.end() ? nullptr : &it->second;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].first == key_) {
+                scan_hit_ = i;
+                return &scan_hit_;
+            }
+        }
+        return nullptr;
+    }
+
+    Json& root_;
+    std::vector<Frame> stack_;
+    std::string key_;
+    std::size_t values_ = 0;
+    std::size_t scan_hit_ = 0;
+    std::string error_;
+};
+
+}  // namespace
+
+bool ParseJsonText(std::string_view text, Json& out, std::string* error) {
+    // The library's lexer takes a NUL byte for the end of the text; JSON never holds a raw one.
+    if (text.find('\0') != std::string_view::npos) {
+        if (error)
+            *error = "NUL byte in JSON text";
+        return false;
+    }
+    return json_detail::BuildTree(text, json_detail::TreeFormat::Text, out, error);
+}
+
+std::string DumpJsonText(const Json& tree) {
+    return tree.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace json_detail {
+
+bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error) {
+    Json tree;
+    LimitedTreeBuilder builder(tree);
+    bool ok = false;
+    std::string message;
+    try {
+        ok = format == TreeFormat::Text
+                 ? Json::sax_parse(bytes, &builder, Json::input_format_t::json)
+                 : Json::sax_parse(bytes, &builder, Json::input_format_t::cbor);
+        message = builder.Error();
+    } catch (const std::exception& caught) {
+        // The library throws for a few limits (an object count above what memory can address).
+        ok = false;
+        message = caught.what();
+    }
+    if (!ok) {
+        if (error)
+            *error = message.empty() ? "unreadable input" : message;
+        return false;
+    }
+    out = std::move(tree);
+    return true;
+}
+
+const Json* FindMember(const Json& object, std::string_view key) {
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::size_t ArraySize(const Json& array) {
+    return array.is_array() ? array.size() : 0;
+}
+
+const Json& ArrayElement(const Json& array, std::size_t index) {
+    return array[index];
+}
+
+void ForEachMember(const Json& object,
+                   void (*visit)(void* context, const std::string& key, const Json& value),
+                   void* context) {
+    if (!object.is_object())
+        return;
+    for (const auto& [key, value] : object.items())
+        visit(context, key, value);
+}
+
+void MakeObject(Json& tree) {
+    tree = Json::object();
+}
+
+void MakeArray(Json& tree, std::size_t reserve) {
+    tree = Json::array();
+    tree.get_ref<Json::array_t&>().reserve(reserve);
+}
+
+Json& AddMember(Json& object, std::string_view key) {
+    return object[std::string(key)];
+}
+
+Json& AppendElement(Json& array) {
+    return array.emplace_back();
+}
+
+std::string DumpWith(const void* source, WriteFn write) {
+    Json tree;
+    write(source, tree);
+    return DumpJsonText(tree);
+}
+
+bool ParseWith(std::string_view text, void* target, ReadFn read, bool require_object) {
+    Json tree;
+    if (!ParseJsonText(text, tree))
+        return false;
+    if (require_object && !tree.is_object())
+        return false;
+    read(target, tree);
+    return true;
+}
+
+}  // namespace json_detail
+
+void ReadValue(const Json& tree, std::string& out) {
+    if (tree.is_string()) {
+        out = tree.get_ref<const Json::string_t&>();
+    } else {
+        out.clear();
+    }
+}
+
+void ReadValue(const Json& tree, bool& out) {
+    out = tree.is_boolean() && tree.get<bool>();
+}
+void ReadValue(const Json& tree, int& out) {
+    out = IntegerFrom<int>(tree);
+}
+void ReadValue(const Json& tree, std::int64_t& out) {
+    out = IntegerFrom<std::int64_t>(tree);
+}
+void ReadValue(const Json& tree, double& out) {
+    out = DoubleFrom(tree);
+}
+
+void ReadValue(const Json& tree, float& out) {
+    const double value = DoubleFrom(tree);
+    const bool fits = std::abs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+    out = fits ? static_cast<float>(value) : 0.0f;
+}
+
+void ReadValue(const Json& tree, glm::vec3& out) {
+    out = glm::vec3(0.0f);
+    if (!tree.is_object())
+        return;
+    const char* const keys[] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        if (const Json* value = json_detail::FindMember(tree, keys[i]))
+            ReadValue(*value, out[i]);
+    }
+}
+
+void ReadValue(const Json& tree, Json& out) {
+    out = tree;
+}
+
+void ReadValue(Json&& tree, Json& out) {
+    out = std::move(tree);
+}
+
+void WriteValue(Json& tree, const std::string& value) {
+    tree = value;
+}
+void WriteValue(Json& tree, bool value) {
+    tree = value;
+}
+void WriteValue(Json& tree, int value) {
+    tree = value;
+}
+void WriteValue(Json& tree, std::int64_t value) {
+    tree = value;
+}
+void WriteValue(Json& tree, float value) {
+    tree = WidenFloat(value);
+}
+void WriteValue(Json& tree, double value) {
+    tree = std::isfinite(value) ? value : 0.0;
+}
+
+void WriteValue(Json& tree, const glm::vec3& value) {
+    tree = Json::object();
+    tree["x"] = WidenFloat(value.x);
+    tree["y"] = WidenFloat(value.y);
+    tree["z"] = WidenFloat(value.z);
+}
+
+void WriteValue(Json& tree, const Json& value) {
+    tree = value;
+}
+
+}  // namespace orvana

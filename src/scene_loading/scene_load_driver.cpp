@@ -1,0 +1,206 @@
+// The load: archive cache checks, the scene document online or offline with its failure dialogs,
+// then the chain, the load-time event and the completion event.
+#include "src/scene_loading/scene_load_driver.h"
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/http.h"
+#include "engine/net/url_encoding.h"
+#include "engine/storage/archive_cache.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/preferences.h"
+#include "engine/storage/safe_path.h"
+#include "src/app_shell/native_dialog.h"
+#include "src/configuration/constant_strings.h"
+#include "src/configuration/prefs_key.h"
+#include "src/diagnostics/analytics_object.h"
+#include "src/logging/log_handler.h"
+#include "src/records/binary_save_handler.h"
+#include "src/server_calls/web_request_helper.h"
+
+namespace orvana {
+namespace {
+
+static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes <= binary_store::kMaxFileBytes);
+
+void WriteLoadError(std::string_view error) {
+    engine::Log::Error("error : " + std::string(error));
+    LogHandler::WriteToViewerLog("Load Asset Error : " + std::string(error) + "\n");
+}
+
+}  // namespace
+
+std::string LoadAssetsFromPersistenceFile::SceneDocumentAddress(std::string_view authorId,
+                                                                std::string_view sceneName) {
+    return ConstantStrings::Current().SceneModelURL + engine::PercentEncodePathSegment(authorId) +
+           "/" + engine::PercentEncodePathSegment(sceneName) + "/Viewer.json";
+}
+
+std::string LoadAssetsFromPersistenceFile::SavedSceneDirectory(std::string_view sceneName) {
+    return engine::DataDirectory::PersistentDataPath() + "/SavedScenes/" +
+           engine::SafePathComponent(sceneName);
+}
+
+engine::Event<double>& LoadAssetsFromPersistenceFile::AnyLoadFinished() {
+    static engine::Event<double> event;
+    return event;
+}
+
+void LoadAssetsFromPersistenceFile::Awake() {
+    BuildLoadProcesses();
+}
+
+void LoadAssetsFromPersistenceFile::Start() {
+    timer_.emplace(GetWorld().GetClock());
+    StartTask(Load());
+}
+
+// The chain in load order. Each step ends by itself; none is chained through Next.
+void LoadAssetsFromPersistenceFile::BuildLoadProcesses() {
+    currently_loaded_data_ = std::make_shared<AssetLoadData>(
+        std::make_shared<engine::HttpRequest>("GET", ""), std::nullopt, _rpb, std::string(),
+        std::vector<std::shared_ptr<engine::AudioClip>>{},
+        std::map<int, std::vector<CustomImageData>>{}, std::vector<std::string>{});
+    const auto& data = currently_loaded_data_;
+    load_processes_.clear();
+    load_processes_.push_back(
+        std::make_shared<SceneDataLoadProcess>(data, playerCapsule, lightingObj, playerStartHooks));
+    // The sky step joins here, added with the sky and music loading.
+    load_processes_.push_back(std::make_shared<RadialProgressBarSetupProcess>(data));
+    // Then, in this order, as their work is added:
+    //   object name translation and object placement (with the object placement),
+    //   background music (with the sky and music loading),
+    //   recorded audio, custom images, uploaded videos (with the media downloads),
+    //   interaction placement (with the object placement),
+    //   the questions (with the quiz).
+}
+
+engine::Task LoadAssetsFromPersistenceFile::Load() {
+    if (enterBlankSkyState)
+        enterBlankSkyState(_gallerySphere.Get());
+    is_finish_loading_ = false;
+    timer_->Restart();
+
+    if (engine::PlayerPrefs::GetBool(PrefsKey::ShouldRefreshAssetBundle)) {
+        engine::ArchiveCache::ClearCache();
+        engine::PlayerPrefs::SetBool(PrefsKey::ShouldRefreshAssetBundle, false);
+    }
+    while (!engine::ArchiveCache::IsReady())
+        co_await engine::NextFrame{};
+    while (isArchiveLoaderInitializing && isArchiveLoaderInitializing())
+        co_await engine::NextFrame{};
+
+    is_offline_ = engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline";
+    std::string sceneDirectory =
+        SavedSceneDirectory(engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneName));
+    document_ready_ = false;
+    if (is_offline_) {
+        ReadSavedSceneDocument(sceneDirectory);
+    } else {
+        co_await FetchSceneDocument(std::move(sceneDirectory));
+    }
+    if (!document_ready_)
+        co_return;
+
+    for (const std::shared_ptr<IProcess>& step : load_processes_)
+        co_await step->Execute();
+
+    timer_->Stop();
+    // The small addition absorbs the binary rounding of fixed frame steps.
+    last_load_duration_ms_ = std::floor(timer_->ElapsedMilliseconds() + 1e-6);
+    AnalyticsObject::Send("Assets Loading Data", "Load Duration", last_load_duration_ms_);
+    _onLoadAssetFinished.Invoke();
+    is_finish_loading_ = true;
+    is_finished_setting_up_ = true;
+    AnyLoadFinished().Invoke(last_load_duration_ms_);
+}
+
+engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string sceneDirectory) {
+    const std::string address = WebRequestHelper::RandomizeUrl(
+        SceneDocumentAddress(engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID),
+                             engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneName)));
+    if (RadialProgressBar* progress = _rpb.Get())
+        progress->SetInfoText("Scene Data");
+
+    // Leaving the screen during the request cancels it.
+    engine::AbortUnlessDone guard(engine::HttpRequest::Get(address));
+    const std::shared_ptr<engine::HttpRequest>& request = guard.Request();
+    request->SetHeader("Expect", "");  // no expect-continue handshake
+    request->SetMaxResponseBytes(kMaxSceneDocumentBytes);
+    engine::Http::Send(request);
+    co_await engine::WaitFor(request);
+
+    switch (request->Result()) {
+        case engine::HttpResult::ConnectionError:
+            AnalyticsObject::Send("Assets Loading Network Error", "network Error", request->Text());
+            WriteLoadError(request->Error());
+            ShowDialogToGallery(kNetworkErrorMessage, kOkayButton);
+            co_return;
+        case engine::HttpResult::DataProcessingError:
+            ReportUnreadableDocument("Scene document could not be received: " + request->Error());
+            co_return;
+        default:
+            break;
+    }
+
+    std::string& text = currently_loaded_data_->JsonString;
+    text = request->Text();
+    if (text.empty()) {
+        engine::PlayerPrefs::SetString(PrefsKey::ShouldLogout, "true");
+        ShowDialogToGallery(kEmptyReplyMessage, kRetryLoginButton);
+        co_return;
+    }
+    // An error page is never a scene: the copy saved on the last good visit stays.
+    if (request->Result() == engine::HttpResult::ProtocolError) {
+        ReportUnreadableDocument("Scene document request failed with HTTP status " +
+                                 std::to_string(request->StatusCode()));
+        co_return;
+    }
+    Json tree;
+    if (!ParseJsonText(text, tree) || !tree.is_object()) {
+        ReportUnreadableDocument("Scene document is not readable");
+        co_return;
+    }
+    BinarySaveHandler<Json>().SaveData(sceneDirectory, kSavedSceneFile, tree);
+    co_await engine::NextFrame{};
+    document_ready_ = true;
+}
+
+void LoadAssetsFromPersistenceFile::ReadSavedSceneDocument(const std::string& sceneDirectory) {
+    std::error_code error;
+    if (!std::filesystem::exists(sceneDirectory + "/" + std::string(kSavedSceneFile), error)) {
+        ShowDialogToGallery(kNotDownloadedMessage, kOkayButton);
+        return;
+    }
+    std::optional<Json> tree = BinarySaveHandler<Json>().LoadData(sceneDirectory, kSavedSceneFile);
+    if (!tree || !tree->is_object()) {
+        ReportUnreadableDocument("Saved scene document is not readable");
+        return;
+    }
+    currently_loaded_data_->JsonString = DumpJsonText(*tree);
+    document_ready_ = true;
+}
+
+void LoadAssetsFromPersistenceFile::ReportUnreadableDocument(std::string_view reason) {
+    WriteLoadError(reason);
+    ShowDialogToGallery(kUnreadableMessage, kOkayButton);
+}
+
+void LoadAssetsFromPersistenceFile::ShowDialogToGallery(std::string_view message,
+                                                        std::string_view button) {
+    // The action runs later from the main-thread queue; it reaches the world that runs then.
+    AndroidDialog::Show(
+        std::string(message),
+        AndroidDialog::Option{std::string(button), [] {
+                                  if (engine::World* world = engine::World::Current())
+                                      world->LoadScene(std::string(kGalleryScreen));
+                              }});
+}
+
+}  // namespace orvana

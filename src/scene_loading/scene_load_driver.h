@@ -1,0 +1,112 @@
+// The scene load driver of the viewer screens: fetches the chosen scene's document (or reads the
+// copy saved on an earlier online visit), then runs the load chain, one step after another, and
+// reports the end through its completion event and the process-wide finish flag.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "engine/core/time.h"
+#include "src/scene_loading/asset_load_data.h"
+#include "src/scene_loading/process.h"
+#include "src/scene_loading/scene_data_load_process.h"
+#include "src/widgets/radial_progress_bar.h"
+
+namespace orvana {
+
+class LoadAssetsFromPersistenceFile : public engine::Component {
+public:
+    // Texts of the failure dialogs and their buttons; every button leads back to the gallery.
+    static constexpr std::string_view kNetworkErrorMessage =
+        "Network Error, please check your connection !";
+    static constexpr std::string_view kEmptyReplyMessage =
+        "Connection lost, please try logging in again !";
+    static constexpr std::string_view kNotDownloadedMessage =
+        "Scene data was not downloaded. Please try loading another saved scene.";
+    static constexpr std::string_view kUnreadableMessage =
+        "Scene data could not be read. Please try again later.";
+    static constexpr std::string_view kOkayButton = "Okay";
+    static constexpr std::string_view kRetryLoginButton = "Retry Login";
+    static constexpr std::string_view kGalleryScreen = "Gallery";
+    static constexpr std::string_view kSavedSceneFile = "scene.dat";
+
+    // True once the chain of the last load has ended; false while a load runs and after a load
+    // that stopped at a failure dialog. Process-wide.
+    static bool IsFinishLoading() { return is_finish_loading_; }
+    // Whole milliseconds that the last completed load took (0 before the first).
+    static double LastLoadDurationMilliseconds() { return last_load_duration_ms_; }
+    // Raised after every completed load, on any screen, with its duration in whole milliseconds
+    // (the headless driver reports it).
+    static engine::Event<double>& AnyLoadFinished();
+    // Scene documents larger than this are refused: a scene of ten thousand objects is about
+    // 3.5 MB, and a document is read into a tree of many times its size.
+    static constexpr std::size_t kMaxSceneDocumentBytes = std::size_t(16) << 20;
+
+    // The scene document's address without the cache-busting query: storage base +
+    // "orvana-lab/UserData/" + author + "/" + scene + "/Viewer.json", each name one encoded
+    // path segment.
+    static std::string SceneDocumentAddress(std::string_view authorId, std::string_view sceneName);
+    // persistent data directory + "/SavedScenes/" + the scene name as one safe path component.
+    static std::string SavedSceneDirectory(std::string_view sceneName);
+
+    // --- settings, set when the screen is composed
+    engine::Handle<engine::GameObject> playerCapsule;  // the viewer's body
+    engine::Handle<engine::GameObject> BGMMusicObj;
+    engine::Handle<engine::GameObject> lightingObj;  // the directional light
+    engine::Handle<engine::GameObject> _groundMenu;
+    engine::Handle<engine::GameObject> _gallerySphere;
+    engine::Handle<engine::GameObject> _objectContainer;
+    engine::Handle<engine::GameObject> _interactionContainer;
+    engine::Handle<RadialProgressBar> _rpb;
+    // Raised once, when the chain has ended.
+    engine::Event<> _onLoadAssetFinished;
+
+    // Hooks to components composed with later work; an empty hook is skipped.
+    // The scene state machine enters its blank-sky state, showing the gallery sphere.
+    std::function<void(engine::GameObject* gallerySphere)> enterBlankSkyState;
+    // True while the archive loader exists and has not finished its initialisation.
+    std::function<bool()> isArchiveLoaderInitializing;
+    PlayerStartHooks playerStartHooks;
+
+    // --- state
+    const std::shared_ptr<AssetLoadData>& CurrentlyLoadedData() const {
+        return currently_loaded_data_;
+    }
+    const std::vector<std::shared_ptr<IProcess>>& LoadProcesses() const { return load_processes_; }
+    bool IsFinishedSettingUp() const { return is_finished_setting_up_; }
+    bool IsOffline() const { return is_offline_; }
+
+    // Builds the chain once the screen's references are set.
+    void Awake() override;
+    // Starts the load.
+    void Start() override;
+
+private:
+    void BuildLoadProcesses();
+    engine::Task Load();
+    // Each sets document_ready_ when JsonString holds a document the chain can run on.
+    engine::Task FetchSceneDocument(std::string sceneDirectory);
+    void ReadSavedSceneDocument(const std::string& sceneDirectory);
+    void ReportUnreadableDocument(std::string_view reason);
+    void ShowDialogToGallery(std::string_view message, std::string_view button);
+
+    std::shared_ptr<AssetLoadData> currently_loaded_data_;
+    std::vector<std::shared_ptr<IProcess>> load_processes_;
+    bool is_finished_setting_up_ = false;
+    bool is_offline_ = false;
+    std::optional<engine::Stopwatch> timer_;
+    bool document_ready_ = false;
+
+    static inline bool is_finish_loading_ = false;
+    static inline double last_load_duration_ms_ = 0;
+};
+
+}  // namespace orvana

@@ -1,0 +1,54 @@
+// The log file: entry formats, the observer hook and the restart past three million bytes.
+#include "src/logging/log_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/storage/file_io.h"
+#include "tests/support/temp_data_directory.h"
+
+namespace orvana {
+namespace {
+
+std::string ReadLog() {
+    return engine::ReadWholeFile(LogHandler::LogFilePath()).value_or("<none>");
+}
+
+TEST(LogHandler, AppendsEntriesInTheirFormatsAndTellsTheObserver) {
+    testing::TempDataDirectory data;
+    EXPECT_EQ(LogHandler::LogFilePath(), data.Persistent() + "/ViewerLog.txt");
+    EXPECT_TRUE(LogHandler::WriteLogBreakpoint("first"));
+    EXPECT_TRUE(LogHandler::WriteToViewerLog("as is"));
+    EXPECT_TRUE(LogHandler::WriteLogBreakpoint(""));
+    EXPECT_EQ(ReadLog(), "\nBreakpoint : first\nas is\nBreakpoint : \n");
+    EXPECT_EQ(data.logged,
+              (std::vector<std::string>{"\nBreakpoint : first\n", "as is", "\nBreakpoint : \n"}));
+}
+
+TEST(LogHandler, DeletesTheFileOnceItIsLongerThanThreeMillionBytes) {
+    testing::TempDataDirectory data;
+    const std::string path = LogHandler::LogFilePath();
+    struct Case {
+        std::size_t existing;
+        bool kept;
+    };
+    for (const Case c : {Case{3000000, true}, Case{3000001, false}}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(c.existing, 'x');
+        ASSERT_TRUE(LogHandler::WriteToViewerLog("new"));
+        const std::string expected = c.kept ? std::string(c.existing, 'x') + "new" : "new";
+        EXPECT_TRUE(ReadLog() == expected) << c.existing;  // no 3 MB diff on failure
+    }
+}
+
+TEST(LogHandler, ReportsAFailedWrite) {
+    testing::TempDataDirectory data;
+    // A directory in the file's place cannot be opened for appending.
+    std::filesystem::create_directories(LogHandler::LogFilePath());
+    EXPECT_FALSE(LogHandler::WriteToViewerLog("lost"));
+    EXPECT_EQ(data.logged, std::vector<std::string>{"lost"});
+}
+
+}  // namespace
+}  // namespace orvana

@@ -1,0 +1,254 @@
+// Reading and writing records over their field lists: empty values for missing or mistyped
+// keys, forgiving numbers, declaration order, round trips, and the reader on a public suite.
+#include "src/records/json_serializable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace orvana {
+namespace {
+
+struct Inner : JSONSerializeable<Inner> {
+    std::string name;
+    int score = 0;
+    static constexpr auto Fields() {
+        return std::make_tuple(Field("name", &Inner::name), Field("score", &Inner::score));
+    }
+    bool operator==(const Inner&) const = default;
+};
+
+struct Sample : JSONSerializeable<Sample> {
+    int id = 0;
+    std::string title;
+    bool flag = false;
+    std::int64_t big = 0;
+    float ratio = 0;
+    double precise = 0;
+    glm::vec3 where{};
+    Inner inner;
+    std::vector<std::string> tags;
+    std::vector<Inner> items;
+    std::map<std::string, int> counts;
+    Json extra;
+    static constexpr auto Fields() {
+        return std::make_tuple(Field("id", &Sample::id), Field("title", &Sample::title),
+                               Field("flag", &Sample::flag), Field("big", &Sample::big),
+                               Field("ratio", &Sample::ratio), Field("precise", &Sample::precise),
+                               Field("where", &Sample::where), Field("inner", &Sample::inner),
+                               Field("tags", &Sample::tags), Field("items", &Sample::items),
+                               Field("counts", &Sample::counts), Field("extra", &Sample::extra));
+    }
+    bool operator==(const Sample&) const = default;
+};
+
+// A derived record: the base's keys come first.
+struct Derived : JSONSerializeable<Derived, Inner> {
+    std::string path;
+    static constexpr auto Fields() {
+        return std::tuple_cat(Inner::Fields(), std::make_tuple(Field("path", &Derived::path)));
+    }
+    bool operator==(const Derived&) const = default;
+};
+
+Sample Populated() {
+    Sample sample;
+    sample.id = 7;
+    sample.title = "Sol \"system\"";
+    sample.flag = true;
+    sample.big = 9007199254740993;
+    sample.ratio = 0.1f;
+    sample.precise = 0.1;
+    sample.where = {1.5f, -2.0f, 0.25f};
+    sample.inner.name = "in";
+    sample.inner.score = 3;
+    sample.tags = {"a", "b"};
+    sample.items = {Inner{}, sample.inner};
+    sample.counts = {{"x", 1}, {"y", 2}};
+    sample.extra = Json::parse(R"({"z":1,"a":[true,null]})");
+    return sample;
+}
+
+TEST(JsonSerializeable, MissingKeysGiveEmptyValues) {
+    const Sample sample = Sample::CreateFromJSON(R"({"title":"only"})");
+    Sample expected;
+    expected.title = "only";
+    EXPECT_EQ(sample, expected);
+    EXPECT_TRUE(sample.extra.is_null());
+    EXPECT_EQ(sample.where, glm::vec3(0.0f));
+}
+
+TEST(JsonSerializeable, UnknownKeysAndWrongTypesGiveEmptyValues) {
+    const Sample sample = Sample::CreateFromJSON(R"({
+        "unknown": {"deep": [1, 2]}, "id": "7", "title": 5, "flag": 1, "big": "x",
+        "ratio": null, "where": [1, 2, 3], "inner": "text", "tags": {"a": 1},
+        "items": [7, {"name": "ok", "score": true}], "counts": [1]})");
+    Sample expected;
+    expected.items = {Inner{}, Inner{}};
+    expected.items[1].name = "ok";
+    EXPECT_EQ(sample, expected);
+}
+
+TEST(JsonSerializeable, NumbersConvertBetweenIntegerAndFloatingForms) {
+    struct Case {
+        const char* json;
+        int id;
+        std::int64_t big;
+        float ratio;
+    };
+    const Case cases[] = {
+        {R"({"id": 1, "big": 1, "ratio": 1})", 1, 1, 1.0f},
+        {R"({"id": 1.0, "big": 2.0, "ratio": 0.5})", 1, 2, 0.5f},
+        {R"({"id": 2.9, "big": -2.9, "ratio": -3})", 2, -2, -3.0f},
+        {R"({"id": 2147483647, "big": 18446744073709551615, "ratio": 1e300})", 2147483647, 0, 0},
+        {R"({"id": 2147483648, "big": -9223372036854775808, "ratio": 1e-300})", 0,
+         std::numeric_limits<std::int64_t>::min(), 0},
+        {R"({"id": -1e30, "big": 1e19, "ratio": 3.4e38})", 0, 0, 3.4e38f},
+    };
+    for (const Case& c : cases) {
+        const Sample sample = Sample::CreateFromJSON(c.json);
+        EXPECT_EQ(sample.id, c.id) << c.json;
+        EXPECT_EQ(sample.big, c.big) << c.json;
+        EXPECT_FLOAT_EQ(sample.ratio, c.ratio) << c.json;
+    }
+}
+
+TEST(JsonSerializeable, WritesCompactTextInDeclarationOrder) {
+    EXPECT_EQ(Populated().CreateToJSON(),
+              R"({"id":7,"title":"Sol \"system\"","flag":true,"big":9007199254740993,)"
+              R"("ratio":0.1,"precise":0.1,"where":{"x":1.5,"y":-2.0,"z":0.25},)"
+              R"("inner":{"name":"in","score":3},"tags":["a","b"],)"
+              R"("items":[{"name":"","score":0},{"name":"in","score":3}],)"
+              R"("counts":{"x":1,"y":2},"extra":{"z":1,"a":[true,null]}})");
+    EXPECT_EQ(Sample{}.CreateToJSON(),
+              R"({"id":0,"title":"","flag":false,"big":0,"ratio":0.0,"precise":0.0,)"
+              R"("where":{"x":0.0,"y":0.0,"z":0.0},"inner":{"name":"","score":0},"tags":[],)"
+              R"("items":[],"counts":{},"extra":null})");
+}
+
+TEST(JsonSerializeable, RoundTripsThroughTextAndTrees) {
+    const Sample original = Populated();
+    const std::string text = original.CreateToJSON();
+    const Sample back = Sample::CreateFromJSON(text);
+    EXPECT_EQ(back, original);
+    EXPECT_EQ(back.CreateToJSON(), text);
+
+    // Nesting through trees, as request bodies and saved files do.
+    Json tree = original.ToJson();
+    Sample fromTree;
+    fromTree.FromJson(tree);
+    EXPECT_EQ(fromTree, original);
+}
+
+TEST(JsonSerializeable, DerivedRecordsWriteBaseKeysFirst) {
+    Derived derived;
+    derived.name = "Tree";
+    derived.score = 2;
+    derived.path = "Models/Tree.prefab";
+    const std::string text = derived.CreateToJSON();
+    EXPECT_EQ(text, R"({"name":"Tree","score":2,"path":"Models/Tree.prefab"})");
+    EXPECT_EQ(Derived::CreateFromJSON(text), derived);
+}
+
+TEST(JsonSerializeable, TextThatIsNotARecordIsAClearFailure) {
+    for (const char* text : {"", "{", "nul", "[1, 2]", "\"text\"", "{} {}", "{\"a\":1,}"}) {
+        EXPECT_FALSE(Sample::TryCreateFromJSON(text).has_value()) << text;
+        EXPECT_EQ(Sample::CreateFromJSON(text), Sample{}) << text;
+    }
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(Sample::TryCreateFromJSON("{}\0{\"id\":1}"sv).has_value());
+    EXPECT_TRUE(Sample::TryCreateFromJSON(" {} ").has_value());
+}
+
+TEST(JsonSerializeable, GenericValuesReadAndWriteText) {
+    std::vector<Inner> list;
+    ASSERT_TRUE(ReadJsonText(R"([{"name":"a","score":1},{"name":"b"}])", list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].name, "b");
+    EXPECT_EQ(WriteJsonText(list), R"([{"name":"a","score":1},{"name":"b","score":0}])");
+    EXPECT_FALSE(ReadJsonText("[", list));
+    EXPECT_EQ(list.size(), 2u);
+}
+
+TEST(JsonSerializeable, RefusesNestingDeeperThanTheLimit) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    Json tree;
+    std::string error;
+    EXPECT_TRUE(ParseJsonText(nested(kMaxJsonDepth), tree, &error)) << error;
+    EXPECT_FALSE(ParseJsonText(nested(kMaxJsonDepth + 1), tree, &error));
+    EXPECT_NE(error.find("nesting"), std::string::npos) << error;
+    EXPECT_FALSE(ParseJsonText(std::string(1000000, '{'), tree));
+}
+
+TEST(JsonSerializeable, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
+    // Narrow objects find a repeated key by a scan, wide ones through an index: both the same.
+    for (int width : {3, 40}) {
+        std::string text = "{";
+        for (int i = 0; i < width; ++i)
+            text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        text += "\"k1\":\"again\",\"last\":[{\"a\":1,\"a\":2}]}";
+        Json tree;
+        ASSERT_TRUE(ParseJsonText(text, tree)) << width;
+        ASSERT_EQ(tree.size(), static_cast<std::size_t>(width + 1)) << width;
+        EXPECT_EQ(tree.begin().key(), "k0");
+        EXPECT_EQ(std::next(tree.begin()).key(), "k1");
+        EXPECT_EQ(tree["k1"], "again");
+        EXPECT_EQ(tree["last"][0].size(), 1u);
+        EXPECT_EQ(tree["last"][0]["a"], 2);
+    }
+}
+
+TEST(JsonSerializeable, RefusesMoreValuesThanTheLimit) {
+    auto zeros = [](std::size_t count) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < count; ++i)
+            text += i ? ",0" : "0";
+        return text + "]";
+    };
+    Json tree;
+    std::string error;
+    EXPECT_TRUE(ParseJsonText(zeros(kMaxJsonValues - 1), tree, &error)) << error;
+    EXPECT_FALSE(ParseJsonText(zeros(kMaxJsonValues), tree, &error)) << "the array counts too";
+    EXPECT_NE(error.find("values"), std::string::npos) << error;
+}
+
+TEST(JsonSerializeable, WritesInvalidUtf8WithoutThrowing) {
+    Inner inner;
+    inner.name = "bad \xff byte";
+    EXPECT_EQ(inner.CreateToJSON(), "{\"name\":\"bad \xEF\xBF\xBD byte\",\"score\":0}");
+}
+
+// Every file of the public parsing suite through the reader the records use: y_ accepted, n_
+// refused, i_ either way; none may crash.
+TEST(JsonSerializeable, ReaderHandlesThePublicParsingSuite) {
+    const std::filesystem::path folder =
+        std::filesystem::path(ORVANA_SHARED_TESTDATA) / "json-test-suite" / "test_parsing";
+    if (!std::filesystem::is_directory(folder)) {
+        GTEST_SKIP() << "shared test data not found at " << folder;
+    }
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        Json tree;
+        const bool accepted = ParseJsonText(bytes.str(), tree);
+        Sample::TryCreateFromJSON(bytes.str());
+        if (name.starts_with("y_")) {
+            EXPECT_TRUE(accepted) << name;
+        } else if (name.starts_with("n_")) {
+            EXPECT_FALSE(accepted) << name;
+        }
+        if (accepted)
+            DumpJsonText(tree);
+        ++files;
+    }
+    EXPECT_GT(files, 300);
+}
+
+}  // namespace
+}  // namespace orvana
