@@ -41,11 +41,13 @@ std::string AndroidSignInCaller::ProgressText(int step, int total) {
 }
 
 void AndroidSignInCaller::Start() {
-    engine::VrDevice::SetOrientation(engine::ScreenOrientation::Portrait);
+    if (!alternative_) {
+        engine::VrDevice::SetOrientation(engine::ScreenOrientation::Portrait);
+        SetActive(logInButton, false);
+        if (errorText)
+            errorText->GetTransform().Parent()->GetGameObject().SetActive(false);
+    }
     StartTask(FlatRendering());
-    SetActive(logInButton, false);
-    if (errorText)
-        errorText->GetTransform().Parent()->GetGameObject().SetActive(false);
     if (checkServerOnStart)
         CheckServer();
 }
@@ -60,6 +62,10 @@ void AndroidSignInCaller::Update() {
     if (!isReadyToLoadScene)
         return;
     isReadyToLoadScene = false;
+    FinishSignIn();
+}
+
+void AndroidSignInCaller::FinishSignIn() {
     SetProgress(3);
     engine::PlayerPrefs::SetString(PrefsKey::UserID, savedUserId);
     engine::PlayerPrefs::SetString(PrefsKey::JWTToken, savedJWTToken);
@@ -76,7 +82,8 @@ void AndroidSignInCaller::CheckServer() {
 }
 
 engine::Task AndroidSignInCaller::ServerCheck() {
-    SetActive(offlineSignInButton, false);
+    if (!alternative_)
+        SetActive(offlineSignInButton, false);
     SetActive(serverLoadingPanel, true);
     auto request = engine::HttpRequest::Get(ServerStatus::Address());
     request->SetMaxResponseBytes(64 * 1024);
@@ -85,6 +92,8 @@ engine::Task AndroidSignInCaller::ServerCheck() {
     while (!request->IsDone()) {
         if (timer >= kStatusTimeoutSeconds) {
             // The request is left to finish on its own; its answer is never read.
+            if (alternative_)
+                onLoginFailed.Invoke();
             ShowError("Server Connection Timeout");
             isConnectedToOrvanalab = false;
             SetActive(serverLoadingPanel, false);
@@ -107,6 +116,8 @@ engine::Task AndroidSignInCaller::ServerCheck() {
                 OrvanaDataManager::Email = engine::PlayerPrefs::GetString(PrefsKey::AccountEmail);
                 StartTask(LoginTime());
                 AccountEvents::Session().Invoke("restored");
+            } else if (alternative_) {
+                onFreshLogin.Invoke();
             } else {
                 SetActive(logInButton, true);
                 SetActive(checklist, true);
@@ -115,6 +126,8 @@ engine::Task AndroidSignInCaller::ServerCheck() {
         }
         message = "Server currently under maintenance.";
     }
+    if (alternative_)
+        onLoginFailed.Invoke();
     ShowError(message);
     isConnectedToOrvanalab = false;
     SetActive(offlineSignInButton, true);
@@ -132,15 +145,17 @@ void AndroidSignInCaller::ShowError(std::string_view sourceText) {
 }
 
 void AndroidSignInCaller::RetryConnecting() {
+    if (alternative_)
+        SetActive(offlineSignInButton, false);
     if (isConnectedToOrvanalab) {
-        SetActive(logInButton, true);
+        SetActive(alternative_ ? normalSignInButton : logInButton, true);
         return;
     }
     CheckServer();
 }
 
 void AndroidSignInCaller::TryToSignIn() {
-    if (errorText) {
+    if (errorText && !alternative_) {
         errorText->SetText("");
         errorText->GetTransform().Parent()->GetGameObject().SetActive(false);
     }
@@ -199,7 +214,10 @@ engine::Task AndroidSignInCaller::Exchange(engine::GoogleAccount account) {
     while (sign_in->GetStatus() == engine::AuthOperation::Status::WaitingForActivation) {
         if (timer >= kExchangeTimeoutSeconds) {
             // A completion after this point is never looked at: no session is stored.
-            Report("0", "LOGIN_FAILED", "Login Failed");
+            if (alternative_)
+                ShowError("Server Connection Timeout");
+            else
+                Report("0", "LOGIN_FAILED", "Login Failed");
             co_return;
         }
         timer += GetWorld().GetClock().DeltaTime();
@@ -218,7 +236,9 @@ engine::Task AndroidSignInCaller::Exchange(engine::GoogleAccount account) {
     Redaction::AddSecret(savedJWTToken);
     engine::Handle<AndroidSignInCaller> self(this);
     ExecuteOnMainThread::RunOnMainThread().Enqueue([self] {
-        if (self)
+        if (self && self->alternative_)
+            self->FinishSignIn();
+        else if (self)
             self->isReadyToLoadScene = true;
     });
 }
@@ -246,7 +266,8 @@ engine::Task AndroidSignInCaller::ProbeThenFail() {
 }
 
 void AndroidSignInCaller::OnFailure(std::string content) {
-    SetProgress(0);
+    if (!alternative_)
+        SetProgress(0);
     onLoginFailed.Invoke();
     StartTask(ReportFailure(std::move(content)));
 }
@@ -319,6 +340,14 @@ engine::Task AndroidSignInCaller::SetUpVR() {
 }
 
 void AndroidSignInCaller::WelcomeTheUser() {
+    if (alternative_) {
+        if (welcomeUserText) {
+            welcomeUserText->SetText(TextLocalizationManager::GetTranslatedText("Welcome") + " " +
+                                     engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName) +
+                                     "!");
+        }
+        return;
+    }
     if (welcomeUserText) {
         welcomeUserText->SetText(TextLocalizationManager::GetTranslatedText("Hello, ") +
                                  engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName));

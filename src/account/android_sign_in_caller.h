@@ -44,6 +44,8 @@ public:
     engine::Event<> onReadyToVR;
     engine::Event<> onSignedOut;
     engine::Event<> onOfflineMode;
+    engine::Event<> onFreshLogin;  // the alternative layout: the service is up, no session
+    engine::Handle<engine::GameObject> normalSignInButton;  // the alternative layout's button
 
     // State.
     bool isConnectedToOrvanalab = false;
@@ -82,7 +84,12 @@ public:
     // "0%", "33%", "66%", "100%" for steps 0 to 3 of 3.
     static std::string ProgressText(int step, int total);
 
+protected:
+    // The alternative layout (SignInWithGoogleAndroid) differs at a few points only.
+    bool alternative_ = false;
+
 private:
+    void FinishSignIn();
     engine::Task ServerCheck();
     engine::Task Exchange(engine::GoogleAccount account);
     engine::Task ReportFailure(std::string content);
@@ -98,6 +105,15 @@ private:
     engine::TaskId server_check_ = 0;
     engine::TaskId exchange_ = 0;
     int attempt_ = 0;  // a sign-in callback of an older attempt is ignored
+};
+
+// The sign-in screen's alternative layout: the same checks, keys, texts and limits with a smaller
+// set of elements. It raises onLoginFailed when the service cannot be used and onFreshLogin when
+// it can and no session is stored; a slow exchange shows "Server Connection Timeout" instead of
+// reporting; the greeting is "Welcome NAME!"; it offers no mode choice.
+class SignInWithGoogleAndroid : public AndroidSignInCaller {
+public:
+    SignInWithGoogleAndroid() { alternative_ = true; }
 };
 
 }  // namespace orvana

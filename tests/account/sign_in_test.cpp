@@ -346,3 +346,51 @@ TEST_F(SignInScreen, TheModeChoiceIsStoredAndTheHeadsetModeWaitsForThePhoneToTur
 
 }  // namespace
 }  // namespace orvana
+
+namespace orvana {
+namespace {
+
+// The alternative layout's controller differs only where its table says.
+TEST_F(BootScreen, TheAlternativeSignInLayoutSignalsInsteadOfShowingPanels) {
+    auto* alt = world.CreateGameObject("Alt")->AddComponent<SignInWithGoogleAndroid>();
+    alt->checkServerOnStart = false;
+    engine::GameObject* panel = world.CreateGameObject("Error Panel");
+    alt->errorText =
+        world.CreateGameObject("Error Text", &panel->GetTransform())->AddComponent<engine::Text>();
+    alt->welcomeUserText = world.CreateGameObject("Welcome")->AddComponent<engine::Text>();
+    int fresh = 0, failed = 0;
+    alt->onFreshLogin.AddListener([&] { ++fresh; });
+    alt->onLoginFailed.AddListener([&] { ++failed; });
+    Frames(1);
+
+    fake->ReplyToUrl(kStatusUrl, FakeReply::Ok(R"({"status":"200"})"));
+    alt->CheckServer();
+    Frames(3);
+    EXPECT_EQ(fresh, 1);
+    fake->ReplyToUrl(kStatusUrl, FakeReply::Ok(R"({"status":"502"})"));
+    alt->CheckServer();
+    Frames(3);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(alt->errorText->GetText(), "Server currently under maintenance.");
+
+    // A slow exchange shows the time-out text and reports nothing.
+    fake->ReplyToUrl(kProbeUrl, FakeReply::Status(204), engine::FakeTransport::kAlways);
+    fake->ReplyToUrl(kTimeUrl, FakeReply::Ok(R"({"result":"now"})"));
+    alt->TryToSignIn();
+    google->success({"1", "google-token", "a@example.org", "Ani", "", ""});
+    Seconds(31);
+    EXPECT_EQ(alt->errorText->GetText(), "Server Connection Timeout");
+    EXPECT_TRUE(errors->reports.empty());
+    // A failure leaves the progress where it was.
+    alt->OnFailure("12501");
+    Frames(3);
+    EXPECT_EQ(alt->LoadingProgress, 1);
+    EXPECT_EQ(Statuses(), std::vector<std::string>{"LOGIN_CANCELLED"});
+
+    PlayerPrefs::SetString(PrefsKey::AccountDisplayName, "Ani");
+    alt->WelcomeTheUser();
+    EXPECT_EQ(alt->welcomeUserText->GetText(), "Welcome Ani!");
+}
+
+}  // namespace
+}  // namespace orvana
