@@ -12,6 +12,7 @@
 #include "src/account/account_events.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/logging/log_handler.h"
+#include "src/logging/redaction.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -122,9 +123,10 @@ void HeadlessDriver::InstallObservers() {
         } else if (request.Result() == engine::HttpResult::ProtocolError) {
             result = "http-error";
         }
+        // Addresses are shown without the password they may carry.
         events_.Emit({{"type", "request"},
                       {"method", request.Method()},
-                      {"url", RedactUrlQuery(request.Url())},
+                      {"url", RedactUrlQuery(Redact(request.Url()))},
                       {"status", request.StatusCode()},
                       {"result", result},
                       {"bytes", request.BytesReceived()}});
@@ -390,7 +392,7 @@ void HeadlessDriver::InstallAccountObservers() {
                 sign_in_page_ = url;
                 events_.Emit({{"type", "sign-in-page"}});
             } else {
-                events_.Emit({{"type", "open-url"}, {"url", RedactUrlQuery(url)}});
+                events_.Emit({{"type", "open-url"}, {"url", RedactUrlQuery(Redact(url))}});
             }
         });
     }

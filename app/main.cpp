@@ -21,6 +21,7 @@
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 #include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/log_mirror.h"
@@ -167,8 +168,16 @@ int main(int argc, char** argv) {
         event_file = owned_file.get();
     }
 
+    engine::DataDirectory::SetApplicationName(orvana::app::kProgramName);
     if (!options.data_dir.empty())
         engine::DataDirectory::Configure(options.data_dir);
+    if (const std::string unusable = engine::DataDirectory::Prepare(); !unusable.empty()) {
+        std::fprintf(stderr, "orvana-viewer: the data directory cannot be used: %s\n",
+                     unusable.c_str());
+        return orvana::app::kExitFailure;
+    }
+    // Before anything is written: what a killed run left half-written goes.
+    engine::RemoveStaleTemporaryFiles(engine::DataDirectory::Root());
     engine::PlayerPrefs::Open();
     WritePrefs(options);
     if (!ConfigureSettings(options))

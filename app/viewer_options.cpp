@@ -1,6 +1,10 @@
 #include "app/viewer_options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace orvana::app {
 namespace {
@@ -13,6 +17,35 @@ bool SplitAssignment(const std::string& text, std::string& key, std::string& val
     key = text.substr(0, equals);
     value = text.substr(equals + 1);
     return true;
+}
+
+// File options name files: a directory in their place would read as empty or fail late.
+const CLI::Validator& NotADirectory() {
+    static const CLI::Validator validator(
+        [](std::string& value) -> std::string {
+            std::error_code error;
+            if (value != "-" && std::filesystem::is_directory(value, error))
+                return value + " is a directory, not a file";
+            return {};
+        },
+        "FILE");
+    return validator;
+}
+
+// Numbers on the command line are finite: "nan" or "inf" would switch a limit off.
+bool IsFiniteNumber(const std::string& text) {
+    double number = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return status == std::errc() && end == text.data() + text.size() && std::isfinite(number);
+}
+
+const CLI::Validator& FiniteNumber() {
+    static const CLI::Validator validator(
+        [](std::string& value) -> std::string {
+            return IsFiniteNumber(value) ? std::string() : value + " is not a finite number";
+        },
+        "NUMBER");
+    return validator;
 }
 
 }  // namespace
@@ -32,7 +65,7 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     ViewerOptions& o = parsed.options;
     CLI::App cli{"orvana-viewer: the Orvana Lab student viewer"};
     cli.add_option("--data-dir", o.data_dir, "persistent data, preferences and caches");
-    cli.add_option("--config", o.config_file, "JSON configuration file");
+    cli.add_option("--config", o.config_file, "JSON configuration file")->check(NotADirectory());
     cli.add_option("--backend", o.backend_url,
                    "base address of an orvana-backend (sets the four service bases)");
     cli.add_option("--functions-url", o.functions_url, "cloud function base address");
@@ -43,8 +76,10 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     cli.add_option("--assets", o.assets_dir, "folder of shipped data (translation tables)");
     cli.add_flag("--headless", o.headless, "no window; fixed-step clock");
     cli.add_option("--fps", o.fps, "frames per simulated second")->check(CLI::Range(1, 1000));
-    cli.add_option("--script", o.script_file, "driver script (- for standard input)");
-    cli.add_option("--events", o.events_file, "event stream as JSON lines (- for standard output)");
+    cli.add_option("--script", o.script_file, "driver script (- for standard input)")
+        ->check(NotADirectory());
+    cli.add_option("--events", o.events_file, "event stream as JSON lines (- for standard output)")
+        ->check(NotADirectory());
     std::vector<std::string> pref_strings, pref_ints, pref_floats;
     cli.add_option("--pref", pref_strings, "KEY=VALUE: a string preference written before start");
     cli.add_option("--pref-int", pref_ints, "KEY=N: an integer preference");
@@ -52,6 +87,7 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     cli.add_option("--screen", o.first_screen, "the first screen to open");
     double max_seconds = 0;
     auto* max_option = cli.add_option("--max-seconds", max_seconds, "simulated time limit")
+                           ->check(FiniteNumber())
                            ->check(CLI::PositiveNumber);
     try {
         cli.parse(argc, argv);
@@ -87,14 +123,18 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
                         if (n < INT32_MIN || n > INT32_MAX)
                             throw std::out_of_range("int");
                     } else {
-                        (void)std::stof(assignment.value, &used);  // the type it is stored as
+                        // Checked as the float it is stored as; NaN and infinities are refused.
+                        if (!std::isfinite(std::stof(assignment.value, &used)))
+                            throw std::invalid_argument("not finite");
                     }
                     if (used != assignment.value.size())
                         throw std::invalid_argument("trailing");
                 } catch (const std::exception&) {
                     parsed.stop = true;
                     parsed.exit_code = kExitUsage;
-                    parsed.message = std::string(option) + ": not a number in '" + text + "'";
+                    parsed.message = std::string(option) + ": not a " +
+                                     (type == PrefAssignment::Type::Int ? "whole" : "finite") +
+                                     " number in '" + text + "'";
                     return false;
                 }
             }

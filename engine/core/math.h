@@ -17,6 +17,13 @@ struct Color {
     static Color Lerp(const Color& from, const Color& to, float t);
 };
 
+// A half-line from `origin` along `direction` (not necessarily of unit length).
+struct Ray {
+    Vector3 origin{0, 0, 0};
+    Vector3 direction{0, 0, 1};
+    Vector3 GetPoint(float distance) const { return origin + glm::normalize(direction) * distance; }
+};
+
 namespace math {
 
 inline constexpr Vector3 Forward{0, 0, 1};

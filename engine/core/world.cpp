@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 namespace {
@@ -27,6 +28,12 @@ World::~World() {
 
 World* World::Current() {
     return current_world;
+}
+
+PhysicsWorld& World::Physics() {
+    if (!physics_)
+        physics_ = std::make_unique<PhysicsWorld>();
+    return *physics_;
 }
 
 // ---- objects
@@ -329,6 +336,13 @@ void World::StartNewComponents() {
     }
 }
 
+// Colliders take the poses that input, network completions, main-thread actions and Start gave
+// their objects, so the casts made in Update see this frame's scene.
+void World::SyncCollisionWorld() {
+    if (physics_)
+        physics_->SyncTransforms();
+}
+
 void World::Step() {
     PaceFrame();
     clock_.Advance();
@@ -340,6 +354,7 @@ void World::Step() {
     if (main_thread_phase_)
         main_thread_phase_();
     StartNewComponents();
+    SyncCollisionWorld();
     UpdateComponents();
     tasks_.ResumeReady();
     LateUpdateComponents();

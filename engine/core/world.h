@@ -25,6 +25,8 @@ struct Template {
     std::function<GameObject*(World&)> build;
 };
 
+class PhysicsWorld;
+
 class World {
 public:
     // A fixed step in seconds (headless) or, when step <= 0, the real clock.
@@ -109,8 +111,9 @@ public:
     //  3. input: fed Input state becomes this frame's, then the input phase hook;
     //  4. network completions: the network phase hook;
     //  5. main-thread actions: the main-thread phase hook (actions handed over by other threads);
-    //  6. Start of new components;  7. Update;  8. resumed tasks;  9. LateUpdate;
-    // 10. end-of-frame waits;  11. deferred destroys and the screen switch.
+    //  6. Start of new components;  7. collider sync (colliders take their objects' poses);
+    //  8. Update;  9. resumed tasks;  10. LateUpdate;  11. end-of-frame waits;
+    // 12. deferred destroys and the screen switch.
     void Step();
     // Seconds between frame starts on the real clock; 0 (the default) runs frames back to back.
     void SetFramePeriod(double seconds);
@@ -129,6 +132,8 @@ public:
     Clock& GetClock() { return clock_; }
     const Clock& GetClock() const { return clock_; }
     TaskScheduler& Tasks() { return tasks_; }
+    // The collision world of the screen's colliders, made on first use.
+    PhysicsWorld& Physics();
     Input& GetInput() { return input_; }
     const Input& GetInput() const { return input_; }
 
@@ -165,12 +170,14 @@ private:
     void SwitchScreen();
     void StartNewComponents();
     void PaceFrame();
+    void SyncCollisionWorld();
     void UpdateComponents();
     void LateUpdateComponents();
 
     Clock clock_;
     TaskScheduler tasks_;
     Input input_;
+    std::unique_ptr<PhysicsWorld> physics_;  // outlives the objects, whose colliders leave it
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;     // creation order
     std::vector<Component*> updaters_;       // those that override Update, creation order

@@ -1,6 +1,9 @@
 #include "engine/net/curl_transport.h"
 
 #include <curl/curl.h>
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/storage/file_io.h"
 
 namespace engine {
 namespace {
@@ -24,6 +28,11 @@ std::string_view Trim(std::string_view text) {
         return {};
     std::size_t last = text.find_last_not_of(kSpace);
     return text.substr(first, last - first + 1);
+}
+
+// A positive duration as curl's whole milliseconds, rounded up and capped at about 30 years.
+long WholeMilliseconds(double seconds) {
+    return static_cast<long>(std::min(std::ceil(seconds * 1000.0), 1e12));
 }
 
 }  // namespace
@@ -106,6 +115,21 @@ struct CurlTransport::Transfer {
     char error[CURL_ERROR_SIZE] = {};
 };
 
+bool HoldsPemCertificate(const std::filesystem::path& path) {
+    // A CA bundle is a few hundred kilobytes; far larger files are not one.
+    constexpr std::size_t kMaxBundleBytes = std::size_t(16) << 20;
+    const std::optional<std::string> text = ReadWholeFile(path, kMaxBundleBytes);
+    if (!text || text->empty())
+        return false;
+    BIO* bio = BIO_new_mem_buf(text->data(), static_cast<int>(text->size()));
+    if (!bio)
+        return false;
+    X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    X509_free(certificate);
+    return certificate != nullptr;
+}
+
 CurlTransport::CurlTransport(CurlTransportOptions options) : options_(std::move(options)) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -154,10 +178,17 @@ void CurlTransport::Start(std::shared_ptr<HttpRequest> request) {
     curl_easy_setopt(
         easy, CURLOPT_MAXFILESIZE_LARGE,
         static_cast<curl_off_t>(std::min<std::size_t>(request->MaxResponseBytes(), LLONG_MAX)));
+    if (options_.connect_timeout_seconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         WholeMilliseconds(options_.connect_timeout_seconds));
+    }
+    if (options_.stall_seconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, CurlTransportOptions::kStallBytesPerSecond);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::min(std::ceil(options_.stall_seconds), 86400.0)));
+    }
     if (request->TimeoutSeconds() > 0) {
-        double ms = std::ceil(request->TimeoutSeconds() * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>(std::min(ms, double(LONG_MAX))));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, WholeMilliseconds(request->TimeoutSeconds()));
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);

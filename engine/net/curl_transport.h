@@ -2,6 +2,7 @@
 // threads of our own. TLS certificates are always verified; redirects are followed a few times.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,7 +14,17 @@ namespace engine {
 struct CurlTransportOptions {
     std::string ca_file;  // an extra CA bundle to trust; empty: the system's store
     long max_redirects = 5;
+    // Name lookup, connection and TLS handshake must end within this time.
+    double connect_timeout_seconds = 15;
+    // A transfer that moves fewer than kStallBytesPerSecond on average for this long (whole
+    // seconds, rounded up) has stalled and ends as a connection error; this also ends a server
+    // that answers nothing, or one byte at a time.
+    double stall_seconds = 30;
+    static constexpr long kStallBytesPerSecond = 32;
 };
+
+// True when the file holds at least one PEM certificate, as an extra CA file must.
+bool HoldsPemCertificate(const std::filesystem::path& path);
 
 class CurlTransport : public HttpTransport {
 public:

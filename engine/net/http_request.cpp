@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -156,9 +155,7 @@ bool HttpRequest::OpenTempFile() {
     if (download_path_->has_parent_path()) {
         std::filesystem::create_directories(download_path_->parent_path(), error);
     }
-    static std::atomic<unsigned> counter{0};
-    temp_path_ = *download_path_;
-    temp_path_ += ".part" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    temp_path_ = TemporarySiblingPath(*download_path_, "part");
     temp_fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (temp_fd_ >= 0)
         return true;

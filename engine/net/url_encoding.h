@@ -16,4 +16,9 @@ std::string PercentEncodePathSegment(std::string_view segment);
 // "&", "=", "+" and "#" encoded).
 std::string PercentEncodeQueryValue(std::string_view value);
 
+// The text with the user information of every address in it ("user:secret" in
+// "https://user:secret@host/") replaced by `replacement`, so that addresses can be shown and
+// logged without the password they carry.
+std::string RedactUserInfo(std::string_view text, std::string_view replacement);
+
 }  // namespace engine

@@ -1,12 +1,11 @@
 #include "engine/storage/archive_cache.h"
 
-#include <unistd.h>
-
 #include <system_error>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
 
 namespace engine {
 
@@ -15,10 +14,13 @@ std::filesystem::path ArchiveCache::Directory() {
 }
 
 bool ArchiveCache::IsReady() {
-    std::filesystem::path dir = Directory();
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    return std::filesystem::is_directory(dir, error) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+    // The folder check settles at once; an unusable folder is reported through Error().
+    (void)Error();
+    return true;
+}
+
+std::string ArchiveCache::Error() {
+    return PrepareWritableFolder(Directory());
 }
 
 bool ArchiveCache::ClearCache() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace engine {
 
@@ -10,8 +11,12 @@ class ArchiveCache {
 public:
     // DataDirectory::Root() / "ArchiveCache".
     static std::filesystem::path Directory();
-    // True once the cache folder exists (it is created on demand) and can be written.
+    // True once the cache has settled: its folder exists (it is created on demand) and can be
+    // written, or it cannot be made usable. In the second case Error() says why, and every
+    // request to the cache fails with that error.
     static bool IsReady();
+    // Why the cache folder cannot be used; empty while it can.
+    static std::string Error();
     // Removes every cached archive; the folder itself stays. False when something could not be
     // removed (the failure is logged).
     static bool ClearCache();

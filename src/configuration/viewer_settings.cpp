@@ -40,6 +40,10 @@ const std::vector<Entry>& Table() {
          "folder of the asset archive set built for this viewer, under the archive folder"},
         {"archiveStallSeconds", Kind::Seconds, nullptr, &ViewerSettings::archiveStallSeconds,
          "how long an archive download may stall before the viewer gives up"},
+        {"connectTimeoutSeconds", Kind::Seconds, nullptr, &ViewerSettings::connectTimeoutSeconds,
+         "how long any request may take to reach its server (lookup, connection, TLS)"},
+        {"requestStallSeconds", Kind::Seconds, nullptr, &ViewerSettings::requestStallSeconds,
+         "how long any request may move (almost) no bytes before it fails"},
         {"ViewerLogger.testToken", Kind::Text, &ViewerSettings::viewerLoggerTestToken, nullptr,
          "bearer token of the log posts to \"viewerPostLog\""},
         {"caFile", Kind::File, &ViewerSettings::caFile, nullptr,
@@ -142,8 +146,13 @@ bool StoreText(const Entry& entry, std::string value, ViewerSettings& settings,
         case Kind::File:
             if (!value.empty()) {
                 std::error_code unreadable;
+                if (std::filesystem::is_directory(value, unreadable))
+                    return Refuse(error, name + ": " + value + " is a directory, not a file");
                 if (!std::filesystem::is_regular_file(value, unreadable))
                     return Refuse(error, name + ": no such file " + value);
+                if (entry.text == &ViewerSettings::caFile && !engine::HoldsPemCertificate(value)) {
+                    return Refuse(error, name + ": " + value + " holds no PEM certificate");
+                }
             }
             break;
         case Kind::Text:
@@ -192,8 +201,12 @@ void ViewerSettings::Reset() {
 }
 
 bool ViewerSettings::LoadFile(const std::filesystem::path& path, std::string* error) {
-    constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
-    const auto text = engine::ReadWholeFile(path, kMaxFileBytes);
+    engine::ReadFailure failure = engine::ReadFailure::None;
+    const auto text = engine::ReadWholeFile(path, kMaxFileBytes, &failure);
+    if (failure == engine::ReadFailure::TooLarge) {
+        return Refuse(error, "configuration file " + path.string() + " is larger than " +
+                                 std::to_string(kMaxFileBytes) + " bytes");
+    }
     if (!text)
         return Refuse(error, "cannot read configuration file " + path.string());
     std::string reason;
@@ -259,6 +272,8 @@ void ViewerSettings::Apply() {
 engine::CurlTransportOptions ViewerSettings::TransportOptions() {
     engine::CurlTransportOptions options;
     options.ca_file = Current().caFile;
+    options.connect_timeout_seconds = Current().connectTimeoutSeconds;
+    options.stall_seconds = Current().requestStallSeconds;
     return options;
 }
 

@@ -1,7 +1,8 @@
-// The viewer's configuration: service addresses, the archive folder and stall time, the logger's
-// token and the TLS trust file. Values come from the defaults (the local back end on loopback),
-// then a JSON file (--config), then single overrides from the command line; Apply() hands them
-// to the parts that use them. Every setting is described in docs/configuration.md.
+// The viewer's configuration: service addresses, the archive folder and stall time, the request
+// time-outs, the logger's token and the TLS trust file. Values come from the defaults (the local
+// back end on loopback), then a JSON file (--config), then single overrides from the command line;
+// Apply() hands them to the parts that use them. Every setting is described in
+// docs/configuration.md.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +21,8 @@ struct ViewerSettings {
     std::string signInBaseUrl = "http://127.0.0.1:8080/auth/";
     std::string archiveBuildFolder = "v1/";
     double archiveStallSeconds = 30;
+    double connectTimeoutSeconds = 15;  // every request: name lookup, connection, TLS handshake
+    double requestStallSeconds = 30;    // every request: how long it may move (almost) no bytes
     std::string viewerLoggerTestToken;  // key "ViewerLogger.testToken"
     std::string caFile;                 // an extra CA bundle; empty: the system's store only
     // Google sign-in of an installed application (authorization code with PKCE).
@@ -46,8 +49,9 @@ struct ViewerSettings {
     static void Reset();
 
     // Reads a JSON object of settings over the current values. Nothing changes when the file
-    // cannot be read, is not a JSON object, names an unknown key or holds a bad value; `error`
-    // then says which and why.
+    // cannot be read, is over kMaxFileBytes, is not a JSON object, names an unknown key or holds
+    // a bad value; `error` then says which and why.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
     static bool LoadFile(const std::filesystem::path& path, std::string* error = nullptr);
     static bool LoadJson(std::string_view text, std::string* error = nullptr);
 
@@ -60,7 +64,7 @@ struct ViewerSettings {
     // first screen is composed.
     static void Apply();
 
-    // The options of the real HTTP transport (the extra CA file).
+    // The options of the real HTTP transport (the extra CA file and the time-outs).
     static engine::CurlTransportOptions TransportOptions();
 };
 

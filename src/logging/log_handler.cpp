@@ -2,12 +2,16 @@
 // before the caller goes on, even when the application is killed right after.
 #include "src/logging/log_handler.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
 #include "src/logging/redaction.h"
 
 namespace orvana {
@@ -52,11 +56,12 @@ bool LogHandler::Append(std::string_view entry) {
         std::filesystem::remove(path, error);
     }
 
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file)
+    // Only a regular file is appended to: a FIFO in its place would block the frame.
+    const int fd = engine::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
+    const bool written = engine::WriteAll(fd, text);
+    const bool closed = ::close(fd) == 0;
     return written && closed;
 }
 

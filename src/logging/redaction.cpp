@@ -1,5 +1,6 @@
-// Redaction scans the text three times: registered secrets (longest first), the token after
-// "Bearer", then anything shaped like a JWT ("eyJ" + two dots between base64url runs).
+// Redaction scans the text four times: the user information of addresses, registered secrets
+// (longest first), the token after "Bearer", then anything shaped like a JWT ("eyJ" + two dots
+// between base64url runs).
 #include "src/logging/redaction.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "engine/net/url_encoding.h"
 
 namespace orvana {
 namespace {
@@ -145,7 +148,8 @@ engine::Log::Sink Redaction::RedactingLogSink(engine::Log::Sink downstream) {
 }
 
 std::string Redact(std::string_view text) {
-    return ReplaceJwts(ReplaceBearerTokens(ReplaceSecrets(std::string(text))));
+    return ReplaceJwts(
+        ReplaceBearerTokens(ReplaceSecrets(engine::RedactUserInfo(text, kRedacted))));
 }
 
 }  // namespace orvana

@@ -1,5 +1,6 @@
-// Keeps credentials out of every log: bearer tokens, JWT-shaped strings and the secret values
-// registered at run time (the logger's token, each bearer token a call sends) are written as
+// Keeps credentials out of every log: bearer tokens, JWT-shaped strings, passwords in addresses
+// and the secret values registered at run time (the logger's token, each bearer token a call sends)
+// are written as
 // "<redacted>". The log file applies it to every entry; the engine log and analytics use it too.
 #pragma once
 
@@ -29,8 +30,9 @@ public:
     static engine::Log::Sink RedactingLogSink(engine::Log::Sink downstream);
 };
 
-// The text with every registered secret, every "Bearer <token>" token and every JWT-shaped
-// string replaced by "<redacted>".
+// The text with the user information of every address ("https://<redacted>@host/"), every
+// registered secret, every "Bearer <token>" token and every JWT-shaped string replaced by
+// "<redacted>".
 std::string Redact(std::string_view text);
 
 }  // namespace orvana

@@ -2,6 +2,9 @@
 // lines the rest of the viewer expects: path + " Save Error : " + message and so on.
 #include "src/records/binary_save_handler.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +30,15 @@ void LogFailure(std::string_view path, std::string_view kind, std::string_view m
 
 // Reads the whole file, or sets errno-style `error` and a message.
 std::optional<std::string> ReadFile(const std::string& filePath, int& error, std::string& message) {
-    std::FILE* file = std::fopen(filePath.c_str(), "rb");
+    // Only a regular file is read: a FIFO or device in its place would hang or never end.
+    const int fd = engine::OpenRegularFile(filePath, O_RDONLY);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
     if (!file) {
         error = errno;
-        message = "Could not open file \"" + filePath + "\": " + std::strerror(error);
+        message = "Could not open file \"" + filePath + "\": " +
+                  (error == EINVAL ? std::string("not a regular file") : std::strerror(error));
+        if (fd >= 0)
+            ::close(fd);
         return std::nullopt;
     }
     std::string bytes;

@@ -93,6 +93,11 @@ engine::Task LoadAssetsFromPersistenceFile::Load() {
     }
     while (!engine::ArchiveCache::IsReady())
         co_await engine::NextFrame{};
+    // Without a usable cache folder no archive can load: say so once instead of failing later.
+    if (const std::string cacheError = engine::ArchiveCache::Error(); !cacheError.empty()) {
+        ReportUnreadableDocument("Archive cache unusable: " + cacheError);
+        co_return;
+    }
     while (isArchiveLoaderInitializing && isArchiveLoaderInitializing())
         co_await engine::NextFrame{};
 
@@ -136,17 +141,19 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
     engine::Http::Send(request);
     co_await engine::WaitFor(request);
 
-    switch (request->Result()) {
-        case engine::HttpResult::ConnectionError:
-            AnalyticsObject::Send("Assets Loading Network Error", "network Error", request->Text());
-            WriteLoadError(request->Error());
-            ShowDialogToGallery(kNetworkErrorMessage, kOkayButton);
-            co_return;
-        case engine::HttpResult::DataProcessingError:
-            ReportUnreadableDocument("Scene document could not be received: " + request->Error());
-            co_return;
-        default:
-            break;
+    // An empty 5xx reply comes from a failing server or proxy, not from an expired session: it
+    // takes the network-error path and the session is kept.
+    const bool serverFailed = request->Result() == engine::HttpResult::ProtocolError &&
+                              request->StatusCode() >= 500 && request->Text().empty();
+    if (request->Result() == engine::HttpResult::ConnectionError || serverFailed) {
+        AnalyticsObject::Send("Assets Loading Network Error", "network Error", request->Text());
+        WriteLoadError(request->Error());
+        ShowDialogToGallery(kNetworkErrorMessage, kOkayButton);
+        co_return;
+    }
+    if (request->Result() == engine::HttpResult::DataProcessingError) {
+        ReportUnreadableDocument("Scene document could not be received: " + request->Error());
+        co_return;
     }
 
     std::string& text = currently_loaded_data_->JsonString;
@@ -156,8 +163,9 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
         ShowDialogToGallery(kEmptyReplyMessage, kRetryLoginButton);
         co_return;
     }
-    // An error page is never a scene: the copy saved on the last good visit stays.
-    if (request->Result() == engine::HttpResult::ProtocolError) {
+    // Only a 200 reply is the document; an error page, a partial or an unfollowed redirect is
+    // never saved over the copy of the last good visit.
+    if (request->StatusCode() != 200) {
         ReportUnreadableDocument("Scene document request failed with HTTP status " +
                                  std::to_string(request->StatusCode()));
         co_return;

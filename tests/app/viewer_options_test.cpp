@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace orvana::app {
 namespace {
 
@@ -60,6 +62,32 @@ TEST(ViewerOptions, UsageErrorsStopWithStatusTwoAndHelpWithZero) {
     EXPECT_TRUE(help.stop);
     EXPECT_EQ(help.exit_code, kExitDone);
     EXPECT_NE(help.message.find("--script"), std::string::npos);
+}
+
+TEST(ViewerOptions, NonFiniteNumbersAndDirectoriesAsFilesAreRefusedClearly) {
+    testsupport::TempDir dir;
+    const std::string folder = dir.Path().string();
+    struct Case {
+        std::vector<std::string> words;
+        std::string message_part;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--max-seconds", "nan"}, "nan is not a finite number"},
+             {{"--max-seconds", "inf"}, "inf is not a finite number"},
+             {{"--max-seconds", "-1"}, "--max-seconds"},
+             {{"--pref-float", "Volume=nan"}, "not a finite number in 'Volume=nan'"},
+             {{"--pref-float", "Volume=-inf"}, "not a finite number"},
+             {{"--script", folder}, folder + " is a directory, not a file"},
+             {{"--config", folder}, "is a directory"},
+             {{"--events", folder}, "is a directory"},
+         }) {
+        auto parsed = Parse(c.words);
+        EXPECT_TRUE(parsed.stop) << c.words[1];
+        EXPECT_EQ(parsed.exit_code, kExitUsage) << c.words[1];
+        EXPECT_NE(parsed.message.find(c.message_part), std::string::npos)
+            << c.words[1] << " -> " << parsed.message;
+    }
+    EXPECT_FALSE(Parse({"--script", "-", "--events", "-", "--max-seconds", "1e3"}).stop);
 }
 
 }  // namespace

@@ -17,6 +17,20 @@
 namespace orvana {
 namespace {
 
+// A self-signed certificate, as an extra CA file holds.
+constexpr const char* kCertificatePem = R"(-----BEGIN CERTIFICATE-----
+MIIBijCCAS+gAwIBAgIUDpSrp6dK5buw4l7TtAp34+fZihswCgYIKoZIzj0EAwIw
+GTEXMBUGA1UEAwwOT3J2YW5hIHRlc3QgQ0EwIBcNMjYxMjIzMjIwODMzWhgPMjEy
+NjExMjkyMjA4MzNaMBkxFzAVBgNVBAMMDk9ydmFuYSB0ZXN0IENBMFkwEwYHKoZI
+zj0CAQYIKoZIzj0DAQcDQgAENXPB4n2C4Bq37TERj23coIao1q8fjJLDo+18aFW4
+VbXFznRAqkX+Vsj0NIXVgk9VqUUGCHudP5XqTJaK3dozF6NTMFEwHQYDVR0OBBYE
+FHBnEWraUVgOB82NzFMcEYIwVo5jMB8GA1UdIwQYMBaAFHBnEWraUVgOB82NzFMc
+EYIwVo5jMA8GA1UdEwEB/wQFMAMBAf8wCgYIKoZIzj0EAwIDSQAwRgIhAImZZNjp
+08OQNwGi/E0C/z8C/ptcndc5af3ms6pfBiMpAiEA0S57NW47u5QOC5BDWMZeVtbX
+dORRNXRfKttwOaDuCjM=
+-----END CERTIFICATE-----
+)";
+
 class ViewerSettingsTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -87,6 +101,10 @@ TEST_F(ViewerSettingsTest, RefusesBadInputWithAClearErrorAndChangesNothing) {
             << "nothing changes: " << c.json;
     }
     std::string error;
+    for (const char* number : {"nan", "inf", "-inf", "0", "ten"}) {
+        EXPECT_FALSE(ViewerSettings::Set("requestStallSeconds", number, &error)) << number;
+        EXPECT_FALSE(ViewerSettings::Set("connectTimeoutSeconds", number, &error)) << number;
+    }
     EXPECT_FALSE(ViewerSettings::Set("noSuchKey", "1", &error));
     EXPECT_NE(error.find("unknown setting \"noSuchKey\""), std::string::npos);
     EXPECT_FALSE(ViewerSettings::Set("archiveStallSeconds", "ten", &error));
@@ -98,7 +116,12 @@ TEST_F(ViewerSettingsTest, ApplyConfiguresTheServerConstantsAndTheLoggerSecret) 
     ASSERT_TRUE(ViewerSettings::Set("cloudFunctionBaseUrl", "https://fn.example"));
     ASSERT_TRUE(ViewerSettings::Set("storageBaseUrl", "https://store.example"));
     ASSERT_TRUE(ViewerSettings::Set("ViewerLogger.testToken", "logger-token-77"));
-    ASSERT_TRUE(ViewerSettings::Set("caFile", "/etc/hostname"));
+    testing::TempDataDirectory data;
+    const std::string caFile = data.Persistent() + "/extra-ca.pem";
+    engine::WriteFileAtomically(caFile, std::string("extra CA\n") + kCertificatePem);
+    ASSERT_TRUE(ViewerSettings::Set("caFile", caFile));
+    ASSERT_TRUE(ViewerSettings::Set("connectTimeoutSeconds", "2.5"));
+    ASSERT_TRUE(ViewerSettings::Set("requestStallSeconds", "4"));
     ViewerSettings::Apply();
     const ConstantStrings& strings = ConstantStrings::Current();
     EXPECT_EQ(strings.APIRootURL, "https://fn.example/");
@@ -106,7 +129,39 @@ TEST_F(ViewerSettingsTest, ApplyConfiguresTheServerConstantsAndTheLoggerSecret) 
     EXPECT_EQ(strings.AssetBundleURL, "https://store.example/orvana-lab/AssetBundles/");
     EXPECT_EQ(strings.MainDirectoryURL, "https://store.example/orvana-lab/");
     EXPECT_EQ(Redact("posted logger-token-77"), "posted <redacted>");
-    EXPECT_EQ(ViewerSettings::TransportOptions().ca_file, "/etc/hostname");
+    const engine::CurlTransportOptions transport = ViewerSettings::TransportOptions();
+    EXPECT_EQ(transport.ca_file, caFile);
+    EXPECT_EQ(transport.connect_timeout_seconds, 2.5);
+    EXPECT_EQ(transport.stall_seconds, 4);
+}
+
+TEST_F(ViewerSettingsTest, EveryRequestHasTimeOutsByDefault) {
+    const engine::CurlTransportOptions transport = ViewerSettings::TransportOptions();
+    EXPECT_EQ(transport.connect_timeout_seconds, 15);
+    EXPECT_EQ(transport.stall_seconds, 30);
+}
+
+TEST_F(ViewerSettingsTest, FilesThatCannotServeAreRefusedWithTheirReason) {
+    testing::TempDataDirectory data;
+    const std::string dir = data.Persistent();
+    engine::WriteFileAtomically(dir + "/not-a-ca.pem", "-----BEGIN CERTIFICATE-----\nnope\n");
+    engine::WriteFileAtomically(dir + "/huge.json",
+                                std::string(ViewerSettings::kMaxFileBytes + 1, ' '));
+    struct Case {
+        std::string key, value, error_part;
+    };
+    for (const Case& c : {
+             Case{"caFile", dir + "/not-a-ca.pem", "holds no PEM certificate"},
+             Case{"caFile", dir, "is a directory"},
+         }) {
+        std::string error;
+        EXPECT_FALSE(ViewerSettings::Set(c.key, c.value, &error)) << c.value;
+        EXPECT_NE(error.find(c.error_part), std::string::npos) << c.value << " -> " << error;
+    }
+    EXPECT_EQ(ViewerSettings::Current().caFile, "");
+    std::string error;
+    EXPECT_FALSE(ViewerSettings::LoadFile(dir + "/huge.json", &error));
+    EXPECT_NE(error.find("is larger than 1048576 bytes"), std::string::npos) << error;
 }
 
 TEST_F(ViewerSettingsTest, EverySettingIsDocumented) {

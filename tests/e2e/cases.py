@@ -8,6 +8,7 @@ import json
 import os
 import re
 import socket
+import subprocess
 import sys
 import unittest
 
@@ -68,6 +69,18 @@ def normalized(events):
     return out
 
 
+def ended_process_id():
+    """The id of a process that has already ended."""
+    child = subprocess.Popen(["true"])
+    child.wait()
+    return child.pid
+
+
+def run_plain(args, timeout=60):
+    """Runs orvana-viewer headless with exactly these arguments and no script."""
+    return subprocess.run([ARGS.viewer, "--headless"] + list(args), capture_output=True,
+                          text=True, timeout=timeout)
+
 
 class Cases(unittest.TestCase):
     def setUp(self):
@@ -76,9 +89,17 @@ class Cases(unittest.TestCase):
     def tearDown(self):
         e2e.remove_dir(self.data_dir)
 
-    def viewer(self, script, backend_url, prefs):
-        run = e2e.run_viewer(ARGS.viewer, script, self.data_dir, backend_url, prefs)
+    def viewer(self, script, backend_url, prefs, extra=()):
+        run = e2e.run_viewer(ARGS.viewer, script, self.data_dir, backend_url, prefs, extra)
         return run
+
+    def config(self, settings):
+        """A configuration file with these settings; returns the --config option."""
+        name = "viewer-config-%d.json" % len(os.listdir(self.data_dir))
+        path = os.path.join(self.data_dir, name)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(settings, f)
+        return ["--config", path]
 
     def assert_status(self, run, status=0):
         self.assertEqual(run.status, status, "viewer exit status; stderr:\n" + run.stderr)
@@ -142,6 +163,101 @@ class Cases(unittest.TestCase):
         run = self.viewer(script, closed_port_url(), scene_prefs("offline"))
         self.assert_status(run)
         self.assertEqual(run.of_type("request"), [])
+
+    def test_stalled_document_takes_the_network_path(self):
+        script = dialog_to_gallery_script("Network Error, please check your connection !", "Okay", 20)
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            self.assert_status(self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online")))
+        saved = open(self.saved_scene(), "rb").read()
+        for fault in ("stall:0", "stall:10"):
+            with e2e.Backend(ARGS.backend, ARGS.data,
+                             faults=["storage:*Viewer.json=" + fault]) as backend:
+                run = self.viewer(script, backend.url, scene_prefs("online"),
+                                  self.config({"requestStallSeconds": 1}))
+            self.assert_status(run)
+            request = run.first("request", result="connection-error")
+            self.assertIsNotNone(request, run.events)
+            self.assertLess(request["t"], 10, "the stall rule ended the request")
+            self.assertEqual(open(self.saved_scene(), "rb").read(), saved, fault)
+
+    def test_passwords_in_addresses_are_never_shown(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            url = backend.url.replace("http://", "http://student:hunter2-secret@")
+            run = self.viewer(LOAD_SCRIPT, url, scene_prefs("online"))
+            with open(os.path.join(self.data_dir, "events.jsonl"), encoding="utf-8") as f:
+                stream = f.read()
+            down = self.viewer(LOAD_SCRIPT.replace("load-finished", "dialog"),
+                               closed_port_url().replace("//", "//student:hunter2-secret@"),
+                               scene_prefs("online"))
+        self.assert_status(run)
+        self.assert_status(down)
+        request = run.first("request")
+        self.assertIn("://<redacted>@127.0.0.1:", request["url"])
+        log_file = os.path.join(self.data_dir, "persistent", "ViewerLog.txt")
+        with open(log_file, encoding="utf-8") as f:
+            logged = f.read()
+        self.assertIn("<redacted>@", run.stdout, "the transcript shows the address redacted")
+        for text in (stream, run.stdout, run.stderr, down.stdout, down.stderr, logged,
+                     json.dumps(down.events)):
+            self.assertNotIn("hunter2", text)
+
+    def test_unusable_data_directory_is_reported_at_once(self):
+        not_a_folder = os.path.join(self.data_dir, "file")
+        open(not_a_folder, "w").close()
+        done = run_plain(["--data-dir", not_a_folder, "--max-seconds", "5"])
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("the data directory cannot be used", done.stderr)
+
+        # The data directory works, but the archive cache folder cannot be made.
+        open(os.path.join(self.data_dir, "ArchiveCache"), "w").close()
+        script = dialog_to_gallery_script("Scene data could not be read. Please try again later.",
+                                          "Okay", 5)
+        run = self.viewer(script, closed_port_url(), scene_prefs("online"))
+        self.assert_status(run)
+        self.assertEqual(len(run.of_type("dialog")), 1)
+        logged = [e["text"] for e in run.of_type("log")]
+        self.assertEqual(len([t for t in logged if "Archive cache unusable" in t]), 1, logged)
+
+    def test_leftovers_of_a_killed_save_are_removed_at_start(self):
+        scene_dir = os.path.dirname(self.saved_scene())
+        os.makedirs(scene_dir)
+        leftover = os.path.join(scene_dir, "scene.dat.tmp%d-0" % ended_process_id())
+        other = os.path.join(scene_dir, "notes.tmp")
+        for path in (leftover, other):
+            with open(path, "wb") as f:
+                f.write(b"half a save")
+        run = self.viewer("quit\n", closed_port_url(), {})
+        self.assert_status(run)
+        self.assertFalse(os.path.exists(leftover))
+        self.assertTrue(os.path.exists(other), "only our own temporary names are removed")
+
+    def test_fifo_in_place_of_the_saved_scene(self):
+        os.makedirs(os.path.dirname(self.saved_scene()))
+        os.mkfifo(self.saved_scene())
+        script = dialog_to_gallery_script("Scene data could not be read. Please try again later.",
+                                          "Okay", 5)
+        run = self.viewer(script, closed_port_url(), scene_prefs("offline"))
+        self.assert_status(run)
+
+    def test_bad_option_values_stop_with_status_two(self):
+        huge = os.path.join(self.data_dir, "huge.json")
+        with open(huge, "w") as f:
+            f.write("{}" + " " * (1 << 20))
+        no_certificate = os.path.join(self.data_dir, "no-ca.pem")
+        with open(no_certificate, "w") as f:
+            f.write("not a certificate\n")
+        cases = [
+            (["--script", self.data_dir], "is a directory"),
+            (["--max-seconds", "nan"], "not a finite number"),
+            (["--pref-float", "Volume=nan"], "not a finite number"),
+            (["--config", huge], "larger than 1048576 bytes"),
+            (self.config({"caFile": no_certificate}), "holds no PEM certificate"),
+            (self.config({"requestStallSeconds": 0}), "requestStallSeconds"),
+        ]
+        for args, message in cases:
+            done = run_plain(["--data-dir", self.data_dir] + args, timeout=30)
+            self.assertEqual(done.returncode, 2, (args, done.stderr))
+            self.assertIn(message, done.stderr, args)
 
     def test_same_script_gives_the_same_events(self):
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:

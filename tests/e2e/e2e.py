@@ -65,10 +65,11 @@ class Backend:
 
 
 class ViewerRun:
-    def __init__(self, status, events, stderr):
+    def __init__(self, status, events, stderr, stdout=""):
         self.status = status
         self.events = events
         self.stderr = stderr
+        self.stdout = stdout  # the readable transcript
 
     def of_type(self, kind):
         return [e for e in self.events if e.get("type") == kind]
@@ -98,7 +99,7 @@ def run_viewer(binary, script, data_dir, backend_url=None, prefs=None, extra=(),
     if os.path.exists(events_path):
         with open(events_path, encoding="utf-8") as f:
             events = [json.loads(line) for line in f if line.strip()]
-    return ViewerRun(done.returncode, events, done.stderr)
+    return ViewerRun(done.returncode, events, done.stderr, done.stdout)
 
 
 def fresh_dir(prefix):

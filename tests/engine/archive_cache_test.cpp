@@ -40,9 +40,16 @@ TEST_F(ArchiveCacheTest, ReadyCreatesTheFolderAndClearEmptiesIt) {
         << "only the cache is cleared";
 }
 
-TEST_F(ArchiveCacheTest, NotReadyWhenTheFolderCannotBeMade) {
+TEST_F(ArchiveCacheTest, ReadyWithAnErrorWhenTheFolderCannotBeMade) {
+    EXPECT_EQ(ArchiveCache::Error(), "");
+    std::filesystem::remove_all(ArchiveCache::Directory());
     std::ofstream(dir_ / "ArchiveCache") << "a file where the folder should be";
-    EXPECT_FALSE(ArchiveCache::IsReady());
+    EXPECT_TRUE(ArchiveCache::IsReady()) << "a waiting load must not wait for ever";
+    EXPECT_NE(ArchiveCache::Error().find((dir_ / "ArchiveCache").string()), std::string::npos)
+        << ArchiveCache::Error();
+
+    std::filesystem::remove(dir_ / "ArchiveCache");
+    EXPECT_EQ(ArchiveCache::Error(), "") << "usable again once the folder can be made";
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "engine/net/http.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -71,6 +71,31 @@ public:
             res.set_chunked_content_provider("application/octet-stream",
                                              [this](size_t offset, httplib::DataSink& sink) {
                                                  return Trickle(offset, 2000 * 1024, 10ms, sink);
+                                             });
+        });
+        // Nothing at all for up to five seconds.
+        server_.Get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 500 && !stopping_; ++i)
+                std::this_thread::sleep_for(10ms);
+            res.set_content("late", "text/plain");
+        });
+        // Headers at once, then no byte of the body for up to five seconds.
+        server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](size_t, httplib::DataSink&) {
+                                                 for (int i = 0; i < 500 && !stopping_; ++i)
+                                                     std::this_thread::sleep_for(10ms);
+                                                 return false;
+                                             });
+        });
+        // A byte every 100 ms, for up to five seconds.
+        server_.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](size_t offset, httplib::DataSink& sink) {
+                                                 if (stopping_ || offset >= 50)
+                                                     return false;
+                                                 std::this_thread::sleep_for(100ms);
+                                                 return sink.write("d", 1);
                                              });
         });
         server_.Get("/sleep", [this](const httplib::Request&, httplib::Response& res) {
@@ -249,6 +274,53 @@ TEST_F(CurlTransportTest, TimeoutEndsAsConnectionError) {
     Run(request);
     EXPECT_EQ(request->Result(), HttpResult::ConnectionError);
     EXPECT_NE(request->Error().find("timed out"), std::string::npos) << request->Error();
+}
+
+TEST_F(CurlTransportTest, StalledAndDrippingRepliesEndAsConnectionErrors) {
+    engine::CurlTransportOptions options;
+    options.stall_seconds = 1;
+    Http::SetTransport(std::make_unique<engine::CurlTransport>(options));
+    for (const char* path : {"/silent", "/stall", "/drip"}) {
+        SCOPED_TRACE(path);
+        const auto started = std::chrono::steady_clock::now();
+        auto request = Run(HttpRequest::Get(server_.Url(path)));
+        EXPECT_EQ(request->Result(), HttpResult::ConnectionError) << request->Error();
+        EXPECT_NE(request->Error().find("too slow"), std::string::npos) << request->Error();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 4500ms) << "before the server ends";
+    }
+    auto steady = Run(HttpRequest::Get(server_.Url("/slow-sized")));
+    EXPECT_EQ(steady->Result(), HttpResult::Success) << "a transfer that moves is not stalled";
+}
+
+TEST_F(CurlTransportTest, AServerThatNeverAcceptsEndsAtTheConnectTimeout) {
+    // A listening socket whose queue is full: the kernel drops further connection attempts.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    engine::CurlTransportOptions options;
+    options.connect_timeout_seconds = 0.3;
+    Http::SetTransport(std::make_unique<engine::CurlTransport>(options));
+    const auto started = std::chrono::steady_clock::now();
+    auto request =
+        Run(HttpRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"));
+    EXPECT_EQ(request->Result(), HttpResult::ConnectionError);
+    EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
 }
 
 TEST_F(CurlTransportTest, AbortStopsARunningTransfer) {

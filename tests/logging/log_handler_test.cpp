@@ -2,6 +2,7 @@
 #include "src/logging/log_handler.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,10 @@ TEST(LogHandler, ReportsAFailedWrite) {
     std::filesystem::create_directories(LogHandler::LogFilePath());
     EXPECT_FALSE(LogHandler::WriteToViewerLog("lost"));
     EXPECT_EQ(data.logged, std::vector<std::string>{"lost"});
+    // Nor is a FIFO written to, which would wait for a reader.
+    std::filesystem::remove(LogHandler::LogFilePath());
+    ASSERT_EQ(::mkfifo(LogHandler::LogFilePath().c_str(), 0644), 0);
+    EXPECT_FALSE(LogHandler::WriteToViewerLog("lost too"));
 }
 
 }  // namespace

@@ -40,6 +40,12 @@ TEST_F(RedactionTest, ReplacesBearerTokensJwtsAndRegisteredSecrets) {
         {"eyJ alone, eyJabc.def and keyJabc.def.ghi stay",
          "eyJ alone, eyJabc.def and keyJabc.def.ghi stay"},
         {"Load Scene HTTP Error : 404", "Load Scene HTTP Error : 404"},
+        {"GET http://user:secret@host:8080/storage/a@b.json?x=y@z",
+         "GET http://<redacted>@host:8080/storage/a@b.json?x=y@z"},
+        {"\"https://tok%40en@cdn.example\" and ftp://u@[::1]/ and https://plain.example/@x",
+         "\"https://<redacted>@cdn.example\" and ftp://<redacted>@[::1]/ and "
+         "https://plain.example/@x"},
+        {"mail user@example.org, http://@host/", "mail user@example.org, http://@host/"},
         {"", ""},
     };
     for (const Case& c : cases)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -124,6 +125,17 @@ TEST_F(BinarySaveHandlerTest, RefusesFilesAboveTheSizeCap) {
     EXPECT_FALSE(BinarySaveHandler<Json>().LoadData(dir, "scene.dat").has_value());
     ASSERT_EQ(data.logged.size(), 1u);
     EXPECT_NE(data.logged[0].find(" Load Error : "), std::string::npos);
+}
+
+TEST_F(BinarySaveHandlerTest, AFifoOrDeviceInPlaceOfTheFileGivesNoneAtOnce) {
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir + "/scene.dat").c_str(), 0644), 0);
+    EXPECT_FALSE(BinarySaveHandler<Json>().LoadData(dir, "scene.dat").has_value());
+    std::filesystem::create_symlink("/dev/zero", dir + "/media.dat");
+    EXPECT_FALSE(BinarySaveHandler<Json>().LoadData(dir, "media.dat").has_value());
+    ASSERT_EQ(data.logged.size(), 2u);
+    EXPECT_NE(data.logged[0].find(" Load Error : "), std::string::npos);
+    EXPECT_NE(data.logged[0].find("not a regular file"), std::string::npos) << data.logged[0];
 }
 
 TEST_F(BinarySaveHandlerTest, ALeftoverTemporaryFileFromACrashIsIgnored) {

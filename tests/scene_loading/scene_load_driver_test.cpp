@@ -317,6 +317,35 @@ INSTANTIATE_TEST_SUITE_P(
                     Driver::kUnreadableMessage,
                     "Okay",
                     {"Load Asset Error : Scene document request failed with HTTP status 404\n"}},
+        // Only a 200 reply is the document; a JSON object with another success status is not.
+        FailureCase{"partial content",
+                    false,
+                    engine::FakeReply::Status(206, R"({"name":"part"})"),
+                    std::nullopt,
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Scene document request failed with HTTP status 206\n"}},
+        FailureCase{"no content with a body",
+                    false,
+                    engine::FakeReply::Status(204, R"({"name":"none"})"),
+                    std::nullopt,
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Scene document request failed with HTTP status 204\n"}},
+        FailureCase{"redirect without location",
+                    false,
+                    engine::FakeReply::Status(302, R"({"name":"moved"})"),
+                    std::nullopt,
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Scene document request failed with HTTP status 302\n"}},
+        FailureCase{"empty server failure",
+                    false,
+                    engine::FakeReply::Status(502, ""),
+                    std::nullopt,
+                    Driver::kNetworkErrorMessage,
+                    "Okay",
+                    {"Load Asset Error : HTTP error 502\n"}},
         FailureCase{"offline saved copy is damaged",
                     true,
                     std::nullopt,
@@ -324,8 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Driver::kUnreadableMessage,
                     "Okay",
                     {"Load Asset Error : Saved scene document is not readable\n"}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& test_info) {
+        std::string name = test_info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
@@ -366,6 +395,39 @@ TEST_F(LoadDriverTest, EmptyReplyAsksTheGalleryToSignOut) {
     Open();
     ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }));
     EXPECT_EQ(engine::PlayerPrefs::GetString(PrefsKey::ShouldLogout), "true");
+}
+
+TEST_F(LoadDriverTest, EmptyServerFailureKeepsTheSession) {
+    LoadTestEnvironment::ChooseScene("S", "a");
+    for (long status : {500, 502, 503, 504}) {
+        SCOPED_TRACE(status);
+        env.fake->ReplyToPrefix(testing::kStorageBase, engine::FakeReply::Status(status, ""));
+        Open();
+        ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }));
+        EXPECT_EQ(env.dialogs->Current()->message, Driver::kNetworkErrorMessage);
+        EXPECT_FALSE(engine::PlayerPrefs::HasKey(PrefsKey::ShouldLogout));
+        ASSERT_TRUE(env.dialogs->Press("Okay"));
+        world.StepFrames(2);
+    }
+    EXPECT_EQ(env.EventsNamed("Assets Loading Network Error").size(), 4u);
+}
+
+TEST_F(LoadDriverTest, AnUnusableArchiveCacheIsReportedOnceInsteadOfWaiting) {
+    LoadTestEnvironment::SaveSceneDocument("S", DocumentWithPlayerAt(0));
+    LoadTestEnvironment::ChooseScene("S", "a", /*offline=*/true);
+    std::filesystem::remove_all(engine::ArchiveCache::Directory());
+    ASSERT_EQ(engine::WriteFileAtomically(engine::ArchiveCache::Directory(), "not a folder"), "");
+
+    Open();
+    ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }, 10));
+    world.StepFrames(30);
+    EXPECT_EQ(env.dialogs->History().size(), 1u);
+    EXPECT_EQ(env.dialogs->Current()->message, Driver::kUnreadableMessage);
+    const auto reported = std::count_if(env.LogFile().begin(), env.LogFile().end(), [](auto& t) {
+        return t.starts_with("Load Asset Error : Archive cache unusable: ");
+    });
+    EXPECT_EQ(reported, 1);
+    EXPECT_FALSE(Finished());
 }
 
 // --- addresses, saved directories and the total of units
