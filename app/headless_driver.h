@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/browsing_driver.h"
 #include "app/event_stream.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
@@ -49,6 +51,7 @@ private:
     Flow RunSeconds(double seconds);
     Flow RunUntilEvent(const Command& command);
     Flow Gaze(const Command& command);
+    Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);
     // The account's events (session, version, status, notification) and the browser's part
@@ -71,6 +74,7 @@ private:
     engine::ListenerId load_finished_ = 0;
     std::vector<std::pair<int, engine::ListenerId>> account_listeners_;
     std::string sign_in_page_;  // the authorization address the viewer opened last
+    std::unique_ptr<BrowsingDriver> browsing_;
 };
 
 }  // namespace orvana::app

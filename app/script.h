@@ -30,7 +30,11 @@ struct Command {
         Pause,
         Resume,
         Quit,
-        SignIn,  // signin USER | signin cancel
+        SignIn,   // signin USER | signin cancel
+        TapTile,  // tap-tile CAPTION
+        Swipe,    // swipe left|right [PANEL]
+        Keypad,   // keypad DIGITS
+        Confirm,
     };
     Kind kind = Kind::Frames;
     int line = 0;

@@ -6,7 +6,9 @@
 #include "engine/core/world.h"
 #include "engine/services/services.h"
 #include "engine/storage/data_directory.h"
+#include "engine/storage/preferences.h"
 #include "src/app_shell/singleton_pattern.h"
+#include "src/configuration/prefs_key.h"
 #include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
 
@@ -103,7 +105,9 @@ void NotificationReceiver::StartReceiver() {
     message_listener_ = push.MessageReceived.AddListener(
         [this](const engine::PushData& data) { OnMessageReceived(data); });
     token_listener_ = push.TokenReceived.AddListener([](const std::string&) {});
-    push.Start();
+    // Offline mode makes no server calls: the saved queue is all there is.
+    if (engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) != "offline")
+        push.Start();
 }
 
 void NotificationReceiver::OnDestroy() {

@@ -34,6 +34,9 @@ void TokenRefresher::OnDestroy() {
 }
 
 void TokenRefresher::OnTokenChanged() {
+    // Offline mode makes no server calls; the stored token waits for the next online start.
+    if (engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline")
+        return;
     if (!engine::Services::Authentication().CurrentUserId())
         return;
     bool idle = false;

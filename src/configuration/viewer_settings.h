@@ -33,6 +33,8 @@ struct ViewerSettings {
     std::string internetProbeUrl = "http://127.0.0.1:8080/generate_204";
     std::string viewerDevice = "android";                // key "VersionChecker.device"
     std::string storePackageId = "id.orvanalab.viewer";  // key "VersionChecker.packageId"
+    // Where a shared scene's author picture is read ({storage}: storage base, {uid}: user id).
+    std::string profilePictureUrlTemplate = "{storage}orvana-lab/ProfilePictures/{uid}.png";
 
     // One setting as the file and the command line name it, for help texts.
     struct Description {

@@ -22,6 +22,7 @@
 #include "src/app_shell/error_receiver.h"
 #include "src/app_shell/execute_on_main_thread.h"
 #include "src/app_shell/native_dialog.h"
+#include "src/browsing/browsing_context.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/analytics_object.h"
@@ -346,7 +347,26 @@ GoogleStateController* ComposeGallerySession(engine::World& world) {
 void RegisterAccountScreens(engine::World& world) {
     world.RegisterScreen(std::string(kBootScreen), ComposeBootScreen);
     world.RegisterScreen("Dashboard", ComposeDashboardScreen);
-    if (!world.HasScreen("Gallery")) {
+    // The gallery's list loads wait while the refresher fetches a token.
+    TokenRefreshGate::SetProbe([] {
+        TokenRefresher* refresher = TokenRefresher::Instance();
+        return refresher && refresher->FetchingToken.load();
+    });
+    bool composed = false;
+    for (const char* gallery : {"Gallery", "Gallery New"}) {
+        engine::World::Composer browsing = world.ScreenComposer(gallery);
+        if (!browsing)
+            continue;
+        composed = true;
+        // The browsing composer builds the gallery; the session adds its token refresher and
+        // the notification panel.
+        world.RegisterScreen(gallery, [browsing](engine::World& w) {
+            browsing(w);
+            w.CreateGameObject("Token Refresher")->AddComponent<TokenRefresher>();
+            ComposeNotifications(w, true);
+        });
+    }
+    if (!composed) {
         world.RegisterScreen("Gallery", [](engine::World& w) {
             ComposeCommon(w);
             ComposeGallerySession(w);
