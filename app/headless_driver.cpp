@@ -2,10 +2,15 @@
 
 #include <cmath>
 
+#include "engine/account/authentication_service.h"
 #include "engine/net/http.h"
+#include "engine/net/url_encoding.h"
 #include "engine/services/services.h"
+#include "engine/services/url_opener.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
+#include "src/account/account_events.h"
+#include "src/configuration/viewer_settings.h"
 #include "src/logging/log_handler.h"
 #include "src/logging/redaction.h"
 #include "src/scene_loading/scene_load_driver.h"
@@ -16,7 +21,39 @@ namespace {
 
 // Preferences whose values are credentials: the event stream shows them redacted.
 bool IsSecretPref(const std::string& key) {
-    return key == "JWTToken" || key == "UserToken" || key == "AccountToken";
+    return key == "JWTToken" || key == "UserToken" || key == "AccountToken" ||
+           key == engine::RestAuthenticationService::kSessionKey;
+}
+
+// Query values that carry sign-in secrets are shown as "<redacted>" in request events.
+std::string RedactUrlQuery(const std::string& url) {
+    static constexpr std::string_view kSecretKeys[] = {
+        "code",     "state",        "code_verifier", "code_challenge",
+        "id_token", "access_token", "refresh_token", "token"};
+    const std::size_t query = url.find('?');
+    if (query == std::string::npos)
+        return url;
+    std::string out = url.substr(0, query + 1);
+    std::string_view rest(url);
+    rest.remove_prefix(query + 1);
+    bool first = true;
+    while (true) {
+        const std::size_t amp = rest.find('&');
+        std::string_view pair = rest.substr(0, amp);
+        const std::size_t eq = pair.find('=');
+        const std::string_view key = pair.substr(0, eq);
+        out += first ? "" : "&";
+        first = false;
+        bool secret = false;
+        for (std::string_view name : kSecretKeys)
+            secret = secret || key == name;
+        out += secret && eq != std::string_view::npos ? std::string(key) + "=<redacted>"
+                                                      : std::string(pair);
+        if (amp == std::string_view::npos)
+            break;
+        rest.remove_prefix(amp + 1);
+    }
+    return out;
 }
 
 nlohmann::ordered_json AnalyticsValueJson(const engine::AnalyticsValue& value) {
@@ -63,6 +100,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
 }
 
 HeadlessDriver::~HeadlessDriver() {
+    RemoveAccountObservers();
     LoadAssetsFromPersistenceFile::AnyLoadFinished().RemoveListener(load_finished_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
@@ -89,7 +127,7 @@ void HeadlessDriver::InstallObservers() {
         // Addresses are shown without the password they may carry.
         events_.Emit({{"type", "request"},
                       {"method", request.Method()},
-                      {"url", Redact(request.Url())},
+                      {"url", RedactUrlQuery(Redact(request.Url()))},
                       {"status", request.StatusCode()},
                       {"result", result},
                       {"bytes", request.BytesReceived()}});
@@ -98,6 +136,7 @@ void HeadlessDriver::InstallObservers() {
         events_.Emit({{"type", "log"}, {"text", std::string(text)}});
     });
     engine::Services::SetAnalytics(std::make_unique<StreamAnalyticsSink>(events_));
+    InstallAccountObservers();
     load_finished_ =
         LoadAssetsFromPersistenceFile::AnyLoadFinished().AddListener([this](double duration_ms) {
             events_.Emit({{"type", "load-finished"}, {"duration_ms", std::llround(duration_ms)}});
@@ -268,6 +307,8 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Resume:
             world_.SetApplicationPause(false);
             return RunFrames(1);
+        case Kind::SignIn:
+            return SignIn(command);
         case Kind::TapTile:
         case Kind::Swipe:
         case Kind::Keypad:
@@ -361,6 +402,92 @@ HeadlessDriver::Flow HeadlessDriver::Gaze(const Command& command) {
     } else {
         view.LookAt(target->GetTransform().Position());
     }
+    return RunFrames(1);
+}
+
+void HeadlessDriver::InstallAccountObservers() {
+    account_listeners_.emplace_back(
+        0, AccountEvents::Session().AddListener([this](const std::string& action) {
+            events_.Emit({{"type", "session"}, {"action", action}});
+        }));
+    account_listeners_.emplace_back(
+        1, AccountEvents::Version().AddListener([this](const VersionVerdict& verdict) {
+            events_.Emit({{"type", "version"},
+                          {"current", verdict.current},
+                          {"server", verdict.server},
+                          {"force_update", verdict.force_update}});
+        }));
+    account_listeners_.emplace_back(
+        2, AccountEvents::Status().AddListener([this](const std::string& status) {
+            events_.Emit({{"type", "status"}, {"status", status}});
+        }));
+    account_listeners_.emplace_back(
+        3, AccountEvents::Notification().AddListener(
+               [this](const std::string& title, const std::vector<std::string>& buttons) {
+                   events_.Emit({{"type", "notification"}, {"title", title}, {"buttons", buttons}});
+               }));
+    // The addresses the viewer opens: a sign-in page waits for `signin`; others are reported.
+    if (auto* opener = dynamic_cast<engine::HeadlessUrlOpener*>(&engine::Services::Opener())) {
+        opener->SetObserver([this](const std::string& url) {
+            const std::string& page = ViewerSettings::Current().googleAuthorizationUrl;
+            if (url.rfind(page, 0) == 0) {
+                sign_in_page_ = url;
+                events_.Emit({{"type", "sign-in-page"}});
+            } else {
+                events_.Emit({{"type", "open-url"}, {"url", RedactUrlQuery(Redact(url))}});
+            }
+        });
+    }
+}
+
+void HeadlessDriver::RemoveAccountObservers() {
+    for (const auto& [which, id] : account_listeners_) {
+        switch (which) {
+            case 0:
+                AccountEvents::Session().RemoveListener(id);
+                break;
+            case 1:
+                AccountEvents::Version().RemoveListener(id);
+                break;
+            case 2:
+                AccountEvents::Status().RemoveListener(id);
+                break;
+            default:
+                AccountEvents::Notification().RemoveListener(id);
+                break;
+        }
+    }
+    account_listeners_.clear();
+    if (auto* opener = dynamic_cast<engine::HeadlessUrlOpener*>(&engine::Services::Opener()))
+        opener->SetObserver({});
+}
+
+// The browser's part: the stand-in account chooser answers the page with a redirect to the
+// viewer's loopback address, which the HTTP client follows like a browser would.
+HeadlessDriver::Flow HeadlessDriver::SignIn(const Command& command) {
+    const double deadline = world_.GetClock().UnscaledTime() + 10;
+    while (sign_in_page_.empty()) {
+        if (world_.GetClock().UnscaledTime() >= deadline)
+            return Fail(command, "the viewer opened no sign-in page");
+        if (!Frame())
+            return Flow::Stop;
+    }
+    const std::string choice = command.name == "cancel"
+                                   ? "&cancel=1"
+                                   : "&account=" + engine::PercentEncodeQueryValue(command.name);
+    auto browser = engine::HttpRequest::Get(sign_in_page_ + choice);
+    sign_in_page_.clear();
+    browser->SetTimeoutSeconds(30);
+    engine::Http::Send(browser);
+    const double limit = world_.GetClock().UnscaledTime() + 60;
+    while (!browser->IsDone()) {
+        if (world_.GetClock().UnscaledTime() >= limit)
+            return Fail(command, "the sign-in page did not answer");
+        if (!Frame())
+            return Flow::Stop;
+    }
+    if (browser->Result() != engine::HttpResult::Success)
+        return Fail(command, "the sign-in page answered " + std::to_string(browser->StatusCode()));
     return RunFrames(1);
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/browsing_driver.h"
 #include "app/event_stream.h"
@@ -54,6 +56,11 @@ private:
     Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);
+    // The account's events (session, version, status, notification) and the browser's part
+    // of the sign-in.
+    void InstallAccountObservers();
+    void RemoveAccountObservers();
+    Flow SignIn(const Command& command);
 
     engine::World& world_;
     EventStream& events_;
@@ -67,6 +74,8 @@ private:
     std::string failure_;
     std::string last_progress_;
     engine::ListenerId load_finished_ = 0;
+    std::vector<std::pair<int, engine::ListenerId>> account_listeners_;
+    std::string sign_in_page_;  // the authorization address the viewer opened last
     std::unique_ptr<BrowsingDriver> browsing_;
 };
 

@@ -12,9 +12,14 @@
 #include "app/headless_driver.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
+#include "engine/account/authentication_service.h"
+#include "engine/account/google_sign_in.h"
+#include "engine/account/push_messaging.h"
 #include "engine/core/world.h"
 #include "engine/net/curl_transport.h"
 #include "engine/net/http.h"
+#include "engine/services/services.h"
+#include "engine/services/url_opener.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
@@ -23,6 +28,7 @@
 #include "src/diagnostics/log_mirror.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/logging/log_handler.h"
+#include "src/screens/account_screens.h"
 #include "src/screens/screens.h"
 
 namespace {
@@ -81,12 +87,49 @@ bool ConfigureSettings(const orvana::app::ViewerOptions& options) {
             return false;
         }
     }
+    // An orvana-backend also stands in for the identity provider, the probe page and the push
+    // channel.
+    if (!options.backend_url.empty()) {
+        std::string base = options.backend_url;
+        while (!base.empty() && base.back() == '/')
+            base.pop_back();
+        const std::pair<const char*, std::string> backend[] = {
+            {"googleAuthorizationUrl", base + "/oauth/v2/auth"},
+            {"googleTokenUrl", base + "/oauth/v2/token"},
+            {"internetProbeUrl", base + "/generate_204"},
+            {"pushBaseUrl", base + "/push/v1/"},
+        };
+        for (const auto& [key, value] : backend) {
+            if (!orvana::ViewerSettings::Set(key, value, &error)) {
+                std::fprintf(stderr, "orvana-viewer: %s\n", error.c_str());
+                return false;
+            }
+        }
+    }
     orvana::ViewerSettings::Apply();
     engine::Http::SetTransport(
         std::make_unique<engine::CurlTransport>(orvana::ViewerSettings::TransportOptions()));
     // Every engine log line is redacted and mirrored on the diagnostics display.
     engine::Log::SetSink(orvana::DebugBuild::EngineLogSink());
     return true;
+}
+
+// The device services of the account: Google sign-in through the system browser (the headless
+// driver plays the browser), the authentication service and the push channel of the back end.
+void InstallAccountServices(bool headless) {
+    if (!headless)
+        engine::Services::SetOpener(std::make_unique<engine::DesktopUrlOpener>());
+    engine::Services::SetSignIn(std::make_unique<engine::LoopbackGoogleSignIn>([] {
+        const auto& settings = orvana::ViewerSettings::Current();
+        engine::OAuthSettings oauth;
+        oauth.authorizationUrl = settings.googleAuthorizationUrl;
+        oauth.tokenUrl = settings.googleTokenUrl;
+        return oauth;
+    }));
+    engine::Services::SetAuthentication(std::make_unique<engine::RestAuthenticationService>(
+        [] { return orvana::ViewerSettings::Current().signInBaseUrl; }));
+    engine::Services::SetPush(std::make_unique<engine::LongPollPushClient>(
+        [] { return orvana::ViewerSettings::Current().pushBaseUrl; }));
 }
 
 }  // namespace
@@ -166,8 +209,14 @@ int main(int argc, char** argv) {
     // On the real clock frames are paced to the requested rate.
     if (!options.headless)
         world.SetFramePeriod(step);
-    world.SetNetworkPhase(
-        [step] { engine::Http::Poll(engine::Http::ActiveCount() > 0 ? step : 0.0); });
+    InstallAccountServices(options.headless);
+    // The push channel's waiting request does not hold the headless clock back.
+    world.SetNetworkPhase([step, &world] {
+        const int waiting =
+            engine::Http::ActiveCount() - (engine::Services::Push().HoldsRequest() ? 1 : 0);
+        engine::Http::Poll(waiting > 0 ? step : 0.0);
+        engine::Services::Poll(world.GetClock().UnscaledTime());
+    });
 
     orvana::app::EventStream json_events(event_file, orvana::app::EventStream::Format::JsonLines);
     orvana::app::EventStream transcript(stdout, orvana::app::EventStream::Format::Transcript);
@@ -180,8 +229,8 @@ int main(int argc, char** argv) {
     if (!options.open_link.empty())
         HandOverSharedLink(options.open_link);
 
-    if (!options.first_screen.empty())
-        world.LoadScene(options.first_screen);
+    world.LoadScene(options.first_screen.empty() ? std::string(orvana::kBootScreen)
+                                                 : options.first_screen);
     if (script.commands.empty()) {
         // No script: run until the viewer quits or the time limit passes.
         script.commands.push_back({orvana::app::Command::Kind::Wait, 0, "(no script)", "", "",

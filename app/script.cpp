@@ -139,6 +139,11 @@ ParsedScript ParseScript(std::string_view source) {
                            : verb == "key"   ? Kind::Key
                                              : Kind::Click;
             command.name = Rest(words, 1);
+        } else if (verb == "signin") {
+            if (!need(2))
+                return parsed;
+            command.kind = Kind::SignIn;
+            command.name = words[1];
         } else if (verb == "tap-tile" || verb == "keypad") {
             if (!need(2))
                 return parsed;

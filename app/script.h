@@ -31,6 +31,7 @@ struct Command {
         Pause,
         Resume,
         Quit,
+        SignIn,   // signin USER | signin cancel
         TapTile,  // tap-tile CAPTION
         Swipe,    // swipe left|right [PANEL]
         Keypad,   // keypad DIGITS

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -27,6 +29,9 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::string_view kStoragePrefix = "/storage/";
 constexpr std::string_view kFunctionsPrefix = "/functions/";
 constexpr std::string_view kAuthPrefix = "/auth/v1/";
+constexpr std::string_view kOAuthPrefix = "/oauth/v2/";
+constexpr std::string_view kPushPrefix = "/push/v1/";
+constexpr std::string_view kProbePath = "/generate_204";
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -237,6 +242,7 @@ BackendServer::BackendServer(BackendOptions options)
     auth.token_lifetime = options_.token_lifetime;
     auth_ = std::make_unique<AuthService>(*state_, std::move(auth));
     functions_ = std::make_unique<CloudFunctions>(content_, storage_, *state_, *auth_);
+    oauth_ = std::make_unique<GoogleOAuthStandIn>(content_);
     if (!options_.journal_file.empty())
         journal_ = std::make_unique<Journal>(options_.journal_file);
 
@@ -327,6 +333,13 @@ void BackendServer::Handle(const httplib::Request& request, httplib::Response& r
             ServeFunction(request, response, raw_path.substr(kFunctionsPrefix.size()), entry);
         } else if (StartsWith(raw_path, kAuthPrefix)) {
             ServeAuth(request, response, raw_path.substr(kAuthPrefix.size()), entry);
+        } else if (StartsWith(raw_path, kOAuthPrefix)) {
+            entry.body = GoogleOAuthStandIn::RedactBody(request.body);
+            ServeOAuth(request, response, raw_path.substr(kOAuthPrefix.size()), entry.query);
+        } else if (StartsWith(raw_path, kPushPrefix)) {
+            ServePush(request, response, raw_path.substr(kPushPrefix.size()), entry.query);
+        } else if (raw_path == kProbePath || raw_path == std::string(kProbePath) + "/") {
+            response.status = 204;
         } else {
             SetText(response, 404, "Not Found");
         }
@@ -337,7 +350,10 @@ void BackendServer::Handle(const httplib::Request& request, httplib::Response& r
         SetText(response, 500, "Internal Server Error");
     }
     entry.status = entry.dropped ? 0 : response.status;
-    if (journal_)
+    // A push channel's long poll ends on its own time, often after its client has gone; it is
+    // left out so that the journal holds what clients asked and saw answered.
+    const bool long_poll = entry.path == std::string(kPushPrefix) + "poll";
+    if (journal_ && !long_poll)
         journal_->Write(WithoutTokens(std::move(entry)));
 }
 
@@ -449,6 +465,75 @@ void BackendServer::ServeAuth(const httplib::Request& request, httplib::Response
         AuthReply reply = auth_->Handle(endpoint, request.body);
         return std::make_pair(reply.status, std::move(reply.body));
     });
+}
+
+void BackendServer::ServeOAuth(const httplib::Request& request, httplib::Response& response,
+                               std::string_view endpoint, std::string_view query) {
+    if (!endpoint.empty() && endpoint.back() == '/')
+        endpoint.remove_suffix(1);
+    OAuthPage page;
+    if (endpoint == "auth" && request.method == "GET") {
+        page = oauth_->Authorize(query);
+    } else if (endpoint == "token" && request.method == "POST") {
+        page = oauth_->Token(request.body);
+    } else {
+        SetText(response, 404, "Not Found");
+        return;
+    }
+    response.status = page.status;
+    if (!page.location.empty())
+        response.set_header("Location", page.location);
+    response.set_content(page.body, page.content_type);
+}
+
+void BackendServer::ServePush(const httplib::Request& request, httplib::Response& response,
+                              std::string_view endpoint, std::string_view query) {
+    if (endpoint == "poll" && request.method == "GET") {
+        auto value = [&](std::string_view key) {
+            for (const auto& [name, text] : ParseForm(query)) {
+                if (name == key)
+                    return text;
+            }
+            return std::string();
+        };
+        std::int64_t after = 0;
+        int wait = 0;
+        try {
+            after = value("after").empty() ? 0 : std::stoll(value("after"));
+            wait = value("wait").empty() ? 0 : std::stoi(value("wait"));
+        } catch (const std::exception&) {
+            SetText(response, 400, "after and wait must be numbers");
+            return;
+        }
+        Connection* connection = CurrentConnection();
+        std::string reply = push_.Poll(after, value("stream"), wait, [this, connection] {
+            return stopping_.load() || (connection && connection->PeerClosed());
+        });
+        response.status = 200;
+        response.set_content(reply, kJsonType);
+        return;
+    }
+    if (endpoint == "send" && request.method == "POST") {
+        // The admin route is for this machine only, whatever address the server listens on.
+        if (!IsLoopbackHost(request.remote_addr)) {
+            SetText(response, 403, "Forbidden");
+            return;
+        }
+        const auto body = nlohmann::ordered_json::parse(request.body, nullptr, false);
+        std::string error = "the body must be {\"data\": {...}}";
+        std::int64_t seq = 0;
+        if (body.is_object() && body.contains("data"))
+            seq = push_.Send(body["data"].dump(), &error);
+        if (seq == 0) {
+            response.status = 400;
+            response.set_content(nlohmann::json{{"error", error}}.dump(), kJsonType);
+            return;
+        }
+        response.status = 200;
+        response.set_content(nlohmann::json{{"seq", seq}}.dump(), kJsonType);
+        return;
+    }
+    SetText(response, 404, "Not Found");
 }
 
 void BackendServer::ServeJson(FaultTarget target, std::string_view name,

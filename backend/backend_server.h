@@ -17,7 +17,9 @@
 #include "backend/cloud_functions.h"
 #include "backend/content_store.h"
 #include "backend/fault_rules.h"
+#include "backend/google_oauth.h"
 #include "backend/journal.h"
+#include "backend/push_channel.h"
 #include "backend/state_store.h"
 #include "backend/storage_files.h"
 
@@ -67,6 +69,7 @@ public:
     StateStore& State() { return *state_; }
     const AuthService& Auth() const { return *auth_; }
     const CloudFunctions& Functions() const { return *functions_; }
+    PushChannel& Push() { return push_; }
 
 private:
     enum class RunState { NotStarted, Running, Finished };
@@ -78,6 +81,11 @@ private:
                        std::string_view name, JournalEntry& entry);
     void ServeAuth(const httplib::Request& request, httplib::Response& response,
                    std::string_view endpoint, JournalEntry& entry);
+    // The stand-in Google sign-in pages, the internet probe page and the push channel.
+    void ServeOAuth(const httplib::Request& request, httplib::Response& response,
+                    std::string_view endpoint, std::string_view query);
+    void ServePush(const httplib::Request& request, httplib::Response& response,
+                   std::string_view endpoint, std::string_view query);
     // Applies a fault rule for name, or sends the JSON answer (status, body) that answer makes.
     void ServeJson(FaultTarget target, std::string_view name, httplib::Response& response,
                    JournalEntry& entry, const std::function<std::pair<int, std::string>()>& answer);
@@ -98,6 +106,8 @@ private:
     std::unique_ptr<AuthService> auth_;
     std::unique_ptr<CloudFunctions> functions_;
     std::unique_ptr<Journal> journal_;
+    std::unique_ptr<GoogleOAuthStandIn> oauth_;
+    PushChannel push_;
     FaultRules faults_;
     BoundedHttpServer server_;
     int port_ = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: start orvana-backend with the sample lessons on a free port, run the viewer
-# headless through the demo script, stop the back end and print a short summary.
+# headless twice on a fresh data folder (a first start that signs in, a second one that finds the
+# session and loads a lesson), stop the back end and print a short summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/dev}
@@ -27,13 +28,22 @@ echo "demo: orvana-backend is $URL (sample lessons from data/sample)"
 # Keep draining the back end's output so it never blocks on a full pipe.
 cat <&3 >/dev/null &
 
+# Two starts on one fresh data folder: the first signs in, the second finds the session.
 set +e
+echo "demo: first start (sign-in)"
 "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
-  --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
+  --script "$ROOT/data/sample/first-start.script" --events "$WORK/first.jsonl"
 STATUS=$?
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: second start (stored session)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
+  STATUS=$?
+fi
 set -e
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
-python3 - "$WORK/events.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
+python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
 import json, sys
 events = [json.loads(l) for l in open(sys.argv[1]) if l.strip()] if sys.argv[1] else []
 try:
@@ -45,6 +55,7 @@ screens = [e["name"] for e in events if e.get("type") == "screen"]
 loads = [e["duration_ms"] for e in events if e.get("type") == "load-finished"]
 print("demo summary")
 print("  screens opened   : " + (" -> ".join(screens) or "none"))
+print("  session          : " + (", ".join(e["action"] for e in events if e.get("type") == "session") or "none"))
 print("  requests         : %d by the viewer, %d answered by the back end" % (count("request"), len(journal)))
 print("  scene loads      : %d%s" % (len(loads), (" (%s ms)" % ", ".join(str(round(d)) for d in loads)) if loads else ""))
 print("  dialogs shown    : %d" % count("dialog"))

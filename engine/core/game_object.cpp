@@ -93,6 +93,14 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(at);
 }
 
+void Transform::SetAsFirstSibling() {
+    if (!parent_)
+        return;
+    auto& siblings = parent_->children_;
+    std::erase(siblings, this);
+    siblings.insert(siblings.begin(), this);
+}
+
 Transform* Transform::Root() {
     Transform* t = this;
     while (t->parent_)

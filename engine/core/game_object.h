@@ -57,6 +57,8 @@ public:
     Transform* GetChild(std::size_t index) const {
         return index < children_.size() ? children_[index] : nullptr;
     }
+    // Moves this object to the front of its parent's children (drawn first, behind the rest).
+    void SetAsFirstSibling();
     // Finds a descendant by a "/"-separated path of names ("A/B/C").
     Transform* Find(std::string_view path) const;
     Transform* Root();

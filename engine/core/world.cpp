@@ -292,6 +292,11 @@ void World::RegisterScreen(std::string name, Composer composer) {
     screens_[std::move(name)] = std::move(composer);
 }
 
+World::Composer World::ScreenComposer(std::string_view name) const {
+    auto it = screens_.find(name);
+    return it == screens_.end() ? Composer() : it->second;
+}
+
 bool World::HasScreen(std::string_view name) const {
     return screens_.find(name) != screens_.end();
 }

@@ -97,6 +97,8 @@ public:
     using Composer = std::function<void(World&)>;
     void RegisterScreen(std::string name, Composer composer);
     bool HasScreen(std::string_view name) const;
+    // The composer registered for a screen; empty when none is.
+    Composer ScreenComposer(std::string_view name) const;
     // Switches at the end of the frame: objects not marked to survive are destroyed, then the
     // new screen's composer builds its objects.
     void LoadScene(std::string name);

@@ -1,40 +1,96 @@
 #include "engine/services/services.h"
 
+#include "engine/account/authentication_service.h"
+#include "engine/account/google_sign_in.h"
+#include "engine/account/push_messaging.h"
+#include "engine/services/url_opener.h"
+#include "engine/services/vr_device.h"
+
 namespace engine {
 namespace {
 
-std::unique_ptr<DialogService>& DialogSlot() {
-    static std::unique_ptr<DialogService> service;
-    return service;
-}
-
-std::unique_ptr<AnalyticsSink>& AnalyticsSlot() {
-    static std::unique_ptr<AnalyticsSink> sink;
-    return sink;
+template <class T>
+std::unique_ptr<T>& Slot() {
+    static std::unique_ptr<T> slot;
+    return slot;
 }
 
 }  // namespace
 
 DialogService& Services::Dialog() {
-    auto& slot = DialogSlot();
+    auto& slot = Slot<DialogService>();
     if (!slot)
         slot = std::make_unique<HeadlessDialogService>();
     return *slot;
 }
 
 void Services::SetDialog(std::unique_ptr<DialogService> service) {
-    DialogSlot() = std::move(service);
+    Slot<DialogService>() = std::move(service);
 }
 
 AnalyticsSink& Services::Analytics() {
-    auto& slot = AnalyticsSlot();
+    auto& slot = Slot<AnalyticsSink>();
     if (!slot)
         slot = std::make_unique<RecordingAnalyticsSink>();
     return *slot;
 }
 
 void Services::SetAnalytics(std::unique_ptr<AnalyticsSink> sink) {
-    AnalyticsSlot() = std::move(sink);
+    Slot<AnalyticsSink>() = std::move(sink);
+}
+
+UrlOpener& Services::Opener() {
+    auto& slot = Slot<UrlOpener>();
+    if (!slot)
+        slot = std::make_unique<HeadlessUrlOpener>();
+    return *slot;
+}
+
+void Services::SetOpener(std::unique_ptr<UrlOpener> opener) {
+    Slot<UrlOpener>() = std::move(opener);
+}
+
+GoogleSignIn& Services::SignIn() {
+    auto& slot = Slot<GoogleSignIn>();
+    if (!slot)
+        slot = std::make_unique<LoopbackGoogleSignIn>(nullptr);
+    return *slot;
+}
+
+void Services::SetSignIn(std::unique_ptr<GoogleSignIn> service) {
+    Slot<GoogleSignIn>() = std::move(service);
+}
+
+AuthenticationService& Services::Authentication() {
+    auto& slot = Slot<AuthenticationService>();
+    if (!slot)
+        slot = std::make_unique<RestAuthenticationService>(nullptr);
+    return *slot;
+}
+
+void Services::SetAuthentication(std::unique_ptr<AuthenticationService> service) {
+    Slot<AuthenticationService>() = std::move(service);
+}
+
+PushMessaging& Services::Push() {
+    auto& slot = Slot<PushMessaging>();
+    if (!slot)
+        slot = std::make_unique<PushMessaging>();
+    return *slot;
+}
+
+void Services::SetPush(std::unique_ptr<PushMessaging> service) {
+    Slot<PushMessaging>() = std::move(service);
+}
+
+void Services::Poll(double now) {
+    VrDevice::Advance();
+    if (auto& sign_in = Slot<GoogleSignIn>())
+        sign_in->Poll(now);
+    if (auto& auth = Slot<AuthenticationService>())
+        auth->Poll(now);
+    if (auto& push = Slot<PushMessaging>())
+        push->Poll(now);
 }
 
 }  // namespace engine

@@ -9,6 +9,11 @@
 
 namespace engine {
 
+class AuthenticationService;
+class GoogleSignIn;
+class PushMessaging;
+class UrlOpener;
+
 class Services {
 public:
     static DialogService& Dialog();
@@ -18,6 +23,26 @@ public:
     static AnalyticsSink& Analytics();
     // Replaces the analytics sink; an empty pointer brings back a fresh recording one.
     static void SetAnalytics(std::unique_ptr<AnalyticsSink> sink);
+
+    // Opening an address; headless by default (it only records).
+    static UrlOpener& Opener();
+    static void SetOpener(std::unique_ptr<UrlOpener> opener);
+
+    // Google sign-in; by default a loopback sign-in with no addresses, which always fails.
+    static GoogleSignIn& SignIn();
+    static void SetSignIn(std::unique_ptr<GoogleSignIn> service);
+
+    // The authentication service; by default a REST one with no address.
+    static AuthenticationService& Authentication();
+    static void SetAuthentication(std::unique_ptr<AuthenticationService> service);
+
+    // Push messaging; by default a client that never receives anything.
+    static PushMessaging& Push();
+    static void SetPush(std::unique_ptr<PushMessaging> service);
+
+    // Once per frame, in the network phase: the VR device switch and every service above
+    // that has work of its own. `now` is the run's unscaled clock.
+    static void Poll(double now);
 };
 
 }  // namespace engine

@@ -16,7 +16,7 @@
 namespace orvana {
 namespace {
 
-enum class Kind { Url, Folder, Seconds, Text, File };
+enum class Kind { Url, Page, Folder, Seconds, Text, File };
 
 struct Entry {
     std::string_view key;
@@ -48,6 +48,20 @@ const std::vector<Entry>& Table() {
          "bearer token of the log posts to \"viewerPostLog\""},
         {"caFile", Kind::File, &ViewerSettings::caFile, nullptr,
          "extra CA certificates (PEM) trusted for TLS, besides the system's"},
+        {"googleClientId", Kind::Text, &ViewerSettings::googleClientId, nullptr,
+         "OAuth 2.0 client id of the viewer at the Google identity provider"},
+        {"googleAuthorizationUrl", Kind::Page, &ViewerSettings::googleAuthorizationUrl, nullptr,
+         "the identity provider's authorization address, opened in the system browser"},
+        {"googleTokenUrl", Kind::Page, &ViewerSettings::googleTokenUrl, nullptr,
+         "the identity provider's token address, where the sign-in code is exchanged"},
+        {"pushBaseUrl", Kind::Url, &ViewerSettings::pushBaseUrl, nullptr,
+         "base address of the push message channel (long polling)"},
+        {"internetProbeUrl", Kind::Page, &ViewerSettings::internetProbeUrl, nullptr,
+         "a plain HTTP page read to learn whether the internet can be reached"},
+        {"VersionChecker.device", Kind::Text, &ViewerSettings::viewerDevice, nullptr,
+         "the device kind whose newest viewer version is asked for"},
+        {"VersionChecker.packageId", Kind::Text, &ViewerSettings::storePackageId, nullptr,
+         "the application's package id on the store page offered for updates"},
         {"profilePictureUrlTemplate", Kind::Text, &ViewerSettings::profilePictureUrlTemplate,
          nullptr,
          "address of a user's profile picture; {storage} is the storage base, {uid} the user id"},
@@ -78,6 +92,8 @@ std::string KindName(Kind kind) {
     switch (kind) {
         case Kind::Url:
             return "url";
+        case Kind::Page:
+            return "page";
         case Kind::Folder:
             return "folder";
         case Kind::Seconds:
@@ -112,6 +128,12 @@ bool StoreText(const Entry& entry, std::string value, ViewerSettings& settings,
                 return Refuse(error, name + " must not contain blanks");
             if (value.back() != '/')
                 value.push_back('/');
+            break;
+        case Kind::Page:
+            if (!StartsWithNoCase(value, "http://") && !StartsWithNoCase(value, "https://"))
+                return Refuse(error, name + " must be an http:// or https:// address");
+            if (value.find_first_of(" \t\r\n") != std::string::npos)
+                return Refuse(error, name + " must not contain blanks");
             break;
         case Kind::Folder:
             if (value.empty() || value.front() == '/' || value.find('\\') != std::string::npos ||

@@ -25,6 +25,14 @@ struct ViewerSettings {
     double requestStallSeconds = 30;    // every request: how long it may move (almost) no bytes
     std::string viewerLoggerTestToken;  // key "ViewerLogger.testToken"
     std::string caFile;                 // an extra CA bundle; empty: the system's store only
+    // Google sign-in of an installed application (authorization code with PKCE).
+    std::string googleClientId = "orvana-viewer-local";
+    std::string googleAuthorizationUrl = "http://127.0.0.1:8080/oauth/v2/auth";
+    std::string googleTokenUrl = "http://127.0.0.1:8080/oauth/v2/token";
+    std::string pushBaseUrl = "http://127.0.0.1:8080/push/v1/";
+    std::string internetProbeUrl = "http://127.0.0.1:8080/generate_204";
+    std::string viewerDevice = "android";                // key "VersionChecker.device"
+    std::string storePackageId = "id.orvanalab.viewer";  // key "VersionChecker.packageId"
     // Where a shared scene's author picture is read ({storage}: storage base, {uid}: user id).
     std::string profilePictureUrlTemplate = "{storage}orvana-lab/ProfilePictures/{uid}.png";
 

@@ -1,5 +1,6 @@
 #include "src/screens/screens.h"
 
+#include "src/screens/account_screens.h"
 #include "src/screens/gallery_screens.h"
 #include "src/screens/viewer_screens.h"
 
@@ -8,6 +9,8 @@ namespace orvana {
 void RegisterScreens(engine::World& world) {
     RegisterViewerScreens(world);
     RegisterGalleryScreens(world);
+    // Last: the gallery placeholder is registered only when no other composer made one.
+    RegisterAccountScreens(world);
 }
 
 }  // namespace orvana

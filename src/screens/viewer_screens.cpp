@@ -17,34 +17,24 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_loading/sky_loader.h"
 #include "src/screens/screen_parts.h"
+#include "src/screens/ui_composition.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana {
 namespace {
 
+using screens::Label;
+using screens::UiObject;
+
 // The light's orientation until the scene document turns it.
 const engine::Vector3 kDefaultLightRotation{50, -30, 0};
-
-engine::GameObject* UiObject(engine::World& world, std::string_view name,
-                             engine::GameObject& parent) {
-    engine::GameObject* object = world.CreateGameObject(std::string(name), &parent.GetTransform());
-    object->AddComponent<engine::RectTransform>();
-    return object;
-}
 
 engine::Image* Ring(engine::World& world, std::string_view name, engine::GameObject& parent) {
     auto* image = UiObject(world, name, parent)->AddComponent<engine::Image>();
     image->fillMethod = engine::Image::FillMethod::Radial360;
     image->fillAmount = 0;
     return image;
-}
-
-engine::Text* Label(engine::World& world, std::string_view name, engine::GameObject& parent,
-                    std::string_view text) {
-    auto* label = UiObject(world, name, parent)->AddComponent<engine::Text>();
-    label->SetText(std::string(text));
-    return label;
 }
 
 // Loading Canvas > Loading Panel > Progress Rings > RadialProgressBar (rings and texts below

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/services/services.h"
+#include "engine/services/url_opener.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
@@ -124,6 +125,25 @@ TEST_F(HeadlessDriverTest, TimeLimitQuitAndUntilTimeout) {
     EXPECT_EQ(third.Run(ParseScript("quit\nframes 10\n"), {}), kExitDone);
     EXPECT_EQ(third.FramesRun(), 0);
     EXPECT_GE(events.Find("quit", ""), 0);
+}
+
+}  // namespace
+}  // namespace orvana::app
+
+namespace orvana::app {
+namespace {
+
+// Without a sign-in page the browser's part has nothing to answer; other opened addresses are
+// reported with their sign-in secrets redacted.
+TEST_F(HeadlessDriverTest, SignInNeedsAnOpenedPageAndOpenedAddressesAreRedacted) {
+    engine::Services::Opener().Open("https://example.org/done?code=secret-code&state=s&x=1");
+    EXPECT_EQ(Run("signin budi-santoso\n"), kExitExpectationFailed);
+    EXPECT_NE(driver.FailureMessage().find("the viewer opened no sign-in page"), std::string::npos);
+    ASSERT_FALSE(events.Lines().empty());
+    EXPECT_NE(events.Lines()[0].find(
+                  R"("url":"https://example.org/done?code=<redacted>&state=<redacted>&x=1")"),
+              std::string::npos)
+        << events.Lines()[0];
 }
 
 }  // namespace

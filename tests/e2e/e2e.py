@@ -13,10 +13,11 @@ import tempfile
 class Backend:
     """orvana-backend serving a content folder; use as a context manager."""
 
-    def __init__(self, binary, data, faults=(), workdir=None):
+    def __init__(self, binary, data, faults=(), workdir=None, extra=()):
         self.binary = binary
         self.data = data
         self.faults = list(faults)
+        self.extra = list(extra)
         self.owns_workdir = workdir is None
         self.workdir = workdir or tempfile.mkdtemp(prefix="orvana-e2e-backend-")
         self.journal_path = os.path.join(self.workdir, "journal.jsonl")
@@ -29,6 +30,7 @@ class Backend:
                    "--state", self.state_path, "--journal", self.journal_path]
         for rule in self.faults:
             command += ["--fault", rule]
+        command += self.extra
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=sys.stderr,
                                         text=True)
         line = self.process.stdout.readline().strip()

@@ -1,0 +1,268 @@
+#include "engine/account/google_sign_in.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/net/http.h"
+#include "engine/net/url_encoding.h"
+#include "engine/services/services.h"
+#include "engine/services/url_opener.h"
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kMaxTokenReplyBytes = 64 * 1024;
+
+std::string RandomBytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1)
+        throw std::runtime_error("no random bytes for the sign-in");
+    return bytes;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecode(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                   HexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::string Text(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::string Base64UrlEncode(std::string_view bytes) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                     static_cast<unsigned char>(bytes[i + 2]);
+        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63],
+                kAlphabet[v & 63]};
+    }
+    if (i + 1 == bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63]};
+    } else if (i + 2 == bytes.size()) {
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63]};
+    }
+    return out;
+}
+
+std::string Base64UrlDecode(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '-' || c == '+')
+            return 62;
+        if (c == '_' || c == '/')
+            return 63;
+        return -1;
+    };
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=')
+            break;
+        int v = value(c);
+        if (v < 0)
+            return {};
+        buffer = (buffer << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::string QueryValue(std::string_view query, std::string_view key) {
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        const std::size_t eq = pair.find('=');
+        if (PercentDecode(pair.substr(0, eq)) == key)
+            return eq == std::string_view::npos ? std::string()
+                                                : PercentDecode(pair.substr(eq + 1));
+        if (amp == std::string_view::npos)
+            break;
+        query.remove_prefix(amp + 1);
+    }
+    return {};
+}
+
+PkceParameters PkceParameters::Generate() {
+    PkceParameters p;
+    p.verifier = Base64UrlEncode(RandomBytes(32));
+    p.challenge = ChallengeFor(p.verifier);
+    p.state = Base64UrlEncode(RandomBytes(16));
+    return p;
+}
+
+std::string PkceParameters::ChallengeFor(std::string_view verifier) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(verifier.data(), verifier.size(), digest, &length, EVP_sha256(), nullptr);
+    return Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(digest), length));
+}
+
+GoogleAccount AccountFromIdToken(std::string_view idToken) {
+    GoogleAccount account;
+    account.Token = std::string(idToken);
+    const std::size_t first = idToken.find('.');
+    const std::size_t second =
+        first == std::string_view::npos ? first : idToken.find('.', first + 1);
+    if (second == std::string_view::npos)
+        return account;
+    const auto payload = nlohmann::json::parse(
+        Base64UrlDecode(idToken.substr(first + 1, second - first - 1)), nullptr, false);
+    if (!payload.is_object())
+        return account;
+    account.Id = Text(payload, "sub");
+    account.Email = Text(payload, "email");
+    account.DisplayName = Text(payload, "name");
+    account.FamilyName = Text(payload, "family_name");
+    account.PhotoUrl = Text(payload, "picture");
+    return account;
+}
+
+LoopbackGoogleSignIn::LoopbackGoogleSignIn(SettingsSource settings, UrlOpener* opener)
+    : settings_source_(std::move(settings)), opener_(opener) {}
+
+void LoopbackGoogleSignIn::SignIn(std::string_view webClientId, Success onSuccess,
+                                  Failure onFailure) {
+    if (exchange_ && !exchange_->IsDone())
+        exchange_->Abort();
+    exchange_.reset();
+    listener_.Close();
+    on_success_ = std::move(onSuccess);
+    on_failure_ = std::move(onFailure);
+    settings_ = settings_source_ ? settings_source_() : OAuthSettings{};
+    client_id_ = std::string(webClientId);
+    started_at_ = -1;
+    stage_ = Stage::WaitingForRedirect;
+    if (settings_.authorizationUrl.empty() || settings_.tokenUrl.empty() || !listener_.Listen()) {
+        Finish(false, {}, std::string(GoogleSignInErrors::Unavailable));
+        return;
+    }
+    pkce_ = PkceParameters::Generate();
+    redirect_uri_ = listener_.RedirectUri();
+    const char separator = settings_.authorizationUrl.find('?') == std::string::npos ? '?' : '&';
+    const std::string url = settings_.authorizationUrl + separator +
+                            "response_type=code&client_id=" + PercentEncodeQueryValue(client_id_) +
+                            "&redirect_uri=" + PercentEncodeQueryValue(redirect_uri_) +
+                            "&scope=" + PercentEncodeQueryValue("openid email profile") +
+                            "&code_challenge=" + pkce_.challenge + "&code_challenge_method=S256" +
+                            "&state=" + pkce_.state;
+    UrlOpener& opener = opener_ ? *opener_ : Services::Opener();
+    if (!opener.Open(url))
+        Finish(false, {}, std::string(GoogleSignInErrors::Unavailable));
+}
+
+void LoopbackGoogleSignIn::Poll(double now) {
+    if (stage_ == Stage::Idle)
+        return;
+    if (started_at_ < 0)
+        started_at_ = now;
+    if (stage_ == Stage::WaitingForRedirect) {
+        if (now - started_at_ >= settings_.timeoutSeconds) {
+            Finish(false, {}, std::string(GoogleSignInErrors::TimedOut));
+            return;
+        }
+        auto query = listener_.Poll();
+        if (!query)
+            return;
+        // A redirect that does not carry this attempt's state is not ours: refuse it and end.
+        if (QueryValue(*query, "state") != pkce_.state) {
+            listener_.Answer(400, "Sign-in refused.");
+            Finish(false, {}, std::string(GoogleSignInErrors::StateMismatch));
+            return;
+        }
+        const std::string error = QueryValue(*query, "error");
+        const std::string code = QueryValue(*query, "code");
+        if (!error.empty() || code.empty()) {
+            listener_.Answer(200, "Sign-in cancelled.");
+            Finish(false, {},
+                   std::string(error == "access_denied" ? GoogleSignInErrors::Cancelled
+                                                        : GoogleSignInErrors::ExchangeFailed));
+            return;
+        }
+        listener_.Answer(200, "Signed in to Orvana Lab.");
+        listener_.Close();
+        const std::string body =
+            "grant_type=authorization_code&code=" + PercentEncodeQueryValue(code) +
+            "&code_verifier=" + pkce_.verifier +
+            "&redirect_uri=" + PercentEncodeQueryValue(redirect_uri_) +
+            "&client_id=" + PercentEncodeQueryValue(client_id_);
+        exchange_ =
+            HttpRequest::Post(settings_.tokenUrl, body, "application/x-www-form-urlencoded");
+        exchange_->SetMaxResponseBytes(kMaxTokenReplyBytes);
+        exchange_->SetTimeoutSeconds(30);
+        Http::Send(exchange_);
+        stage_ = Stage::Exchanging;
+        return;
+    }
+    if (!exchange_->IsDone())
+        return;
+    auto reply = exchange_->Result() == HttpResult::Success
+                     ? nlohmann::json::parse(exchange_->Text(), nullptr, false)
+                     : nlohmann::json();
+    const std::string id_token = reply.is_object() ? Text(reply, "id_token") : std::string();
+    exchange_.reset();
+    if (id_token.empty()) {
+        Finish(false, {}, std::string(GoogleSignInErrors::ExchangeFailed));
+        return;
+    }
+    Finish(true, AccountFromIdToken(id_token), {});
+}
+
+void LoopbackGoogleSignIn::Finish(bool ok, const GoogleAccount& account, const std::string& error) {
+    listener_.Close();
+    stage_ = Stage::Idle;
+    Success success = std::move(on_success_);
+    Failure failure = std::move(on_failure_);
+    on_success_ = {};
+    on_failure_ = {};
+    if (ok && success)
+        success(account);
+    if (!ok && failure)
+        failure(error);
+}
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+#include "src/account/server_status.h"
+
+#include "src/configuration/constant_strings.h"
+
+namespace orvana {
+
+std::string ServerStatus::Address() {
+    return ConstantStrings::Current().MainDirectoryURL + "ServerStatus.json";
+}
+
+}  // namespace orvana

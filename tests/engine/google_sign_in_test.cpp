@@ -1,0 +1,155 @@
+// The installed-application sign-in: the authorization address it opens, the state check of the
+// loopback redirect, the code exchange with the PKCE verifier, and the account it hands over.
+#include "engine/account/google_sign_in.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/net/fake_transport.h"
+#include "engine/net/http.h"
+#include "engine/services/url_opener.h"
+
+namespace engine {
+namespace {
+
+// The browser's side: one GET of the redirect address with this query.
+void Redirect(int port, const std::string& query) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const std::string request = "GET /?" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+}
+
+std::string IdToken(const std::string& payload) {
+    return Base64UrlEncode(R"({"alg":"none"})") + "." + Base64UrlEncode(payload) + ".";
+}
+
+struct GoogleSignInTest : testing::Test {
+    FakeTransport* fake = &FakeTransport::Install();
+    HeadlessUrlOpener opener;
+    LoopbackGoogleSignIn sign_in{
+        [] {
+            return OAuthSettings{"https://id.example.org/auth", "https://id.example.org/token", 60};
+        },
+        &opener};
+    std::optional<GoogleAccount> account;
+    std::optional<std::string> failure;
+    double now = 0;
+
+    ~GoogleSignInTest() override { Http::SetTransport(nullptr); }
+
+    void Start() {
+        sign_in.SignIn(
+            "client 1", [this](const GoogleAccount& a) { account = a; },
+            [this](const std::string& e) { failure = e; });
+        ASSERT_EQ(opener.Opened().size(), 1u);
+    }
+    std::string Opened(std::string_view key) const {
+        const std::string& url = opener.Opened().back();
+        return QueryValue(url.substr(url.find('?') + 1), key);
+    }
+    int Port() const {
+        const std::string redirect = Opened("redirect_uri");
+        return std::stoi(redirect.substr(redirect.rfind(':') + 1));
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Http::Poll(0);
+            now += 1.0 / 60;
+            sign_in.Poll(now);
+        }
+    }
+};
+
+TEST_F(GoogleSignInTest, TheRightStateExchangesTheCodeWithTheVerifier) {
+    fake->ReplyToUrl("https://id.example.org/token",
+                     FakeReply::Ok(R"({"id_token":")" +
+                                   IdToken(R"({"sub":"42","email":"a@example.org","name":"Ani )"
+                                           R"(Putri","family_name":"Putri","picture":"p.png"})") +
+                                   R"("})"));
+    Start();
+    EXPECT_EQ(Opened("client_id"), "client 1");
+    EXPECT_EQ(Opened("code_challenge_method"), "S256");
+    EXPECT_EQ(Opened("response_type"), "code");
+    EXPECT_EQ(Opened("redirect_uri"), "http://127.0.0.1:" + std::to_string(Port()) + "/");
+    Redirect(Port(), "code=one-time&state=" + Opened("state"));
+    Run(4);
+    ASSERT_TRUE(account) << failure.value_or("");
+    EXPECT_EQ(account->Id, "42");
+    EXPECT_EQ(account->Email, "a@example.org");
+    EXPECT_EQ(account->DisplayName, "Ani Putri");
+    EXPECT_EQ(account->FamilyName, "Putri");
+    EXPECT_EQ(account->PhotoUrl, "p.png");
+    ASSERT_EQ(fake->Requests().size(), 1u);
+    const std::string body = fake->Requests()[0]->Body();
+    EXPECT_EQ(QueryValue(body, "code"), "one-time");
+    EXPECT_EQ(QueryValue(body, "grant_type"), "authorization_code");
+    EXPECT_EQ(PkceParameters::ChallengeFor(QueryValue(body, "code_verifier")),
+              Opened("code_challenge"));
+    EXPECT_FALSE(sign_in.InProgress());
+}
+
+TEST_F(GoogleSignInTest, RedirectsEndTheSignInAsTheirQuerySays) {
+    struct Case {
+        const char* name;
+        std::string query;  // "STATE" is replaced by the right state
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"wrong state", "code=one-time&state=forged",
+         std::string(GoogleSignInErrors::StateMismatch)},
+        {"no state", "code=one-time", std::string(GoogleSignInErrors::StateMismatch)},
+        {"cancelled", "error=access_denied&state=STATE", "12501"},
+        {"other error", "error=server_error&state=STATE",
+         std::string(GoogleSignInErrors::ExchangeFailed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failure.reset();
+        opener = HeadlessUrlOpener();
+        Start();
+        std::string query = c.query;
+        if (auto at = query.find("STATE"); at != std::string::npos)
+            query.replace(at, 5, Opened("state"));
+        Redirect(Port(), query);
+        Run(3);
+        EXPECT_EQ(failure.value_or("none"), c.failure);
+        EXPECT_FALSE(account);
+    }
+    // No code was ever exchanged.
+    EXPECT_TRUE(fake->Requests().empty());
+}
+
+TEST_F(GoogleSignInTest, NoRedirectWithinTheLimitTimesOut) {
+    Start();
+    Run(59 * 60);
+    EXPECT_FALSE(failure);
+    Run(70);
+    EXPECT_EQ(failure.value_or(""), GoogleSignInErrors::TimedOut);
+}
+
+TEST(UrlOpener, OpensOnlyWebAndStoreAddresses) {
+    HeadlessUrlOpener opener;
+    EXPECT_TRUE(opener.Open("https://example.org/"));
+    EXPECT_TRUE(opener.Open("market://details?id=x"));
+    EXPECT_FALSE(opener.Open("file:///etc/passwd"));
+    EXPECT_FALSE(opener.Open("javascript:alert(1)"));
+    EXPECT_EQ(opener.Opened().size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,93 @@
+// The long-poll push client: messages in the sender's order, the cursor kept across runs,
+// oversized payloads dropped, and the back-off after failures.
+#include "engine/account/push_messaging.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/net/fake_transport.h"
+#include "engine/net/http.h"
+#include "engine/storage/preferences.h"
+#include "tests/support/temp_dir.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kPoll = "http://push.test/v1/poll";
+
+struct PushClientTest : testing::Test {
+    testsupport::TempDir dir;
+    FakeTransport* fake = nullptr;
+    std::unique_ptr<LongPollPushClient> client;
+    std::vector<PushData> received;
+    double now = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(PlayerPrefs::Open(dir.Path() / "prefs.sqlite"));
+        fake = &FakeTransport::Install();
+        NewClient();
+    }
+    void TearDown() override {
+        client.reset();
+        Http::SetTransport(nullptr);
+        PlayerPrefs::Close();
+    }
+    void NewClient() {
+        client = std::make_unique<LongPollPushClient>([] { return "http://push.test/v1/"; });
+        client->MessageReceived.AddListener([this](const PushData& d) { received.push_back(d); });
+        client->Start();
+    }
+    void Run(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
+            Http::Poll(0);
+            now += 0.1;
+            client->Poll(now);
+        }
+    }
+    std::size_t Polls() const {
+        std::size_t count = 0;
+        for (const auto& request : fake->Requests())
+            count += request->Url().rfind(kPoll, 0) == 0;
+        return count;
+    }
+};
+
+TEST_F(PushClientTest, DeliversMessagesOnceAndRemembersWhereItWas) {
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s1","messages":[)"
+                                             R"({"seq":1,"data":{"b":"2","a":"1"}},)"
+                                             R"({"seq":2,"data":{"big":")" +
+                                             std::string(5000, 'x') + R"("}}]})"));
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s1","messages":[]})").DelayPolls(1000));
+    Run(0.5);
+    ASSERT_EQ(received.size(), 1u);  // the oversized second message is dropped
+    EXPECT_EQ(received[0], (PushData{{"b", "2"}, {"a", "1"}}));
+    EXPECT_TRUE(client->HoldsRequest());
+    EXPECT_NE(fake->Requests().back()->Url().find("after=2&stream=s1"), std::string::npos);
+
+    // The next run asks after the last message taken.
+    client.reset();
+    NewClient();
+    Run(0.2);
+    EXPECT_NE(fake->Requests().back()->Url().find("after=2&stream=s1"), std::string::npos);
+}
+
+TEST_F(PushClientTest, BacksOffAfterFailuresAndRecovers) {
+    fake->ReplyToPrefix(kPoll, FakeReply::NetworkError(), 3);
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})"), 1);
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})").DelayPolls(1000));
+    Run(0.3);
+    EXPECT_EQ(Polls(), 1u);  // failed: the next one in 1 s
+    EXPECT_EQ(client->CurrentBackOff(), 1);
+    Run(1.2);
+    EXPECT_EQ(Polls(), 2u);  // failed again: 2 s
+    EXPECT_EQ(client->CurrentBackOff(), 2);
+    Run(2);
+    EXPECT_EQ(Polls(), 3u);  // and 4 s
+    EXPECT_EQ(client->CurrentBackOff(), 4);
+    Run(4.5);
+    // The success reset the back-off and the next poll went out at once.
+    EXPECT_EQ(client->CurrentBackOff(), 0);
+    EXPECT_EQ(Polls(), 5u);
+}
+
+}  // namespace
+}  // namespace engine
