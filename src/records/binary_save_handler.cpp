@@ -127,10 +127,13 @@ bool Load(std::string_view path, std::string_view fileName, std::string_view typ
     }
     const Json* stored_type = json_detail::FindMember(tree, kTypeKey);
     Json* value = tree.is_object() && tree.contains(kValueKey) ? &tree[kValueKey] : nullptr;
-    if (!stored_type || !stored_type->is_string() || !value) {
-        LogFailure(path, "Serialization Exception",
-                   "File \"" + filePath + "\" is not a saved object");
-        return false;
+    if (!stored_type || !stored_type->is_string() || !value || tree.size() != 2) {
+        // Files written before saved objects named their type hold the bare value: read them as
+        // they were read then, so a device's saved scenes and lists survive the update.
+        if (tree.is_null())
+            return false;
+        read(target, tree);
+        return true;
     }
     // Read as another type, the fields would come out half empty; the caller gets none instead.
     if (stored_type->get_ref<const std::string&>() != type) {

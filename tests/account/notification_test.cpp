@@ -122,7 +122,7 @@ TEST_F(Notifications, AStoredObjectOfAnotherShapeReadsAsNoQueue) {
     NotificationReceiver::Instance()->StartReceiver();
     EXPECT_EQ(NotificationReceiver::Instance()->NotificationCount(), 0u);
     ASSERT_FALSE(data.logged.empty());
-    EXPECT_NE(data.logged.back().find("Serialization Exception : "), std::string::npos);
+    EXPECT_NE(data.logged.back().find("Load Error : "), std::string::npos);
 }
 
 TEST_F(Notifications, ThePanelShowsOneAtATimeAndItsButtonsActSafely) {

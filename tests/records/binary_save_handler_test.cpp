@@ -99,7 +99,6 @@ TEST_F(BinarySaveHandlerTest, CorruptBytesGiveNoneWithASerializationLine) {
     const std::vector<std::uint8_t> valid = Json::to_cbor(Json{{"name", "Solar"}});
     const std::string cases[] = {
         "",                                             // empty file
-        std::string(valid.begin(), valid.end()),        // a tree that names no stored type
         "\xff\xfe garbage",                             // garbage
         std::string(valid.begin(), valid.end() - 2),    // truncated
         std::string(valid.begin(), valid.end()) + "x",  // trailing bytes
@@ -117,6 +116,20 @@ TEST_F(BinarySaveHandlerTest, CorruptBytesGiveNoneWithASerializationLine) {
             data.logged[0].starts_with("\nBreakpoint : " + dir + " Serialization Exception : "))
             << data.logged[0];
     }
+}
+
+// A file written before saved objects named their type holds the bare value; it reads as it did.
+TEST_F(BinarySaveHandlerTest, AFileFromBeforeTypedFilesStillReads) {
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> scene = Json::to_cbor(Json{{"name", "Solar"}});
+    WriteBytes(dir + "/scene.dat", std::string(scene.begin(), scene.end()));
+    EXPECT_EQ(BinarySaveHandler<Json>().LoadData(dir, "scene.dat"), (Json{{"name", "Solar"}}));
+    const std::vector<std::uint8_t> list =
+        Json::to_cbor(Json::array({Json{{"uid", "u1"}, {"name", "Sun"}}}));
+    WriteBytes(dir + "/sceneInfo.dat", std::string(list.begin(), list.end()));
+    EXPECT_EQ(BinarySaveHandler<std::vector<Facade>>().LoadData(dir, "sceneInfo.dat"),
+              std::vector<Facade>{MakeFacade("u1", "Sun")});
+    EXPECT_TRUE(data.logged.empty());
 }
 
 struct Classroom : JSONSerializeable<Classroom> {
