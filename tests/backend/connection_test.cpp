@@ -127,7 +127,7 @@ TEST(Connection, KeptAliveRequestsAreNotSlowerThanFreshConnections) {
         // The best of a few rounds each, so that a busy machine does not decide the outcome.
         auto fresh_time = Clock::duration::max();
         auto kept_time = Clock::duration::max();
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             auto start = Clock::now();
             for (int i = 0; i < kRequests; ++i) {
                 RawConnection fresh(backend.Port());
@@ -141,9 +141,10 @@ TEST(Connection, KeptAliveRequestsAreNotSlowerThanFreshConnections) {
                 ASSERT_EQ(request(kept), 200) << path;
             kept_time = std::min(kept_time, Clock::now() - start);
         }
-        // A delayed acknowledgement costs about 40 ms per request, dozens of times a fresh
-        // connection on loopback; a kept-alive connection rather saves the handshake.
-        EXPECT_LT(kept_time, 2 * fresh_time)
+        // A delayed acknowledgement costs about 40 ms per request, over a hundred times a fresh
+        // connection on loopback; a kept-alive connection rather saves the handshake. The margin
+        // leaves room for a loaded machine's scheduling without hiding that fault.
+        EXPECT_LT(kept_time, 5 * fresh_time)
             << path << ": kept alive "
             << std::chrono::duration_cast<std::chrono::microseconds>(kept_time).count()
             << " us, fresh "

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -336,7 +338,12 @@ TEST_F(CurlTransportTest, AServerThatNeverAcceptsEndsAtTheConnectTimeout) {
     auto request =
         Run(HttpRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"));
     EXPECT_EQ(request->Result(), HttpResult::ConnectionError);
-    EXPECT_NE(request->Error().find("Timeout"), std::string::npos) << request->Error();
+    // libcurl words it "Timeout was reached" or "Connection timeout after N ms" depending on
+    // where the wait ended.
+    std::string error = request->Error();
+    std::transform(error.begin(), error.end(), error.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_NE(error.find("timeout"), std::string::npos) << request->Error();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     for (int fd : fillers)
         ::close(fd);
