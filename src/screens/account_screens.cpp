@@ -27,6 +27,7 @@
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 
 namespace orvana {
@@ -42,14 +43,13 @@ engine::Button* AddButton(engine::World& world, std::string_view name, engine::G
     return object->AddComponent<engine::Button>();
 }
 
-// The queue, translations and analytics every account screen carries.
+// The application shell (queue, analytics, dialog, settings, quit controls) and translations
+// every account screen carries; the headset's app button quits from here.
 void ComposeCommon(engine::World& world) {
-    world.CreateGameObject("Main Thread Queue")->AddComponent<ExecuteOnMainThread>();
+    ComposeAppShell(world, NativeBackButton::Action::EXIT_APPLICATION);
     world.CreateGameObject("Localization")
         ->AddComponent<TextLocalizationManager>()
         ->PopulateTextComponent(SharedTranslationTables());
-    world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
-    world.CreateGameObject("AndroidDialog")->AddComponent<AndroidDialog>();
 }
 
 template <class Observer>
