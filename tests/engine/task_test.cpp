@@ -245,12 +245,14 @@ namespace {
 TEST_F(TaskTest, ThrowingWaitConditionEndsOnlyItsTask) {
     std::vector<std::string> errors;
     engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
-        if (level == engine::LogLevel::Error) errors.emplace_back(text);
+        if (level == engine::LogLevel::Error)
+            errors.emplace_back(text);
     });
     int checks = 0;
     auto waiting = [&]() -> Task {
         co_await engine::WaitUntil{[&]() -> bool {
-            if (++checks > 1) throw std::runtime_error("condition broke");
+            if (++checks > 1)
+                throw std::runtime_error("condition broke");
             return false;
         }};
         steps.push_back("must not run");
