@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,8 @@ private:
     Flow RunSeconds(double seconds);
     Flow RunUntilEvent(const Command& command);
     Flow Gaze(const Command& command);
+    Flow Dump(const Command& command);
+    void InstallSceneObservers();
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);
 
@@ -62,6 +65,13 @@ private:
     std::string failure_;
     std::string last_progress_;
     engine::ListenerId load_finished_ = 0;
+    engine::ListenerId placed_ = 0;
+    engine::ListenerId skipped_ = 0;
+    engine::ListenerId sky_ = 0;
+    engine::ListenerId music_ = 0;
+    engine::ListenerId state_ = 0;
+    // Placed interactions by scene id, for `gaze interaction:ID`.
+    std::map<int, engine::Handle<engine::GameObject>> interactions_;
 };
 
 }  // namespace orvana::app

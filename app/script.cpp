@@ -1,7 +1,7 @@
 #include "app/script.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -128,13 +128,14 @@ ParsedScript ParseScript(std::string_view source) {
         if (auto it = simple.find(verb); it != simple.end()) {
             command.kind = it->second;
         } else if (verb == "open" || verb == "press" || verb == "gaze" || verb == "key" ||
-                   verb == "click") {
+                   verb == "click" || verb == "dump") {
             if (!need(2))
                 return parsed;
             command.kind = verb == "open"    ? Kind::Open
                            : verb == "press" ? Kind::Press
                            : verb == "gaze"  ? Kind::Gaze
                            : verb == "key"   ? Kind::Key
+                           : verb == "dump"  ? Kind::Dump
                                              : Kind::Click;
             command.name = Rest(words, 1);
         } else if (verb == "frames" || verb == "wait") {
@@ -187,11 +188,11 @@ ParsedScript ParseScript(std::string_view source) {
                 if (!need(4) || !number_at(3, command.number))
                     return parsed;
                 command.kind = op == "int" ? Kind::PrefInt : Kind::PrefFloat;
-                const bool fits =
-                    command.kind == Kind::PrefInt
-                        ? command.number == std::floor(command.number) &&
-                              command.number >= INT32_MIN && command.number <= INT32_MAX
-                        : std::abs(command.number) <= FLT_MAX;
+                const bool fits = command.kind == Kind::PrefInt
+                                      ? command.number == std::floor(command.number) &&
+                                            command.number >= INT32_MIN &&
+                                            command.number <= INT32_MAX
+                                      : std::abs(command.number) <= FLT_MAX;
                 if (!fits) {
                     fail("value out of range");
                     return parsed;

@@ -27,6 +27,7 @@ struct Command {
         Tap,
         Key,    // key NAME
         Click,  // click NAME
+        Dump,   // dump NAME
         Pause,
         Resume,
         Quit,

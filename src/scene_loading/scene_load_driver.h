@@ -75,6 +75,11 @@ public:
     // True while the archive loader exists and has not finished its initialisation.
     std::function<bool()> isArchiveLoaderInitializing;
     PlayerStartHooks playerStartHooks;
+    // Makes the step for a place of the chain (1 to 11) that a subsystem above this one fills
+    // (the sky, object and interaction placement, ...); null leaves the place empty. Called once
+    // per such place when the chain is built.
+    std::function<std::shared_ptr<IProcess>(int place, LoadAssetsFromPersistenceFile& driver)>
+        makeLoadStep;
 
     // --- state
     const std::shared_ptr<AssetLoadData>& CurrentlyLoadedData() const {

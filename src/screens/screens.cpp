@@ -1,10 +1,12 @@
 #include "src/screens/screens.h"
 
+#include "src/screens/interaction_templates.h"
 #include "src/screens/viewer_screens.h"
 
 namespace orvana {
 
 void RegisterScreens(engine::World& world) {
+    RegisterInteractionTemplates(world);
     RegisterViewerScreens(world);
 }
 

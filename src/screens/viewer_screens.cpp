@@ -13,6 +13,7 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/scene_loading/scene_load_driver.h"
+#include "src/screens/viewer_placement.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -95,6 +96,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     loader->playerCapsule = player;
     loader->lightingObj = light;
     loader->_rpb = progress;
+    ComposeScenePlacement(world, screen, *loader);
 }
 
 void RegisterViewerScreens(engine::World& world) {
