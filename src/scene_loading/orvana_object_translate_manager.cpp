@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
+#include "engine/storage/preferences.h"
+#include "src/configuration/prefs_key.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/server_calls/cloud_function_call.h"
 #include "src/server_calls/orvana_form.h"
@@ -48,7 +50,8 @@ engine::Task OrvanaObjectGetTranslatedNameProcess::Execute() {
             progress->AddProgress(1);
         }
     }
-    if (!manager)
+    // Offline, no server call is made and the names stay as written.
+    if (!manager || engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline")
         co_return;
 
     OrvanaForm form;
