@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
         event_file = owned_file.get();
     }
 
+    engine::DataDirectory::SetApplicationName(orvana::app::kProgramName);
     if (!options.data_dir.empty())
         engine::DataDirectory::Configure(options.data_dir);
     if (const std::string unusable = engine::DataDirectory::Prepare(); !unusable.empty()) {

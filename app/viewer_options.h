@@ -8,6 +8,9 @@
 
 namespace orvana::app {
 
+// The program's name; it names the folder of the default data directory.
+inline constexpr const char* kProgramName = "orvana-viewer";
+
 struct PrefAssignment {
     enum class Type { String, Int, Float } type = Type::String;
     std::string key;

@@ -16,7 +16,9 @@ World& Component::GetWorld() const {
     return game_object_->GetWorld();
 }
 
-std::string Component::TypeName() const { return SimpleName(DemangledName(typeid(*this))); }
+std::string Component::TypeName() const {
+    return SimpleName(DemangledName(typeid(*this)));
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && game_object_->ActiveInHierarchy();

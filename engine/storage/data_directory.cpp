@@ -8,18 +8,35 @@
 namespace engine {
 namespace {
 
-std::filesystem::path DefaultRoot() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "orvana-viewer";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "share" / "orvana-viewer";
-    }
-    return std::filesystem::temp_directory_path() / "orvana-viewer";
+std::string& ApplicationName() {
+    static std::string name;
+    return name;
 }
 
+std::string ProgramName() {
+    if (!ApplicationName().empty())
+        return ApplicationName();
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error || exe.filename().empty() ? std::string("application") : exe.filename().string();
+}
+
+std::filesystem::path DefaultRoot() {
+    const std::string name = ProgramName();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::filesystem::path(xdg) / name;
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share" / name;
+    }
+    return std::filesystem::temp_directory_path() / name;
+}
+
+// Empty until configured or first used; then the default root.
 std::filesystem::path& RootStorage() {
-    static std::filesystem::path root = DefaultRoot();
+    static std::filesystem::path root;
+    if (root.empty())
+        root = DefaultRoot();
     return root;
 }
 
@@ -30,6 +47,10 @@ std::string Ensure(const std::filesystem::path& dir) {
 }
 
 }  // namespace
+
+void DataDirectory::SetApplicationName(std::string name) {
+    ApplicationName() = std::move(name);
+}
 
 void DataDirectory::Configure(const std::filesystem::path& root) {
     RootStorage() = root;

@@ -9,7 +9,12 @@ namespace engine {
 
 class DataDirectory {
 public:
-    // Sets the root; "persistent" and "cache" subdirectories are created on demand.
+    // Names the default root after the program: $XDG_DATA_HOME/<name>, else
+    // ~/.local/share/<name>, else the temporary folder's <name>. Without a name, the running
+    // executable's file name. The application calls it first, before any use.
+    static void SetApplicationName(std::string name);
+    // Sets the root (an empty one: back to the default); "persistent" and "cache" subdirectories
+    // are created on demand.
     static void Configure(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
     // Creates the root with its persistent and cache folders; returns why they cannot be used

@@ -171,7 +171,7 @@ private:
             case PrefType::Float:
                 sqlite3_bind_double(upsert_, 3, std::get<float>(value));
                 break;
-            case PrefType::Vector3:
+            case PrefType::Vec3:
                 BindText(upsert_, 3, VectorText(std::get<glm::vec3>(value)));
                 break;
         }
@@ -260,7 +260,7 @@ std::string Text(const Value& value) {
             return std::to_string(std::get<std::int32_t>(value));
         case PrefType::Float:
             return FloatText(std::get<float>(value));
-        case PrefType::Vector3:
+        case PrefType::Vec3:
             return VectorText(std::get<glm::vec3>(value));
     }
     return {};

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-enum class PrefType { String, Int, Float, Vector3 };
+enum class PrefType { String, Int, Float, Vec3 };  // Vec3: not Vector3, the engine's type
 
 // One stored value written as text, for the driver's listings.
 struct PrefDescription {

@@ -75,8 +75,8 @@ std::string SceneModel::ToString() const {
     return JoinTextForm(*this);
 }
 
-SceneFacadeModel::SceneFacadeModel(std::string name, std::string author)
-    : name(std::move(name)), author(std::move(author)) {}
+SceneFacadeModel::SceneFacadeModel(std::string sceneName, std::string authorName)
+    : name(std::move(sceneName)), author(std::move(authorName)) {}
 
 std::string SceneFacadeModel::ToString() const {
     return JoinTextForm(*this);

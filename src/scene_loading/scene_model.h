@@ -248,7 +248,7 @@ struct SceneFacadeModel : JSONSerializeable<SceneFacadeModel> {
     std::string description;
 
     SceneFacadeModel() = default;
-    SceneFacadeModel(std::string name, std::string author);
+    SceneFacadeModel(std::string sceneName, std::string authorName);
 
     static constexpr auto Fields() {
         return std::make_tuple(Field("uid", &SceneFacadeModel::uid),

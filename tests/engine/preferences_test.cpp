@@ -121,7 +121,7 @@ TEST_F(PreferencesTest, DescribeWritesValuesAsText) {
     EXPECT_EQ(text("I"), "-4");
     EXPECT_EQ(text("F"), "0.1");
     EXPECT_EQ(text("V"), "1 0.5 -2");
-    EXPECT_EQ(PlayerPrefs::Describe("V")->type, engine::PrefType::Vector3);
+    EXPECT_EQ(PlayerPrefs::Describe("V")->type, engine::PrefType::Vec3);
     EXPECT_EQ(PlayerPrefs::Describe("Missing"), std::nullopt);
 }
 

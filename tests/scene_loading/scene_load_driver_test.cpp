@@ -354,8 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Driver::kUnreadableMessage,
                     "Okay",
                     {"Load Asset Error : Saved scene document is not readable\n"}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& test_info) {
+        std::string name = test_info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });

@@ -51,11 +51,11 @@ TEST_F(CloudFunctionCallTest, PostsTheDataWithJsonTypeAndTheBearerToken) {
             engine::PlayerPrefs::SetString(PrefsKey::JWTToken, *c.stored);
         fake->ReplyToUrl(std::string(kFunctions) + "viewerGetClassroomList",
                          FakeReply::Ok(R"({"result":[]})"));
-        OrvanaForm data;
-        data.Fill("language", "English");
+        OrvanaForm form;
+        form.Fill("language", "English");
         auto call =
-            Answered(c.given ? CloudFunctionCall::Post("viewerGetClassroomList", data, *c.given)
-                             : CloudFunctionCall::Post("viewerGetClassroomList", data));
+            Answered(c.given ? CloudFunctionCall::Post("viewerGetClassroomList", form, *c.given)
+                             : CloudFunctionCall::Post("viewerGetClassroomList", form));
         const auto& request = *fake->Requests().back();
         EXPECT_EQ(request.Method(), "POST");
         EXPECT_EQ(request.Url(), std::string(kFunctions) + "viewerGetClassroomList");
@@ -70,11 +70,11 @@ TEST_F(CloudFunctionCallTest, BodyNestsFormsAsObjectsAndKeepsNumbersExact) {
     OrvanaForm answer;
     answer.Fill("question", 3);
     answer.Fill("seconds", 12.5);
-    OrvanaForm data;
-    data.Fill("scene_uid", "s-1");
-    data.Fill("question_answers", answer);
-    data.Fill("score", 0.1);
-    EXPECT_EQ(CloudFunctionCall::Body(data),
+    OrvanaForm form;
+    form.Fill("scene_uid", "s-1");
+    form.Fill("question_answers", answer);
+    form.Fill("score", 0.1);
+    EXPECT_EQ(CloudFunctionCall::Body(form),
               R"({"data":{"scene_uid":"s-1","question_answers":{"question":3,"seconds":12.5},)"
               R"("score":0.1}})");
     EXPECT_EQ(CloudFunctionCall::Body(OrvanaForm()), R"({"data":{}})");

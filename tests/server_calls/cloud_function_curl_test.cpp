@@ -60,7 +60,7 @@ private:
 };
 
 TEST(CloudFunctionOverHttp, TheServerReceivesTheAuthorisedCallAsSent) {
-    testing::TempDataDirectory data;
+    testing::TempDataDirectory directory;
     ASSERT_TRUE(engine::PlayerPrefs::Open());
     FunctionServer server;
     ASSERT_TRUE(ViewerSettings::Set("cloudFunctionBaseUrl", server.Base()));
