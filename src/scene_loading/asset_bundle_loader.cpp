@@ -9,6 +9,7 @@
 #include "engine/net/url_encoding.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
+#include "engine/storage/safe_path.h"
 #include "src/app_shell/native_dialog.h"
 #include "src/configuration/prefs_key.h"
 #include "src/logging/log_handler.h"
@@ -21,25 +22,6 @@ constexpr std::string_view kGalleryScreen = "Gallery";
 constexpr std::string_view kOkayButton = "Okay";
 
 using SavedTable = std::map<std::string, AssetProperties>;
-
-// An archive name from the manifest must stay inside the archive folder on the server: no empty,
-// "." or ".." part, no backslash or NUL.
-bool IsUsableArchiveName(std::string_view name) {
-    if (name.empty() || name.find('\\') != std::string_view::npos ||
-        name.find('\0') != std::string_view::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 void ShowDialogToGallery(std::string_view message) {
     AndroidDialog::Show(
@@ -119,7 +101,7 @@ engine::Task AssetBundleLoader::ReadManifest() {
         co_return;
     }
     for (const std::string& name : manifest->GetAllAssetBundles()) {
-        if (!IsUsableArchiveName(name)) {
+        if (!engine::IsSafeRelativePath(name)) {
             engine::Log::Warning("Archive manifest: ignoring the archive name '" + name + "'");
             continue;
         }
@@ -140,7 +122,7 @@ void AssetBundleLoader::ReadSavedTable() {
         return;
     for (auto& [name, properties] : *saved) {
         // The saved table is read back from disk: only what the manifest could have given.
-        if (IsUsableArchiveName(name) &&
+        if (engine::IsSafeRelativePath(name) &&
             engine::AssetBundleManifest::IsVersionHash(properties.Hash) &&
             properties.Uri == ArchiveAddress(name))
             m_DownloadingURLs[name] = std::move(properties);

@@ -41,8 +41,8 @@ private:
 // While a scene loads: the plain gallery sphere around the viewer is shown.
 class OrvanaBlankSkyState : public IOrvanaState {
 public:
-    explicit OrvanaBlankSkyState(engine::Handle<engine::GameObject> gallerySphere)
-        : gallerySphere(std::move(gallerySphere)) {}
+    explicit OrvanaBlankSkyState(engine::Handle<engine::GameObject> sphere)
+        : gallerySphere(std::move(sphere)) {}
 
     void Start() override;
     void Stop() override;
