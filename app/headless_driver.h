@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/browsing_driver.h"
 #include "app/event_stream.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
@@ -50,6 +52,7 @@ private:
     Flow Gaze(const Command& command);
     Flow Dump(const Command& command);
     void InstallSceneObservers();
+    Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);
 
@@ -72,6 +75,7 @@ private:
     engine::ListenerId state_ = 0;
     // Placed interactions by scene id, for `gaze interaction:ID`.
     std::map<int, engine::Handle<engine::GameObject>> interactions_;
+    std::unique_ptr<BrowsingDriver> browsing_;
 };
 
 }  // namespace orvana::app

@@ -16,7 +16,6 @@ namespace {
 struct CacheState {
     std::vector<std::filesystem::path> extra_locations;
     std::map<std::string, std::shared_ptr<AssetArchive>> open;  // url + " " + hash
-    bool usable = true;
 };
 
 CacheState& State() {
@@ -133,22 +132,13 @@ std::filesystem::path ArchiveCache::Directory() {
 }
 
 bool ArchiveCache::IsReady() {
+    // The folder check settles at once; an unusable folder is reported through Error().
     (void)Error();
     return true;
 }
 
-bool ArchiveCache::IsUsable() {
-    return Error().empty();
-}
-
 std::string ArchiveCache::Error() {
-    std::string why = PrepareWritableFolder(Directory());
-    bool usable = why.empty();
-    if (!usable && State().usable != usable)
-        Log::Error("Archive cache: cannot use " + Directory().string() +
-                   "; archives will not load");
-    State().usable = usable;
-    return why;
+    return PrepareWritableFolder(Directory());
 }
 
 bool ArchiveCache::ClearCache() {
@@ -190,9 +180,8 @@ std::shared_ptr<ArchiveRequest> ArchiveCache::Request(const std::string& url,
     auto request = std::shared_ptr<ArchiveRequest>(new ArchiveRequest());
     request->url_ = url;
     request->hash_ = LowerHex(hash);
-    if (!IsUsable()) {
-        request->Finish(HttpResult::DataProcessingError,
-                        "Archive cache unavailable: " + Directory().string());
+    if (std::string why = Error(); !why.empty()) {
+        request->Finish(HttpResult::DataProcessingError, "Archive cache unavailable: " + why);
         return request;
     }
     if (!hash.empty() && !AssetBundleManifest::IsVersionHash(hash)) {

@@ -60,11 +60,11 @@ class ArchiveCache {
 public:
     // DataDirectory::Root() / "ArchiveCache": the default storage location.
     static std::filesystem::path Directory();
-    // Tries to create the default location and reports ready. When it cannot be created or
-    // written, the cache is still ready but every request fails with an error: Error() says why
-    // (empty while the folder can be used), IsUsable() is false.
+    // True once the cache has settled: its default folder exists (it is created on demand) and
+    // can be written, or it cannot be made usable. In the second case Error() says why, and
+    // every request to the cache fails with that error.
     static bool IsReady();
-    static bool IsUsable();
+    // Why the cache folder cannot be used; empty while it can.
     static std::string Error();
     // Removes every cached archive from every location; the folders stay. False when something
     // could not be removed (the failure is logged). Opened archives stay readable.

@@ -1,6 +1,7 @@
 #include "src/screens/screens.h"
 
 #include "src/screens/interaction_templates.h"
+#include "src/screens/gallery_screens.h"
 #include "src/screens/viewer_screens.h"
 
 namespace orvana {
@@ -8,6 +9,7 @@ namespace orvana {
 void RegisterScreens(engine::World& world) {
     RegisterInteractionTemplates(world);
     RegisterViewerScreens(world);
+    RegisterGalleryScreens(world);
 }
 
 }  // namespace orvana

@@ -175,20 +175,14 @@ TEST_F(ArchiveCacheTest, ReadyWithAnErrorWhenTheFolderCannotBeMade) {
     EXPECT_TRUE(ArchiveCache::IsReady()) << "a waiting load must not wait for ever";
     EXPECT_NE(ArchiveCache::Error().find((dir_ / "ArchiveCache").string()), std::string::npos)
         << ArchiveCache::Error();
-
-    std::filesystem::remove(dir_ / "ArchiveCache");
-    EXPECT_EQ(ArchiveCache::Error(), "") << "usable again once the folder can be made";
-}
-
-TEST_F(ArchiveCacheTest, AnUnusableFolderIsReadyButEveryRequestFails) {
-    std::ofstream(dir_ / "ArchiveCache") << "a file where the folder should be";
-    EXPECT_TRUE(ArchiveCache::IsReady()) << "a load waiting for the cache goes on";
-    EXPECT_FALSE(ArchiveCache::IsUsable());
     auto request = ArchiveCache::Request(kUrl, kHashA);
-    EXPECT_TRUE(request->IsDone());
+    EXPECT_TRUE(request->IsDone()) << "every request fails at once";
     EXPECT_EQ(request->Result(), HttpResult::DataProcessingError);
     EXPECT_NE(request->Error().find("unavailable"), std::string::npos);
     EXPECT_TRUE(fake_->Requests().empty());
+
+    std::filesystem::remove(dir_ / "ArchiveCache");
+    EXPECT_EQ(ArchiveCache::Error(), "") << "usable again once the folder can be made";
 }
 
 }  // namespace
