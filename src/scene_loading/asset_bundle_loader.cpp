@@ -187,7 +187,7 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
             ShowDialogToGallery(kNetworkErrorMessage);
             co_return;
         case engine::HttpResult::DataProcessingError:
-            if (!engine::ArchiveCache::IsUsable()) {
+            if (!engine::ArchiveCache::Error().empty()) {
                 // The cache folder went away: nothing is recorded, the step ends with a log line.
                 LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error() +
                                              "\n");
