@@ -1,7 +1,7 @@
 #include "src/screens/screens.h"
 
-#include "src/screens/interaction_templates.h"
 #include "src/screens/gallery_screens.h"
+#include "src/screens/interaction_templates.h"
 #include "src/screens/viewer_screens.h"
 
 namespace orvana {
