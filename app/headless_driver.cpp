@@ -1,8 +1,10 @@
 #include "app/headless_driver.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/account/authentication_service.h"
+#include "engine/core/layer_mask.h"
 #include "engine/net/http.h"
 #include "engine/net/url_encoding.h"
 #include "engine/services/services.h"
@@ -13,7 +15,11 @@
 #include "src/configuration/viewer_settings.h"
 #include "src/logging/log_handler.h"
 #include "src/logging/redaction.h"
+#include "src/scene_loading/bgm_loading_process.h"
 #include "src/scene_loading/scene_load_driver.h"
+#include "src/scene_placement/placement_report.h"
+#include "src/scene_placement/sky_loader.h"
+#include "src/scene_runtime/orvana_state_manager.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana::app {
@@ -84,6 +90,10 @@ private:
     EventStream& events_;
 };
 
+nlohmann::ordered_json VectorJson(const engine::Vector3& v) {
+    return {{"x", v.x}, {"y", v.y}, {"z", v.z}};
+}
+
 std::string TextOf(const engine::Handle<engine::Text>& text) {
     return text ? text->GetText() : std::string();
 }
@@ -102,6 +112,11 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
 HeadlessDriver::~HeadlessDriver() {
     RemoveAccountObservers();
     LoadAssetsFromPersistenceFile::AnyLoadFinished().RemoveListener(load_finished_);
+    PlacementReport::Placed().RemoveListener(placed_);
+    PlacementReport::Skipped().RemoveListener(skipped_);
+    SkyLoader::AnySkyApplied().RemoveListener(sky_);
+    BGMLoadingProcess::AnyMusicStarted().RemoveListener(music_);
+    OrvanaStateManager::AnyStateChanged().RemoveListener(state_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
     LogHandler::SetObserver({});
@@ -141,6 +156,37 @@ void HeadlessDriver::InstallObservers() {
         LoadAssetsFromPersistenceFile::AnyLoadFinished().AddListener([this](double duration_ms) {
             events_.Emit({{"type", "load-finished"}, {"duration_ms", std::llround(duration_ms)}});
         });
+    InstallSceneObservers();
+}
+
+void HeadlessDriver::InstallSceneObservers() {
+    placed_ = PlacementReport::Placed().AddListener([this](const PlacementRecord& record) {
+        nlohmann::ordered_json event{
+            {"type", "placed"}, {"kind", record.kind}, {"id", record.id}, {"name", record.name}};
+        if (record.interactionKind) {
+            event["interaction_kind"] = *record.interactionKind;
+            interactions_[record.id] = record.copy;
+        }
+        event["position"] = VectorJson(record.position);
+        events_.Emit(std::move(event));
+    });
+    skipped_ = PlacementReport::Skipped().AddListener([this](const PlacementRecord& record) {
+        events_.Emit({{"type", "skipped"},
+                      {"kind", record.kind},
+                      {"id", record.id},
+                      {"name", record.name},
+                      {"reason", record.reason}});
+    });
+    sky_ = SkyLoader::AnySkyApplied().AddListener([this](const std::string& material) {
+        events_.Emit({{"type", "sky"}, {"material", material}});
+    });
+    music_ = BGMLoadingProcess::AnyMusicStarted().AddListener(
+        [this](const std::string& clip, bool playing) {
+            events_.Emit({{"type", "music"}, {"clip", clip}, {"playing", playing}});
+        });
+    state_ = OrvanaStateManager::AnyStateChanged().AddListener([this](std::string_view name) {
+        events_.Emit({{"type", "state"}, {"name", std::string(name)}});
+    });
 }
 
 int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_seconds) {
@@ -301,6 +347,8 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
                 return Fail(command, "button '" + command.name + "' is disabled");
             return RunFrames(1);
         }
+        case Kind::Dump:
+            return Dump(command);
         case Kind::Pause:
             world_.SetApplicationPause(true);
             return RunFrames(1);
@@ -381,9 +429,34 @@ engine::GameObject* HeadlessDriver::ResolveTarget(const std::string& target, boo
         return world_.Find(target.substr(7));
     if (target.rfind("path:", 0) == 0)
         return world_.Find(target.substr(5));
+    if (target.rfind("interaction:", 0) == 0) {
+        auto placed = interactions_.find(std::atoi(target.c_str() + 12));
+        if (placed != interactions_.end() && placed->second)
+            return placed->second.Get();
+    }
     if (target_lookup_)
         return target_lookup_(target);
     return nullptr;
+}
+
+HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
+    engine::GameObject* object = world_.Find(command.name);
+    if (!object)
+        return Fail(command, "no scene object '" + command.name + "'");
+    const engine::Transform& transform = object->GetTransform();
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
+    for (const auto& component : object->Components())
+        components.push_back(component->TypeName());
+    events_.Emit({{"type", "dump"},
+                  {"name", object->Name()},
+                  {"position", VectorJson(transform.Position())},
+                  {"rotation", VectorJson(transform.EulerAngles())},
+                  {"scale", VectorJson(transform.LossyScale())},
+                  {"layer", engine::LayerMask::LayerToName(object->Layer())},
+                  {"tag", object->Tag()},
+                  {"active", object->ActiveInHierarchy()},
+                  {"components", std::move(components)}});
+    return Flow::Continue;
 }
 
 HeadlessDriver::Flow HeadlessDriver::Gaze(const Command& command) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,8 @@ private:
     Flow Gaze(const Command& command);
     // Pressed for one frame and released the next (two frames).
     Flow PressForOneFrame(void (engine::Input::*press)(bool));
+    Flow Dump(const Command& command);
+    void InstallSceneObservers();
     Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);
@@ -76,6 +79,13 @@ private:
     engine::ListenerId load_finished_ = 0;
     std::vector<std::pair<int, engine::ListenerId>> account_listeners_;
     std::string sign_in_page_;  // the authorization address the viewer opened last
+    engine::ListenerId placed_ = 0;
+    engine::ListenerId skipped_ = 0;
+    engine::ListenerId sky_ = 0;
+    engine::ListenerId music_ = 0;
+    engine::ListenerId state_ = 0;
+    // Placed interactions by scene id, for `gaze interaction:ID`.
+    std::map<int, engine::Handle<engine::GameObject>> interactions_;
     std::unique_ptr<BrowsingDriver> browsing_;
 };
 

@@ -130,13 +130,14 @@ ParsedScript ParseScript(std::string_view source) {
         if (auto it = simple.find(verb); it != simple.end()) {
             command.kind = it->second;
         } else if (verb == "open" || verb == "press" || verb == "gaze" || verb == "key" ||
-                   verb == "click") {
+                   verb == "click" || verb == "dump") {
             if (!need(2))
                 return parsed;
             command.kind = verb == "open"    ? Kind::Open
                            : verb == "press" ? Kind::Press
                            : verb == "gaze"  ? Kind::Gaze
                            : verb == "key"   ? Kind::Key
+                           : verb == "dump"  ? Kind::Dump
                                              : Kind::Click;
             command.name = Rest(words, 1);
         } else if (verb == "signin") {

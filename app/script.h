@@ -28,6 +28,7 @@ struct Command {
         AppButton,  // the headset controller's app button
         Key,        // key NAME
         Click,      // click NAME
+        Dump,       // dump NAME
         Pause,
         Resume,
         Quit,

@@ -58,6 +58,16 @@ print("  screens opened   : " + (" -> ".join(screens) or "none"))
 print("  session          : " + (", ".join(e["action"] for e in events if e.get("type") == "session") or "none"))
 print("  requests         : %d by the viewer, %d answered by the back end" % (count("request"), len(journal)))
 print("  scene loads      : %d%s" % (len(loads), (" (%s ms)" % ", ".join(str(round(d)) for d in loads)) if loads else ""))
+placed = [e for e in events if e.get("type") == "placed"]
+skipped = [e for e in events if e.get("type") == "skipped"]
+kinds = lambda items, kind: sum(1 for e in items if e.get("kind") == kind)
+print("  objects          : %d placed, %d skipped" % (kinds(placed, "object"), kinds(skipped, "object")))
+print("  interactions     : %d placed, %d skipped" % (kinds(placed, "interaction"), kinds(skipped, "interaction")))
+skies = [e["material"] or "(none)" for e in events if e.get("type") == "sky"]
+music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "silent")
+         for e in events if e.get("type") == "music"]
+print("  skies            : " + (", ".join(skies) or "none"))
+print("  music            : " + (", ".join(music) or "none"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  viewer exit      : %s" % sys.argv[3])

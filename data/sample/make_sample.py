@@ -284,7 +284,8 @@ def demo_lab():
 def demo_body():
     scene = Scene("scn-demo-tubuh", "Tubuh Manusia", DEMO_AUTHOR,
                   "Meet the heart, the pump of the human body.",
-                  {"indonesian": "Kenali jantung, pompa tubuh manusia."}, demo=True)
+                  {"indonesian": "Kenali jantung, pompa tubuh manusia."}, demo=True,
+                  sky="")  # a lesson without a sky: the viewer keeps its blank sky
     scene.object(201, "Heart", "Models/Body/Heart.prefab", (0, 1.5, 3))
     scene.popup(101, "Heart", "The heart beats about one hundred thousand times a day.",
                 (0, 2.5, 4))

@@ -12,6 +12,7 @@
 #include "engine/audio/mp3_decoder.h"
 #include "engine/core/log.h"
 #include "engine/image/image_codec.h"
+#include "engine/storage/safe_path.h"
 
 namespace engine {
 
@@ -25,28 +26,6 @@ std::string Lower(std::string_view text) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
-}
-
-// Entry names are relative paths of plain segments: no "..", no absolute or drive paths, no
-// backslashes or control characters.
-bool IsSafeEntryName(std::string_view name) {
-    if (name.empty() || name.size() > 255 || name.front() == '/')
-        return false;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f || c == '\\' || c == ':')
-            return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        std::string_view segment = name.substr(start, end - start);
-        if (segment == "." || segment == ".." || (segment.empty() && end != name.size()))
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 AssetArchive::Kind KindOf(std::string_view extension, std::string_view asset_name) {
@@ -256,7 +235,7 @@ std::shared_ptr<AssetArchive> AssetArchive::Index(std::unique_ptr<Zip> zip, std:
             return nullptr;
         }
         std::string name = st.name;
-        if (!IsSafeEntryName(name)) {
+        if (!IsSafeRelativePath(name)) {
             SetError(error, "Archive: refused entry name \"" + name + "\"");
             return nullptr;
         }

@@ -63,4 +63,24 @@ std::string SafePathComponent(std::string_view name) {
     return out.empty() ? "_" : out;
 }
 
+bool IsSafeRelativePath(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name.front() == '/')
+        return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || c == '\\' || c == ':')
+            return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        std::string_view segment = name.substr(start, end - start);
+        if (segment == "." || segment == ".." || (segment.empty() && end != name.size()))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace engine

@@ -16,4 +16,9 @@ inline constexpr std::size_t kMaxSafePathComponentBytes = 200;
 // spaces included, are kept as they are.
 std::string SafePathComponent(std::string_view name);
 
+// True for a relative path of plain segments ("models/planets/earth", a zip entry name): no
+// "." or ".." segment, no empty segment but a final one, no leading "/", no backslash, colon or
+// control character, at most 255 bytes. Such a name stays inside the folder it is read under.
+bool IsSafeRelativePath(std::string_view name);
+
 }  // namespace engine

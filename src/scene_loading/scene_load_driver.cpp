@@ -22,6 +22,8 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
+#include "src/scene_loading/bgm_loading_process.h"
+#include "src/scene_loading/orvana_object_translate_manager.h"
 #include "src/server_calls/web_request_helper.h"
 
 namespace orvana {
@@ -71,16 +73,24 @@ void LoadAssetsFromPersistenceFile::BuildLoadProcesses() {
         std::map<int, std::vector<CustomImageData>>{}, std::vector<std::string>{});
     const auto& data = currently_loaded_data_;
     load_processes_.clear();
-    load_processes_.push_back(
-        std::make_shared<SceneDataLoadProcess>(data, playerCapsule, lightingObj, playerStartHooks));
-    // The sky step joins here, added with the sky and music loading.
-    load_processes_.push_back(std::make_shared<RadialProgressBarSetupProcess>(data));
-    // Then, in this order, as their work is added:
-    //   object name translation and object placement (with the object placement),
-    //   background music (with the sky and music loading),
-    //   recorded audio, custom images, uploaded videos (with the media downloads),
-    //   interaction placement (with the object placement),
-    //   the questions (with the quiz).
+    auto place = [this](int number, std::shared_ptr<IProcess> own) {
+        if (!own && makeLoadStep)
+            own = makeLoadStep(number, *this);
+        if (own)
+            load_processes_.push_back(std::move(own));
+    };
+    place(1, std::make_shared<SceneDataLoadProcess>(data, playerCapsule, lightingObj,
+                                                    playerStartHooks));
+    place(2, nullptr);  // the sky
+    place(3, std::make_shared<RadialProgressBarSetupProcess>(data));
+    place(4, std::make_shared<OrvanaObjectGetTranslatedNameProcess>(
+                 _objectContainer, _interactionContainer, data, this));
+    place(5, nullptr);  // object placement
+    place(6, std::make_shared<BGMLoadingProcess>(data, this, BGMMusicObj));
+    // 7 to 9: recorded audio, custom images, uploaded videos; 10: interaction placement;
+    // 11: the questions.
+    for (int number = 7; number <= 11; ++number)
+        place(number, nullptr);
 }
 
 engine::Task LoadAssetsFromPersistenceFile::Load() {

@@ -18,7 +18,6 @@
 #include "src/scene_loading/asset_load_data.h"
 #include "src/scene_loading/process.h"
 #include "src/scene_loading/scene_data_load_process.h"
-#include "src/scene_loading/sky_loader.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana {
@@ -67,7 +66,7 @@ public:
     engine::Handle<engine::GameObject> lightingObj;  // the directional light
     engine::Handle<QuizLoader> _quizLoader;          // fetches the scene's questions
     engine::Handle<engine::GameObject> _groundMenu;  // handed to the quiz step
-    engine::Handle<SkyLoader> _skyLoader;
+    engine::Handle<engine::Component> _skyLoader;    // the sky step's loader, set by the screen
     engine::Handle<engine::GameObject> _gallerySphere;
     engine::Handle<engine::GameObject> _objectContainer;
     engine::Handle<engine::GameObject> _interactionContainer;
@@ -81,6 +80,11 @@ public:
     // True while the archive loader exists and has not finished its initialisation.
     std::function<bool()> isArchiveLoaderInitializing;
     PlayerStartHooks playerStartHooks;
+    // Makes the step for a place of the chain (1 to 11) that a subsystem above this one fills
+    // (the sky, object and interaction placement, ...); null leaves the place empty. Called once
+    // per such place when the chain is built.
+    std::function<std::shared_ptr<IProcess>(int place, LoadAssetsFromPersistenceFile& driver)>
+        makeLoadStep;
 
     // --- state
     const std::shared_ptr<AssetLoadData>& CurrentlyLoadedData() const {

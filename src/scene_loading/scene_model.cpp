@@ -6,7 +6,6 @@
 #include <charconv>
 
 namespace orvana {
-namespace {
 
 std::string LowerAscii(std::string_view text) {
     std::string lower(text);
@@ -14,6 +13,8 @@ std::string LowerAscii(std::string_view text) {
                    [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
     return lower;
 }
+
+namespace {
 
 // Lower-cased and cut at the last ".", as the archive paths of music and skies are written.
 std::string ArchivePathWithoutExtension(std::string_view sourcePath) {

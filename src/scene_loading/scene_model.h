@@ -320,4 +320,7 @@ std::optional<std::string_view> InteractionTemplatePath(int type);
 // so id 1 also matches "12.mp3".
 bool FileNameContainsId(std::string_view fileName, int id);
 
+// ASCII letters lower-cased, as archive paths and sky and music asset names are matched.
+std::string LowerAscii(std::string_view text);
+
 }  // namespace orvana

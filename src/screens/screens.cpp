@@ -2,11 +2,13 @@
 
 #include "src/screens/account_screens.h"
 #include "src/screens/gallery_screens.h"
+#include "src/screens/interaction_templates.h"
 #include "src/screens/viewer_screens.h"
 
 namespace orvana {
 
 void RegisterScreens(engine::World& world) {
+    RegisterInteractionTemplates(world);
     RegisterViewerScreens(world);
     RegisterGalleryScreens(world);
     // Last: the gallery placeholder is registered only when no other composer made one.

@@ -15,9 +15,9 @@
 #include "src/localization/text_localization_manager.h"
 #include "src/quiz/quiz_loader.h"
 #include "src/scene_loading/scene_load_driver.h"
-#include "src/scene_loading/sky_loader.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
+#include "src/screens/viewer_placement.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -100,23 +100,10 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     loader->playerCapsule = player;
     loader->lightingObj = light;
     loader->_rpb = progress;
-    loader->_skyLoader = world.CreateGameObject(std::string(ViewerObjectNames::SkyLoader))
-                             ->AddComponent<SkyLoader>();
     loader->_quizLoader = world.CreateGameObject(std::string(ViewerObjectNames::QuizLoader))
                               ->AddComponent<QuizLoader>();
-    engine::GameObject* music = world.CreateGameObject(std::string(ViewerObjectNames::Music));
-    music->AddComponent<engine::AudioSource>();
-    loader->BGMMusicObj = music;
-    // Shown by the blank-sky state while the scene loads.
-    engine::GameObject* sphere =
-        world.CreateGameObject(std::string(ViewerObjectNames::GallerySphere));
-    sphere->SetActive(false);
-    loader->_gallerySphere = sphere;
-    loader->_objectContainer =
-        world.CreateGameObject(std::string(ViewerObjectNames::ObjectContainer));
-    loader->_interactionContainer =
-        world.CreateGameObject(std::string(ViewerObjectNames::InteractionContainer));
     loader->_groundMenu = ComposeGroundMenu(world);
+    ComposeScenePlacement(world, screen, *loader);
 }
 
 void RegisterViewerScreens(engine::World& world) {

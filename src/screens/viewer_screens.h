@@ -41,8 +41,8 @@ struct ViewerObjectNames {
     static constexpr std::string_view QuizLoader = "Quiz Loader";
     static constexpr std::string_view Music = "BGM Music";
     static constexpr std::string_view GallerySphere = "Gallery Sphere";
-    static constexpr std::string_view ObjectContainer = "Object Container";
-    static constexpr std::string_view InteractionContainer = "Interaction Container";
+    static constexpr std::string_view ObjectContainer = "Orvana Object Container";
+    static constexpr std::string_view InteractionContainer = "Interaction Object Container";
     static constexpr std::string_view GroundMenu = "Ground Menu";
     static constexpr std::string_view ExitItem = "Exit Application";
 };

@@ -56,9 +56,12 @@ def closed_port_url():
 
 def normalized(events):
     """Events without what may differ between equal runs: times, frames, durations (also the
-    load time sent to analytics), ports and the random cache-busting digits."""
+    load time sent to analytics), ports and the random cache-busting digits; and the progress
+    texts, which depend on how many frames each archive download takes."""
     out = []
     for e in events:
+        if e.get("type") == "progress":
+            continue
         e = {k: v for k, v in e.items() if k not in ("t", "frame", "duration_ms")}
         if e.get("type") == "analytics" and e.get("name") == "Load Duration":
             e["value"] = "DURATION"
@@ -156,6 +159,75 @@ expect screen never
         self.assertEqual(run.first("pref", key="IsVRMode")["value"], "0",
                          "the first start stores false")
         self.assertEqual(len(run.of_type("quit")), 1, "the back key quit the viewer")
+
+    def archive_requests(self, run):
+        return [e["url"].split("/AssetBundles/v1/Android/", 1)[1] for e in run.of_type("request")
+                if "/AssetBundles/" in e["url"]]
+
+    def test_archives_are_downloaded_once_across_runs(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            first = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online"))
+            second = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online"))
+            before = len(backend.journal())
+            offline = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("offline"))
+            after = len(backend.journal())
+        for run in (first, second, offline):
+            self.assert_status(run)
+            self.assertIsNone(run.first("dialog"), run.events)
+        fetched = self.archive_requests(first)
+        self.assertEqual(fetched[0], "Android", "the manifest first")
+        self.assertEqual(sorted(fetched), sorted(set(fetched)), "each archive once")
+        self.assertIn("skies/starfield", fetched)
+        self.assertIn("music/calm", fetched)
+        self.assertEqual(self.archive_requests(second), ["Android"], "only the manifest again")
+        self.assertEqual(offline.of_type("request"), [])
+        self.assertEqual(before, after)
+        placed = lambda run: [(e["kind"], e["id"], e["name"]) for e in run.of_type("placed")]
+        self.assertEqual(len([p for p in placed(first) if p[0] == "object"]), 5)
+        self.assertEqual(placed(first), placed(second))
+        self.assertEqual(placed(first), placed(offline))
+        for run in (first, offline):
+            self.assertEqual(run.first("sky")["material"], "starfield")
+            self.assertEqual(run.first("music"), dict(run.first("music"), clip="calm", playing=True))
+            self.assertEqual([e["name"] for e in run.of_type("state")],
+                             ["OrvanaBlankSkyState", "OrvanaNormalState"])
+
+    def test_placement_can_be_checked_by_dump(self):
+        script = LOAD_SCRIPT.replace("quit", 'dump "Orvana Object Container/Earth(Clone)"\n'
+                                     "gaze interaction:101\nquit")
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.viewer(script, backend.url, scene_prefs("online"))
+        self.assert_status(run)
+        dump = run.first("dump")
+        placed = run.first("placed", name="Earth")
+        self.assertEqual(dump["position"], placed["position"])
+        self.assertEqual(dump["layer"], "PhysicIgnored")
+        self.assertIn("PickupInteraction", dump["components"])
+        self.assertEqual(run.first("placed", id=101)["interaction_kind"], 0)
+
+    def test_missing_archive_shows_asset_not_found(self):
+        script = """
+open SceneLoader
+until dialog "Asset Not Found : Earth" within 60
+press Okay
+until load-finished within 60
+quit
+"""
+        fault = "storage:orvana-lab/AssetBundles/*/models/planets/earth=status:404"
+        with e2e.Backend(ARGS.backend, ARGS.data, faults=[fault]) as backend:
+            run = self.viewer(script, backend.url, scene_prefs("online"))
+        self.assert_status(run)
+        self.assertIsNotNone(run.first("skipped", name="Earth"))
+        self.assertIsNotNone(run.first("placed", name="Sun"))
+
+    def test_stalled_archive_times_out_to_the_gallery(self):
+        script = dialog_to_gallery_script("Connection timed out.", "Okay", 60)
+        fault = "storage:orvana-lab/AssetBundles/*/models/planets/sun=stall:100"
+        with e2e.Backend(ARGS.backend, ARGS.data, faults=[fault]) as backend:
+            run = self.viewer(script, backend.url, scene_prefs("online"),
+                              self.config({"archiveStallSeconds": 2}))
+        self.assert_status(run)
+        self.assertIsNone(run.first("load-finished"))
 
     def test_backend_down_shows_the_network_dialog(self):
         script = dialog_to_gallery_script("Network Error, please check your connection !", "Okay", 30)

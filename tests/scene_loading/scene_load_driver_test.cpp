@@ -64,7 +64,8 @@ TEST_F(LoadDriverTest, OnlineLoadFetchesTheDocumentSavesItAndRunsTheChain) {
     EXPECT_EQ(data->LoadedSceneInfo->uid, "scn-7f3a9c");
     // The third step: 1 music + 2 x 2 objects + 7 interactions + 1 + 1 + 1 media.
     EXPECT_EQ(RadialProgressBar::Find(world)->totalObjectsNumber, 15);
-    EXPECT_EQ(RadialProgressBar::Find(world)->InfoText->GetText(), "Setting up scene");
+    // The last line shown is the object name translation's (the fourth step).
+    EXPECT_EQ(RadialProgressBar::Find(world)->InfoText->GetText(), "Setup");
 
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(Loader()->IsFinishedSettingUp());

@@ -1,0 +1,114 @@
+// The archive loader: reads the archive manifest once per run (or the table saved at the last
+// online start, offline), downloads archives on demand through the engine's versioned archive
+// cache, keeps the opened archives for the run and hands out their assets by archive path and
+// asset name. Stalled or failed downloads end in the gallery through a dialog.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/asset_archive.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/task.h"
+#include "engine/storage/archive_cache.h"
+#include "src/records/json_serializable.h"
+#include "src/widgets/radial_progress_bar.h"
+
+namespace orvana {
+
+// One archive known from the manifest: its full address and version hash (32 hex digits).
+struct AssetProperties : JSONSerializeable<AssetProperties> {
+    std::string Uri;
+    std::string Hash;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(Field("Uri", &AssetProperties::Uri),
+                               Field("Hash", &AssetProperties::Hash));
+    }
+    bool operator==(const AssetProperties&) const = default;
+};
+
+class AssetBundleLoader : public engine::Component {
+public:
+    static constexpr std::string_view kPlatform = "Android";
+    static constexpr std::string_view kSavedTableFile = "assetBundleInfo.dat";
+    static constexpr std::string_view kTimedOutMessage = "Connection timed out.";
+    static constexpr std::string_view kNetworkErrorMessage =
+        "Network Error, please check your connection !";
+    static constexpr std::string_view kAssetNotFoundMessage = "Asset Not Found : ";
+
+    // The live loader, or null before one was created.
+    static AssetBundleLoader* Instance() { return instance_.Get(); }
+
+    // --- settings, made when the screen is composed
+    std::string AssetBundleUrl;      // base of the archive folder on the storage server
+    std::string archiveBuildFolder;  // the archive set's version folder, ending in "/"
+    bool CleanCacheOnPlay = false;
+    float _timeoutDuration = 30;  // seconds a download may go without receiving a byte
+
+    // The download speed meter and its display; unset hooks show nothing.
+    std::function<double(const engine::ArchiveRequest&)> measureDownloadSpeed;
+    std::function<void(double)> showDownloadSpeed;
+
+    // --- state
+    bool IsInitialized() const { return m_IsInitialized; }
+    const std::map<std::string, AssetProperties>& DownloadingURLs() const {
+        return m_DownloadingURLs;
+    }
+    const std::vector<std::string>& AssetContents() const { return assetContents; }
+    bool IsRecorded(const std::string& path) const { return m_DownloadedAssetBundles.count(path); }
+    float TimeoutTimer() const { return timeoutTimer; }
+
+    // Address of an archive: AssetBundleUrl + build folder + "Android/" + the name, each of its
+    // "/"-separated parts percent-encoded.
+    std::string ArchiveAddress(std::string_view archiveName) const;
+
+    // Makes the archive `path` available, or records its failure; ends one frame after its work.
+    engine::Task DownloadAssetBundle(std::string path);
+
+    // The asset of type T (engine::Template, Material, AudioClip, Texture) named `assetName`
+    // from the archive `path`, or none. An archive recorded as missing shows "Asset Not Found".
+    template <typename T>
+    std::shared_ptr<const T> GetAsset(const std::string& path, const std::string& assetName) {
+        std::shared_ptr<engine::AssetArchive> archive = RecordedArchive(path, assetName);
+        return archive ? archive->LoadAsset<T>(assetName) : nullptr;
+    }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    engine::Task Initialize();
+    engine::Task ReadManifest();
+    void ReadSavedTable();
+    // The opened archive of `path`; null when not recorded, or recorded missing (then the dialog).
+    std::shared_ptr<engine::AssetArchive> RecordedArchive(const std::string& path,
+                                                          const std::string& assetName);
+    void ShowSpeed(double speed);
+    void FindDisplays();
+
+    bool m_IsInitialized = false;
+    std::map<std::string, AssetProperties> m_DownloadingURLs;
+    std::map<std::string, std::shared_ptr<engine::AssetArchive>> m_DownloadedAssetBundles;
+    std::vector<std::string> assetContents;
+    engine::Handle<RadialProgressBar> _progressBar;
+    float timeoutTimer = 0;
+    bool duplicate_ = false;
+
+    static inline engine::Handle<AssetBundleLoader> instance_;
+};
+
+// Binds a control to emptying the application's temporary cache directory.
+class CacheClearer : public engine::Component {
+public:
+    void ClearCache();
+};
+
+}  // namespace orvana

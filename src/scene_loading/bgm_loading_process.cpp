@@ -1,0 +1,64 @@
+#include "src/scene_loading/bgm_loading_process.h"
+
+#include <fmt/format.h>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "src/scene_loading/asset_bundle_loader.h"
+
+namespace orvana {
+std::string BGMLoadingProcess::RemoveExtensions(std::string_view file) {
+    const std::size_t dot = file.rfind('.');
+    return std::string(file.substr(0, dot));
+}
+
+engine::Event<const std::string&, bool>& BGMLoadingProcess::AnyMusicStarted() {
+    static engine::Event<const std::string&, bool> event;
+    return event;
+}
+
+engine::Task BGMLoadingProcess::Execute() {
+    if (!data_->LoadedSceneInfo || data_->LoadedSceneInfo->assets.bgms.empty())
+        co_return;
+    const BGMModel bgm = data_->LoadedSceneInfo->assets.bgms.front();
+    RadialProgressBar* progress = data_->ProgressBar.Get();
+    if (bgm.name.empty()) {
+        if (progress)
+            progress->AddProgress(1);
+        co_return;
+    }
+    co_await InstantiateAudioClipAsync(bgm);
+    engine::AudioSource* source =
+        _BGMMusicObj ? _BGMMusicObj->GetComponent<engine::AudioSource>() : nullptr;
+    if (source) {
+        source->Play();
+        AnyMusicStarted().Invoke(source->clip ? source->clip->name : std::string(),
+                                 source->IsPlaying());
+    }
+    if ((progress = data_->ProgressBar.Get()))
+        progress->AddProgress(1);
+}
+
+engine::Task BGMLoadingProcess::InstantiateAudioClipAsync(BGMModel bgmInfo) {
+    if (bgmInfo.sourcePath.empty())
+        co_return;
+    engine::Component* executor = executor_.Get();
+    AssetBundleLoader* loader = AssetBundleLoader::Instance();
+    if (!executor || !loader)
+        co_return;
+    const double startedAt = executor->GetWorld().GetClock().RealtimeSinceStartup();
+    const std::string path = bgmInfo.ArchivePath();
+    const std::string assetName = LowerAscii(bgmInfo.name);
+    co_await loader->DownloadAssetBundle(path);
+    engine::AudioSource* source =
+        _BGMMusicObj ? _BGMMusicObj->GetComponent<engine::AudioSource>() : nullptr;
+    if (source && (loader = AssetBundleLoader::Instance()))
+        source->clip = loader->GetAsset<engine::AudioClip>(path, assetName);
+    const double elapsed =
+        executor_ ? executor_->GetWorld().GetClock().RealtimeSinceStartup() - startedAt : 0;
+    engine::Log::Info(
+        fmt::format("{} was loaded successfully in {} seconds", bgmInfo.name, elapsed));
+}
+
+}  // namespace orvana

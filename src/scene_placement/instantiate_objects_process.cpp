@@ -1,0 +1,118 @@
+#include "src/scene_placement/instantiate_objects_process.h"
+
+#include "engine/animation/animator.h"
+#include "engine/core/layer_mask.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/renderer.h"
+#include "src/scene_loading/asset_bundle_loader.h"
+#include "src/scene_loading/orvana_object_translate_manager.h"
+#include "src/scene_placement/placement_report.h"
+#include "src/scene_runtime/orvana_object.h"
+
+namespace orvana {
+namespace {
+
+void CollectActive(engine::GameObject& object, std::vector<engine::GameObject*>& out) {
+    if (!object.ActiveInHierarchy())
+        return;
+    out.push_back(&object);
+    engine::Transform& transform = object.GetTransform();
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i)
+        CollectActive(transform.GetChild(i)->GetGameObject(), out);
+}
+
+}  // namespace
+
+void InstantiateObjectsProcess::GenerateColliders(engine::GameObject& copy, bool isPickupAble) {
+    engine::World& world = copy.GetWorld();
+    for (engine::Collider* collider : copy.GetComponentsInChildren<engine::Collider>())
+        world.Destroy(collider);
+    const bool animated = copy.GetComponent<engine::Animator>() != nullptr;
+    std::vector<engine::GameObject*> active;
+    CollectActive(copy, active);
+    engine::World::BuildScope build(world);
+    for (engine::GameObject* object : active) {
+        if (object->GetComponent<engine::MeshRenderer>()) {
+            auto* collider = object->AddComponent<engine::MeshCollider>();
+            if (auto* filter = object->GetComponent<engine::MeshFilter>())
+                collider->sharedMesh = filter->sharedMesh;
+            collider->convex = isPickupAble;
+        }
+        if (auto* skinned = object->GetComponent<engine::SkinnedMeshRenderer>()) {
+            auto* collider = object->AddComponent<engine::MeshCollider>();
+            collider->sharedMesh = skinned->sharedMesh;
+            collider->convex = isPickupAble || animated;
+        }
+    }
+}
+
+engine::Task InstantiateObjectsProcess::Execute() {
+    engine::Component* executor = executor_.Get();
+    if (!executor || !data_->LoadedSceneInfo)
+        co_return;
+    engine::Handle<OrvanaObjectTranslateManager> names =
+        executor->GetWorld().FindObjectOfType<OrvanaObjectTranslateManager>();
+    const std::vector<Object3DModel> objects = data_->LoadedSceneInfo->assets.objects;
+    if (RadialProgressBar* progress = data_->ProgressBar.Get())
+        progress->SetupOuterProgressBar(static_cast<std::int32_t>(objects.size()));
+    for (const Object3DModel& object : objects) {
+        if (RadialProgressBar* progress = data_->ProgressBar.Get())
+            progress->SetInfoText(names ? names->GetTranslatedName(object.name) : object.name);
+        co_await PlaceObject(object);
+        if (RadialProgressBar* progress = data_->ProgressBar.Get()) {
+            progress->AddOutterProgress(1);
+            progress->AddProgress(1);
+        }
+    }
+}
+
+engine::Task InstantiateObjectsProcess::PlaceObject(Object3DModel model) {
+    PlacementRecord record{"object",       model.id, model.name, std::nullopt,
+                           model.position, nullptr,  {}};
+    const std::string path = model.ArchivePath();
+    AssetBundleLoader* loader = AssetBundleLoader::Instance();
+    if (loader) {
+        co_await loader->DownloadAssetBundle(path);
+        loader = AssetBundleLoader::Instance();
+    }
+    std::shared_ptr<const engine::Template> model_template =
+        loader ? loader->GetAsset<engine::Template>(path, model.name) : nullptr;
+    engine::Component* executor = executor_.Get();
+    if (!model_template || !executor) {
+        record.reason = loader ? "asset not found in archive " + path : "no archive loader";
+        PlacementReport::Skipped().Invoke(record);
+        co_return;
+    }
+
+    engine::World& world = executor->GetWorld();
+    engine::GameObject* copy = world.Instantiate(*model_template);
+    engine::Transform& transform = copy->GetTransform();
+    transform.SetPosition(model.position);
+    transform.SetEulerAngles(model.rotation);
+    transform.SetLocalScale(model.scale);
+    if (engine::GameObject* container = object_container_.Get())
+        transform.SetParent(&container->GetTransform(), true);
+    if (!model.EnablePhysic && !headsetMode)
+        copy->SetLayer(engine::LayerMask::NameToLayer("PhysicIgnored"));
+
+    GenerateColliders(*copy, model.IsPickupAble);
+    {
+        engine::World::BuildScope build(world);
+        copy->AddComponent<OrvanaObject>()->ObjectName = model.name;
+        if (model.IsPickupAble) {
+            auto* pickup = copy->AddComponent<PickupInteraction>();
+            pickup->PickupDistance = model.HoldDistance();
+            pickup->PickupName = model.name;
+        }
+        if (copy->GetComponent<engine::Animator>())
+            copy->AddComponent<ExplodeAnimationInteraction>();
+    }
+    // Casts later in this frame see the new colliders.
+    world.Physics().SyncTransforms();
+    record.copy = copy;
+    PlacementReport::Placed().Invoke(record);
+}
+
+}  // namespace orvana

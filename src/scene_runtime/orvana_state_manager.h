@@ -1,0 +1,64 @@
+// The scene state machine: one current state that decides which interactions are live (a blank
+// sky while the scene loads, normal exploration, ...). Any state may replace any other.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/event.h"
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "src/scene_runtime/scene_instance.h"
+
+namespace orvana {
+
+class IOrvanaState {
+public:
+    virtual ~IOrvanaState() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual void Update() = 0;
+    // The state's class name, as the driver's state events show it.
+    virtual std::string_view Name() const = 0;
+};
+
+class OrvanaStateManager : public SceneInstance<OrvanaStateManager> {
+public:
+    // Stops the current state, then stores and starts the new one (none is allowed).
+    void setState(std::shared_ptr<IOrvanaState> state);
+    const std::shared_ptr<IOrvanaState>& State() const { return state_; }
+
+    void Update() override;
+
+    // Raised on every change of state of any manager, with the new state's name ("" for none).
+    static engine::Event<std::string_view>& AnyStateChanged();
+
+private:
+    std::shared_ptr<IOrvanaState> state_;
+};
+
+// While a scene loads: the plain gallery sphere around the viewer is shown.
+class OrvanaBlankSkyState : public IOrvanaState {
+public:
+    explicit OrvanaBlankSkyState(engine::Handle<engine::GameObject> sphere)
+        : gallerySphere(std::move(sphere)) {}
+
+    void Start() override;
+    void Stop() override;
+    void Update() override {}
+    std::string_view Name() const override { return "OrvanaBlankSkyState"; }
+
+    engine::Handle<engine::GameObject> gallerySphere;
+};
+
+// Normal exploration; entering and leaving it changes nothing.
+class OrvanaNormalState : public IOrvanaState {
+public:
+    void Start() override {}
+    void Stop() override {}
+    void Update() override {}
+    std::string_view Name() const override { return "OrvanaNormalState"; }
+};
+
+}  // namespace orvana

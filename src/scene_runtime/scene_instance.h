@@ -1,0 +1,26 @@
+// The scene-wide single instance of a component type: published when the component wakes,
+// forgotten when it is destroyed, and never kept across screens (unlike SingletonPattern).
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+namespace orvana {
+
+template <typename T>
+class SceneInstance : public engine::Component {
+public:
+    // The live instance of the running screen, or null.
+    static T* Instance() { return instance_.Get(); }
+
+    void Awake() override { instance_ = static_cast<T*>(this); }
+    void OnDestroy() override {
+        if (instance_.Get() == this)
+            instance_ = nullptr;
+    }
+
+private:
+    static inline engine::Handle<T> instance_;
+};
+
+}  // namespace orvana

@@ -1,0 +1,131 @@
+// Each interaction template is a small object tree: a root with a box collider that the gaze
+// hits, a marker mesh the vertex counter sees, and the canvases, texts, audio sources and child
+// objects that the kind's behaviour uses ("Popup Quiz Canvas", "Youtube Video", ...).
+#include "src/screens/interaction_templates.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/render/material_resources.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui.h"
+#include "src/scene_loading/scene_model.h"
+#include "src/scene_placement/sky_loader.h"
+#include "src/video/video_interaction.h"
+
+namespace orvana {
+namespace {
+
+// A unit quad facing the viewer, shared by every marker.
+std::shared_ptr<const engine::Mesh> MarkerMesh() {
+    static const auto mesh = [] {
+        auto quad = std::make_shared<engine::Mesh>();
+        quad->name = "Interaction Marker";
+        quad->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        quad->normals.assign(4, {0, 0, -1});
+        quad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        quad->indices = {0, 2, 1, 0, 3, 2};
+        return std::shared_ptr<const engine::Mesh>(quad);
+    }();
+    return mesh;
+}
+
+engine::GameObject* Child(engine::GameObject& parent, std::string name) {
+    return parent.GetWorld().CreateGameObject(std::move(name), &parent.GetTransform());
+}
+
+// Root with its collider and marker.
+engine::GameObject* InteractionRoot(engine::World& world, std::string_view name,
+                                    engine::Vector3 size) {
+    engine::GameObject* root = world.CreateGameObject(std::string(name));
+    root->AddComponent<engine::BoxCollider>()->size = size;
+    engine::GameObject* marker = Child(*root, "Marker");
+    marker->AddComponent<engine::MeshFilter>()->sharedMesh = MarkerMesh();
+    marker->AddComponent<engine::MeshRenderer>();
+    return root;
+}
+
+engine::Text* CanvasText(engine::GameObject& parent, std::string canvasName, std::string textName,
+                         bool active = true) {
+    engine::GameObject* canvas = Child(parent, std::move(canvasName));
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    canvas->AddComponent<engine::RectTransform>();
+    engine::GameObject* text = Child(*canvas, std::move(textName));
+    text->AddComponent<engine::RectTransform>();
+    canvas->SetActive(active);
+    return text->AddComponent<engine::Text>();
+}
+
+engine::GameObject* PopupInfo(engine::World& world, std::string_view name) {
+    engine::GameObject* root = InteractionRoot(world, name, {0.6f, 0.6f, 0.1f});
+    // The popup's text comes first: placement writes "data" into the first text of the tree.
+    CanvasText(*root, "Popup Canvas", "Popup Text", false);
+    CanvasText(*root, "Popup Quiz Canvas", "Question Text", false);
+    root->AddComponent<engine::AudioSource>();
+    return root;
+}
+
+engine::GameObject* StandPoint(engine::World& world, std::string_view name) {
+    engine::GameObject* root = InteractionRoot(world, name, {1.0f, 0.1f, 1.0f});
+    CanvasText(*root, "Brand Canvas", "Brand Text");
+    return root;
+}
+
+engine::GameObject* Video360(engine::World& world, std::string_view name) {
+    engine::GameObject* root = InteractionRoot(world, name, {0.8f, 0.8f, 0.1f});
+    CanvasText(*root, "Title Canvas", "Video Title");
+    return root;
+}
+
+engine::GameObject* FlatVideo(engine::World& world, std::string_view name) {
+    engine::GameObject* root = InteractionRoot(world, name, {1.6f, 0.9f, 0.1f});
+    CanvasText(*root, "Title Canvas", "Video Title");
+    engine::GameObject* player = Child(*root, std::string(VideoInteraction::kPlayerObjectName));
+    player->AddComponent<Video>();
+    player->AddComponent<engine::AudioSource>();
+    player->AddComponent<engine::RawImage>();
+    return root;
+}
+
+engine::GameObject* Portal(engine::World& world, std::string_view name) {
+    engine::GameObject* root = InteractionRoot(world, name, {1.0f, 2.0f, 0.2f});
+    CanvasText(*root, "Portal Canvas", "Portal Text");
+    return root;
+}
+
+engine::GameObject* CustomImage(engine::World& world, std::string_view name) {
+    engine::GameObject* root = InteractionRoot(world, name, {0.8f, 0.8f, 0.1f});
+    engine::Text* caption = CanvasText(*root, "Image Canvas", "Image Caption", false);
+    Child(caption->GetGameObject().GetTransform().Parent()->GetGameObject(), "Image")
+        ->AddComponent<engine::RawImage>();
+    return root;
+}
+
+using Builder = engine::GameObject* (*)(engine::World&, std::string_view);
+
+// By interaction kind, 0 to 7.
+constexpr Builder kBuilders[] = {PopupInfo, StandPoint,  Video360,  FlatVideo,
+                                 Portal,    CustomImage, FlatVideo, Video360};
+
+}  // namespace
+
+void RegisterInteractionTemplates(engine::World& world) {
+    for (int type = 0; type < static_cast<int>(std::size(kBuilders)); ++type) {
+        const std::optional<std::string_view> path = InteractionTemplatePath(type);
+        if (!path)
+            continue;
+        const std::string name(path->substr(path->rfind('/') + 1));
+        const Builder build = kBuilders[type];
+        world.RegisterTemplate(std::string(*path),
+                               [build, name](engine::World& w) { return build(w, name); });
+    }
+    auto sky = std::make_shared<engine::Material>();
+    sky->name = "Sky";
+    sky->shader = "Skybox/Procedural";
+    engine::MaterialResources::Register(std::string(SkyLoader::kDefaultSkyPath), std::move(sky));
+}
+
+}  // namespace orvana

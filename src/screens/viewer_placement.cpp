@@ -1,0 +1,111 @@
+#include "src/screens/viewer_placement.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/world.h"
+#include "src/configuration/constant_strings.h"
+#include "src/configuration/viewer_settings.h"
+#include "src/scene_loading/asset_bundle_loader.h"
+#include "src/scene_loading/orvana_object_translate_manager.h"
+#include "src/scene_loading/scene_load_driver.h"
+#include "src/scene_placement/instantiate_interactions_process.h"
+#include "src/scene_placement/instantiate_objects_process.h"
+#include "src/scene_placement/sky_loader.h"
+#include "src/scene_placement/vertex_calculator.h"
+#include "src/scene_runtime/custom_image_interaction.h"
+#include "src/scene_runtime/orvana_state_manager.h"
+#include "src/scene_runtime/portal_interaction.h"
+#include "src/scene_runtime/stand_point_interaction.h"
+#include "src/screens/viewer_screens.h"
+#include "src/video/video360_interaction.h"
+#include "src/video/video_interaction.h"
+
+namespace orvana {
+namespace {
+
+constexpr float kMusicVolume = 0.5f;
+
+template <typename T>
+T* Single(engine::World& world, std::string_view name) {
+    return world.CreateGameObject(std::string(name))->AddComponent<T>();
+}
+
+}  // namespace
+
+void ComposeScenePlacement(engine::World& world, const ViewerScreen& screen,
+                           LoadAssetsFromPersistenceFile& loader) {
+    Single<OrvanaStateManager>(world, "Orvana State Manager");
+    Single<OrvanaObjectTranslateManager>(world, "Orvana Object Translate Manager");
+    Single<StandPointFacade>(world, "Stand Point Facade");
+    Single<PortalFacade>(world, "Portal Facade");
+    Single<Video360Facade>(world, "Video360 Facade");
+    Single<VideoFacade>(world, VideoFacade::kObjectName);
+    Single<CustomImageFacade>(world, CustomImageFacade::kObjectName);
+
+    // The run's archive loader; the copy a later viewer screen brings removes itself.
+    auto* archives = Single<AssetBundleLoader>(world, "AssetBundleLoader");
+    archives->AssetBundleUrl = ConstantStrings::Current().AssetBundleURL;
+    archives->archiveBuildFolder = ViewerSettings::Current().archiveBuildFolder;
+    archives->_timeoutDuration = static_cast<float>(ViewerSettings::Current().archiveStallSeconds);
+
+    engine::GameObject* sphere =
+        world.CreateGameObject(std::string(ViewerObjectNames::GallerySphere));
+    sphere->SetActive(false);
+    auto* sky = Single<SkyLoader>(world, ViewerObjectNames::SkyLoader);
+
+    engine::GameObject* music = world.CreateGameObject(std::string(ViewerObjectNames::Music));
+    auto* source = music->AddComponent<engine::AudioSource>();
+    source->loop = true;
+    source->volume = kMusicVolume;
+
+    engine::GameObject* objects =
+        world.CreateGameObject(std::string(ViewerObjectNames::ObjectContainer));
+    auto* objectCounter = objects->AddComponent<OrvanaObjectVertexCounter>();
+    engine::GameObject* interactions =
+        world.CreateGameObject(std::string(ViewerObjectNames::InteractionContainer));
+    interactions->AddComponent<InteractionObjectContainer>();
+    auto* interactionCounter = interactions->AddComponent<InteractionObjectVertexCounter>();
+    auto* vertices = Single<VertexCalculator>(world, "Vertex Calculator");
+    vertices->objectCounter = objectCounter;
+    vertices->interactionCounter = interactionCounter;
+
+    loader._skyLoader = sky;
+    loader.BGMMusicObj = music;
+    loader._gallerySphere = sphere;
+    loader._objectContainer = objects;
+    loader._interactionContainer = interactions;
+    loader.enterBlankSkyState = [](engine::GameObject* gallerySphere) {
+        if (OrvanaStateManager* states = OrvanaStateManager::Instance())
+            states->setState(std::make_shared<OrvanaBlankSkyState>(gallerySphere));
+    };
+    loader.isArchiveLoaderInitializing = [] {
+        AssetBundleLoader* archiveLoader = AssetBundleLoader::Instance();
+        return archiveLoader && !archiveLoader->IsInitialized();
+    };
+    const bool headset = screen.rotation == RotationMethod::HeadsetTracking;
+    engine::Handle<SkyLoader> skyLoader = sky;
+    loader.makeLoadStep = [skyLoader, headset](
+                              int place,
+                              LoadAssetsFromPersistenceFile& driver) -> std::shared_ptr<IProcess> {
+        const auto& data = driver.CurrentlyLoadedData();
+        switch (place) {
+            case 2:
+                return std::make_shared<SkyLoadingProcess>(data, skyLoader);
+            case 5: {
+                auto step = std::make_shared<InstantiateObjectsProcess>(
+                    driver._objectContainer, driver._interactionContainer, data, &driver);
+                step->headsetMode = headset;
+                return step;
+            }
+            case 10:
+                return std::make_shared<InstantiateInteractionsProcess>(
+                    data, &driver, driver._interactionContainer);
+            default:
+                return nullptr;
+        }
+    };
+}
+
+}  // namespace orvana
