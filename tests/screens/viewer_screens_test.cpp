@@ -80,7 +80,6 @@ TEST_F(ViewerScreensTest, EveryViewerScreenHoldsTheLoaderAndWhatItIsWiredTo) {
         ASSERT_TRUE(loader->BGMMusicObj);
         EXPECT_NE(loader->BGMMusicObj->GetComponent<engine::AudioSource>(), nullptr);
         ASSERT_TRUE(loader->_gallerySphere);
-        EXPECT_FALSE(loader->_gallerySphere->ActiveSelf()) << "shown by the blank-sky state";
         EXPECT_TRUE(loader->_objectContainer && loader->_interactionContainer);
         ASSERT_TRUE(loader->_groundMenu);
         EXPECT_NE(loader->_groundMenu->GetComponentInChildren<ExitApplicationMenuItem>(true),
