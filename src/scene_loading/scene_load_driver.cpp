@@ -22,6 +22,9 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
+#include "src/scene_loading/custom_image_loading_process.h"
+#include "src/scene_loading/recorded_audio_loading_process.h"
+#include "src/scene_loading/uploaded_video_loading_process.h"
 #include "src/server_calls/web_request_helper.h"
 
 namespace orvana {
@@ -75,10 +78,11 @@ void LoadAssetsFromPersistenceFile::BuildLoadProcesses() {
     load_processes_.push_back(std::make_shared<RadialProgressBarSetupProcess>(data));
     // Then, in this order, as their work is added:
     //   object name translation and object placement (with the object placement),
-    //   background music (with the sky and music loading),
-    //   recorded audio, custom images, uploaded videos (with the media downloads),
-    //   interaction placement (with the object placement),
-    //   the questions (with the quiz).
+    //   background music (with the sky and music loading).
+    load_processes_.push_back(std::make_shared<RecordedAudioLoadingProcess>(data, this));
+    load_processes_.push_back(std::make_shared<CustomImageLoadingProcess>(data, this));
+    load_processes_.push_back(std::make_shared<UploadedVideoLoadingProcess>(data, this));
+    // Then interaction placement (with the object placement) and the questions (with the quiz).
 }
 
 engine::Task LoadAssetsFromPersistenceFile::Load() {
