@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "src/logging/log_handler.h"
 #include "src/logging/redaction.h"
+#include "src/scene_loading/media_loading_process.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -63,6 +64,8 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
 
 HeadlessDriver::~HeadlessDriver() {
     LoadAssetsFromPersistenceFile::AnyLoadFinished().RemoveListener(load_finished_);
+    MediaReports::Available().RemoveListener(media_available_);
+    MediaReports::Dropped().RemoveListener(media_dropped_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
     LogHandler::SetObserver({});
@@ -101,6 +104,19 @@ void HeadlessDriver::InstallObservers() {
         LoadAssetsFromPersistenceFile::AnyLoadFinished().AddListener([this](double duration_ms) {
             events_.Emit({{"type", "load-finished"}, {"duration_ms", std::llround(duration_ms)}});
         });
+    media_available_ = MediaReports::Available().AddListener([this](const MediaAvailable& media) {
+        events_.Emit({{"type", "media"},
+                      {"kind", media.kind},
+                      {"file", media.file},
+                      {"source", media.source},
+                      {"bytes", media.bytes}});
+    });
+    media_dropped_ = MediaReports::Dropped().AddListener([this](const MediaDropped& media) {
+        events_.Emit({{"type", "media-dropped"},
+                      {"kind", media.kind},
+                      {"file", media.file},
+                      {"reason", Redact(media.reason)}});
+    });
 }
 
 int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_seconds) {

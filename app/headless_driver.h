@@ -62,6 +62,8 @@ private:
     std::string failure_;
     std::string last_progress_;
     engine::ListenerId load_finished_ = 0;
+    engine::ListenerId media_available_ = 0;
+    engine::ListenerId media_dropped_ = 0;
 };
 
 }  // namespace orvana::app

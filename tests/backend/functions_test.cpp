@@ -522,6 +522,34 @@ TEST_F(FunctionsTest, MediaCacheCheckComparesWithTheStoredFiles) {
         "INVALID_ARGUMENT");
 }
 
+// Verdicts follow the disk: names match exactly (with or without extension), and a file added,
+// or replaced by one of the same size and modification time, is checked anew.
+TEST_F(FunctionsTest, MediaCacheCheckFollowsFilesAddedOrReplacedOnDisk) {
+    const std::filesystem::path folder =
+        backend_.DataDir() / "storage/orvana-lab/UserData/t-ayu/Sistem Tata Surya";
+    auto check = [&](const std::string& file, const std::string& bytes) {
+        Reply reply = backend_.Call(
+            "beginDownloadData",
+            {{"scene_uid", "sc-quiz"}, {"items", {{{"file", file}, {"hash", Md5Base64(bytes)}}}}},
+            budi_);
+        EXPECT_EQ(reply.status, 200) << reply.text;
+        return reply.json["result"][0]["message"].get<std::string>();
+    };
+    EXPECT_EQ(check("poster", "first"), "File not exist");
+    std::ofstream(folder / "poster") << "first";
+    std::ofstream(folder / "poster.png") << "other";
+    EXPECT_EQ(check("poster", "first"), "File same") << "a file added while running";
+    EXPECT_EQ(check("poster.png", "first"), "File different") << "a name is matched exactly";
+
+    const auto modified = std::filesystem::last_write_time(folder / "poster");
+    std::ofstream(folder / "poster.new") << "secon";
+    std::filesystem::last_write_time(folder / "poster.new", modified);
+    std::filesystem::rename(folder / "poster.new", folder / "poster");
+    EXPECT_EQ(check("poster", "first"), "File different")
+        << "replaced by a file of the same size and time";
+    EXPECT_EQ(check("poster", "secon"), "File same");
+}
+
 TEST_F(FunctionsTest, VideoLinkResolvesToTheStoredMp4) {
     Reply reply = backend_.Call("getMP4URL", {{"url", "https://youtu.be/clip"}}, budi_);
     ASSERT_EQ(reply.status, 200) << reply.text;
