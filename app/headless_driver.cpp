@@ -60,6 +60,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
         [this] { return world_.GetClock().UnscaledTime(); },
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
     InstallObservers();
+    browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -152,6 +153,7 @@ bool HeadlessDriver::Frame() {
 }
 
 void HeadlessDriver::Observe() {
+    browsing_->Observe();
     if (RadialProgressBar* bar = RadialProgressBar::Find(world_)) {
         nlohmann::ordered_json progress{{"type", "progress"},
                                         {"inner", TextOf(bar->TextIndicator)},
@@ -284,6 +286,11 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Resume:
             world_.SetApplicationPause(false);
             return RunFrames(1);
+        case Kind::TapTile:
+        case Kind::Swipe:
+        case Kind::Keypad:
+        case Kind::Confirm:
+            return Browse(command);
         case Kind::Quit:
             world_.Quit();
             quit_ = true;
@@ -304,6 +311,35 @@ void HeadlessDriver::EmitPref(const std::string& key) {
         event["value"] = description->text;
     }
     events_.Emit(std::move(event));
+}
+
+HeadlessDriver::Flow HeadlessDriver::Browse(const Command& command) {
+    using Kind = Command::Kind;
+    std::string failure;
+    switch (command.kind) {
+        case Kind::TapTile:
+            failure = browsing_->TapTile(command.name);
+            break;
+        case Kind::Swipe:
+            failure = browsing_->Swipe(command.name, command.value);
+            break;
+        case Kind::Keypad:
+            failure = browsing_->PressKeypad(command.name);
+            break;
+        default:
+            failure = browsing_->Confirm();
+            break;
+    }
+    if (!failure.empty())
+        return Fail(command, failure);
+    // A swipe ends once its page has snapped into place.
+    for (int i = 0; i < 600; ++i) {
+        if (RunFrames(1) == Flow::Stop)
+            return Flow::Stop;
+        if (!browsing_->Settling())
+            break;
+    }
+    return Flow::Continue;
 }
 
 engine::GameObject* HeadlessDriver::ResolveTarget(const std::string& target, bool& is_sky) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/browsing_driver.h"
 #include "app/event_stream.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
@@ -47,6 +49,7 @@ private:
     Flow RunSeconds(double seconds);
     Flow RunUntilEvent(const Command& command);
     Flow Gaze(const Command& command);
+    Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
     void EmitPref(const std::string& key);
 
@@ -64,6 +67,7 @@ private:
     engine::ListenerId load_finished_ = 0;
     engine::ListenerId media_available_ = 0;
     engine::ListenerId media_dropped_ = 0;
+    std::unique_ptr<BrowsingDriver> browsing_;
 };
 
 }  // namespace orvana::app

@@ -18,9 +18,11 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
+#include "src/browsing/shared_link.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/log_mirror.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/logging/log_handler.h"
 #include "src/screens/screens.h"
 
 namespace {
@@ -85,6 +87,21 @@ bool ConfigureSettings(const orvana::app::ViewerOptions& options) {
     // Every engine log line is redacted and mirrored on the diagnostics display.
     engine::Log::SetSink(orvana::DebugBuild::EngineLogSink());
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// A link the desktop handed over waits for the gallery's shared-scene panel; a link with
+// missing or unsafe values is refused with a log line.
+void HandOverSharedLink(const std::string& link) {
+    std::string why;
+    if (auto shared = orvana::ParseSharedLink(link, &why)) {
+        orvana::PendingSharedLink::Set(std::move(*shared));
+        return;
+    }
+    orvana::LogHandler::WriteToViewerLog("Shared Link Refused : " + why + "\n");
 }
 
 }  // namespace
@@ -160,6 +177,8 @@ int main(int argc, char** argv) {
         json_events.AddTranscript(stdout);
     orvana::app::HeadlessDriver driver(world, events);
     orvana::RegisterScreens(world);
+    if (!options.open_link.empty())
+        HandOverSharedLink(options.open_link);
 
     if (!options.first_screen.empty())
         world.LoadScene(options.first_screen);

@@ -78,8 +78,11 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
 
 ParsedScript ParseScript(std::string_view source) {
     using Kind = Command::Kind;
-    static const std::map<std::string, Kind, std::less<>> simple = {
-        {"tap", Kind::Tap}, {"pause", Kind::Pause}, {"resume", Kind::Resume}, {"quit", Kind::Quit}};
+    static const std::map<std::string, Kind, std::less<>> simple = {{"tap", Kind::Tap},
+                                                                    {"pause", Kind::Pause},
+                                                                    {"resume", Kind::Resume},
+                                                                    {"quit", Kind::Quit},
+                                                                    {"confirm", Kind::Confirm}};
 
     ParsedScript parsed;
     int line_number = 0;
@@ -137,6 +140,21 @@ ParsedScript ParseScript(std::string_view source) {
                            : verb == "key"   ? Kind::Key
                                              : Kind::Click;
             command.name = Rest(words, 1);
+        } else if (verb == "tap-tile" || verb == "keypad") {
+            if (!need(2))
+                return parsed;
+            command.kind = verb == "tap-tile" ? Kind::TapTile : Kind::Keypad;
+            command.name = Rest(words, 1);
+        } else if (verb == "swipe") {
+            if (!need(2))
+                return parsed;
+            if (words[1] != "left" && words[1] != "right") {
+                fail("swipe left or right");
+                return parsed;
+            }
+            command.kind = Kind::Swipe;
+            command.name = words[1];
+            command.value = Rest(words, 2);
         } else if (verb == "frames" || verb == "wait") {
             if (!need(2) || !number_at(1, command.number))
                 return parsed;

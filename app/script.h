@@ -30,6 +30,10 @@ struct Command {
         Pause,
         Resume,
         Quit,
+        TapTile,  // tap-tile CAPTION
+        Swipe,    // swipe left|right [PANEL]
+        Keypad,   // keypad DIGITS
+        Confirm,
     };
     Kind kind = Kind::Frames;
     int line = 0;

@@ -85,6 +85,8 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     cli.add_option("--pref-int", pref_ints, "KEY=N: an integer preference");
     cli.add_option("--pref-float", pref_floats, "KEY=X: a float preference");
     cli.add_option("--screen", o.first_screen, "the first screen to open");
+    cli.add_option("--open-link", o.open_link,
+                   "a shared scene link (orvana-lab://scene?uid=...&name=...&author=...)");
     double max_seconds = 0;
     auto* max_option = cli.add_option("--max-seconds", max_seconds, "simulated time limit")
                            ->check(FiniteNumber())

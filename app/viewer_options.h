@@ -32,6 +32,7 @@ struct ViewerOptions {
     std::string events_file;  // "-" for standard output
     std::vector<PrefAssignment> prefs;
     std::string first_screen;
+    std::string open_link;  // a shared scene link handed over by the desktop
     std::optional<double> max_seconds;
 };
 

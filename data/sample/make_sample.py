@@ -11,9 +11,11 @@ storage/, and leaves state.sqlite alone).
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STORAGE = os.path.join(HERE, "storage")
@@ -286,6 +288,29 @@ TRANSLATIONS = {
 }
 
 
+def profile_picture(path, colours, size=128):
+    """A square vertical gradient between two "#rrggbb" colours, as an 8-bit RGB PNG."""
+    top, bottom = ([int(c[i:i + 2], 16) for i in (1, 3, 5)] for c in colours)
+    rows = b""
+    for y in range(size):
+        pixel = bytes(round(t + (b - t) * y / (size - 1)) for t, b in zip(top, bottom))
+        rows += b"\0" + pixel * size
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(png)
+
+
+PROFILE_COLOURS = [("#1f6f8b", "#99d8c9"), ("#8b1f4f", "#f4a6c0"), ("#4f8b1f", "#c9f4a6"),
+                   ("#5a3e8b", "#cbb8f4")]
+
+
 def write_json(path, value):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as out:
@@ -310,6 +335,11 @@ def main():
         write_json(os.path.join(folder, "Viewer.json"), scene.document())
         for file, make in scene.media + [("Thumbnail.png", thumbnail(scene, colours))]:
             make(os.path.join(folder, file))
+
+    # Each user's profile picture, as the shared-scene tile shows the author's.
+    for user, colours in zip([TEACHER] + STUDENTS + [DEMO_AUTHOR], PROFILE_COLOURS):
+        profile_picture(os.path.join(STORAGE, "orvana-lab/ProfilePictures", user["uid"] + ".png"),
+                        colours)
 
     volcano_folder = by_uid["scn-gunung-berapi"].folder
     content = {

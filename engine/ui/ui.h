@@ -68,6 +68,8 @@ class Image : public Component {
 public:
     enum class FillMethod { None, Horizontal, Vertical, Radial360 };
     std::shared_ptr<const Texture> sprite;
+    // Shown in place of `sprite` while set (a button's highlighted look).
+    std::shared_ptr<const Texture> overrideSprite;
     Color color{};
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;
@@ -83,7 +85,14 @@ public:
 
 class Selectable : public Component {
 public:
+    enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2 };
     bool interactable = true;
+    Transition transition = Transition::ColorTint;
+    // The graphic whose colour or sprite shows the state.
+    Handle<Image> targetGraphic;
+    Color normalColor{1, 1, 1, 1};
+    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    std::shared_ptr<const Texture> highlightedSprite;
 };
 
 class Button : public Selectable {
@@ -132,6 +141,13 @@ public:
 
 private:
     float value_ = 0;
+};
+
+// A pointer drag as the UI hands it to drag handlers, in screen pixels: where the press began
+// and where the pointer is now.
+struct PointerEventData {
+    Vector2 pressPosition{0, 0};
+    Vector2 position{0, 0};
 };
 
 class LayoutElement : public Component {

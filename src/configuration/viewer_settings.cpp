@@ -48,6 +48,9 @@ const std::vector<Entry>& Table() {
          "bearer token of the log posts to \"viewerPostLog\""},
         {"caFile", Kind::File, &ViewerSettings::caFile, nullptr,
          "extra CA certificates (PEM) trusted for TLS, besides the system's"},
+        {"profilePictureUrlTemplate", Kind::Text, &ViewerSettings::profilePictureUrlTemplate,
+         nullptr,
+         "address of a user's profile picture; {storage} is the storage base, {uid} the user id"},
     };
     return table;
 }

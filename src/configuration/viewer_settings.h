@@ -25,6 +25,8 @@ struct ViewerSettings {
     double requestStallSeconds = 30;    // every request: how long it may move (almost) no bytes
     std::string viewerLoggerTestToken;  // key "ViewerLogger.testToken"
     std::string caFile;                 // an extra CA bundle; empty: the system's store only
+    // Where a shared scene's author picture is read ({storage}: storage base, {uid}: user id).
+    std::string profilePictureUrlTemplate = "{storage}orvana-lab/ProfilePictures/{uid}.png";
 
     // One setting as the file and the command line name it, for help texts.
     struct Description {

@@ -1,0 +1,175 @@
+#include "app/browsing_driver.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ui/ui.h"
+#include "src/browsing/code_controller.h"
+#include "src/browsing/confirmation_panel.h"
+#include "src/browsing/gallery_view.h"
+#include "src/browsing/indexed_pagination.h"
+#include "src/browsing/page_swiper.h"
+#include "src/widgets/observed_panel.h"
+
+namespace orvana::app {
+namespace {
+
+const engine::Text* TextAt(engine::GameObject& object, std::string_view path) {
+    engine::Transform* t = object.GetTransform().Find(path);
+    return t ? t->GetGameObject().GetComponent<engine::Text>() : nullptr;
+}
+
+bool CaptionMatches(engine::GameObject& object, const std::string& caption) {
+    if (const engine::Text* name = TextAt(object, "Text Background/Name"))
+        return name->GetText() == caption;
+    if (const engine::Text* text = TextAt(object, "Caption/Text")) {
+        const std::string& shown = text->GetText();
+        return shown == caption || shown.substr(0, shown.find('\n')) == caption;
+    }
+    return false;
+}
+
+bool Usable(const engine::Button& button) {
+    return button.interactable && button.IsActiveAndEnabled() &&
+           !button.GetGameObject().IsDestroyPending();
+}
+
+}  // namespace
+
+BrowsingDriver::BrowsingDriver(engine::World& world, EventStream& events)
+    : world_(world), events_(events) {
+    tile_ = GalleryEvents::TileShown().AddListener([this](const std::string& name, int page) {
+        events_.Emit({{"type", "tile"}, {"name", name}, {"page", page}});
+    });
+}
+
+BrowsingDriver::~BrowsingDriver() {
+    GalleryEvents::TileShown().RemoveListener(tile_);
+}
+
+void BrowsingDriver::Observe() {
+    for (GalleryView* view : world_.FindObjectsOfType<GalleryView>()) {
+        if (!view->HasList())
+            continue;
+        const IndexedPagination* pagination = view->indexedPagination.Get();
+        nlohmann::ordered_json event{{"type", "list"},
+                                     {"kind", std::string(view->Kind())},
+                                     {"count", view->ItemCount()},
+                                     {"page", pagination ? pagination->GetCurrentPage() : 1},
+                                     {"pages", pagination ? pagination->GetPageCount() : 1},
+                                     {"source", view->source}};
+        std::string key = event.dump();
+        auto& [owner, last] = lists_[view];
+        if (owner.Get() != view) {
+            owner = view;
+            last.clear();
+        }
+        if (key != last) {
+            last = std::move(key);
+            events_.Emit(std::move(event));
+        }
+    }
+    for (ObservedPanel* panel : world_.FindObjectsOfType<ObservedPanel>(true)) {
+        const bool shown = panel->GetGameObject().ActiveInHierarchy();
+        auto& [owner, last] = panels_[panel];
+        if (owner.Get() != panel) {
+            owner = panel;
+            last = false;
+        }
+        if (last != shown) {
+            last = shown;
+            nlohmann::ordered_json event{
+                {"type", "panel"}, {"name", panel->panelName}, {"shown", shown}};
+            if (const engine::Text* text = panel->message.Get())
+                event["text"] = text->GetText();
+            events_.Emit(std::move(event));
+        }
+    }
+}
+
+std::string BrowsingDriver::TapTile(const std::string& caption) {
+    for (engine::Button* button : world_.FindObjectsOfType<engine::Button>()) {
+        if (Usable(*button) && CaptionMatches(button->GetGameObject(), caption)) {
+            button->Click();
+            return {};
+        }
+    }
+    return "no tile with the caption '" + caption + "'";
+}
+
+std::string BrowsingDriver::Swipe(const std::string& direction, const std::string& panel) {
+    if (direction != "left" && direction != "right")
+        return "swipe left or right, not '" + direction + "'";
+    IndexedPageSwiper* chosen = nullptr;
+    for (IndexedPageSwiper* swiper : world_.FindObjectsOfType<IndexedPageSwiper>()) {
+        engine::Transform* parent = swiper->GetTransform().Parent();
+        const std::string owner = parent ? parent->GetGameObject().Name() : std::string();
+        if (!panel.empty()) {
+            if (owner == panel) {
+                chosen = swiper;
+                break;
+            }
+            continue;
+        }
+        const IndexedPagination* pagination = swiper->indexedPagination.Get();
+        if (pagination && pagination->GetPageCount() > 1) {
+            chosen = swiper;
+            break;
+        }
+    }
+    if (!chosen)
+        return panel.empty() ? "no page strip with more than one page is shown"
+                             : "no page strip in '" + panel + "'";
+    // Half the screen width, from the middle of the screen.
+    const float width = static_cast<float>(world_.GetInput().ScreenWidth());
+    engine::PointerEventData data;
+    data.pressPosition = {width / 2, 0};
+    data.position = {direction == "left" ? 0.0f : width, 0};
+    chosen->OnDrag(data);
+    chosen->OnEndDrag(data);
+    return {};
+}
+
+bool BrowsingDriver::Settling() const {
+    for (IndexedPageSwiper* swiper : world_.FindObjectsOfType<IndexedPageSwiper>()) {
+        if (swiper->IsMoving())
+            return true;
+    }
+    return false;
+}
+
+std::string BrowsingDriver::PressKeypad(const std::string& digits) {
+    for (char digit : digits) {
+        bool pressed = false;
+        for (NumberKey* key : world_.FindObjectsOfType<NumberKey>()) {
+            auto* button = key->GetComponent<engine::Button>();
+            if (key->GetGameObject().Name() == std::string(1, digit) && button && Usable(*button)) {
+                button->Click();
+                pressed = true;
+                break;
+            }
+        }
+        if (!pressed)
+            return std::string("no keypad key '") + digit + "' is shown";
+    }
+    return {};
+}
+
+std::string BrowsingDriver::Confirm() {
+    for (ConfirmationPanel* panel : world_.FindObjectsOfType<ConfirmationPanel>()) {
+        if (engine::Button* yes = panel->yesButton.Get(); yes && Usable(*yes)) {
+            yes->Click();
+            return {};
+        }
+    }
+    for (const char* name : {"Confirm Page Button", "Join Button"}) {
+        for (engine::Button* button : world_.FindObjectsOfType<engine::Button>()) {
+            if (button->GetGameObject().Name() == name && Usable(*button)) {
+                button->Click();
+                return {};
+            }
+        }
+    }
+    return "nothing to confirm is shown";
+}
+
+}  // namespace orvana::app

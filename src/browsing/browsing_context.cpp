@@ -1,0 +1,97 @@
+// Shared browsing helpers.
+#include "src/browsing/browsing_context.h"
+
+#include "engine/core/world.h"
+#include "engine/net/url_encoding.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/preferences.h"
+#include "engine/storage/safe_path.h"
+#include "src/configuration/app_settings.h"
+#include "src/configuration/constant_strings.h"
+#include "src/configuration/prefs_key.h"
+#include "src/localization/text_localization_manager.h"
+#include "src/server_calls/cloud_function_call.h"
+
+namespace orvana {
+namespace {
+
+std::function<bool()>& Probe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+
+}  // namespace
+
+CallGuard::~CallGuard() {
+    if (call_ && !call_->IsDone())
+        call_->Abort();
+}
+
+bool IsOfflineMode() {
+    return engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline";
+}
+
+std::string CurrentLanguageName(const engine::World& world) {
+    if (const TextLocalizationManager* manager = TextLocalizationManager::Find(world))
+        return LowerCaseLanguageName(manager->CurrentLanguage());
+    return TextLocalizationManager::CurrentDataLanguageName();
+}
+
+void TokenRefreshGate::SetProbe(std::function<bool()> probe) {
+    Probe() = std::move(probe);
+}
+
+bool TokenRefreshGate::FetchingToken() {
+    return Probe() && Probe()();
+}
+
+void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* o = object.Get())
+        o->SetActive(shown);
+}
+
+std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
+    if (what.empty())
+        return text;
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+    return text;
+}
+
+std::string BrowsingCache::Directory() {
+    return engine::DataDirectory::PersistentDataPath();
+}
+
+std::string BrowsingCache::SavedThumbnailPath(std::string_view name) {
+    return Directory() + "/SavedThumbnails/" + engine::SafePathComponent(name) + ".png";
+}
+
+std::string BrowsingCache::ProfilePicturePath() {
+    return Directory() + "/ProfilePicture/profilePicture.png";
+}
+
+std::string ThumbnailAddress::StorageBase() {
+    return ConstantStrings::Current().SceneModelURL;
+}
+
+std::string ThumbnailAddress::SceneModelUrl() {
+    if (const engine::World* world = engine::World::Current()) {
+        if (const AppSettings* settings = world->FindObjectOfType<AppSettings>(true))
+            return settings->sceneModelUrl;
+    }
+    return ConstantStrings::Current().SceneModelURL;
+}
+
+std::string ThumbnailAddress::Of(std::string_view base, std::string_view userId,
+                                 std::string_view sceneName) {
+    std::string address(base);
+    address += engine::PercentEncodePathSegment(userId);
+    address += "/";
+    address += engine::PercentEncodePathSegment(sceneName);
+    address += "/Thumbnail.png";
+    return address;
+}
+
+}  // namespace orvana

@@ -1,0 +1,113 @@
+// Reading and checking shared links.
+#include "src/browsing/shared_link.h"
+
+#include <map>
+#include <utility>
+
+#include "engine/storage/safe_path.h"
+
+namespace orvana {
+namespace {
+
+constexpr std::string_view kScheme = "orvana-lab://scene?";
+constexpr std::size_t kMaxValueBytes = 200;
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> Decode(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '+') {
+            out += ' ';
+        } else if (value[i] == '%') {
+            if (i + 2 >= value.size())
+                return std::nullopt;
+            const int hi = HexValue(value[i + 1]), lo = HexValue(value[i + 2]);
+            if (hi < 0 || lo < 0)
+                return std::nullopt;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+bool HasControlCharacter(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<SharedLink> ParseSharedLink(std::string_view link, std::string* why) {
+    auto refuse = [&](std::string reason) -> std::optional<SharedLink> {
+        if (why)
+            *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (link.substr(0, kScheme.size()) != kScheme)
+        return refuse("not an orvana-lab://scene link");
+    std::map<std::string, std::string, std::less<>> values;
+    std::string_view query = link.substr(kScheme.size());
+    if (const std::size_t hash = query.find('#'); hash != std::string_view::npos)
+        query = query.substr(0, hash);
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        auto key = Decode(pair.substr(0, eq));
+        auto value = Decode(pair.substr(eq + 1));
+        if (!key || !value)
+            return refuse("a malformed escape");
+        values[*key] = *value;
+    }
+    SharedLink shared;
+    const std::pair<const char*, std::string*> wanted[] = {
+        {"uid", &shared.uid}, {"name", &shared.sceneName}, {"author", &shared.authorName}};
+    for (const auto& [key, target] : wanted) {
+        auto it = values.find(key);
+        if (it == values.end() || it->second.empty())
+            return refuse(std::string("the value '") + key + "' is missing");
+        if (it->second.size() > kMaxValueBytes || HasControlCharacter(it->second))
+            return refuse(std::string("the value '") + key + "' is not acceptable");
+        *target = it->second;
+    }
+    for (const std::string* folder : {&shared.uid, &shared.sceneName}) {
+        if (engine::SafePathComponent(*folder) != *folder)
+            return refuse("the value '" + *folder + "' is not a safe folder name");
+    }
+    return shared;
+}
+
+namespace {
+std::optional<SharedLink>& Pending() {
+    static std::optional<SharedLink> pending;
+    return pending;
+}
+}  // namespace
+
+void PendingSharedLink::Set(SharedLink link) {
+    Pending() = std::move(link);
+}
+
+std::optional<SharedLink> PendingSharedLink::Take() {
+    return std::exchange(Pending(), std::nullopt);
+}
+
+}  // namespace orvana

@@ -1,0 +1,333 @@
+// The gallery layout: page building, thumbnails and their fallback, what a tap writes to the
+// preferences and the device caches, the loaders online and offline, the classroom thumbnail
+// lookup, scene entry by mode and the shared-link tile.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/image/image_codec.h"
+#include "engine/storage/preferences.h"
+#include "src/browsing/browsing_context.h"
+#include "src/browsing/gallery_controller.h"
+#include "src/browsing/gallery_view.h"
+#include "src/browsing/scene_selection.h"
+#include "src/browsing/shared_content_loader.h"
+#include "src/records/binary_save_handler.h"
+#include "tests/browsing/browsing_test_environment.h"
+#include "tests/browsing/gallery_fixture.h"
+
+namespace {
+
+using namespace orvana;
+using engine::FakeReply;
+using engine::PlayerPrefs;
+using orvana::testing::BrowsingTestEnvironment;
+using orvana::testing::kStorageBase;
+
+std::string Png() {
+    engine::Texture t;
+    t.width = t.height = 2;
+    t.rgba.assign(16, 200);
+    return *engine::ImageCodec::EncodePng(t);
+}
+
+SceneListModel Scenes(int count) {
+    SceneListModel model;
+    for (int i = 0; i < count; ++i) {
+        SceneFacadeModel scene("Scene " + std::to_string(i), "Sari");
+        scene.uid = "scn-" + std::to_string(i);
+        scene.owner_uid = "sari-wulandari";
+        model.scene_list.push_back(scene);
+    }
+    return model;
+}
+
+struct GalleryTest : BrowsingTestEnvironment, ::testing::Test {
+    GalleryTest() {
+        orvana::testing::RegisterGalleryTemplates(world);
+        fake->ReplyToPrefix(kStorageBase, FakeReply::Ok(Png()), engine::FakeTransport::kAlways);
+    }
+    void Settle() { world.StepFrames(30); }
+    static std::vector<engine::GameObject*> Items(GalleryView& view) {
+        std::vector<engine::GameObject*> items;
+        for (const auto& page : view.Pages()) {
+            for (std::size_t i = 0; i < page->GetTransform().ChildCount(); ++i)
+                items.push_back(&page->GetTransform().GetChild(i)->GetGameObject());
+        }
+        return items;
+    }
+};
+
+TEST_F(GalleryTest, PagesHoldItemPerPageItemsAndLieOneScreenApart) {
+    world.GetInput().SetScreenSize(800, 600);
+    auto* view = orvana::testing::MakeGalleryView<GallerySceneView>(world, 4);
+    world.Step();
+    for (int count : {0, 4, 5, 9}) {
+        SCOPED_TRACE(count);
+        view->UpdateDisplay(Scenes(count));
+        const std::size_t pages = count == 0 ? 1 : static_cast<std::size_t>((count + 3) / 4);
+        ASSERT_EQ(view->Pages().size(), pages);
+        EXPECT_EQ(view->indexedPagination->GetPageCount(), static_cast<int>(pages));
+        EXPECT_EQ(view->Pages().back()->GetTransform().ChildCount(),
+                  count == 0 ? 0u : static_cast<std::size_t>((count - 1) % 4 + 1));
+        if (pages > 1) {
+            EXPECT_FLOAT_EQ(view->Pages()[1]->GetTransform().Position().x -
+                                view->Pages()[0]->GetTransform().Position().x,
+                            800);
+        }
+        world.Step();
+    }
+}
+
+TEST_F(GalleryTest, ItemsShowTheirThumbnailAndATapWritesWhatTheViewerReads) {
+    PlayerPrefs::SetString(PrefsKey::UserID, "sari-wulandari");
+    PlayerPrefs::SetString(PrefsKey::CurrentClassroomUID, "kls-ipa-7a");
+    struct Case {
+        const char* kind;
+        std::string thumbnail;
+        std::string authorId, question, score;
+    };
+    const std::vector<Case> cases = {
+        {"classroom", "orvana-lab/UserData/sari-wulandari/Scene%200/Thumbnail.png",
+         "sari-wulandari", "viewerGetQuestionsFromScene", "viewerSubmitQuestionAnswers"},
+        {"own", "orvana-lab/UserData/sari-wulandari/Scene%200/Thumbnail.png", "sari-wulandari",
+         "creatorGetQuestionsFromScene", "creatorSubmitQuestionAnswers"},
+        {"demo", "orvana-lab/UserData/orvana-demo/Scene%200/Thumbnail.png", "orvana-demo",
+         "creatorGetQuestionsFromScene", "creatorSubmitQuestionAnswers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        GallerySceneViewBase* view = nullptr;
+        if (std::string(c.kind) == "classroom")
+            view = orvana::testing::MakeGalleryView<GalleryClassroomSceneView>(world, 6);
+        else if (std::string(c.kind) == "own")
+            view = orvana::testing::MakeGalleryView<GallerySceneView>(world, 6);
+        else
+            view = orvana::testing::MakeGalleryView<GalleryDemoSceneView>(world, 6);
+        auto* preview = world.CreateGameObject("Preview")->AddComponent<PreviewPopUp>();
+        preview->previewThumbnail = world.CreateGameObject("Still")->AddComponent<engine::Image>();
+        preview->GetGameObject().SetActive(false);
+        view->previewPopup = preview;
+        world.Step();
+        view->UpdateDisplay(Scenes(2));
+        Settle();
+        const auto& requests = fake->Requests();
+        ASSERT_GE(requests.size(), 2u);
+        EXPECT_EQ(requests[requests.size() - 2]->Url(), std::string(kStorageBase) + c.thumbnail);
+        engine::GameObject* first = Items(*view).at(0);
+        const GalleryItemData data = GalleryView::GetGalleryItemData(*first);
+        EXPECT_EQ(data.Name->GetText(), "Scene 0");
+        EXPECT_EQ(data.Thumbnail->sprite->width, 2);
+
+        EXPECT_TRUE(first->GetComponent<engine::Button>()->Click());
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneName), "Scene 0");
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID), c.authorId);
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::SceneUID), "scn-0");
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::QuestionLoadMethod), c.question);
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::ScoreLoadMethod), c.score);
+        EXPECT_TRUE(preview->GetGameObject().ActiveSelf());
+        EXPECT_EQ(preview->previewThumbnail->sprite, data.Thumbnail->sprite);
+        EXPECT_TRUE(std::filesystem::exists(BrowsingCache::SavedThumbnailPath("Scene 0")));
+        std::filesystem::remove(BrowsingCache::SavedThumbnailPath("Scene 0"));
+    }
+}
+
+TEST_F(GalleryTest, TappingTheSameSceneTwiceSavesTheCacheOnce) {
+    auto* view = orvana::testing::MakeGalleryView<GalleryClassroomSceneView>(world, 6);
+    world.Step();
+    PlayerPrefs::SetString(PrefsKey::CurrentClassroomUID, "kls-ipa-7a");
+    view->UpdateDisplay(Scenes(2));
+    Settle();
+    const std::string file = BrowsingCache::Directory() + "/classroomSceneInfo.dat";
+    engine::Button* button = Items(*view).at(1)->GetComponent<engine::Button>();
+    button->Click();
+    const auto written = std::filesystem::last_write_time(file);
+    std::filesystem::last_write_time(file, written - std::chrono::hours(1));
+    button->Click();
+    EXPECT_EQ(std::filesystem::last_write_time(file), written - std::chrono::hours(1));
+    const auto cached =
+        BinarySaveHandler<std::map<std::string, std::vector<SceneFacadeModel>>>().LoadData(
+            BrowsingCache::Directory(), "classroomSceneInfo.dat");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->at("kls-ipa-7a").size(), 1u);
+}
+
+TEST_F(GalleryTest, AClassroomWithoutThumbnailShowsTheFallbackWithoutARequest) {
+    auto* view = orvana::testing::MakeGalleryView<GalleryClassroomView>(world, 6);
+    world.Step();
+    std::vector<std::string> clicked;
+    view->OnClassroomClicked.AddListener(
+        [&](const std::string& name, const std::string& uid) { clicked.push_back(name + uid); });
+    view->UpdateDisplay(std::vector<ClassroomData>{{"", Classroom("kls-a", "Kelas A", "Sari")}});
+    Settle();
+    EXPECT_TRUE(fake->Requests().empty());
+    engine::GameObject* item = Items(*view).at(0);
+    EXPECT_EQ(GalleryView::GetGalleryItemData(*item).Thumbnail->sprite, view->fallbackTexture);
+    item->GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(clicked, std::vector<std::string>{"Kelas Akls-a"});
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentClassroomUID), "kls-a");
+    const auto cached = BinarySaveHandler<std::vector<Classroom>>().LoadData(
+        BrowsingCache::Directory(), "classroomInfo.dat");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->size(), 1u);
+}
+
+TEST_F(GalleryTest, TheClassroomLoaderTakesEachThumbnailFromTheFirstScene) {
+    auto* view = orvana::testing::MakeGalleryView<GalleryClassroomView>(world, 6);
+    auto* loader = world.CreateGameObject("Loader")->AddComponent<GalleryClassroomController>();
+    loader->view = view;
+    world.Step();
+    Reply("viewerGetClassroomList",
+          FakeReply::Ok(R"({"result": {"classroom_list": [{"uid": "a", "name": "A"},
+                                                          {"uid": "b", "name": "B"}]}})"));
+    Reply("viewerGetSceneListFromClassroomID",
+          FakeReply::Ok(R"({"result": {"scene_list": [{"name": "Siklus Air",
+                                                       "owner_uid": "sari"}]}})"));
+    Reply("viewerGetSceneListFromClassroomID", FakeReply::Status(403, "{}"));
+    loader->LoadItem();
+    Settle();
+    ASSERT_EQ(view->classroomData.size(), 2u);
+    EXPECT_EQ(view->classroomData[0].ThumbnailURL,
+              std::string(kStorageBase) + "orvana-lab/UserData/sari/Siklus%20Air/Thumbnail.png");
+    EXPECT_EQ(view->classroomData[1].ThumbnailURL, "");
+    EXPECT_EQ(LogFile().back(),
+              "Load Classroom Thumbnail URL HTTP Error : " + fake->Requests()[2]->Error() + "\n");
+}
+
+TEST_F(GalleryTest, OfflineTheLoadersReadTheDeviceCopyOrLeaveTheViewAlone) {
+    PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
+    auto* view = orvana::testing::MakeGalleryView<GalleryClassroomSceneView>(world, 6);
+    auto* loader =
+        world.CreateGameObject("Loader")->AddComponent<GalleryClassroomSceneController>();
+    loader->view = view;
+    world.Step();
+    loader->LoadClassroomScene("IPA", "kls-ipa-7a");
+    EXPECT_TRUE(view->Pages().empty());
+    BinarySaveHandler<std::map<std::string, std::vector<SceneFacadeModel>>>().SaveData(
+        BrowsingCache::Directory(), "classroomSceneInfo.dat",
+        {{"kls-ipa-7a", Scenes(3).scene_list}});
+    loader->LoadClassroomScene("IPA", "kls-other");
+    EXPECT_TRUE(view->Pages().empty());
+    loader->LoadClassroomScene("IPA", "kls-ipa-7a");
+    Settle();
+    EXPECT_EQ(Items(*view).size(), 3u);
+    EXPECT_EQ(view->source, "cache");
+    EXPECT_TRUE(fake->Requests().empty());
+}
+
+TEST(SceneSelectionTest, TheModeChoosesTheViewerVariantAndHeadModesWaitForTheTurn) {
+    orvana::testing::BrowsingTestEnvironment env;
+    env.world.RegisterScreen("SceneLoader", [](engine::World&) {});
+    auto* selection = env.world.CreateGameObject("Selection")->AddComponent<SceneSelection>();
+    selection->instructionPanel = env.world.CreateGameObject("Instruction");
+    selection->instructionPanel->SetActive(false);
+    struct Case {
+        std::string mode;
+        engine::Vector3 acceleration;
+        std::string device, loader;
+        bool waits;
+    };
+    for (const Case& c : std::vector<Case>{{"VR", {0, -1, 0}, "cardboard", "VRSceneLoader", true},
+                                           {"VR", {-1, 0, 0}, "cardboard", "VRSceneLoader", false},
+                                           {"360", {0, -1, 0}, "", "SceneLoader360", true},
+                                           {"", {0, -1, 0}, "", "SceneLoaderNonGyro", false}}) {
+        SCOPED_TRACE("mode '" + c.mode + "'");
+        env.world.GetInput().SetAcceleration(c.acceleration);
+        selection->ChangeMode(c.mode);
+        selection->EnterScene();
+        env.world.StepFrames(5);
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentVRDevice), c.device);
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader), c.loader);
+        EXPECT_EQ(env.world.ActiveScreen() == "SceneLoader", !c.waits);
+        if (c.waits) {
+            env.world.GetInput().SetAcceleration({-1, 0, 0});
+            env.world.StepFrames(3);
+            EXPECT_EQ(env.world.ActiveScreen(), "SceneLoader");
+        }
+        env.world.LoadScene("Other");
+        env.world.Step();
+        selection = env.world.CreateGameObject("Selection")->AddComponent<SceneSelection>();
+    }
+    EXPECT_EQ(ModeOfSceneLoader("SceneLoaderNonGyro"), "touch");
+    EXPECT_EQ(ModeOfSceneLoader(""), "VR");
+}
+
+struct SharedContentTest : BrowsingTestEnvironment, ::testing::Test {
+    SharedContentLoader* loader = nullptr;
+    engine::GameObject* emptyContent = nullptr;
+    SharedContentTest() {
+        world.RegisterTemplate(std::string(ContentLoader::kColumnTemplate),
+                               [](engine::World& w) { return w.CreateGameObject("Column"); });
+        world.RegisterTemplate(std::string(ContentLoader::kItemTemplate), [](engine::World& w) {
+            engine::GameObject* item = w.CreateGameObject("Item");
+            item->AddComponent<engine::Button>();
+            engine::GameObject* caption = w.CreateGameObject("Caption", &item->GetTransform());
+            w.CreateGameObject("Text", &caption->GetTransform())->AddComponent<engine::Text>();
+            w.CreateGameObject("AuthorPhoto", &caption->GetTransform())
+                ->AddComponent<engine::Image>();
+            w.CreateGameObject("Screens", &item->GetTransform())->AddComponent<engine::Image>();
+            return item;
+        });
+        world.RegisterScreen("VRSceneLoader", [](engine::World&) {});
+        loader = world.CreateGameObject("Shared")->AddComponent<SharedContentLoader>();
+        loader->MasterColumn = world.CreateGameObject("Master");
+        emptyContent = world.CreateGameObject("Empty");
+        loader->DefaultEmptyContent = emptyContent;
+        fake->ReplyToPrefix("http://", FakeReply::Ok(Png()), engine::FakeTransport::kAlways);
+    }
+    engine::GameObject* Tile() const {
+        engine::Transform* t = loader->MasterColumn->GetTransform().Find("Column-1/Item-1");
+        return t ? &t->GetGameObject() : nullptr;
+    }
+};
+
+TEST_F(SharedContentTest, ALinkBecomesATileThatOpensTheHeadsetViewer) {
+    world.Step();  // the panel starts showing what is stored: nothing
+    EXPECT_TRUE(emptyContent->ActiveSelf());
+    loader->ProcessDeepLinkData("", "", "");
+    EXPECT_TRUE(emptyContent->ActiveSelf());
+
+    loader->ProcessDeepLinkData("sari-wulandari", "Siklus Air", "Sari Wulandari");
+    EXPECT_FALSE(emptyContent->ActiveSelf());
+    ASSERT_NE(Tile(), nullptr);
+    EXPECT_EQ(Tile()
+                  ->GetTransform()
+                  .Find("Caption/Text")
+                  ->GetGameObject()
+                  .GetComponent<engine::Text>()
+                  ->GetText(),
+              "Siklus Air\nSari Wulandari");
+    world.StepFrames(5);
+    std::vector<std::string> urls;
+    for (const auto& r : fake->Requests())
+        urls.push_back(r->Url());
+    EXPECT_EQ(urls,
+              (std::vector<std::string>{
+                  "http://127.0.0.1:8080/storage/orvana-lab/ProfilePictures/sari-wulandari.png",
+                  std::string(kStorageBase) +
+                      "orvana-lab/UserData/sari-wulandari/Siklus%20Air/Thumbnail.png"}));
+    Tile()->GetComponent<engine::Button>()->Click();
+    world.Step();
+    EXPECT_EQ(world.ActiveScreen(), "VRSceneLoader");
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID), "sari-wulandari");
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneName), "Siklus Air");
+}
+
+TEST_F(SharedContentTest, TheAuthorsOwnLinkChangesNothingAndNoUidRedisplaysTheStoredScene) {
+    PlayerPrefs::SetBool(PrefsKey::IsLoggedIn, true);
+    PlayerPrefs::SetString(PrefsKey::UserID, "sari-wulandari");
+    loader->ProcessDeepLinkData("sari-wulandari", "Siklus Air", "Sari Wulandari");
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::SharedSceneModel), "");
+    EXPECT_EQ(Tile(), nullptr);
+
+    loader->ProcessDeepLinkData("budi-santoso", "Tata Surya", "Budi");
+    world.Step();
+    loader->ProcessDeepLinkData("", "", "");
+    world.Step();
+    ASSERT_NE(Tile(), nullptr);
+    EXPECT_EQ(SceneModel::CreateFromJSON(PlayerPrefs::GetString(PrefsKey::SharedSceneModel)).name,
+              "Tata Surya");
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The list layout: a listed classroom's tap remembers it and opens its scenes; a scene tapped
+// before its thumbnail arrived shows the still-loading notice and locks the items until the
+// next thumbnail comes; a ready scene's tap writes the viewer's keys and starts the viewer.
+#include <gtest/gtest.h>
+
+#include "engine/image/image_codec.h"
+#include "engine/storage/preferences.h"
+#include "src/browsing/browsing_context.h"
+#include "src/browsing/classroom_collection_panel.h"
+#include "src/browsing/list_view.h"
+#include "src/browsing/page_controller.h"
+#include "src/browsing/slide_movement.h"
+#include "src/records/binary_save_handler.h"
+#include "src/widgets/rectangle_divider.h"
+#include "tests/browsing/browsing_test_environment.h"
+
+namespace {
+
+using namespace orvana;
+using engine::FakeReply;
+using engine::PlayerPrefs;
+
+struct ListLayoutTest : orvana::testing::BrowsingTestEnvironment, ::testing::Test {
+    ClassroomCollectionPanel* classrooms = nullptr;
+    ClassroomSceneCollectionPanel* scenes = nullptr;
+    ClassroomSceneCollectionController* sceneController = nullptr;
+    engine::GameObject* classroomPanel = nullptr;
+    engine::GameObject* scenePanel = nullptr;
+    engine::GameObject* stillLoading = nullptr;
+
+    ListView* MakeList(engine::GameObject* parent) {
+        engine::GameObject* object = world.CreateGameObject("List", &parent->GetTransform());
+        auto* view = object->AddComponent<ListView>();
+        view->containerParent = object->AddComponent<ContainerParent>();
+        view->pageController = object->AddComponent<PageController>();
+        view->containerTemplate = "Container";
+        view->contentPerContainer = 4;
+        return view;
+    }
+
+    ListLayoutTest() {
+        world.RegisterScreen("SceneLoader", [](engine::World&) {});
+        world.RegisterTemplate("Item", [](engine::World& w) {
+            engine::GameObject* item = w.CreateGameObject("Item");
+            item->AddComponent<engine::Button>();
+            engine::GameObject* caption = w.CreateGameObject("Caption", &item->GetTransform());
+            w.CreateGameObject("Text", &caption->GetTransform())->AddComponent<engine::Text>();
+            w.CreateGameObject("Screens", &item->GetTransform())->AddComponent<engine::Image>();
+            return item;
+        });
+        world.RegisterTemplate("Container", [](engine::World& w) {
+            engine::GameObject* container = w.CreateGameObject("Container");
+            auto* divider = container->AddComponent<RectangleDivider>();
+            divider->maxColumn = 2;
+            divider->cellTemplatePath = "Item";
+            divider->contentParent = container;
+            return container;
+        });
+        engine::World::BuildScope build(world);
+        classroomPanel = world.CreateGameObject("Classrooms");
+        scenePanel = world.CreateGameObject("Scenes");
+        classrooms = classroomPanel->AddComponent<ClassroomCollectionPanel>();
+        classrooms->classroomsView = MakeList(classroomPanel);
+        sceneController = world.CreateGameObject("Controller")
+                              ->AddComponent<ClassroomSceneCollectionController>();
+        sceneController->observerParent = scenePanel;
+        classrooms->classroomSceneController = sceneController;
+        classrooms->classroomPanelParent = classroomPanel;
+        classrooms->classroomScenePanelParent = scenePanel;
+        scenes = scenePanel->AddComponent<ClassroomSceneCollectionPanel>();
+        scenes->scenesView = MakeList(scenePanel);
+        scenes->sceneItemDisabler = scenePanel->AddComponent<SceneItemDisabler>();
+        stillLoading = world.CreateGameObject("Still Loading");
+        stillLoading->SetActive(false);
+        scenes->sceneStillLoadingPanel = stillLoading;
+    }
+
+    engine::Button* ItemButton(ListView& view, std::size_t i) {
+        return view.GetAllContentItems().at(i)->GetComponent<engine::Button>();
+    }
+};
+
+TEST_F(ListLayoutTest, AClassroomTapOpensItsScenesAndAReadySceneStartsTheViewer) {
+    engine::Texture t;
+    t.width = t.height = 1;
+    t.rgba = {1, 2, 3, 255};
+    Reply("viewerGetSceneListFromClassroomID", FakeReply::Ok(R"({"result": {"scene_list": [
+              {"uid": "scn-a", "name": "Siklus Air", "owner_uid": "sari", "author": "Sari"},
+              {"uid": "scn-b", "name": "Gunung Berapi", "owner_uid": "sari", "author": "Sari"}]}})"));
+    fake->ReplyToUrl(orvana::testing::kStorageBase +
+                         std::string("orvana-lab/UserData/sari/Siklus%20Air/Thumbnail.png"),
+                     FakeReply::Ok(*engine::ImageCodec::EncodePng(t)));
+    fake->ReplyToUrl(orvana::testing::kStorageBase +
+                         std::string("orvana-lab/UserData/sari/Gunung%20Berapi/Thumbnail.png"),
+                     FakeReply::Ok(*engine::ImageCodec::EncodePng(t)).DelayPolls(30));
+    world.Step();
+    ClassroomCollectionModel model;
+    model.AddToCollection(Classroom("kls-ipa-7a", "IPA Kelas 7A", "Sari"));
+    classrooms->UpdateDisplay(model);
+    ItemButton(*classrooms->classroomsView, 0)->Click();
+    EXPECT_FALSE(classroomPanel->ActiveSelf());
+    EXPECT_TRUE(scenePanel->ActiveSelf());
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentClassroomUID), "kls-ipa-7a");
+    EXPECT_EQ(BinarySaveHandler<std::vector<Classroom>>()
+                  .LoadData(BrowsingCache::Directory(), "classroomInfo.dat")
+                  ->size(),
+              1u);
+    world.StepFrames(10);
+
+    ListView& sceneList = *scenes->scenesView;
+    ASSERT_EQ(sceneList.GetAllContentItems().size(), 2u);
+    ItemButton(sceneList, 1)->Click();  // its thumbnail has not come
+    EXPECT_TRUE(stillLoading->ActiveSelf());
+    EXPECT_FALSE(ItemButton(sceneList, 0)->interactable);
+    EXPECT_NE(world.ActiveScreen(), "SceneLoader");
+
+    world.StepFrames(40);  // the second thumbnail arrives: the notice goes, the items unlock
+    EXPECT_FALSE(stillLoading->ActiveSelf());
+    EXPECT_TRUE(ItemButton(sceneList, 0)->interactable);
+    ItemButton(sceneList, 0)->Click();
+    world.Step();
+    EXPECT_EQ(world.ActiveScreen(), "SceneLoader");
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneName), "Siklus Air");
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID), "sari");
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::QuestionLoadMethod), "viewerGetQuestionsFromScene");
+}
+
+TEST(CustomButtonTest, PointerStatesFollowTheButtonsTransition) {
+    engine::World world;
+    engine::GameObject* object = world.CreateGameObject("Button");
+    auto* button = object->AddComponent<engine::Button>();
+    button->targetGraphic = object->AddComponent<engine::Image>();
+    auto highlighted = std::make_shared<engine::Texture>();
+    button->highlightedSprite = highlighted;
+    auto* custom = object->AddComponent<CustomButton>();
+    custom->HighlightState();
+    EXPECT_EQ(button->targetGraphic->color, button->highlightedColor);
+    custom->NormalState();
+    EXPECT_EQ(button->targetGraphic->color, button->normalColor);
+    button->transition = engine::Selectable::Transition::SpriteSwap;
+    custom->HighlightState();
+    EXPECT_EQ(button->targetGraphic->overrideSprite, highlighted);
+    custom->NormalState();
+    EXPECT_EQ(button->targetGraphic->overrideSprite, nullptr);
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    custom->Click();
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+"""End-to-end cases of browsing: joining a classroom by its code, refusals, paging, opening a
+scene from the gallery, the offline gallery and shared links, against orvana-backend.
+
+Run one case: python3 browsing_cases.py --viewer BIN --backend BIN --data DIR Browsing.test_...
+"""
+
+import argparse
+import base64
+import json
+import os
+import sys
+import unittest
+import urllib.request
+
+import browsing_content
+import e2e
+
+ARGS = None
+RINA_SUB = "100000000000000000003"  # rina-putri, in no sample classroom
+
+
+def sign_in(backend_url, sub):
+    """A bearer token for the Google account `sub`, from the back end's sign-in service."""
+    def b64(data):
+        return base64.urlsafe_b64encode(json.dumps(data).encode()).rstrip(b"=").decode()
+    google_token = b64({"alg": "none"}) + "." + b64({"sub": sub}) + "."
+    body = json.dumps({"postBody": "id_token=%s&providerId=google.com" % google_token,
+                       "requestUri": "http://localhost", "returnSecureToken": True}).encode()
+    request = urllib.request.Request(backend_url + "/auth/v1/accounts:signInWithIdp", data=body,
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as reply:
+        answer = json.loads(reply.read())
+    return answer["idToken"], answer["localId"]
+
+
+class Browsing(unittest.TestCase):
+    def setUp(self):
+        self.data_dir = e2e.fresh_dir("orvana-e2e-browsing-")
+
+    def tearDown(self):
+        e2e.remove_dir(self.data_dir)
+
+    def run_gallery(self, backend, script, mode="online", extra=(), screen="Gallery New"):
+        token, uid = sign_in(backend.url, RINA_SUB)
+        prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": mode,
+                 "CurrentSceneLoader": "SceneLoaderNonGyro"}
+        run = e2e.run_viewer(ARGS.viewer, 'open "%s"\n' % screen + script, self.data_dir,
+                             backend.url, prefs, extra=extra)
+        self.assertEqual(run.status, 0, "viewer exit status; stderr:\n" + run.stderr)
+        return run
+
+    def test_join_by_code_then_see_the_classroom(self):
+        script = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+keypad 004711
+confirm
+until tile "Klub Sains" within 10
+quit
+"""
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_gallery(backend, script)
+            journal = backend.journal()
+        lists = [e for e in run.of_type("list") if e["kind"] == "classrooms"]
+        self.assertEqual([(e["count"], e["source"]) for e in lists], [(0, "server"), (1, "server")])
+        lookups = [j for j in journal if j["path"].endswith("/viewerGetClassroomByCode")]
+        self.assertEqual(json.loads(lookups[0]["body"])["data"]["classroom_code"], "004711")
+        joins = [j for j in journal if j["path"].endswith("/viewerRegisterToClassroom")]
+        self.assertEqual([j["status"] for j in joins], [200])
+
+    def test_a_refused_code_shows_the_servers_message(self):
+        script = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+keypad 999999
+confirm
+until panel invalid-code within 10
+quit
+"""
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_gallery(backend, script)
+            journal = backend.journal()
+        panel = run.first("panel", name="invalid-code", shown=True)
+        self.assertEqual(panel["text"], "No classroom has the code 999999.")
+        self.assertFalse(any(j["path"].endswith("/viewerRegisterToClassroom") for j in journal))
+
+    def test_a_closed_classroom_is_refused_with_the_servers_message(self):
+        script = """
+keypad 135790
+confirm
+until panel "Arsip IPA 2023" within 10
+confirm
+until panel join-refused within 10
+keypad 482913
+confirm
+until panel "IPA Kelas 7A" within 10
+confirm
+until tile "IPA Kelas 7A" within 10
+quit
+"""
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_gallery(backend, script, screen="Gallery")
+        question = run.first("panel", name="confirmation", shown=True)
+        self.assertEqual(question["text"], "Are you sure you want to join Arsip IPA 2023 class ?")
+        refused = run.first("panel", name="join-refused", shown=True)
+        self.assertEqual(refused["text"],
+                         "The classroom Arsip IPA 2023 is closed and does not accept new students.")
+        self.assertIsNotNone(run.first("analytics", category="Register Classroom Error"))
+
+    def test_browse_to_the_second_page_and_open_a_scene(self):
+        content = browsing_content.make_content(ARGS.data, os.path.join(self.data_dir, "content"), 8)
+        script = """
+until tile "%s" within 10
+tap-tile "%s"
+until list "\\"pages\\":2" within 10
+swipe left "Classroom Scene Panel"
+until list "\\"page\\":2" within 5
+until tile "Latihan 008" within 10
+tap-tile "Latihan 008"
+until panel scene-preview within 5
+click "Gallery Canvas/Scene Preview/Enter Button"
+until screen SceneLoader within 5
+pref get CurrentSceneName
+pref get CurrentSceneAuthorID
+pref get SceneUID
+pref get QuestionLoadMethod
+pref get ScoreLoadMethod
+pref get CurrentSceneLoader
+until load-finished within 60
+quit
+""" % (browsing_content.PRACTICE_CLASSROOM, browsing_content.PRACTICE_CLASSROOM)
+        with e2e.Backend(ARGS.backend, content) as backend:
+            run = self.run_gallery(backend, script)
+        scenes = [e for e in run.of_type("list") if e["kind"] == "classroom-scenes"]
+        self.assertEqual((scenes[0]["count"], scenes[0]["pages"], scenes[0]["page"]), (8, 2, 1))
+        self.assertEqual(scenes[-1]["page"], 2)
+        self.assertEqual(run.first("tile", name="Latihan 008")["page"], 2)
+        prefs = {e["key"]: e["value"] for e in run.of_type("pref")}
+        self.assertEqual(prefs, {"CurrentSceneName": "Latihan 008",
+                                 "CurrentSceneAuthorID": "sari-wulandari",
+                                 "SceneUID": "scn-latihan-008",
+                                 "QuestionLoadMethod": "viewerGetQuestionsFromScene",
+                                 "ScoreLoadMethod": "viewerSubmitQuestionAnswers",
+                                 "CurrentSceneLoader": "SceneLoaderNonGyro"})
+        self.assertTrue(any("/Latihan%20008/Viewer.json?p=" in e["url"]
+                            for e in run.of_type("request")))
+
+    def test_an_offline_start_shows_the_cached_lists(self):
+        join = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+keypad 004711
+confirm
+until tile "Klub Sains" within 10
+tap-tile "Klub Sains"
+until tile "Siklus Air" within 10
+tap-tile "Siklus Air"
+until panel scene-preview within 5
+quit
+"""
+        offline = """
+until list "\\"source\\":\\"cache\\"" within 5
+tap-tile "Klub Sains"
+until tile "Siklus Air" within 5
+frames 2
+quit
+"""
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            self.run_gallery(backend, join)
+            before = len(backend.journal())
+            run = self.run_gallery(backend, offline, mode="offline")
+            after = len(backend.journal())
+        self.assertEqual(run.of_type("request"), [])
+        self.assertEqual(before + 1, after, "only the test's own sign-in reached the back end")
+        lists = {e["kind"]: e for e in run.of_type("list")}
+        self.assertEqual((lists["classrooms"]["count"], lists["classrooms"]["source"]), (1, "cache"))
+        self.assertEqual((lists["classroom-scenes"]["count"],
+                          lists["classroom-scenes"]["source"]), (1, "cache"))
+
+    def test_a_shared_link_opens_its_scene(self):
+        link = "orvana-lab://scene?uid=sari-wulandari&name=Siklus%20Air&author=Sari%20Wulandari"
+        script = """
+until request "Siklus%20Air/Thumbnail.png" within 10
+tap-tile "Siklus Air"
+until screen VRSceneLoader within 5
+until load-finished within 60
+quit
+"""
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_gallery(backend, script, extra=["--open-link", link])
+            e2e.remove_dir(self.data_dir)
+            self.data_dir = e2e.fresh_dir("orvana-e2e-browsing-")
+            refused = self.run_gallery(backend, "wait 1\nquit\n", extra=[
+                "--open-link", "orvana-lab://scene?uid=..&name=Siklus%20Air&author=Sari"])
+        self.assertTrue(any("/sari-wulandari/Siklus%20Air/Viewer.json?p=" in e["url"]
+                            for e in run.of_type("request")))
+        self.assertTrue(any(e["text"].startswith("Shared Link Refused : ")
+                            for e in refused.of_type("log")), refused.of_type("log"))
+        self.assertFalse(any("Siklus%20Air" in e["url"] for e in refused.of_type("request")))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--backend", required=True)
+    parser.add_argument("--data", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()
