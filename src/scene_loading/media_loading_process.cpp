@@ -144,6 +144,16 @@ engine::Task MediaLoadingProcess::HandleEntry(MediaItem item) {
     pending_.push_back(std::move(item));
 }
 
+engine::Task MediaLoadingProcess::LoadEach(std::vector<MediaItem> items) {
+    SetOuterRing(static_cast<int>(items.size()));
+    for (MediaItem& item : items) {
+        co_await HandleEntry(std::move(item));
+        AddOuterProgress(1);
+        AddProgress(1);
+    }
+    co_await VerifyCache();
+}
+
 engine::Task MediaLoadingProcess::VerifyCache() {
     if (itemDataList.empty())
         co_return;

@@ -103,6 +103,9 @@ protected:
     // No local copy: download it. A local copy offline: use it. Online: check it with the
     // server at the end of the step.
     engine::Task HandleEntry(MediaItem item);
+    // One file per entry of the document's list: each handled and reported as one unit, then
+    // the cache check.
+    engine::Task LoadEach(std::vector<MediaItem> items);
     // Sends the cache check of every local copy waiting for a verdict and acts on the verdicts.
     engine::Task VerifyCache();
     // Downloads the item next to its local copy; only a whole, usable file replaces it.

@@ -27,15 +27,10 @@ RecordedAudioLoadingProcess::RecordedAudioLoadingProcess(std::shared_ptr<AssetLo
 engine::Task RecordedAudioLoadingProcess::Execute() {
     if (!data_->LoadedSceneInfo)
         co_return;
-    const std::vector<RecordedAudioModel> recordings =
-        data_->LoadedSceneInfo->assets.recordedAudios;
-    SetOuterRing(static_cast<int>(recordings.size()));
-    for (const RecordedAudioModel& recording : recordings) {
-        co_await HandleEntry(ItemFor(recording.audioIDName));
-        AddOuterProgress(1);
-        AddProgress(1);
-    }
-    co_await VerifyCache();
+    std::vector<MediaItem> items;
+    for (const auto& entry : data_->LoadedSceneInfo->assets.recordedAudios)
+        items.push_back(ItemFor(entry.audioIDName));
+    co_await LoadEach(std::move(items));
 }
 
 std::shared_ptr<engine::AudioClip> RecordedAudioLoadingProcess::LoadAudioClip(

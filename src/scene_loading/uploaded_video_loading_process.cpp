@@ -25,14 +25,10 @@ UploadedVideoLoadingProcess::UploadedVideoLoadingProcess(std::shared_ptr<AssetLo
 engine::Task UploadedVideoLoadingProcess::Execute() {
     if (!data_->LoadedSceneInfo)
         co_return;
-    const std::vector<UploadedVideoModel> videos = data_->LoadedSceneInfo->assets.uploadedVideos;
-    SetOuterRing(static_cast<int>(videos.size()));
-    for (const UploadedVideoModel& video : videos) {
-        co_await HandleEntry(ItemFor(video.videoIDName));
-        AddOuterProgress(1);
-        AddProgress(1);
-    }
-    co_await VerifyCache();
+    std::vector<MediaItem> items;
+    for (const auto& entry : data_->LoadedSceneInfo->assets.uploadedVideos)
+        items.push_back(ItemFor(entry.videoIDName));
+    co_await LoadEach(std::move(items));
 }
 
 bool UploadedVideoLoadingProcess::Use(const MediaItem&, const std::string& path, std::string*) {
