@@ -42,16 +42,6 @@ std::optional<json> DecodeJsonPart(std::string_view part) {
     return value;
 }
 
-std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string out;
-    for (const auto& [key, value] : fields) {
-        if (!out.empty())
-            out += '&';
-        out += PercentEncode(key) + '=' + PercentEncode(value);
-    }
-    return out;
-}
-
 std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fields,
                       std::string_view key) {
     for (const auto& [name, value] : fields) {
@@ -291,34 +281,6 @@ TokenCheck AuthService::CheckIdToken(std::string_view token) const {
 std::string AuthService::JournalAuthorization(std::string_view authorization) const {
     TokenCheck check = CheckBearer(authorization);
     return check.subject.empty() ? "invalid" : check.subject;
-}
-
-std::string AuthService::RedactBody(std::string_view body) const {
-    auto redact_form = [](std::string_view text) {
-        auto fields = ParseForm(text);
-        for (auto& [key, value] : fields) {
-            if (key == "id_token") {
-                auto identity = ReadGoogleIdToken(value);
-                value = identity ? identity->sub : "invalid";
-            } else if (key == "access_token" || key == "refresh_token") {
-                value = "<redacted>";
-            }
-        }
-        return FormEncode(fields);
-    };
-    json request;
-    if (ParseUntrustedJson(body, request) && request.is_object()) {
-        for (auto& [key, value] : request.items()) {
-            if (key == "postBody" && value.is_string()) {
-                value = redact_form(value.get<std::string>());
-            } else if (key == "refresh_token" || key == "refreshToken" || key == "idToken" ||
-                       key == "id_token" || key == "access_token") {
-                value = "<redacted>";
-            }
-        }
-        return WriteJson(request);
-    }
-    return redact_form(body);
 }
 
 }  // namespace orvana::backend

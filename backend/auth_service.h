@@ -62,9 +62,6 @@ public:
     // What the journal records for an Authorization header: the subject of a token whose
     // signature holds, otherwise "invalid".
     std::string JournalAuthorization(std::string_view authorization) const;
-    // An auth request body with its tokens reduced: Google ID tokens to their subject, refresh
-    // and access tokens to "<redacted>".
-    std::string RedactBody(std::string_view body) const;
 
     const AuthSettings& Settings() const { return settings_; }
     static std::int64_t NowSeconds();

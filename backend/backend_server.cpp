@@ -3,16 +3,20 @@
 #include "backend/backend_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include "backend/token_redaction.h"
 
 namespace orvana::backend {
 namespace {
@@ -39,6 +43,33 @@ std::string LowerCase(std::string text) {
 bool IsLibraryHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
            name == "LOCAL_PORT";
+}
+
+std::string JournalSubject(std::string_view google_id_token) {
+    auto identity = ReadGoogleIdToken(google_id_token);
+    return identity ? identity->sub : "invalid";
+}
+
+// The entry with every token-shaped text redacted; the authorization header is already
+// reduced to whom it names.
+JournalEntry WithoutTokens(JournalEntry entry) {
+    entry.path = RedactTokens(entry.path, JournalSubject);
+    entry.query = RedactTokens(entry.query, JournalSubject);
+    for (auto& [name, value] : entry.headers) {
+        if (name != "authorization")
+            value = RedactTokens(value, JournalSubject);
+    }
+    entry.body = RedactTokens(entry.body, JournalSubject);
+    return entry;
+}
+
+// The Range header as sent; the HTTP layer keeps it from the library (see Connection).
+std::optional<std::string> RangeHeaderOf(const httplib::Request& request) {
+    if (Connection* connection = CurrentConnection())
+        return connection->RangeHeader();
+    if (request.has_header("Range"))
+        return request.get_header_value("Range");
+    return std::nullopt;
 }
 
 std::string ReasonPhrase(int status) {
@@ -121,7 +152,11 @@ bool IsLoopbackHost(std::string_view host) {
 class BodySource {
 public:
     virtual ~BodySource() = default;
-    virtual bool Read(std::uint64_t first, std::size_t length, std::string& out) = 0;
+    // Up to length bytes from first on, valid until the next call; empty past the end or when
+    // the bytes cannot be read.
+    virtual std::string_view Read(std::uint64_t first, std::size_t length) = 0;
+    // The open file behind the bytes, to be sent straight from the page cache; -1 when none.
+    virtual int File() const { return -1; }
 };
 
 namespace {
@@ -129,32 +164,47 @@ namespace {
 class TextSource final : public BodySource {
 public:
     explicit TextSource(std::string text) : text_(std::move(text)) {}
-    bool Read(std::uint64_t first, std::size_t length, std::string& out) override {
-        if (first > text_.size())
-            return false;
-        out = text_.substr(static_cast<std::size_t>(first), length);
-        return true;
+    std::string_view Read(std::uint64_t first, std::size_t length) override {
+        if (first >= text_.size())
+            return {};
+        return std::string_view(text_).substr(static_cast<std::size_t>(first), length);
     }
 
 private:
     std::string text_;
 };
 
+// A file, sent with sendfile() where the connection allows; otherwise (paced by a fault rule)
+// read with pread() into one buffer that every piece of the answer reuses.
 class FileSource final : public BodySource {
 public:
-    explicit FileSource(const std::filesystem::path& file) : in_(file, std::ios::binary) {}
-    bool IsOpen() const { return in_.is_open(); }
-    bool Read(std::uint64_t first, std::size_t length, std::string& out) override {
-        out.resize(length);
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(first));
-        in_.read(out.data(), static_cast<std::streamsize>(length));
-        out.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in_.gcount())));
-        return !out.empty();
+    explicit FileSource(const std::filesystem::path& file)
+        : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileSource() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int File() const override { return fd_; }
+
+    std::string_view Read(std::uint64_t first, std::size_t length) override {
+        if (!buffer_)
+            buffer_ = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+        length = std::min(length, kChunkBytes);
+        ssize_t got;
+        do {
+            got = ::pread(fd_, buffer_.get(), length, static_cast<off_t>(first));
+        } while (got < 0 && errno == EINTR);
+        return got > 0 ? std::string_view(buffer_.get(), static_cast<std::size_t>(got))
+                       : std::string_view();
     }
 
 private:
-    std::ifstream in_;
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace
@@ -247,6 +297,11 @@ std::string BackendServer::BaseUrl() const {
 }
 
 void BackendServer::Handle(const httplib::Request& request, httplib::Response& response) {
+    // The HTTP layer cuts a chunked body off only a little past the cap, framing included.
+    if (request.body.size() > options_.limits.max_body_bytes) {
+        SetText(response, 413, "Payload Too Large");
+        return;
+    }
     std::string_view target = request.target;
     std::string_view raw_path = target.substr(0, target.find('?'));
     JournalEntry entry;
@@ -261,6 +316,8 @@ void BackendServer::Handle(const httplib::Request& request, httplib::Response& r
         entry.headers.emplace_back(
             lower, lower == "authorization" ? auth_->JournalAuthorization(value) : value);
     }
+    if (auto range = RangeHeaderOf(request))
+        entry.headers.emplace_back("range", *range);
     entry.body = request.body;
 
     try {
@@ -269,20 +326,19 @@ void BackendServer::Handle(const httplib::Request& request, httplib::Response& r
         } else if (StartsWith(raw_path, kFunctionsPrefix)) {
             ServeFunction(request, response, raw_path.substr(kFunctionsPrefix.size()), entry);
         } else if (StartsWith(raw_path, kAuthPrefix)) {
-            entry.body = auth_->RedactBody(request.body);
             ServeAuth(request, response, raw_path.substr(kAuthPrefix.size()), entry);
         } else {
             SetText(response, 404, "Not Found");
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orvana-backend: %s %s failed: %s\n", request.method.c_str(),
-                     entry.path.c_str(), error.what());
+                     RedactTokens(entry.path, JournalSubject).c_str(), error.what());
         response = httplib::Response();
         SetText(response, 500, "Internal Server Error");
     }
     entry.status = entry.dropped ? 0 : response.status;
     if (journal_)
-        journal_->Write(entry);
+        journal_->Write(WithoutTokens(std::move(entry)));
 }
 
 bool BackendServer::AnswerFault(const std::optional<FaultRule>& fault, httplib::Response& response,
@@ -350,9 +406,10 @@ void BackendServer::ServeStorage(const httplib::Request& request, httplib::Respo
         return;
     }
     response.set_header("Accept-Ranges", "bytes");
-    RangeRequest range = StorageFiles::ParseRange(request.get_header_value("Range"), size);
-    if (!request.has_header("Range"))
-        range.kind = RangeRequest::Kind::Whole;
+    auto range_header = RangeHeaderOf(request);
+    RangeRequest range;
+    if (range_header)
+        range = StorageFiles::ParseRange(*range_header, size);
     if (range.kind == RangeRequest::Kind::Unsatisfiable) {
         response.set_header("Content-Range", fmt::format("bytes */{}", size));
         SetText(response, 416, "Range Not Satisfiable");
@@ -451,8 +508,15 @@ void BackendServer::SendBody(httplib::Response& response, const std::string& con
                 if (due > Clock::now() && !Pause(due - Clock::now()))
                     return false;
             }
-            std::string bytes;
-            if (!source->Read(first + offset, chunk, bytes))
+            Connection* connection = CurrentConnection();
+            if (!pacing && connection && source->File() >= 0) {
+                std::size_t sent = connection->SendFile(source->File(), first + offset, left);
+                // Those bytes have left; the sink only counts them (see Connection::SendFile).
+                static const char kAlreadySent = 0;
+                return sent > 0 && sink.write(&kAlreadySent, sent);
+            }
+            std::string_view bytes = source->Read(first + offset, chunk);
+            if (bytes.empty())
                 return false;
             return sink.write(bytes.data(), bytes.size());
         });

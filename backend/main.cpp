@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     app.add_option("--stall-limit", stall_limit, "seconds a stalled answer holds its connection")
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
-    app.add_option("--threads", options.limits.worker_threads, "connection worker threads")
+    app.add_option("--threads", options.limits.worker_threads,
+                   "connection worker threads (default: twice the cores, at least 16)")
         ->capture_default_str()
         ->check(CLI::Range(1, 256));
     app.add_option("--max-body", options.limits.max_body_bytes, "largest accepted request body")

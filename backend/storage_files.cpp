@@ -18,22 +18,23 @@ bool IsInside(const std::filesystem::path& root, const std::filesystem::path& fi
     return root_end == root.end();
 }
 
-std::optional<std::uint64_t> ReadNumber(std::string_view text) {
+// A byte position of a Range header: none when empty, invalid when not all digits; a number too
+// large to hold reads as the largest, which lies past the end of any file.
+struct Position {
+    bool valid = true;
+    std::optional<std::uint64_t> value;
+};
+
+Position ReadPosition(std::string_view text) {
     if (text.empty())
-        return std::nullopt;
+        return {};
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {false, std::nullopt};
     std::uint64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
+    if (error == std::errc::result_out_of_range)
+        value = UINT64_MAX;
+    return {true, value};
 }
 
 }  // namespace
@@ -113,17 +114,21 @@ std::string StorageFiles::ContentTypeFor(const std::filesystem::path& file) {
 
 RangeRequest StorageFiles::ParseRange(std::string_view header, std::uint64_t size) {
     RangeRequest whole;
-    header = Trim(header);
+    header = TrimBlanks(header);
     if (header.substr(0, 6) != "bytes=")
         return whole;
-    std::string_view ranges = Trim(header.substr(6));
+    std::string_view ranges = TrimBlanks(header.substr(6));
     if (ranges.find(',') != std::string_view::npos)
         return whole;
     std::size_t dash = ranges.find('-');
     if (dash == std::string_view::npos)
         return whole;
-    auto first = ReadNumber(Trim(ranges.substr(0, dash)));
-    auto last = ReadNumber(Trim(ranges.substr(dash + 1)));
+    auto first_position = ReadPosition(TrimBlanks(ranges.substr(0, dash)));
+    auto last_position = ReadPosition(TrimBlanks(ranges.substr(dash + 1)));
+    if (!first_position.valid || !last_position.valid)
+        return whole;
+    auto first = first_position.value;
+    auto last = last_position.value;
     if (!first) {
         // "bytes=-N": the last N bytes.
         if (!last)

@@ -14,6 +14,9 @@ std::vector<std::string_view> SplitAt(std::string_view text, char separator);
 // Decodes %XX escapes (and '+' as a space in form bodies); none when an escape is malformed.
 std::optional<std::string> PercentDecode(std::string_view text, bool plus_is_space = false);
 
+// Without the spaces and tabs at either end.
+std::string_view TrimBlanks(std::string_view text);
+
 // Escapes every byte but letters, digits, "-_.~" and '/'.
 std::string PercentEncode(std::string_view text);
 

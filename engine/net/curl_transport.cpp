@@ -162,6 +162,7 @@ void CurlTransport::Start(std::shared_ptr<HttpRequest> request) {
     }
     CURL* easy = t->easy;
     const std::string& method = request->Method();
+    // TCP_NODELAY stays on (libcurl's default since 7.50.2): small requests leave at once.
     curl_easy_setopt(easy, CURLOPT_URL, request->Url().c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);

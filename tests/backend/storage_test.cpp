@@ -64,7 +64,12 @@ TEST(Storage, AnswersRangeRequests) {
         {"bytes=10-", 416, nullptr, "bytes */10"},
         {"bytes=-0", 416, nullptr, "bytes */10"},
         {"bytes=0-1,4-5", 200, "0123456789", nullptr},
-        {"bytes=5-2", 416, nullptr, nullptr},  // refused by the HTTP layer before it reaches us
+        // Not valid ranges: ignored, as HTTP says. Only a valid one past the end gets 416.
+        {"bytes=5-2", 200, "0123456789", nullptr},
+        {"bytes=abc", 200, "0123456789", nullptr},
+        {"items=0-5", 200, "0123456789", nullptr},
+        {"bytes=1-x", 200, "0123456789", nullptr},
+        {"bytes=99999999999999999999999-", 416, nullptr, "bytes */10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);
