@@ -159,6 +159,9 @@ engine::Task MediaLoadingProcess::VerifyCache() {
         co_return;
     SetOuterRing(1);
     SetInfoText(TextLocalizationManager::GetTranslatedText(texts_.verifyingText));
+    // The display catches up with the line and rings before the request goes out, so it shows
+    // them for a frame however fast the reply comes: the same content reports the same progress.
+    co_await engine::NextFrame{};
     OrvanaForm form;
     form.Fill("scene_uid", engine::PlayerPrefs::GetString(PrefsKey::SceneUID));
     form.Fill("items", Json(itemDataList));
@@ -248,6 +251,7 @@ engine::Task MediaLoadingProcess::Download(MediaItem item) {
     }
     // The body streams into a staging file beside the copy; the request renames its own
     // temporary file to the staging name once the transfer is whole.
+    co_await engine::NextFrame{};  // the display catches up first, as for the cache check
     const std::filesystem::path staged = engine::TemporarySiblingPath(item.savePath, "part");
     engine::AbortUnlessDone guard(engine::HttpRequest::Get(item.address));
     const std::shared_ptr<engine::HttpRequest>& request = guard.Request();

@@ -381,6 +381,7 @@ class Cases(unittest.TestCase):
             second = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online"))
         self.assert_status(first)
         self.assert_status(second)
+        self.maxDiff = None
         self.assertEqual(normalized(first.events), normalized(second.events))
 
 
