@@ -95,7 +95,8 @@ public:
         timeval send_timeout{static_cast<time_t>(timeout.count() / 1000000),
                              static_cast<suseconds_t>(timeout.count() % 1000000)};
         ::setsockopt(sock_, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
-        idle_deadline_ = Clock::now() + limits_.keep_alive_timeout;
+        last_request_ = Clock::now();
+        idle_deadline_ = last_request_ + limits_.keep_alive_timeout;
     }
 
     ~ConnectionStream() override {
@@ -112,6 +113,7 @@ public:
                     return HeadState::TooLarge;
                 PrepareHead();
                 head_ready_ = true;
+                last_request_ = Clock::now();
                 break;
             }
             if (in_.size() - begin_ >= limits_.max_head_bytes)
@@ -131,6 +133,11 @@ public:
         }
         return HeadState::Ready;
     }
+
+    // When the connection was accepted or its last request head arrived: the waiting connections
+    // beyond the idle limit that are closed first are those least recently used. Stamped before
+    // the answer is written, so a client that connects again after an answer is always newer.
+    Clock::time_point LastRequest() const { return last_request_; }
 
     // When a connection waiting for its head gives up: the read time-out once the head has
     // begun, the keep-alive time-out before.
@@ -416,6 +423,7 @@ private:
     std::size_t served_ = 0;
     Clock::time_point idle_deadline_{};
     Clock::time_point head_deadline_{};
+    Clock::time_point last_request_{};
     Clock::time_point request_deadline_{};
     std::size_t sent_ahead_ = 0;  // bytes SendFile sent that the library has yet to write
     bool body_too_large_ = false;
@@ -514,13 +522,19 @@ private:
     }
 
     void Watch() {
-        std::vector<std::unique_ptr<ConnectionStream>> waiting;  // oldest first
+        std::vector<std::unique_ptr<ConnectionStream>> waiting;  // least recently used first
         std::vector<pollfd> fds;
         while (!stopping_) {
             {
                 std::lock_guard lock(park_mutex_);
-                for (auto& stream : arriving_)
-                    waiting.push_back(std::move(stream));
+                for (auto& stream : arriving_) {
+                    auto place =
+                        std::upper_bound(waiting.begin(), waiting.end(), stream->LastRequest(),
+                                         [](Clock::time_point when, const auto& other) {
+                                             return when < other->LastRequest();
+                                         });
+                    waiting.insert(place, std::move(stream));
+                }
                 arriving_.clear();
             }
             if (waiting.size() > limits_.max_idle_connections) {

@@ -4,8 +4,10 @@
 #include "bench/scene_document_generator.h"
 
 #include <array>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
 
 namespace orvana::bench {
 namespace {
@@ -185,6 +187,15 @@ void SceneSizes(benchmark::internal::Benchmark* b) {
 
 SceneDocumentSize SizeOf(const benchmark::State& state) {
     return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
+
+const std::string& CachedSceneDocument(const benchmark::State& state) {
+    static std::map<std::pair<int, int>, std::string> documents;
+    const SceneDocumentSize size = SizeOf(state);
+    auto [it, added] = documents.try_emplace({size.objects, size.interactions});
+    if (added)
+        it->second = GenerateSceneDocument(size);
+    return it->second;
 }
 
 }  // namespace orvana::bench

@@ -25,5 +25,7 @@ std::string GenerateSceneDocument(SceneDocumentSize size);
 // very large one; SizeOf reads them back inside the benchmark.
 void SceneSizes(benchmark::internal::Benchmark* b);
 SceneDocumentSize SizeOf(const benchmark::State& state);
+// The document of the benchmark's size, made on first use and kept for the run.
+const std::string& CachedSceneDocument(const benchmark::State& state);
 
 }  // namespace orvana::bench

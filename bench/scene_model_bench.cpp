@@ -3,26 +3,12 @@
 // alone is measured beside them, to show what the record layer adds.
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <nlohmann/json.hpp>
-#include <utility>
 
 #include "bench/scene_document_generator.h"
 #include "src/scene_loading/scene_model.h"
 
 namespace {
-
-using orvana::bench::SceneDocumentSize;
-
-// One document per size, made once.
-const std::string& Document(const benchmark::State& state) {
-    static std::map<std::pair<int, int>, std::string> documents;
-    const SceneDocumentSize size = orvana::bench::SizeOf(state);
-    auto [it, added] = documents.try_emplace({size.objects, size.interactions});
-    if (added)
-        it->second = orvana::bench::GenerateSceneDocument(size);
-    return it->second;
-}
 
 void ReportSize(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -30,7 +16,7 @@ void ReportSize(benchmark::State& state, std::size_t bytes) {
 }
 
 void BM_ParseSceneTree(benchmark::State& state) {
-    const std::string& text = Document(state);
+    const std::string& text = orvana::bench::CachedSceneDocument(state);
     for (auto _ : state) {
         orvana::Json tree;
         benchmark::DoNotOptimize(orvana::ParseJsonText(text, tree));
@@ -40,7 +26,7 @@ void BM_ParseSceneTree(benchmark::State& state) {
 }
 
 void BM_ReadSceneDocument(benchmark::State& state) {
-    const std::string& text = Document(state);
+    const std::string& text = orvana::bench::CachedSceneDocument(state);
     for (auto _ : state) {
         orvana::SceneModel scene = orvana::SceneModel::CreateFromJSON(text);
         benchmark::DoNotOptimize(scene);
@@ -49,7 +35,8 @@ void BM_ReadSceneDocument(benchmark::State& state) {
 }
 
 void BM_WriteSceneDocument(benchmark::State& state) {
-    const orvana::SceneModel scene = orvana::SceneModel::CreateFromJSON(Document(state));
+    const orvana::SceneModel scene =
+        orvana::SceneModel::CreateFromJSON(orvana::bench::CachedSceneDocument(state));
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string text = scene.CreateToJSON();

@@ -4,8 +4,9 @@ documents, narration, pictures, thumbnails and short videos.
 
 The media come from Debian tools (espeak-ng and lame for narration, ffmpeg for videos,
 ImageMagick for pictures); the output is committed, so building and testing never need them.
-Run it again after changing a lesson here: ./make_sample.py (it rewrites content.json and
-storage/, and leaves state.sqlite alone).
+Run it again after changing a lesson here: ./make_sample.py [path/to/orvana-pack] (it rewrites
+content.json and storage/, packs the catalogue of make_catalogue.py back into it, and leaves
+state.sqlite alone).
 """
 
 import json
@@ -16,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 import zlib
+
+import make_catalogue
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STORAGE = os.path.join(HERE, "storage")
@@ -52,10 +55,14 @@ class Scene:
     """One lesson: its scene document and the media files of its storage folder."""
 
     def __init__(self, uid, name, owner, description, descriptions=None, sky="clear sky",
-                 demo=False):
+                 demo=False, sky_source="", music=None):
         self.uid, self.name, self.owner = uid, name, owner
         self.description, self.descriptions, self.demo = description, descriptions or {}, demo
-        self.sky = sky
+        self.sky, self.sky_source = sky, sky_source
+        # Background music from the catalogue (make_catalogue.py): (id, name, source path).
+        self.bgms = [{"id": id, "name": n, "position": vec(0, 0, 0), "rotation": vec(0, 0, 0),
+                      "sourcePath": source, "version": 1, "theme": "Calm", "category": "Music"}
+                     for id, n, source in (music or [])]
         self.objects, self.interactions = [], []
         self.audios, self.videos, self.galleries = [], [], []
         self.quiz = None
@@ -110,8 +117,9 @@ class Scene:
             "player": {"position": vec(0, 0, 0), "rotation": vec(0, 0, 0)},
             "lighting": {"rotation": vec(50, -30, 0)},
             "assets": {
-                "objects": self.objects, "interactions": self.interactions, "bgms": [],
-                "sfxs": [], "sky": {"id": 0, "name": self.sky, "sourcePath": ""},
+                "objects": self.objects, "interactions": self.interactions,
+                "bgms": self.bgms, "sfxs": [],
+                "sky": {"id": 0, "name": self.sky, "sourcePath": self.sky_source},
                 "recordedAudios": self.audios, "uploadedVideos": self.videos,
                 "customImages": self.galleries,
             },
@@ -160,7 +168,8 @@ def video(path, size, source, seconds=4):
 def solar_system():
     scene = Scene("scn-tata-surya", "Sistem Tata Surya", TEACHER,
                   "Jelajahi Matahari dan planet-planetnya.",
-                  {"english": "Explore the Sun and its planets."})
+                  {"english": "Explore the Sun and its planets."}, sky="Starfield",
+                  sky_source="Skies/Starfield.mat", music=[(301, "Calm", "Music/Calm.mp3")])
     for id, name, x in ((201, "Sun", 0), (202, "Earth", 4), (203, "Moon", 5),
                         (204, "Mars", 8), (205, "Jupiter", 12)):
         scene.object(id, name, f"Models/Planets/{name}.prefab", (x, 1.5, 10),
@@ -231,7 +240,8 @@ def water_cycle():
 def volcano():
     scene = Scene("scn-gunung-berapi", "Gunung Berapi", TEACHER,
                   "Lihat letusan gunung berapi dari dekat.",
-                  {"english": "See a volcanic eruption up close."})
+                  {"english": "See a volcanic eruption up close."}, sky="Sunset",
+                  sky_source="Skies/Sunset.mat", music=[(301, "Bright", "Music/Bright.mp3")])
     scene.object(201, "Volcano", "Models/Nature/Volcano.prefab", (0, 0, 20), scale=3.0,
                  physics=True)
     scene.object(202, "Rock", "Models/Nature/Rock.prefab", (2, 0.5, 4), pickup=True,
@@ -373,6 +383,8 @@ def main():
         ],
     }
     write_json(os.path.join(HERE, "content.json"), content)
+    # The archives of the catalogue go back into the fresh storage tree.
+    make_catalogue.pack(sys.argv[1] if len(sys.argv) > 1 else make_catalogue.default_pack())
 
 
 if __name__ == "__main__":

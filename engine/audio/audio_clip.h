@@ -27,7 +27,8 @@ struct AudioClip {
     }
 };
 
-// Plays one clip; volume in [0, 1].
+// Plays one clip; volume in [0, 1]. The play position advances with the world's scaled clock
+// while playing; at the end of the clip it wraps when looping, else playback stops.
 class AudioSource : public Component {
 public:
     std::shared_ptr<const AudioClip> clip;
@@ -35,6 +36,26 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     bool mute = false;
+
+    // From the start (or from the paused position after Pause); nothing without a clip.
+    void Play();
+    void Stop();
+    void Pause();
+    void UnPause();
+    bool IsPlaying() const { return playing_; }
+    bool IsPaused() const { return paused_; }
+    // Play position in seconds within the clip.
+    float Time() const { return time_; }
+    void SetTime(float seconds);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    float time_ = 0;
+    bool playing_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace engine

@@ -130,13 +130,9 @@ bool HoldsPemCertificate(const std::filesystem::path& path) {
     return certificate != nullptr;
 }
 
-CurlTransport::CurlTransport(CurlTransportOptions options) : options_(std::move(options)) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-    if (!multi_)
-        Log::Error("HTTP: cannot create the transfer handle");
-}
+// libcurl is loaded and set up by the first request, so that a run that makes none never pays
+// for it.
+CurlTransport::CurlTransport(CurlTransportOptions options) : options_(std::move(options)) {}
 
 CurlTransport::~CurlTransport() {
     auto transfers = std::move(transfers_);
@@ -153,6 +149,13 @@ CurlTransport::~CurlTransport() {
 void CurlTransport::Start(std::shared_ptr<HttpRequest> request) {
     if (!request || !MarkSent(*request, this))
         return;
+    if (!multi_) {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        multi_ = curl_multi_init();
+        if (!multi_)
+            Log::Error("HTTP: cannot create the transfer handle");
+    }
     auto transfer = std::make_unique<Transfer>(Multi(multi_), request);
     Transfer* t = transfer.get();
     t->easy = multi_ ? curl_easy_init() : nullptr;

@@ -63,32 +63,35 @@ double WidenFloat(float value) {
 }
 
 // Builds the tree from the reader's events in linear time, refusing nesting deeper than
-// kMaxJsonDepth and more than kMaxJsonValues values. (The library's own builder looks up every
-// key in an insertion-ordered object, which makes a wide object quadratic.) A repeated key keeps
-// its first place and takes the last value, as the library does.
+// kMaxJsonDepth and more than kMaxJsonValues values. Finished values wait on one stack (keys on
+// another) until their container ends; the container is then made in storage of its exact size and
+// the values are moved in, so no member is ever copied. (The library's own builder inserts each
+// container into its parent before filling it, and its object members have no noexcept move, so a
+// growing parent deep-copies them; it also looks up every key, which makes a wide object
+// quadratic.) A repeated key keeps its first place and takes the last value, as the library does.
 class LimitedTreeBuilder final : public nlohmann::json_sax<Json> {
 public:
-    explicit LimitedTreeBuilder(Json& root) : root_(root) {}
+    LimitedTreeBuilder(Json& root, std::size_t max_values) : root_(root), max_values_(max_values) {}
 
-    bool null() override { return Insert(Json(nullptr)) != nullptr; }
-    bool boolean(bool value) override { return Insert(Json(value)) != nullptr; }
-    bool number_integer(number_integer_t value) override { return Insert(Json(value)) != nullptr; }
+    bool null() override { return Count() && Finish(Json(nullptr)); }
+    bool boolean(bool value) override { return Count() && Finish(Json(value)); }
+    bool number_integer(number_integer_t value) override { return Count() && Finish(Json(value)); }
     bool number_unsigned(number_unsigned_t value) override {
-        return Insert(Json(value)) != nullptr;
+        return Count() && Finish(Json(value));
     }
     bool number_float(number_float_t value, const string_t&) override {
-        return Insert(Json(value)) != nullptr;
+        return Count() && Finish(Json(value));
     }
-    bool string(string_t& value) override { return Insert(Json(std::move(value))) != nullptr; }
+    bool string(string_t& value) override { return Count() && Finish(Json(std::move(value))); }
     bool binary(binary_t&) override { return Fail("binary values are not JSON"); }
-    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool start_object(std::size_t) override { return Open(); }
     bool key(string_t& value) override {
-        key_ = std::move(value);
+        keys_.push_back(std::move(value));
         return true;
     }
-    bool end_object() override { return Close(); }
-    bool start_array(std::size_t) override { return Open(Json::array()); }
-    bool end_array() override { return Close(); }
+    bool end_object() override { return Finish(CloseObject()); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Finish(CloseArray()); }
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& error) override {
         error_ = error.what();
@@ -98,12 +101,13 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    // Objects up to this many keys find repeated keys by a scan; wider ones keep an index.
+    // Objects up to this many keys find repeated keys by a scan; wider ones through an index.
     static constexpr std::size_t kScanLimit = 16;
 
+    // An open container: where its values (and, for an object, its keys) start on the stacks.
     struct Frame {
-        Json* container;
-        std::unordered_map<std::string, std::size_t> index;  // key -> position, wide objects
+        std::size_t first_value;
+        std::size_t first_key;
     };
 
     bool Fail(std::string message) {
@@ -111,76 +115,94 @@ private:
         return false;
     }
 
-    bool Open(Json&& container) {
-        if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth))
-            return Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        Json* placed = Insert(std::move(container));
-        if (!placed)
+    bool Count() {
+        if (++values_ <= max_values_)
+            return true;
+        return Fail("more than " + std::to_string(max_values_) + " values");
+    }
+
+    bool Open() {
+        if (!Count())
             return false;
-        stack_.push_back(Frame{placed, {}});
+        if (frames_.size() >= static_cast<std::size_t>(kMaxJsonDepth))
+            return Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        frames_.push_back(Frame{pending_.size(), keys_.size()});
         return true;
     }
 
-    bool Close() {
-        stack_.pop_back();
-        return true;
-    }
-
-    // Places a value where the reader is; its address stays valid until its parent grows again,
-    // which happens only after the value (and everything inside it) is complete.
-    Json* Insert(Json&& value) {
-        if (++values_ > kMaxJsonValues) {
-            Fail("more than " + std::to_string(kMaxJsonValues) + " values");
-            return nullptr;
-        }
-        if (stack_.empty()) {
+    // A finished value goes to its container's stack, or becomes the root.
+    bool Finish(Json&& value) {
+        if (frames_.empty()) {
             root_ = std::move(value);
-            return &root_;
+        } else {
+            pending_.push_back(std::move(value));
         }
-        Frame& top = stack_.back();
-        if (top.container->is_array()) {
-            auto& array = top.container->get_ref<Json::array_t&>();
-            array.push_back(std::move(value));
-            return &array.back();
-        }
-        auto& members = top.container->get_ref<Json::object_t&>();
-        using Members = std::vector<Json::object_t::value_type>;
-        Members& list = members;
-        if (std::size_t* at = FindKey(top, list)) {
-            list[*at].second = std::move(value);
-            return &list[*at].second;
-        }
-        list.emplace_back(key_, std::move(value));
-        if (list.size() > kScanLimit) {
-            if (top.index.empty()) {
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    top.index.emplace(list[i].first, i);
-            } else {
-                top.index.emplace(list.back().first, list.size() - 1);
-            }
-        }
-        return &list.back().second;
+        return true;
     }
 
-    std::size_t* FindKey(Frame& top, const std::vector<Json::object_t::value_type>& list) {
-        if (!top.index.empty()) {
-            auto it = top.index.find(key_);
-            return it == top.index.end() ? nullptr : &it->second;
-        }
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].first == key_) {
-                scan_hit_ = i;
-                return &scan_hit_;
+    Json CloseArray() {
+        const Frame frame = frames_.back();
+        frames_.pop_back();
+        Json array(Json::value_t::array);
+        auto& elements = array.get_ref<Json::array_t&>();
+        elements.reserve(pending_.size() - frame.first_value);
+        for (std::size_t i = frame.first_value; i < pending_.size(); ++i)
+            elements.push_back(std::move(pending_[i]));
+        pending_.resize(frame.first_value);
+        return array;
+    }
+
+    Json CloseObject() {
+        const Frame frame = frames_.back();
+        frames_.pop_back();
+        const std::size_t count = keys_.size() - frame.first_key;
+        Json object(Json::value_t::object);
+        std::vector<Json::object_t::value_type>& members = object.get_ref<Json::object_t&>();
+        members.reserve(count);
+        // Keys of the members already placed; used only for wide objects. The views stay valid
+        // because the members' storage never grows past its reservation.
+        const bool wide = count > kScanLimit;
+        std::unordered_map<std::string_view, std::size_t> index;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string& key = keys_[frame.first_key + i];
+            Json& value = pending_[frame.first_value + i];
+            if (const std::size_t at = FindMember(members, wide ? &index : nullptr, key);
+                at != kNone) {
+                members[at].second = std::move(value);
+                continue;
             }
+            members.emplace_back(std::move(key), std::move(value));
+            if (wide)
+                index.emplace(members.back().first, members.size() - 1);
         }
-        return nullptr;
+        keys_.resize(frame.first_key);
+        pending_.resize(frame.first_value);
+        return object;
+    }
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // The place of key among the members placed so far; the index when there is one.
+    static std::size_t FindMember(const std::vector<Json::object_t::value_type>& members,
+                                  const std::unordered_map<std::string_view, std::size_t>* index,
+                                  const std::string& key) {
+        if (index) {
+            const auto it = index->find(key);
+            return it == index->end() ? kNone : it->second;
+        }
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (members[i].first == key)
+                return i;
+        }
+        return kNone;
     }
 
     Json& root_;
-    std::vector<Frame> stack_;
-    std::string key_;
+    std::vector<Frame> frames_;
+    std::vector<Json> pending_;      // finished values of the open containers, innermost last
+    std::vector<std::string> keys_;  // keys of the open objects' values, innermost last
+    const std::size_t max_values_;
     std::size_t values_ = 0;
-    std::size_t scan_hit_ = 0;
     std::string error_;
 };
 
@@ -202,9 +224,10 @@ std::string DumpJsonText(const Json& tree) {
 
 namespace json_detail {
 
-bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error) {
+bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error,
+               std::size_t max_values) {
     Json tree;
-    LimitedTreeBuilder builder(tree);
+    LimitedTreeBuilder builder(tree, max_values);
     bool ok = false;
     std::string message;
     try {

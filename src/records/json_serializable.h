@@ -58,9 +58,10 @@ concept JsonRecord = requires {
 // Objects nested deeper than this are refused by the readers, so that no later recursive walk of
 // an untrusted tree (writing, copying, comparing) can exhaust the stack.
 inline constexpr int kMaxJsonDepth = 512;
-// More values than this in one text are refused, so that a hostile reply cannot make the reader
-// allocate without bound (a scene of ten thousand objects holds a few hundred thousand values).
-inline constexpr std::size_t kMaxJsonValues = 1'000'000;
+// More values than this in one document are refused, so that a hostile reply cannot make the
+// reader allocate without bound: one value for every four bytes of the largest document read (a
+// 16 MiB scene), over three times as dense as real scenes (about 73,000 values per MB).
+inline constexpr std::size_t kMaxJsonValues = (std::size_t(16) << 20) / 4;
 
 // Reads JSON text into a tree; false (and `error` set, when given) for text that is not JSON.
 bool ParseJsonText(std::string_view text, Json& out, std::string* error = nullptr);
@@ -84,7 +85,9 @@ Json& AppendElement(Json& array);
 // Builds a tree from JSON text or CBOR bytes, refusing nesting deeper than kMaxJsonDepth; false
 // (and `error` set, when given) for input that cannot be read.
 enum class TreeFormat { Text, Cbor };
-bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error);
+// `max_values` is kMaxJsonValues everywhere but in tests of the cap itself.
+bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error,
+               std::size_t max_values = kMaxJsonValues);
 
 using WriteFn = void (*)(const void* source, Json& tree);
 // The reader may take the tree apart: it is dropped after the call.

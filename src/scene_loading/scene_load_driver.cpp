@@ -31,6 +31,8 @@ namespace orvana {
 namespace {
 
 static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes <= binary_store::kMaxFileBytes);
+// A document at the byte cap, with up to one value for every four bytes, is within the value cap.
+static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes / 4 <= kMaxJsonValues);
 
 void WriteLoadError(std::string_view error) {
     engine::Log::Error("error : " + std::string(error));

@@ -1,6 +1,7 @@
 // The real transport against a small HTTP server on the loopback interface, started per test.
 #include "engine/net/curl_transport.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -158,6 +159,7 @@ protected:
 
     // Sends and polls until done; gives up after a generous limit so a fault cannot hang.
     static std::shared_ptr<HttpRequest> Run(std::shared_ptr<HttpRequest> request) {
+        requests_sent_ = true;
         Http::Send(request);
         auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!request->IsDone() && std::chrono::steady_clock::now() < deadline)
@@ -166,8 +168,26 @@ protected:
         return request;
     }
 
+    static bool IsLibcurlLoaded() {
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    }
+
+    static inline bool requests_sent_ = false;  // by an earlier test in this process
     LoopbackServer server_;
 };
+
+// The library, and the dozens it links, are loaded by the first request, not at start-up.
+TEST_F(CurlTransportTest, LibcurlIsLoadedByTheFirstRequest) {
+    if (requests_sent_)
+        GTEST_SKIP() << "an earlier test of this process has loaded it";
+    EXPECT_FALSE(IsLibcurlLoaded());
+    auto request = Run(HttpRequest::Get(server_.Url("/text")));
+    EXPECT_EQ(request->Result(), HttpResult::Success) << request->Error();
+    EXPECT_TRUE(IsLibcurlLoaded());
+}
 
 TEST_F(CurlTransportTest, GetsTextHeadersAndFollowsRedirects) {
     for (const char* path : {"/text", "/redirect"}) {

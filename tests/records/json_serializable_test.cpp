@@ -189,18 +189,23 @@ TEST(JsonSerializeable, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
         std::string text = "{";
         for (int i = 0; i < width; ++i)
             text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
-        text += "\"k1\":\"again\",\"last\":[{\"a\":1,\"a\":2}]}";
+        text +=
+            "\"k1\":\"again\",\"k2\":{\"in\":[1,{\"a\":1,\"a\":[2]}]},\"last\":[{\"a\":1,\"a\":2}]"
+            "}";
         Json tree;
         ASSERT_TRUE(ParseJsonText(text, tree)) << width;
         ASSERT_EQ(tree.size(), static_cast<std::size_t>(width + 1)) << width;
         EXPECT_EQ(tree.begin().key(), "k0");
         EXPECT_EQ(std::next(tree.begin()).key(), "k1");
         EXPECT_EQ(tree["k1"], "again");
+        EXPECT_EQ(DumpJsonText(tree["k2"]), R"({"in":[1,{"a":[2]}]})");
         EXPECT_EQ(tree["last"][0].size(), 1u);
         EXPECT_EQ(tree["last"][0]["a"], 2);
     }
 }
 
+// Counted on a small cap: the real one is a few million values (its agreement with the document
+// byte cap is shown by the scene tests).
 TEST(JsonSerializeable, RefusesMoreValuesThanTheLimit) {
     auto zeros = [](std::size_t count) {
         std::string text = "[";
@@ -208,17 +213,34 @@ TEST(JsonSerializeable, RefusesMoreValuesThanTheLimit) {
             text += i ? ",0" : "0";
         return text + "]";
     };
+    constexpr std::size_t kCap = 1000;
     Json tree;
     std::string error;
-    EXPECT_TRUE(ParseJsonText(zeros(kMaxJsonValues - 1), tree, &error)) << error;
-    EXPECT_FALSE(ParseJsonText(zeros(kMaxJsonValues), tree, &error)) << "the array counts too";
-    EXPECT_NE(error.find("values"), std::string::npos) << error;
+    for (const auto format : {json_detail::TreeFormat::Text, json_detail::TreeFormat::Cbor}) {
+        auto bytes = [&](std::size_t count) {
+            if (format == json_detail::TreeFormat::Text)
+                return zeros(count);
+            const std::vector<std::uint8_t> cbor = Json::to_cbor(Json::parse(zeros(count)));
+            return std::string(cbor.begin(), cbor.end());
+        };
+        EXPECT_TRUE(json_detail::BuildTree(bytes(kCap - 1), format, tree, &error, kCap)) << error;
+        EXPECT_FALSE(json_detail::BuildTree(bytes(kCap), format, tree, &error, kCap))
+            << "the array counts too";
+        EXPECT_NE(error.find("more than 1000 values"), std::string::npos) << error;
+    }
 }
 
 TEST(JsonSerializeable, WritesInvalidUtf8WithoutThrowing) {
     Inner inner;
     inner.name = "bad \xff byte";
     EXPECT_EQ(inner.CreateToJSON(), "{\"name\":\"bad \xEF\xBF\xBD byte\",\"score\":0}");
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 // Every file of the public parsing suite through the reader the records use: y_ accepted, n_
@@ -232,12 +254,10 @@ TEST(JsonSerializeable, ReaderHandlesThePublicParsingSuite) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
+        const std::string bytes = FileText(entry.path());
         Json tree;
-        const bool accepted = ParseJsonText(bytes.str(), tree);
-        Sample::TryCreateFromJSON(bytes.str());
+        const bool accepted = ParseJsonText(bytes, tree);
+        Sample::TryCreateFromJSON(bytes);
         if (name.starts_with("y_")) {
             EXPECT_TRUE(accepted) << name;
         } else if (name.starts_with("n_")) {
@@ -248,6 +268,52 @@ TEST(JsonSerializeable, ReaderHandlesThePublicParsingSuite) {
         ++files;
     }
     EXPECT_GT(files, 300);
+}
+
+// The reader builds the very tree the library's own builder does, from text and from the saved
+// files' binary form: the same dump for every document both accept (the public suite, the scene
+// fixture, the sample content).
+TEST(JsonSerializeable, ReaderBuildsTheLibraryBuildersTree) {
+    std::vector<std::filesystem::path> paths;
+    const std::filesystem::path suite =
+        std::filesystem::path(ORVANA_SHARED_TESTDATA) / "json-test-suite" / "test_parsing";
+    if (std::filesystem::is_directory(suite)) {
+        for (const auto& entry : std::filesystem::directory_iterator(suite))
+            paths.push_back(entry.path());
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(ORVANA_SOURCE_DIR) / "data")) {
+        if (entry.path().extension() == ".json")
+            paths.push_back(entry.path());
+    }
+    paths.push_back(std::filesystem::path(ORVANA_SOURCE_DIR) /
+                    "tests/scene_loading/fixtures/Viewer.json");
+    int compared = 0;
+    for (const auto& path : paths) {
+        const std::string text = FileText(path);
+        Json expected;
+        try {
+            expected = Json::parse(text);
+        } catch (const Json::exception&) {
+            continue;
+        }
+        Json tree;
+        if (!ParseJsonText(text, tree))
+            continue;  // a NUL byte or too deep: refused on purpose
+        EXPECT_EQ(DumpJsonText(tree), DumpJsonText(expected)) << path;
+        Json fromBinary;
+        std::string error;
+        ASSERT_TRUE(json_detail::BuildTree(
+            [&] {
+                const std::vector<std::uint8_t> cbor = Json::to_cbor(expected);
+                return std::string(cbor.begin(), cbor.end());
+            }(),
+            json_detail::TreeFormat::Cbor, fromBinary, &error))
+            << path << ": " << error;
+        EXPECT_EQ(DumpJsonText(fromBinary), DumpJsonText(expected)) << path;
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace

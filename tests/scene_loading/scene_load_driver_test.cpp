@@ -1,5 +1,5 @@
-// The scene load driver: the document online and offline, the chain, the completion signals and
-// every way a load stops at a dialog that leads back to the gallery.
+// The scene load driver: the document online and offline, the chain, the completion signals, the
+// addresses and saved directories of a scene and the total of progress units.
 #include "src/scene_loading/scene_load_driver.h"
 
 #include <gtest/gtest.h>
@@ -9,60 +9,19 @@
 
 #include "engine/storage/archive_cache.h"
 #include "engine/storage/file_io.h"
-#include "load_test_environment.h"
+#include "load_driver_test_fixture.h"
 #include "src/scene_loading/scene_data_load_process.h"
 
 namespace orvana {
 namespace {
 
+using testing::DocumentWithPlayerAt;
+using testing::Driver;
+using testing::ExpectNear;
+using testing::FixtureDocument;
+using testing::LoadDriverTest;
 using testing::LoadTestEnvironment;
-using testing::TestWorld;
 using testing::ViewerFixtureScreen;
-using Driver = LoadAssetsFromPersistenceFile;
-
-Json FixtureDocument() {
-    auto text =
-        engine::ReadWholeFile(ORVANA_SOURCE_DIR "/tests/scene_loading/fixtures/Viewer.json");
-    EXPECT_TRUE(text.has_value());
-    Json tree;
-    EXPECT_TRUE(ParseJsonText(text.value_or("{}"), tree));
-    return tree;
-}
-
-// A small document whose player stands at (x, 0, 0).
-Json DocumentWithPlayerAt(float x) {
-    return Json::parse(R"({"name":"S","uid":"u","player":{"position":{"x":)" + std::to_string(x) +
-                       R"(,"y":0,"z":0},"rotation":{"x":0,"y":90,"z":0}}})");
-}
-
-void ExpectNear(const engine::Vector3& actual, const engine::Vector3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4);
-}
-
-class LoadDriverTest : public ::testing::Test {
-protected:
-    // Opens the screen; its load starts in the next frame.
-    void Open(std::function<void(Driver&)> configure = {}) {
-        ViewerFixtureScreen::Register(world, [this, configure](Driver& driver) {
-            driver._onLoadAssetFinished.AddListener([this] { ++completions; });
-            if (configure)
-                configure(driver);
-        });
-        world.LoadScene(ViewerFixtureScreen::kName);
-        world.Step();
-    }
-    Driver* Loader() const { return ViewerFixtureScreen::Loader(world); }
-    engine::GameObject* Player() const { return world.Find("Player"); }
-    bool Finished() const { return Driver::IsFinishLoading(); }
-    // The flag is process-wide; the screen's own driver tells when this load has ended.
-    bool LoadEnded() const { return Loader() && Loader()->IsFinishedSettingUp(); }
-
-    LoadTestEnvironment env;
-    TestWorld world;
-    int completions = 0;
-};
 
 TEST_F(LoadDriverTest, OnlineLoadFetchesTheDocumentSavesItAndRunsTheChain) {
     const Json document = FixtureDocument();
@@ -212,223 +171,6 @@ TEST_F(LoadDriverTest, LeavingTheScreenDuringTheRequestCancelsIt) {
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(request->Error(), "Request aborted");
     EXPECT_TRUE(env.dialogs->History().empty()) << "a load that was left shows nothing";
-    EXPECT_FALSE(Finished());
-}
-
-// --- the load stops at a dialog whose one button leads back to the gallery
-
-struct FailureCase {
-    const char* name;
-    bool offline;
-    std::optional<engine::FakeReply> reply;  // online cases
-    std::optional<std::string> savedBytes;   // raw "scene.dat" instead of a saved document
-    std::string_view message;
-    std::string_view button;
-    std::vector<std::string> logFileLines;  // expected among the log file's texts
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class LoadFailureTest : public LoadDriverTest, public ::testing::WithParamInterface<FailureCase> {};
-
-TEST_P(LoadFailureTest, ShowsItsDialogKeepsTheSavedCopyAndLeadsToTheGallery) {
-    const FailureCase& c = GetParam();
-    const Json previous = DocumentWithPlayerAt(7);
-    if (c.savedBytes) {
-        ASSERT_EQ(engine::WriteFileAtomically(
-                      std::filesystem::path(Driver::SavedSceneDirectory("S")) / "scene.dat",
-                      *c.savedBytes),
-                  "");
-    } else if (!c.offline) {
-        LoadTestEnvironment::SaveSceneDocument("S", previous);
-    }
-    LoadTestEnvironment::ChooseScene("S", "a", c.offline);
-    if (c.reply)
-        env.fake->ReplyToPrefix(testing::kStorageBase, *c.reply);
-
-    Open();
-    ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }));
-    world.StepFrames(10);
-
-    const engine::Dialog* dialog = env.dialogs->Current();
-    EXPECT_EQ(dialog->message, c.message);
-    EXPECT_EQ(dialog->buttons, std::vector<std::string>{std::string(c.button)});
-    EXPECT_EQ(env.dialogs->History().size(), 1u);
-    EXPECT_FALSE(Finished());
-    EXPECT_EQ(completions, 0);
-    EXPECT_FALSE(Loader()->CurrentlyLoadedData()->LoadedSceneInfo.has_value())
-        << "the chain did not run";
-    EXPECT_TRUE(env.EventsNamed("Assets Loading Data").empty());
-    for (const std::string& line : c.logFileLines)
-        EXPECT_NE(std::find(env.LogFile().begin(), env.LogFile().end(), line), env.LogFile().end())
-            << line;
-    if (!c.offline && !c.savedBytes) {
-        EXPECT_EQ(LoadTestEnvironment::SavedSceneDocument("S"), previous)
-            << "the copy of the last good visit stays";
-    }
-
-    EXPECT_TRUE(env.dialogs->Press(c.button));
-    world.StepFrames(2);
-    EXPECT_EQ(world.ActiveScreen(), "Gallery");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadFailureTest,
-    ::testing::Values(
-        FailureCase{"network error",
-                    false,
-                    engine::FakeReply::NetworkError("Could not resolve host"),
-                    std::nullopt,
-                    Driver::kNetworkErrorMessage,
-                    "Okay",
-                    {"Load Asset Error : Could not resolve host\n"}},
-        FailureCase{"empty reply",
-                    false,
-                    engine::FakeReply::Ok(""),
-                    std::nullopt,
-                    Driver::kEmptyReplyMessage,
-                    "Retry Login",
-                    {}},
-        FailureCase{"offline without saved copy",
-                    true,
-                    std::nullopt,
-                    std::nullopt,
-                    Driver::kNotDownloadedMessage,
-                    "Okay",
-                    {}},
-        FailureCase{"reply is not JSON",
-                    false,
-                    engine::FakeReply::Ok("<html>busy</html>"),
-                    std::nullopt,
-                    Driver::kUnreadableMessage,
-                    "Okay",
-                    {"Load Asset Error : Scene document is not readable\n"}},
-        FailureCase{"reply root is not an object",
-                    false,
-                    engine::FakeReply::Ok("[1, 2, 3]"),
-                    std::nullopt,
-                    Driver::kUnreadableMessage,
-                    "Okay",
-                    {"Load Asset Error : Scene document is not readable\n"}},
-        FailureCase{"error status with a JSON body",
-                    false,
-                    engine::FakeReply::Status(404, R"({"error":"not found"})"),
-                    std::nullopt,
-                    Driver::kUnreadableMessage,
-                    "Okay",
-                    {"Load Asset Error : Scene document request failed with HTTP status 404\n"}},
-        // Only a 200 reply is the document; a JSON object with another success status is not.
-        FailureCase{"partial content",
-                    false,
-                    engine::FakeReply::Status(206, R"({"name":"part"})"),
-                    std::nullopt,
-                    Driver::kUnreadableMessage,
-                    "Okay",
-                    {"Load Asset Error : Scene document request failed with HTTP status 206\n"}},
-        FailureCase{"no content with a body",
-                    false,
-                    engine::FakeReply::Status(204, R"({"name":"none"})"),
-                    std::nullopt,
-                    Driver::kUnreadableMessage,
-                    "Okay",
-                    {"Load Asset Error : Scene document request failed with HTTP status 204\n"}},
-        FailureCase{"redirect without location",
-                    false,
-                    engine::FakeReply::Status(302, R"({"name":"moved"})"),
-                    std::nullopt,
-                    Driver::kUnreadableMessage,
-                    "Okay",
-                    {"Load Asset Error : Scene document request failed with HTTP status 302\n"}},
-        FailureCase{"empty server failure",
-                    false,
-                    engine::FakeReply::Status(502, ""),
-                    std::nullopt,
-                    Driver::kNetworkErrorMessage,
-                    "Okay",
-                    {"Load Asset Error : HTTP error 502\n"}},
-        FailureCase{"offline saved copy is damaged",
-                    true,
-                    std::nullopt,
-                    std::string("\xff\x00garbage", 9),
-                    Driver::kUnreadableMessage,
-                    "Okay",
-                    {"Load Asset Error : Saved scene document is not readable\n"}}),
-    [](const auto& test_info) {
-        std::string name = test_info.param.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
-
-TEST_F(LoadDriverTest, NetworkErrorIsReportedToAnalyticsAndTheEngineLog) {
-    LoadTestEnvironment::ChooseScene("S", "a");
-    env.fake->ReplyToPrefix(testing::kStorageBase,
-                            engine::FakeReply::NetworkError("Connection timed out"));
-    Open();
-    ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }));
-
-    const auto events = env.EventsNamed("Assets Loading Network Error");
-    ASSERT_EQ(events.size(), 1u);
-    ASSERT_EQ(events[0].parameters.size(), 1u);
-    EXPECT_EQ(events[0].parameters[0].first, "network Error");
-    EXPECT_EQ(env.engineErrors, std::vector<std::string>{"error : Connection timed out"});
-}
-
-TEST_F(LoadDriverTest, OversizedDocumentIsRefusedAndTheSavedCopyStays) {
-    const Json previous = DocumentWithPlayerAt(7);
-    LoadTestEnvironment::SaveSceneDocument("S", previous);
-    LoadTestEnvironment::ChooseScene("S", "a");
-    std::string huge = R"({"name":")";
-    huge.append(Driver::kMaxSceneDocumentBytes, 'x');
-    huge.append(R"("})");
-    env.fake->ReplyToPrefix(testing::kStorageBase, engine::FakeReply::Ok(std::move(huge)));
-
-    Open();
-    ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }));
-    EXPECT_EQ(env.dialogs->Current()->message, Driver::kUnreadableMessage);
-    EXPECT_EQ(LoadTestEnvironment::SavedSceneDocument("S"), previous);
-    EXPECT_FALSE(Loader()->CurrentlyLoadedData()->LoadedSceneInfo.has_value());
-}
-
-TEST_F(LoadDriverTest, EmptyReplyAsksTheGalleryToSignOut) {
-    LoadTestEnvironment::ChooseScene("S", "a");
-    env.fake->ReplyToPrefix(testing::kStorageBase, engine::FakeReply::Ok(""));
-    Open();
-    ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }));
-    EXPECT_EQ(engine::PlayerPrefs::GetString(PrefsKey::ShouldLogout), "true");
-}
-
-TEST_F(LoadDriverTest, EmptyServerFailureKeepsTheSession) {
-    LoadTestEnvironment::ChooseScene("S", "a");
-    for (long status : {500, 502, 503, 504}) {
-        SCOPED_TRACE(status);
-        env.fake->ReplyToPrefix(testing::kStorageBase, engine::FakeReply::Status(status, ""));
-        Open();
-        ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }));
-        EXPECT_EQ(env.dialogs->Current()->message, Driver::kNetworkErrorMessage);
-        EXPECT_FALSE(engine::PlayerPrefs::HasKey(PrefsKey::ShouldLogout));
-        ASSERT_TRUE(env.dialogs->Press("Okay"));
-        world.StepFrames(2);
-    }
-    EXPECT_EQ(env.EventsNamed("Assets Loading Network Error").size(), 4u);
-}
-
-TEST_F(LoadDriverTest, AnUnusableArchiveCacheIsReportedOnceInsteadOfWaiting) {
-    LoadTestEnvironment::SaveSceneDocument("S", DocumentWithPlayerAt(0));
-    LoadTestEnvironment::ChooseScene("S", "a", /*offline=*/true);
-    std::filesystem::remove_all(engine::ArchiveCache::Directory());
-    ASSERT_EQ(engine::WriteFileAtomically(engine::ArchiveCache::Directory(), "not a folder"), "");
-
-    Open();
-    ASSERT_TRUE(world.StepUntil([&] { return env.dialogs->IsOpen(); }, 10));
-    world.StepFrames(30);
-    EXPECT_EQ(env.dialogs->History().size(), 1u);
-    EXPECT_EQ(env.dialogs->Current()->message, Driver::kUnreadableMessage);
-    const auto reported = std::count_if(env.LogFile().begin(), env.LogFile().end(), [](auto& t) {
-        return t.starts_with("Load Asset Error : Archive cache unusable: ");
-    });
-    EXPECT_EQ(reported, 1);
     EXPECT_FALSE(Finished());
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/storage/file_io.h"
+#include "src/scene_loading/scene_load_driver.h"
 
 namespace orvana {
 namespace {
@@ -166,6 +169,38 @@ TEST(SceneModel, MediaMatchTheirOwnerByContainedId) {
     EXPECT_TRUE(FileNameContainsId("12.mp3", 1));
     EXPECT_TRUE(FileNameContainsId("popup_1.mp3", 1));
     EXPECT_FALSE(FileNameContainsId("popup_2.mp3", 1));
+}
+
+// A document as large as the load driver accepts, made of the fixture's own objects, is not
+// refused for its number of values.
+TEST(SceneModel, ADocumentAtTheByteCapReads) {
+    const auto text =
+        engine::ReadWholeFile(ORVANA_SOURCE_DIR "/tests/scene_loading/fixtures/Viewer.json");
+    Json tree;
+    ASSERT_TRUE(ParseJsonText(text.value_or(""), tree));
+    const std::size_t perCopy = tree["assets"]["objects"].size();
+    std::string objects;
+    for (const Json& object : tree["assets"]["objects"])
+        objects += "," + DumpJsonText(object);
+    tree["assets"]["objects"] = Json::array();
+    const std::string shell = DumpJsonText(tree);
+    const std::string marker = R"("objects":[)";
+    const std::size_t at = shell.find(marker);
+    ASSERT_NE(at, std::string::npos);
+
+    const std::size_t target = LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes - (1 << 16);
+    std::string document = shell.substr(0, at + marker.size()) + objects.substr(1);
+    std::size_t copies = 1;
+    for (; document.size() + objects.size() + shell.size() < target; ++copies)
+        document += objects;
+    document += shell.substr(at + marker.size());
+    ASSERT_LE(document.size(), LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes);
+    ASSERT_GT(document.size(), LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes * 9 / 10);
+
+    Json big;
+    std::string error;
+    ASSERT_TRUE(ParseJsonText(document, big, &error)) << error;
+    EXPECT_EQ(big["assets"]["objects"].size(), copies * perCopy);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// orvana-pack: builds the packed asset archives and their manifest from a source folder, and
+// checks a built folder. See docs/pack.md.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "engine/core/log.h"
+#include "tools/orvana-pack/pack.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "orvana-pack: packed asset archives and their manifest from a source folder.\n"
+        "Every folder of SOURCE that holds files becomes one archive named by its lower-case\n"
+        "path; the manifest archive \"Android\" lists them with their version hashes."};
+    app.require_subcommand(1);
+    std::string source, out, folder;
+    CLI::App* build = app.add_subcommand("build", "pack SOURCE into OUT (deterministic)");
+    build->add_option("source", source, "folder of catalogue items")->required();
+    build->add_option("out", out, "folder for the archives and the manifest")->required();
+    CLI::App* check = app.add_subcommand("check", "open every archive of FOLDER, list its assets");
+    check->add_option("folder", folder, "a folder written by build")->required();
+    CLI11_PARSE(app, argc, argv);
+    // Problems are reported once, as this tool's own lines.
+    engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+
+    if (*build) {
+        orvanapack::PackResult result = orvanapack::Pack(source, out);
+        for (const auto& error : result.errors)
+            std::cerr << "orvana-pack: " << error << "\n";
+        if (!result.Ok())
+            return 1;
+        std::cout << "packed " << result.archives.size() << " archives into " << out << "\n";
+        return 0;
+    }
+    std::vector<std::string> problems = orvanapack::Check(folder, std::cout);
+    for (const auto& problem : problems)
+        std::cerr << "orvana-pack: " << problem << "\n";
+    return problems.empty() ? 0 : 1;
+}
