@@ -16,6 +16,7 @@
 #include "src/logging/log_handler.h"
 #include "src/logging/redaction.h"
 #include "src/scene_loading/bgm_loading_process.h"
+#include "src/scene_loading/media_loading_process.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_placement/placement_report.h"
 #include "src/scene_placement/sky_loader.h"
@@ -117,6 +118,8 @@ HeadlessDriver::~HeadlessDriver() {
     SkyLoader::AnySkyApplied().RemoveListener(sky_);
     BGMLoadingProcess::AnyMusicStarted().RemoveListener(music_);
     OrvanaStateManager::AnyStateChanged().RemoveListener(state_);
+    MediaReports::Available().RemoveListener(media_available_);
+    MediaReports::Dropped().RemoveListener(media_dropped_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
     LogHandler::SetObserver({});
@@ -186,6 +189,19 @@ void HeadlessDriver::InstallSceneObservers() {
         });
     state_ = OrvanaStateManager::AnyStateChanged().AddListener([this](std::string_view name) {
         events_.Emit({{"type", "state"}, {"name", std::string(name)}});
+    });
+    media_available_ = MediaReports::Available().AddListener([this](const MediaAvailable& media) {
+        events_.Emit({{"type", "media"},
+                      {"kind", media.kind},
+                      {"file", media.file},
+                      {"source", media.source},
+                      {"bytes", media.bytes}});
+    });
+    media_dropped_ = MediaReports::Dropped().AddListener([this](const MediaDropped& media) {
+        events_.Emit({{"type", "media-dropped"},
+                      {"kind", media.kind},
+                      {"file", media.file},
+                      {"reason", Redact(media.reason)}});
     });
 }
 

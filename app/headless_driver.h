@@ -86,6 +86,8 @@ private:
     engine::ListenerId state_ = 0;
     // Placed interactions by scene id, for `gaze interaction:ID`.
     std::map<int, engine::Handle<engine::GameObject>> interactions_;
+    engine::ListenerId media_available_ = 0;
+    engine::ListenerId media_dropped_ = 0;
     std::unique_ptr<BrowsingDriver> browsing_;
 };
 

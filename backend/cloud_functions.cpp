@@ -2,6 +2,8 @@
 // the server, the media cache check, records the viewer posts, and a few service values.
 #include "backend/cloud_functions.h"
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -388,25 +390,31 @@ void CloudFunctions::RegisterSceneFunctions() {
 
 std::optional<std::string> CloudFunctions::ChecksumOf(const std::filesystem::path& file) const {
     constexpr std::size_t kRemembered = 4096;
-    std::error_code error;
-    auto size = std::filesystem::file_size(file, error);
-    auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
+    auto stampOf = [](const std::filesystem::path& path) -> std::optional<FileStamp> {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return std::nullopt;
+        auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+        return FileStamp{
+            static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino),
+            static_cast<std::uintmax_t>(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+    };
+    const std::optional<FileStamp> before = stampOf(file);
+    if (!before)
         return std::nullopt;
     {
         std::lock_guard lock(checksums_mutex_);
         auto found = checksums_.find(file);
-        if (found != checksums_.end() && found->second.size == size &&
-            found->second.modified == modified) {
+        if (found != checksums_.end() && found->second.stamp == *before)
             return found->second.md5;
-        }
     }
     auto md5 = Md5Base64OfFile(file);
-    if (md5) {
+    // Only a file that stayed the same while it was read is remembered.
+    if (md5 && stampOf(file) == before) {
         std::lock_guard lock(checksums_mutex_);
         if (checksums_.size() >= kRemembered)
             checksums_.clear();
-        checksums_[file] = {size, modified, *md5};
+        checksums_[file] = {*before, *md5};
     }
     return md5;
 }

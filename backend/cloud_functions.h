@@ -102,9 +102,16 @@ private:
     const AuthService& auth_;
     std::string public_url_;
     std::map<std::string, Function> functions_;
+    // A remembered checksum holds while the file is the same one, unchanged: same device and
+    // inode (not replaced by a rename), size, modification and status-change times (the latter
+    // cannot be set back, so a copy that keeps an old modification time is still noticed).
+    struct FileStamp {
+        std::uintmax_t device = 0, inode = 0, size = 0;
+        std::int64_t modified_ns = 0, changed_ns = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
     struct Checksum {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        FileStamp stamp;
         std::string md5;
     };
     mutable std::mutex checksums_mutex_;

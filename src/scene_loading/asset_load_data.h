@@ -63,6 +63,14 @@ struct AssetLoadData {
     std::vector<std::shared_ptr<engine::AudioClip>> DownloadedRecordedClips;
     std::map<int, std::vector<CustomImageData>> DownloadedImagePaths;  // by interaction id
     std::vector<std::string> DownloadedVideoClipPaths;                 // local file paths
+
+    // What interaction placement hands each interaction, matched by the decimal id in the file
+    // name: an information popup's recording (the last match in download order wins; null when
+    // none), a video interaction's file (the first match; empty when none), a gallery's pictures
+    // (empty when none).
+    std::shared_ptr<engine::AudioClip> RecordedClipFor(int popupId) const;
+    std::string VideoClipPathFor(int interactionId) const;
+    const std::vector<CustomImageData>& ImagesFor(int interactionId) const;
 };
 
 }  // namespace orvana

@@ -23,7 +23,10 @@
 #include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
 #include "src/scene_loading/bgm_loading_process.h"
+#include "src/scene_loading/custom_image_loading_process.h"
 #include "src/scene_loading/orvana_object_translate_manager.h"
+#include "src/scene_loading/recorded_audio_loading_process.h"
+#include "src/scene_loading/uploaded_video_loading_process.h"
 #include "src/server_calls/web_request_helper.h"
 
 namespace orvana {
@@ -87,9 +90,11 @@ void LoadAssetsFromPersistenceFile::BuildLoadProcesses() {
                  _objectContainer, _interactionContainer, data, this));
     place(5, nullptr);  // object placement
     place(6, std::make_shared<BGMLoadingProcess>(data, this, BGMMusicObj));
-    // 7 to 9: recorded audio, custom images, uploaded videos; 10: interaction placement;
-    // 11: the questions.
-    for (int number = 7; number <= 11; ++number)
+    place(7, std::make_shared<RecordedAudioLoadingProcess>(data, this));
+    place(8, std::make_shared<CustomImageLoadingProcess>(data, this));
+    place(9, std::make_shared<UploadedVideoLoadingProcess>(data, this));
+    // 10: interaction placement; 11: the questions.
+    for (int number = 10; number <= 11; ++number)
         place(number, nullptr);
 }
 

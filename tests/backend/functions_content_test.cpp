@@ -2,6 +2,7 @@
 // check and video links.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "backend/digest.h"
@@ -116,6 +117,34 @@ TEST_F(FunctionsTest, MediaCacheCheckComparesWithTheStoredFiles) {
     ExpectError(
         backend_.Call("beginDownloadData", {{"scene_uid", "sc-quiz"}, {"items", {1}}}, budi_), 400,
         "INVALID_ARGUMENT");
+}
+
+// Verdicts follow the disk: names match exactly (with or without extension), and a file added,
+// or replaced by one of the same size and modification time, is checked anew.
+TEST_F(FunctionsTest, MediaCacheCheckFollowsFilesAddedOrReplacedOnDisk) {
+    const std::filesystem::path folder =
+        backend_.DataDir() / "storage/orvana-lab/UserData/t-ayu/Sistem Tata Surya";
+    auto check = [&](const std::string& file, const std::string& bytes) {
+        Reply reply = backend_.Call(
+            "beginDownloadData",
+            {{"scene_uid", "sc-quiz"}, {"items", {{{"file", file}, {"hash", Md5Base64(bytes)}}}}},
+            budi_);
+        EXPECT_EQ(reply.status, 200) << reply.text;
+        return reply.json["result"][0]["message"].get<std::string>();
+    };
+    EXPECT_EQ(check("poster", "first"), "File not exist");
+    std::ofstream(folder / "poster") << "first";
+    std::ofstream(folder / "poster.png") << "other";
+    EXPECT_EQ(check("poster", "first"), "File same") << "a file added while running";
+    EXPECT_EQ(check("poster.png", "first"), "File different") << "a name is matched exactly";
+
+    const auto modified = std::filesystem::last_write_time(folder / "poster");
+    std::ofstream(folder / "poster.new") << "secon";
+    std::filesystem::last_write_time(folder / "poster.new", modified);
+    std::filesystem::rename(folder / "poster.new", folder / "poster");
+    EXPECT_EQ(check("poster", "first"), "File different")
+        << "replaced by a file of the same size and time";
+    EXPECT_EQ(check("poster", "secon"), "File same");
 }
 
 TEST_F(FunctionsTest, VideoLinkResolvesToTheStoredMp4) {

@@ -45,6 +45,46 @@ def scene_prefs(mode):
             "CurrentSceneAuthorID": SCENE_AUTHOR, "CurrentSceneLoader": "SceneLoader"}
 
 
+def sign_in(backend_url):
+    """A bearer token from the back end's sign-in service, for an unsigned Google ID token."""
+    import base64
+    import urllib.request
+
+    def part(value):
+        return base64.urlsafe_b64encode(json.dumps(value).encode()).decode().rstrip("=")
+    google = "%s.%s.x" % (part({"alg": "none"}),
+                          part({"sub": "e2e-student", "email": "e2e@example.com", "name": "E2E"}))
+    body = json.dumps({"postBody": "id_token=%s&providerId=google.com" % google,
+                       "requestUri": "http://localhost", "returnSecureToken": True}).encode()
+    request = urllib.request.Request(backend_url + "/auth/v1/accounts:signInWithIdp", data=body,
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as reply:
+        return json.load(reply)["idToken"]
+
+
+# Sample scenes with uploaded media: a recording and two videos; two recordings and a gallery.
+MEDIA_SCENES = {
+    "Gunung Berapi": ("scn-gunung-berapi",
+                      ["audio:rekaman-101.mp3", "video:video-161.mp4", "video:video360-171.mp4"]),
+    "Siklus Air": ("scn-siklus-air",
+                   ["audio:rekaman-101.mp3", "audio:rekaman-102.mp3",
+                    "image:galeri-penguapan.png", "image:galeri-awan.png",
+                    "image:galeri-hujan.png"]),
+}
+
+
+def media_prefs(scene, token):
+    prefs = scene_prefs("online")
+    prefs.update({"CurrentSceneName": scene, "SceneUID": MEDIA_SCENES[scene][0],
+                  "JWTToken": token})
+    return prefs
+
+
+def media_seen(run):
+    """kind:file:source of every media event, in order."""
+    return [(e["kind"] + ":" + e["file"], e["source"]) for e in run.of_type("media")]
+
+
 def closed_port_url():
     """An address on loopback where nothing listens."""
     s = socket.socket()
@@ -351,6 +391,80 @@ quit
             self.assertEqual(done.returncode, 2, (args, done.stderr))
             self.assertIn(message, done.stderr, args)
 
+    def media_file(self, folder, name):
+        return os.path.join(self.data_dir, "persistent", folder, name)
+
+    def test_media_first_visit_downloads_and_second_verifies(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            token = sign_in(backend.url)
+            for scene, (uid, files) in MEDIA_SCENES.items():
+                first = self.viewer(LOAD_SCRIPT, backend.url, media_prefs(scene, token))
+                second = self.viewer(LOAD_SCRIPT, backend.url, media_prefs(scene, token))
+                self.assert_status(first)
+                self.assert_status(second)
+                # Shared folders: the second scene's rekaman-101.mp3 is checked, not fetched.
+                expected = "download" if scene == "Gunung Berapi" else None
+                for name, source in media_seen(first):
+                    if expected:
+                        self.assertEqual(source, expected, (scene, name))
+                self.assertEqual(sorted(n for n, _ in media_seen(first)), sorted(files), scene)
+                self.assertEqual(sorted(media_seen(second)),
+                                 sorted((f, "cache") for f in files), scene)
+                self.assertEqual(second.of_type("media-dropped"), [], scene)
+                gets = [e for e in second.of_type("request")
+                        if e["method"] == "GET" and "Viewer.json" not in e["url"]]
+                self.assertEqual(gets, [], "a verified visit downloads nothing")
+                checks = [e for e in second.of_type("request") if "beginDownloadData" in e["url"]]
+                self.assertTrue(checks and all(e["status"] == 200 for e in checks), second.events)
+        stored = os.path.join(ARGS.data, "storage", "orvana-lab", "UserData", SCENE_AUTHOR,
+                              "Gunung Berapi", "video-161.mp4")
+        self.assertEqual(open(self.media_file("SavedVideos", "video-161.mp4"), "rb").read(),
+                         open(stored, "rb").read())
+
+    def test_broken_cache_check_downloads_everything_again(self):
+        scene = "Gunung Berapi"
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            token = sign_in(backend.url)
+            self.assert_status(self.viewer(LOAD_SCRIPT, backend.url, media_prefs(scene, token)))
+        with e2e.Backend(ARGS.backend, ARGS.data,
+                         faults=["function:beginDownloadData=status:503"]) as backend:
+            token = sign_in(backend.url)
+            run = self.viewer(LOAD_SCRIPT, backend.url, media_prefs(scene, token))
+        self.assert_status(run)
+        self.assertEqual(sorted(media_seen(run)),
+                         sorted((f, "download") for f in MEDIA_SCENES[scene][1]))
+        for category in ("Recorded Audio Error", "Uploaded Video Loading Error"):
+            event = run.first("analytics", category=category)
+            self.assertIsNotNone(event, run.events)
+            self.assertEqual(event["name"], "Http Error")
+
+    def test_cut_video_download_keeps_the_old_copy(self):
+        scene = "Gunung Berapi"
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            token = sign_in(backend.url)
+            self.assert_status(self.viewer(LOAD_SCRIPT, backend.url, media_prefs(scene, token)))
+        # A local copy the server calls "File different", fetched again through a cut transfer.
+        path = self.media_file("SavedVideos", "video-161.mp4")
+        with open(path, "ab") as f:
+            f.write(b"older version")
+        old = open(path, "rb").read()
+        with e2e.Backend(ARGS.backend, ARGS.data,
+                         faults=["storage:*video-161.mp4=stall:4096"]) as backend:
+            token = sign_in(backend.url)
+            run = self.viewer(LOAD_SCRIPT, backend.url, media_prefs(scene, token),
+                              self.config({"requestStallSeconds": 1}))
+        self.assert_status(run)
+        dropped = run.first("media-dropped", file="video-161.mp4")
+        self.assertIsNotNone(dropped, run.events)
+        self.assertEqual(dropped["kind"], "video")
+        self.assertTrue(any(e["text"].startswith("Download Uploaded Video Error : ")
+                            for e in run.of_type("log")), run.events)
+        self.assertEqual(open(path, "rb").read(), old, "the old copy survives")
+        self.assertEqual(sorted(os.listdir(os.path.dirname(path))),
+                         ["video-161.mp4", "video360-171.mp4"], "no torn file is left")
+        self.assertIsNotNone(run.first("media", file="video360-171.mp4", source="cache"))
+        self.assertIsNotNone(run.first("load-finished"))
+
     def test_same_script_gives_the_same_events(self):
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:
             first = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online"))
@@ -359,6 +473,7 @@ quit
             second = self.viewer(LOAD_SCRIPT, backend.url, scene_prefs("online"))
         self.assert_status(first)
         self.assert_status(second)
+        self.maxDiff = None
         self.assertEqual(normalized(first.events), normalized(second.events))
 
 

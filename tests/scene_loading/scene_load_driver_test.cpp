@@ -40,7 +40,8 @@ TEST_F(LoadDriverTest, OnlineLoadFetchesTheDocumentSavesItAndRunsTheChain) {
     EXPECT_TRUE(Finished());
     world.StepFrames(5);
 
-    ASSERT_EQ(env.fake->Requests().size(), 1u);
+    // The document first; the scene's media follow (their tests are the media steps').
+    ASSERT_GE(env.fake->Requests().size(), 1u);
     const engine::HttpRequest& request = *env.fake->Requests().front();
     EXPECT_EQ(request.Method(), "GET");
     EXPECT_TRUE(std::regex_match(
@@ -64,8 +65,8 @@ TEST_F(LoadDriverTest, OnlineLoadFetchesTheDocumentSavesItAndRunsTheChain) {
     EXPECT_EQ(data->LoadedSceneInfo->uid, "scn-7f3a9c");
     // The third step: 1 music + 2 x 2 objects + 7 interactions + 1 + 1 + 1 media.
     EXPECT_EQ(RadialProgressBar::Find(world)->totalObjectsNumber, 15);
-    // The last line shown is the object name translation's (the fourth step).
-    EXPECT_EQ(RadialProgressBar::Find(world)->InfoText->GetText(), "Setup");
+    // The information line names the last file the media steps fetched.
+    EXPECT_EQ(RadialProgressBar::Find(world)->InfoText->GetText(), "7_launch.mp4");
 
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(Loader()->IsFinishedSettingUp());

@@ -1,0 +1,43 @@
+#include "src/scene_loading/checksum_generator.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "engine/storage/file_io.h"
+
+namespace orvana {
+
+std::string ChecksumGenerator::GenerateBase64FromMD5(const std::string& path) {
+    const int fd = engine::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return {};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
+    bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
+    std::vector<unsigned char> buffer(std::size_t(1) << 20);
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) == 1;
+    }
+    ::close(fd);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return {};
+    unsigned char text[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    const int written = EVP_EncodeBlock(text, digest, static_cast<int>(length));
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(written));
+}
+
+}  // namespace orvana

@@ -1,0 +1,87 @@
+#include "src/scene_loading/custom_image_loading_process.h"
+
+#include <system_error>
+#include <utility>
+
+#include "engine/image/image_codec.h"
+#include "engine/storage/file_io.h"
+
+namespace orvana {
+
+const MediaKindTexts CustomImageLoadingProcess::kTexts{
+    .kind = "image",
+    .folder = "SavedImages",
+    .verifyingText = "Verifying Image Cache",
+    .offlineText = "Load Image : ",
+    .errorCategory = "Custom Image Error",
+    .checksumErrorCategory = "Custom Image error",
+    .fileNotExistName = "File Not Exist : ",
+    .downloadErrorLog = "Custom Image Load Error : ",
+    .maxBytes = std::size_t(64) << 20,
+};
+
+CustomImageLoadingProcess::CustomImageLoadingProcess(std::shared_ptr<AssetLoadData> data,
+                                                     engine::Component* executor)
+    : MediaLoadingProcess(std::move(data), executor, kTexts) {}
+
+engine::Task CustomImageLoadingProcess::Execute() {
+    if (!data_->LoadedSceneInfo)
+        co_return;
+    const std::vector<CustomImageModel> sets = data_->LoadedSceneInfo->assets.customImages;
+    SetOuterRing(static_cast<int>(sets.size()));
+    for (const CustomImageModel& model : sets) {
+        co_await DownloadCustomImage(model);
+        AddOuterProgress(1);
+        AddProgress(1);
+    }
+    co_await VerifyCache();
+}
+
+engine::Task CustomImageLoadingProcess::DownloadCustomImage(CustomImageModel model) {
+    if (!data_->DownloadedImagePaths.emplace(model.interactionID, std::vector<CustomImageData>{})
+             .second) {
+        for (const ImageModel& image : model.imageModel)
+            ReportDropped(ItemFor(image.imageName), "repeated gallery id");
+        co_return;
+    }
+    for (const ImageModel& image : model.imageModel)
+        co_await HandleEntry(ItemFor(image.imageName, model.interactionID, image.imageOrder));
+}
+
+bool CustomImageLoadingProcess::Use(const MediaItem& item, const std::string& path, std::string*) {
+    data_->DownloadedImagePaths[item.interactionId].emplace_back(item.interactionId, item.order,
+                                                                 item.fileName, path);
+    return true;
+}
+
+std::string CustomImageLoadingProcess::Install(const MediaItem& item,
+                                               const std::filesystem::path& staged,
+                                               std::string* error) {
+    engine::ReadFailure why = engine::ReadFailure::None;
+    std::optional<std::string> bytes = engine::ReadWholeFile(staged, kTexts.maxBytes, &why);
+    if (!bytes) {
+        *error = "Cannot read " + staged.string();
+        return {};
+    }
+    std::string decodeError;
+    std::optional<engine::Texture> texture = engine::ImageCodec::Decode(*bytes, &decodeError);
+    if (!texture) {
+        *error = item.fileName + ": " + decodeError;
+        return {};
+    }
+    if (std::filesystem::path(item.savePath).has_extension())
+        return MediaLoadingProcess::Install(item, staged, error);
+    const std::string path = item.savePath + ".png";
+    std::optional<std::string> png = engine::ImageCodec::EncodePng(*texture, &decodeError);
+    if (!png) {
+        *error = item.fileName + ": " + decodeError;
+        return {};
+    }
+    if (std::string writeError = engine::WriteFileAtomically(path, *png); !writeError.empty()) {
+        *error = writeError;
+        return {};
+    }
+    return path;
+}
+
+}  // namespace orvana

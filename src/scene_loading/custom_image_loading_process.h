@@ -1,0 +1,32 @@
+// Step 8 of the load: the pictures of the scene's image galleries, one local copy per file name
+// under "SavedImages", verified against the server's checksums on later visits. The pictures of
+// each gallery are handed to interaction placement in AssetLoadData::DownloadedImagePaths.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "src/scene_loading/media_loading_process.h"
+
+namespace orvana {
+
+class CustomImageLoadingProcess : public MediaLoadingProcess {
+public:
+    static const MediaKindTexts kTexts;
+
+    CustomImageLoadingProcess(std::shared_ptr<AssetLoadData> data, engine::Component* executor);
+
+    engine::Task Execute() override;
+
+private:
+    // One gallery's pictures, one after another.
+    engine::Task DownloadCustomImage(CustomImageModel model);
+
+    bool Use(const MediaItem& item, const std::string& path, std::string* reason) override;
+    // The picture must decode; a name without extension is stored as PNG under name + ".png".
+    std::string Install(const MediaItem& item, const std::filesystem::path& staged,
+                        std::string* error) override;
+};
+
+}  // namespace orvana

@@ -1,0 +1,301 @@
+// The media steps' shared flow: the three ways an entry is handled, the cache check and its
+// verdicts with their analytics events, and downloads that never leave a torn local copy.
+#include "src/scene_loading/media_loading_process.h"
+
+#include <system_error>
+#include <utility>
+
+#include "engine/net/http.h"
+#include "engine/net/url_encoding.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
+#include "engine/storage/preferences.h"
+#include "engine/storage/safe_path.h"
+#include "src/configuration/constant_strings.h"
+#include "src/configuration/prefs_key.h"
+#include "src/diagnostics/analytics_object.h"
+#include "src/localization/text_localization_manager.h"
+#include "src/logging/log_handler.h"
+#include "src/scene_loading/checksum_generator.h"
+#include "src/server_calls/cloud_function_call.h"
+#include "src/server_calls/orvana_form.h"
+
+namespace orvana {
+namespace {
+
+constexpr std::string_view kCacheCheckFunction = "beginDownloadData";
+
+std::uint64_t FileSize(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+std::vector<MediaItem>::iterator FindPending(std::vector<MediaItem>& pending,
+                                             std::string_view fileName) {
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (it->fileName == fileName)
+            return it;
+    }
+    return pending.end();
+}
+
+}  // namespace
+
+engine::Event<const MediaAvailable&>& MediaReports::Available() {
+    static engine::Event<const MediaAvailable&> event;
+    return event;
+}
+
+engine::Event<const MediaDropped&>& MediaReports::Dropped() {
+    static engine::Event<const MediaDropped&> event;
+    return event;
+}
+
+std::string MediaLoadingProcess::LocalPath(std::string_view folder, std::string_view fileName) {
+    return engine::DataDirectory::PersistentDataPath() + "/" + std::string(folder) + "/" +
+           engine::SafePathComponent(fileName);
+}
+
+std::string MediaLoadingProcess::ServerAddress(std::string_view fileName) {
+    return ConstantStrings::Current().SceneModelURL +
+           engine::PercentEncodePathSegment(
+               engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID)) +
+           "/" +
+           engine::PercentEncodePathSegment(
+               engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneName)) +
+           "/" + engine::PercentEncodePathSegment(fileName);
+}
+
+MediaLoadingProcess::MediaLoadingProcess(std::shared_ptr<AssetLoadData> data,
+                                         engine::Component* executor, const MediaKindTexts& texts)
+    : data_(std::move(data)), executor_(executor), texts_(texts) {}
+
+MediaItem MediaLoadingProcess::ItemFor(std::string_view fileName, int interactionId,
+                                       int order) const {
+    return MediaItem{std::string(fileName), LocalPath(texts_.folder, fileName),
+                     ServerAddress(fileName), interactionId, order};
+}
+
+bool MediaLoadingProcess::IsOffline() const {
+    return engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline";
+}
+
+void MediaLoadingProcess::SetInfoText(const std::string& text) const {
+    if (RadialProgressBar* progress = Progress())
+        progress->SetInfoText(text);
+}
+
+void MediaLoadingProcess::SetOuterRing(int units) const {
+    if (RadialProgressBar* progress = Progress())
+        progress->SetupOuterProgressBar(units);
+}
+
+void MediaLoadingProcess::AddOuterProgress(float units) const {
+    if (RadialProgressBar* progress = Progress())
+        progress->AddOutterProgress(units);
+}
+
+void MediaLoadingProcess::AddProgress(float units) const {
+    if (RadialProgressBar* progress = Progress())
+        progress->AddProgress(units);
+}
+
+void MediaLoadingProcess::ReportDropped(const MediaItem& item, std::string_view reason) const {
+    MediaReports::Dropped().Invoke(
+        MediaDropped{std::string(texts_.kind), item.fileName, std::string(reason)});
+}
+
+void MediaLoadingProcess::UseAndReport(const MediaItem& item, const std::string& path,
+                                       std::string_view source) {
+    std::string reason;
+    if (!Use(item, path, &reason)) {
+        ReportDropped(item, reason);
+        return;
+    }
+    MediaReports::Available().Invoke(MediaAvailable{std::string(texts_.kind), item.fileName,
+                                                    std::string(source), FileSize(path)});
+}
+
+engine::Task MediaLoadingProcess::HandleEntry(MediaItem item) {
+    if (!IsRegularFile(item.savePath)) {
+        SetInfoText(item.fileName);
+        co_await Download(std::move(item));
+        co_return;
+    }
+    if (IsOffline()) {
+        SetInfoText(TextLocalizationManager::GetTranslatedText(texts_.offlineText) + item.fileName);
+        UseAndReport(item, item.savePath, "offline");
+        co_return;
+    }
+    std::string hash = ChecksumGenerator::GenerateBase64FromMD5(item.savePath);
+    if (hash.empty()) {
+        // A copy that cannot be read cannot be verified; it is fetched again.
+        SetInfoText(item.fileName);
+        co_await Download(std::move(item));
+        co_return;
+    }
+    itemDataList.push_back(Json{{"file", item.fileName}, {"hash", std::move(hash)}});
+    pending_.push_back(std::move(item));
+}
+
+engine::Task MediaLoadingProcess::LoadEach(std::vector<MediaItem> items) {
+    SetOuterRing(static_cast<int>(items.size()));
+    for (MediaItem& item : items) {
+        co_await HandleEntry(std::move(item));
+        AddOuterProgress(1);
+        AddProgress(1);
+    }
+    co_await VerifyCache();
+}
+
+engine::Task MediaLoadingProcess::VerifyCache() {
+    if (itemDataList.empty())
+        co_return;
+    SetOuterRing(1);
+    SetInfoText(TextLocalizationManager::GetTranslatedText(texts_.verifyingText));
+    // The display catches up with the line and rings before the request goes out, so it shows
+    // them for a frame however fast the reply comes: the same content reports the same progress.
+    co_await engine::NextFrame{};
+    OrvanaForm form;
+    form.Fill("scene_uid", engine::PlayerPrefs::GetString(PrefsKey::SceneUID));
+    form.Fill("items", Json(itemDataList));
+    std::shared_ptr<CloudFunctionCall> call = CloudFunctionCall::Post(kCacheCheckFunction, form);
+    co_await call->Wait();
+    AddOuterProgress(1);
+
+    if (call->IsNetworkError() || call->IsHttpError()) {
+        AnalyticsObject::Send(texts_.errorCategory,
+                              call->IsNetworkError() ? "Network Error" : "Http Error",
+                              call->Text());
+        co_await RedownloadPending();
+        co_return;
+    }
+    if (call->IsError()) {
+        Json reply;
+        Json error;
+        if (ParseJsonText(call->Text(), reply) && reply.is_object() && reply.contains("error"))
+            error = reply["error"];
+        AnalyticsObject::Send(texts_.checksumErrorCategory, "Checksum Error", DumpJsonText(error));
+        DropPending("cache check failed");
+        co_return;
+    }
+    if (!call->IsResult()) {
+        DropPending("cache check reply unreadable");
+        co_return;
+    }
+    const auto verdicts = call->ResultAs<std::vector<ItemStatusData>>();
+    for (const ItemStatusData& verdict : verdicts) {
+        auto it = FindPending(pending_, verdict.file);
+        if (verdict.message == "File same") {
+            if (it == pending_.end())
+                continue;
+            MediaItem item = std::move(*it);
+            pending_.erase(it);
+            UseAndReport(item, item.savePath, "cache");
+        } else if (verdict.message == "File different") {
+            if (it == pending_.end())
+                continue;
+            MediaItem item = std::move(*it);
+            pending_.erase(it);
+            SetOuterRing(1);
+            SetInfoText(TextLocalizationManager::GetTranslatedText("Replacing Old Cache : ") +
+                        item.fileName);
+            co_await Download(std::move(item));
+            AddOuterProgress(1);
+        } else if (verdict.message == "File not exist") {
+            AnalyticsObject::Send(texts_.errorCategory,
+                                  std::string(texts_.fileNotExistName) + verdict.file,
+                                  call->Text());
+            if (it != pending_.end()) {
+                ReportDropped(*it, "not on the server");
+                pending_.erase(it);
+            }
+        }
+    }
+    DropPending("not verified");
+}
+
+engine::Task MediaLoadingProcess::RedownloadPending() {
+    std::vector<MediaItem> items = std::move(pending_);
+    pending_.clear();
+    for (MediaItem& item : items) {
+        if (texts_.announceEachRedownload) {
+            SetOuterRing(1);
+            SetInfoText(TextLocalizationManager::GetTranslatedText("Replacing Old Cache : ") +
+                        item.fileName);
+        }
+        co_await Download(std::move(item));
+        AddOuterProgress(1);
+    }
+}
+
+void MediaLoadingProcess::DropPending(std::string_view reason) {
+    for (const MediaItem& item : pending_)
+        ReportDropped(item, reason);
+    pending_.clear();
+}
+
+engine::Task MediaLoadingProcess::Download(MediaItem item) {
+    if (std::string folderError =
+            engine::PrepareWritableFolder(std::filesystem::path(item.savePath).parent_path());
+        !folderError.empty()) {
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + folderError + "\n");
+        ReportDropped(item, folderError);
+        co_return;
+    }
+    // The body streams into a staging file beside the copy; the request renames its own
+    // temporary file to the staging name once the transfer is whole.
+    co_await engine::NextFrame{};  // the display catches up first, as for the cache check
+    const std::filesystem::path staged = engine::TemporarySiblingPath(item.savePath, "part");
+    engine::AbortUnlessDone guard(engine::HttpRequest::Get(item.address));
+    const std::shared_ptr<engine::HttpRequest>& request = guard.Request();
+    request->DownloadToFile(staged);
+    request->SetMaxResponseBytes(texts_.maxBytes);
+    engine::Http::Send(request);
+    co_await engine::WaitFor(request);
+
+    if (request->Result() != engine::HttpResult::Success) {
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + request->Error() +
+                                     "\n");
+        std::error_code ignored;
+        std::filesystem::remove(staged, ignored);
+        ReportDropped(item, request->Error());
+        co_return;
+    }
+    std::string error;
+    const std::string path = Install(item, staged, &error);
+    std::error_code ignored;
+    std::filesystem::remove(staged, ignored);
+    if (path.empty()) {
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + error + "\n");
+        ReportDropped(item, error);
+        co_return;
+    }
+    std::string reason;
+    if (!Use(item, path, &reason)) {
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + reason + "\n");
+        ReportDropped(item, reason);
+        co_return;
+    }
+    MediaReports::Available().Invoke(MediaAvailable{std::string(texts_.kind), item.fileName,
+                                                    "download", request->BytesReceived()});
+}
+
+std::string MediaLoadingProcess::Install(const MediaItem& item, const std::filesystem::path& staged,
+                                         std::string* error) {
+    std::error_code failure;
+    std::filesystem::rename(staged, item.savePath, failure);
+    if (failure) {
+        *error = "Cannot write " + item.savePath + ": " + failure.message();
+        return {};
+    }
+    return item.savePath;
+}
+
+}  // namespace orvana

@@ -1,0 +1,136 @@
+// What the three media steps of the load (recorded audio, custom images, uploaded videos) share:
+// the cache check "beginDownloadData" and its verdicts, the local copy of each file under one
+// folder of the data directory, downloads streamed to a temporary file that is renamed into place
+// only once the file is whole and usable, and the reports of what each file became.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/handle.h"
+#include "engine/core/task.h"
+#include "src/records/json_serializable.h"
+#include "src/scene_loading/asset_load_data.h"
+#include "src/scene_loading/process.h"
+
+namespace orvana {
+
+// One verdict of the cache check.
+struct ItemStatusData : JSONSerializeable<ItemStatusData> {
+    std::string file;
+    std::string hash;
+    std::string message;  // "File same", "File different" or "File not exist"
+    static constexpr auto Fields() {
+        return std::make_tuple(Field("file", &ItemStatusData::file),
+                               Field("hash", &ItemStatusData::hash),
+                               Field("message", &ItemStatusData::message));
+    }
+};
+
+// A media file made available to the scene, or left out; raised for every file of every load
+// (the headless driver reports them).
+struct MediaAvailable {
+    std::string kind;    // "image", "audio" or "video"
+    std::string file;    // the document's file name
+    std::string source;  // "download", "cache" (verified) or "offline"
+    std::uint64_t bytes = 0;
+};
+struct MediaDropped {
+    std::string kind;
+    std::string file;
+    std::string reason;
+};
+
+class MediaReports {
+public:
+    static engine::Event<const MediaAvailable&>& Available();
+    static engine::Event<const MediaDropped&>& Dropped();
+};
+
+// The texts and limits that tell one media step from the others.
+struct MediaKindTexts {
+    std::string_view kind;                   // as reported: "image", "audio", "video"
+    std::string_view folder;                 // under the persistent data directory
+    std::string_view verifyingText;          // information line of the cache check (translated)
+    std::string_view offlineText;            // information line before a file name (translated)
+    std::string_view errorCategory;          // analytics category of network, HTTP, missing files
+    std::string_view checksumErrorCategory;  // analytics category of an error reply
+    std::string_view fileNotExistName;       // analytics parameter before the file name
+    std::string_view downloadErrorLog;       // log file line before the error text
+    std::size_t maxBytes;                    // larger downloads are refused
+    // After a failed check, each re-download sets the outer ring to 1 and shows its file name.
+    bool announceEachRedownload = true;
+};
+
+// One file of the document on its way onto the device.
+struct MediaItem {
+    std::string fileName;  // as the document names it
+    std::string savePath;  // the local copy
+    std::string address;   // on the storage server
+    int interactionId = 0;
+    int order = 0;
+};
+
+class MediaLoadingProcess : public IProcess {
+public:
+    // persistent data directory + "/" + folder + "/" + the name as one safe path component.
+    static std::string LocalPath(std::string_view folder, std::string_view fileName);
+    // storage base + "orvana-lab/UserData/" + author + "/" + scene + "/" + file, each name one
+    // encoded path segment; author and scene are the chosen scene's preferences.
+    static std::string ServerAddress(std::string_view fileName);
+
+    const std::vector<Json>& ItemDataList() const { return itemDataList; }
+
+protected:
+    MediaLoadingProcess(std::shared_ptr<AssetLoadData> data, engine::Component* executor,
+                        const MediaKindTexts& texts);
+
+    MediaItem ItemFor(std::string_view fileName, int interactionId = 0, int order = 0) const;
+    bool IsOffline() const;
+    RadialProgressBar* Progress() const { return data_->ProgressBar.Get(); }
+    void SetInfoText(const std::string& text) const;
+    void SetOuterRing(int units) const;
+    void AddOuterProgress(float units) const;
+    void AddProgress(float units) const;
+
+    // No local copy: download it. A local copy offline: use it. Online: check it with the
+    // server at the end of the step.
+    engine::Task HandleEntry(MediaItem item);
+    // One file per entry of the document's list: each handled and reported as one unit, then
+    // the cache check.
+    engine::Task LoadEach(std::vector<MediaItem> items);
+    // Sends the cache check of every local copy waiting for a verdict and acts on the verdicts.
+    engine::Task VerifyCache();
+    // Downloads the item next to its local copy; only a whole, usable file replaces it.
+    engine::Task Download(MediaItem item);
+
+    // Makes a local copy available to the scene; false (with `reason`) when it cannot be used.
+    virtual bool Use(const MediaItem& item, const std::string& path, std::string* reason) = 0;
+    // Moves a complete download from `staged` into place; returns the final path, or an empty
+    // one with `error` when the file cannot be used (the old copy then stays).
+    virtual std::string Install(const MediaItem& item, const std::filesystem::path& staged,
+                                std::string* error);
+
+    void ReportDropped(const MediaItem& item, std::string_view reason) const;
+
+    std::shared_ptr<AssetLoadData> data_;
+    engine::Handle<engine::Component> executor_;
+    MediaKindTexts texts_;
+    // Cache check items {"file", "hash"} and the local copies that wait for their verdicts.
+    std::vector<Json> itemDataList;
+    std::vector<MediaItem> pending_;
+
+private:
+    void UseAndReport(const MediaItem& item, const std::string& path, std::string_view source);
+    engine::Task RedownloadPending();
+    void DropPending(std::string_view reason);
+};
+
+}  // namespace orvana
