@@ -411,9 +411,11 @@ quit
                 self.assertEqual(sorted(media_seen(second)),
                                  sorted((f, "cache") for f in files), scene)
                 self.assertEqual(second.of_type("media-dropped"), [], scene)
+                # Each run reads the archive manifest once; the media are what must not come again.
                 gets = [e for e in second.of_type("request")
-                        if e["method"] == "GET" and "Viewer.json" not in e["url"]]
-                self.assertEqual(gets, [], "a verified visit downloads nothing")
+                        if e["method"] == "GET" and "Viewer.json" not in e["url"]
+                        and not e["url"].endswith("/AssetBundles/v1/Android/Android")]
+                self.assertEqual(gets, [], "a verified visit downloads no media")
                 checks = [e for e in second.of_type("request") if "beginDownloadData" in e["url"]]
                 self.assertTrue(checks and all(e["status"] == 200 for e in checks), second.events)
         stored = os.path.join(ARGS.data, "storage", "orvana-lab", "UserData", SCENE_AUTHOR,
