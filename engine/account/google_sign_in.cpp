@@ -23,32 +23,6 @@ std::string RandomBytes(std::size_t count) {
     return bytes;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out.push_back(' ');
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 std::string Text(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -117,9 +91,10 @@ std::string QueryValue(std::string_view query, std::string_view key) {
         const std::size_t amp = query.find('&');
         std::string_view pair = query.substr(0, amp);
         const std::size_t eq = pair.find('=');
-        if (PercentDecode(pair.substr(0, eq)) == key)
-            return eq == std::string_view::npos ? std::string()
-                                                : PercentDecode(pair.substr(eq + 1));
+        if (engine::PercentDecodeQueryValue(pair.substr(0, eq)) == key)
+            return eq == std::string_view::npos
+                       ? std::string()
+                       : engine::PercentDecodeQueryValue(pair.substr(eq + 1)).value_or("");
         if (amp == std::string_view::npos)
             break;
         query.remove_prefix(amp + 1);

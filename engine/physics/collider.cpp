@@ -22,30 +22,30 @@ void Collider::OnDisable() {
         physics_->Remove(*this);
 }
 
-Collider::ShapeSpec BoxCollider::Spec() const {
-    ShapeSpec spec;
-    spec.kind = ShapeSpec::Kind::Box;
-    spec.center = center;
-    spec.size = size;
-    return spec;
+Collider::ShapeDesc BoxCollider::Spec() const {
+    ShapeDesc desc;
+    desc.kind = ShapeDesc::Kind::Box;
+    desc.center = center;
+    desc.size = size;
+    return desc;
 }
 
-Collider::ShapeSpec SphereCollider::Spec() const {
-    ShapeSpec spec;
-    spec.kind = ShapeSpec::Kind::Sphere;
-    spec.center = center;
-    spec.radius = radius;
-    return spec;
+Collider::ShapeDesc SphereCollider::Spec() const {
+    ShapeDesc desc;
+    desc.kind = ShapeDesc::Kind::Sphere;
+    desc.center = center;
+    desc.radius = radius;
+    return desc;
 }
 
-Collider::ShapeSpec CapsuleCollider::Spec() const {
-    ShapeSpec spec;
-    spec.kind = ShapeSpec::Kind::Capsule;
-    spec.center = center;
-    spec.radius = radius;
-    spec.height = height;
-    spec.direction = direction;
-    return spec;
+Collider::ShapeDesc CapsuleCollider::Spec() const {
+    ShapeDesc desc;
+    desc.kind = ShapeDesc::Kind::Capsule;
+    desc.center = center;
+    desc.radius = radius;
+    desc.height = height;
+    desc.direction = direction;
+    return desc;
 }
 
 void MeshCollider::Awake() {
@@ -55,12 +55,12 @@ void MeshCollider::Awake() {
         sharedMesh = filter->sharedMesh;
 }
 
-Collider::ShapeSpec MeshCollider::Spec() const {
-    ShapeSpec spec;
-    spec.kind = ShapeSpec::Kind::Mesh;
-    spec.mesh = sharedMesh.get();
-    spec.convex = convex;
-    return spec;
+Collider::ShapeDesc MeshCollider::Spec() const {
+    ShapeDesc desc;
+    desc.kind = ShapeDesc::Kind::Mesh;
+    desc.mesh = sharedMesh.get();
+    desc.convex = convex;
+    return desc;
 }
 
 }  // namespace engine

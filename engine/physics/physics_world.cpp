@@ -158,7 +158,7 @@ struct ColliderBody {
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<MeshShapeData> mesh;  // set for mesh colliders
-    Collider::ShapeSpec spec;
+    Collider::ShapeDesc desc;
     Pose pose;
     Vector3 meshScale{1, 1, 1};  // the scale baked into a mesh shape
     bool built = false;
@@ -224,28 +224,28 @@ struct PhysicsWorld::Impl {
     // Makes the collider's own shape for its settings and scale; none when nothing can be hit.
     void BuildShape(ColliderBody& body) {
         ReleaseShape(body);
-        const Collider::ShapeSpec& spec = body.spec;
+        const Collider::ShapeDesc& desc = body.desc;
         Vector3 scale = glm::abs(body.pose.scale);
-        using Kind = Collider::ShapeSpec::Kind;
-        switch (spec.kind) {
+        using Kind = Collider::ShapeDesc::Kind;
+        switch (desc.kind) {
             case Kind::Box: {
-                Vector3 half = glm::max(glm::abs(spec.size * scale) * 0.5f, Vector3(kMinExtent));
+                Vector3 half = glm::max(glm::abs(desc.size * scale) * 0.5f, Vector3(kMinExtent));
                 if (Usable(half))
                     body.shape = std::make_unique<btBoxShape>(ToBullet(half));
                 break;
             }
             case Kind::Sphere: {
-                float r = std::max(std::fabs(spec.radius) * std::max({scale.x, scale.y, scale.z}),
+                float r = std::max(std::fabs(desc.radius) * std::max({scale.x, scale.y, scale.z}),
                                    kMinExtent);
                 if (Usable(r))
                     body.shape = std::make_unique<btSphereShape>(r);
                 break;
             }
             case Kind::Capsule: {
-                int axis = std::clamp(spec.direction, 0, 2);
+                int axis = std::clamp(desc.direction, 0, 2);
                 float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-                float r = std::max(std::fabs(spec.radius) * across, kMinExtent);
-                float cylinder = std::max(std::fabs(spec.height) * scale[axis] - 2 * r, 0.0f);
+                float r = std::max(std::fabs(desc.radius) * across, kMinExtent);
+                float cylinder = std::max(std::fabs(desc.height) * scale[axis] - 2 * r, 0.0f);
                 if (!Usable(r) || !Usable(cylinder))
                     break;
                 if (axis == 0)
@@ -271,7 +271,7 @@ struct PhysicsWorld::Impl {
         body.mesh = MeshData(meshCollider->sharedMesh);
         const Vector3& s = body.pose.scale;
         body.meshScale = {AtLeastMinimum(s.x), AtLeastMinimum(s.y), AtLeastMinimum(s.z)};
-        if (body.spec.convex) {
+        if (body.desc.convex) {
             body.shape = ScaledHull(body.mesh->Hull(), body.meshScale);
         } else if (btBvhTriangleMeshShape* tree = body.mesh->Tree()) {
             body.shape =
@@ -305,8 +305,8 @@ struct PhysicsWorld::Impl {
     // Brings one collider up to date with its object; cheap when nothing changed.
     void Sync(ColliderBody& body) {
         Pose pose = WorldPose(body.collider->GetTransform());
-        Collider::ShapeSpec spec = body.collider->Spec();
-        bool reshape = !body.built || spec != body.spec || pose.scale != body.pose.scale;
+        Collider::ShapeDesc desc = body.collider->Spec();
+        bool reshape = !body.built || desc != body.desc || pose.scale != body.pose.scale;
         bool moved = pose.position != body.pose.position || pose.rotation != body.pose.rotation;
         if (!reshape && !moved)
             return;
@@ -314,7 +314,7 @@ struct PhysicsWorld::Impl {
         body.pose = pose;
         if (reshape) {
             RemoveFromWorld(body);
-            body.spec = spec;
+            body.desc = desc;
             body.built = true;
             if (usable)
                 BuildShape(body);
@@ -325,7 +325,7 @@ struct PhysicsWorld::Impl {
             RemoveFromWorld(body);
             return;
         }
-        Vector3 offset = pose.rotation * (spec.center * pose.scale);
+        Vector3 offset = pose.rotation * (desc.center * pose.scale);
         btTransform placed;
         placed.setOrigin(ToBullet(pose.position + offset));
         placed.setRotation(
@@ -364,7 +364,7 @@ struct FilteredRay : btCollisionWorld::RayResultCallback {
             (!triggers_ && collider->isTrigger)) {
             return false;
         }
-        bool exactCast = body.spec.kind != Collider::ShapeSpec::Kind::Box;
+        bool exactCast = body.desc.kind != Collider::ShapeDesc::Kind::Box;
         const_cast<FilteredRay*>(this)->m_flags =
             exactCast ? unsigned{btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest} : 0u;
         return true;
@@ -555,16 +555,16 @@ RaycastHit MakeHit(const FilteredRay::Found& found, const Segment& segment) {
     hit.point = segment.origin + segment.direction * hit.distance;
     Vector3 normal = FromBullet(found.normal);
     const btTransform& placed = body.object.getWorldTransform();
-    using Kind = Collider::ShapeSpec::Kind;
-    if (body.spec.kind == Kind::Mesh && !body.spec.convex && found.triangle >= 0) {
+    using Kind = Collider::ShapeDesc::Kind;
+    if (body.desc.kind == Kind::Mesh && !body.desc.convex && found.triangle >= 0) {
         // Bullet's normal for a scaled mesh ignores the scale; take the scaled triangle's.
         normal = body.pose.rotation * body.mesh->Normal(found.triangle, body.meshScale);
         if (glm::dot(normal, segment.direction) > 0)
             normal = -normal;
-    } else if (body.spec.kind == Kind::Sphere) {
+    } else if (body.desc.kind == Kind::Sphere) {
         // Exact from the hit point; the cast's own normal is only close.
         normal = hit.point - FromBullet(placed.getOrigin());
-    } else if (body.spec.kind == Kind::Capsule) {
+    } else if (body.desc.kind == Kind::Capsule) {
         const auto& capsule = static_cast<const btCapsuleShape&>(*body.shape);
         Vector3 axis = FromBullet(placed.getBasis().getColumn(capsule.getUpAxis()));
         Vector3 centre = FromBullet(placed.getOrigin());

@@ -1,6 +1,8 @@
 // Reading and checking shared links.
 #include "src/browsing/shared_link.h"
 
+#include "engine/net/url_encoding.h"
+
 #include <map>
 #include <utility>
 
@@ -11,36 +13,6 @@ namespace {
 
 constexpr std::string_view kScheme = "orvana-lab://scene?";
 constexpr std::size_t kMaxValueBytes = 200;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> Decode(std::string_view value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '+') {
-            out += ' ';
-        } else if (value[i] == '%') {
-            if (i + 2 >= value.size())
-                return std::nullopt;
-            const int hi = HexValue(value[i + 1]), lo = HexValue(value[i + 2]);
-            if (hi < 0 || lo < 0)
-                return std::nullopt;
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += value[i];
-        }
-    }
-    return out;
-}
 
 bool HasControlCharacter(std::string_view text) {
     for (unsigned char c : text) {
@@ -71,8 +43,8 @@ std::optional<SharedLink> ParseSharedLink(std::string_view link, std::string* wh
         const std::size_t eq = pair.find('=');
         if (eq == std::string_view::npos)
             continue;
-        auto key = Decode(pair.substr(0, eq));
-        auto value = Decode(pair.substr(eq + 1));
+        auto key = engine::PercentDecodeQueryValue(pair.substr(0, eq));
+        auto value = engine::PercentDecodeQueryValue(pair.substr(eq + 1));
         if (!key || !value)
             return refuse("a malformed escape");
         values[*key] = *value;
