@@ -12,16 +12,23 @@ namespace orvana {
 
 double NetworkConnectionInfo::GetDownloadSpeed(const std::shared_ptr<engine::HttpRequest>& uwr,
                                                double frameSeconds) {
+    return Count(uwr, uwr ? uwr->BytesReceived() : 0, frameSeconds);
+}
+
+double NetworkConnectionInfo::GetDownloadSpeed(const std::shared_ptr<engine::ArchiveRequest>& uwr,
+                                               double frameSeconds) {
+    return Count(uwr, uwr ? uwr->BytesReceived() : 0, frameSeconds);
+}
+
+double NetworkConnectionInfo::Count(std::shared_ptr<const void> uwr, std::uint64_t received,
+                                    double frameSeconds) {
     if (uwr && uwr_.lock() != uwr) {
         uwr_ = uwr;
         lastDataSize = 0;
     }
-    if (uwr) {
-        const auto received = static_cast<std::int64_t>(uwr->BytesReceived());
-        if (received > lastDataSize) {
-            totalDownloadedData += static_cast<std::uint64_t>(received - lastDataSize);
-            lastDataSize = received;
-        }
+    if (uwr && static_cast<std::int64_t>(received) > lastDataSize) {
+        totalDownloadedData += received - static_cast<std::uint64_t>(lastDataSize);
+        lastDataSize = static_cast<std::int64_t>(received);
     }
     timer += static_cast<float>(frameSeconds);
     return timer > 0 ? static_cast<double>(totalDownloadedData) / timer : 0;

@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/net/http_request.h"
+#include "engine/storage/archive_cache.h"
 #include "engine/ui/ui.h"
 
 namespace orvana {
@@ -25,11 +26,16 @@ public:
     // Counts the new bytes of `uwr` (a new request starts from 0) and the frame's duration;
     // returns the average over every download of this meter's life, bytes per second.
     double GetDownloadSpeed(const std::shared_ptr<engine::HttpRequest>& uwr, double frameSeconds);
+    // The same for an archive download of the engine's archive cache.
+    double GetDownloadSpeed(const std::shared_ptr<engine::ArchiveRequest>& uwr,
+                            double frameSeconds);
     // The length of `data` divided by `elapsedTime`, rounded to 2 decimals.
     static double GetDownloadSpeed(std::string_view data, double elapsedTime);
 
 private:
-    std::weak_ptr<engine::HttpRequest> uwr_;
+    double Count(std::shared_ptr<const void> uwr, std::uint64_t received, double frameSeconds);
+
+    std::weak_ptr<const void> uwr_;
 };
 
 class NetworkConnectionInfoUI : public engine::Component {

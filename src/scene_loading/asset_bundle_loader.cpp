@@ -157,7 +157,7 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
         if (RadialProgressBar* bar = _progressBar.Get())
             bar->SetOutterProgress(static_cast<float>(std::floor(request->Progress())));
         if (measureDownloadSpeed) {
-            if (double speed = measureDownloadSpeed(*request); speed != 0)
+            if (double speed = measureDownloadSpeed(request); speed != 0)
                 ShowSpeed(speed);
         }
         // A frame without a new byte counts as stalled; any byte that arrives resets the count.

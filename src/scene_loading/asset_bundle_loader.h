@@ -53,7 +53,7 @@ public:
     float _timeoutDuration = 30;  // seconds a download may go without receiving a byte
 
     // The download speed meter and its display; unset hooks show nothing.
-    std::function<double(const engine::ArchiveRequest&)> measureDownloadSpeed;
+    std::function<double(const std::shared_ptr<engine::ArchiveRequest>&)> measureDownloadSpeed;
     std::function<void(double)> showDownloadSpeed;
 
     // --- state

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "src/account/network_connection_info.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/scene_loading/asset_bundle_loader.h"
@@ -49,6 +51,19 @@ void ComposeScenePlacement(engine::World& world, const ViewerScreen& screen,
     archives->AssetBundleUrl = ConstantStrings::Current().AssetBundleURL;
     archives->archiveBuildFolder = ViewerSettings::Current().archiveBuildFolder;
     archives->_timeoutDuration = static_cast<float>(ViewerSettings::Current().archiveStallSeconds);
+    // One speed meter per loader; its display is found by name when a speed is first shown.
+    auto meter = std::make_shared<NetworkConnectionInfo>();
+    archives->measureDownloadSpeed = [meter, &world](const auto& request) {
+        return meter->GetDownloadSpeed(request, world.GetClock().DeltaTime());
+    };
+    auto display = std::make_shared<engine::Handle<NetworkConnectionInfoUI>>();
+    archives->showDownloadSpeed = [display, &world](double speed) {
+        if (!display->Get())
+            if (engine::GameObject* object = world.Find(NetworkConnectionInfoUI::kObjectName))
+                *display = object->GetComponent<NetworkConnectionInfoUI>();
+        if (NetworkConnectionInfoUI* ui = display->Get())
+            ui->UpdateDownloadSpeedText(speed);
+    };
 
     engine::GameObject* sphere =
         world.CreateGameObject(std::string(ViewerObjectNames::GallerySphere));

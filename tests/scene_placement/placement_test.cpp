@@ -2,12 +2,15 @@
 // archives fetched once, offline from the saved table, stalls, missing archives and manifests.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/animation/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/layer_mask.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material_resources.h"
 #include "engine/render/renderer.h"
+#include "src/account/network_connection_info.h"
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/orvana_state_manager.h"
@@ -133,6 +136,34 @@ TEST_F(PlacementTest, OnlyFramesWithoutBytesCountAsStalled) {
     ASSERT_TRUE(Load(false, 4000));
     EXPECT_EQ(env.dialogs->Current(), nullptr);
     EXPECT_EQ(PlacedObjects(world).size(), 1u);
+}
+
+// The loader's meter feeds the display found by name: its text follows the average speed while
+// an archive downloads, and the timed-out download leaves it at 0.
+TEST_F(PlacementTest, TheSpeedDisplayFollowsAnArchiveDownload) {
+    ReplyWith("models/planets/earth", [](const std::string& bytes) {
+        return engine::FakeReply::Ok(bytes).ChunkBytes(64).StallAfterBytes(bytes.size() / 2);
+    });
+    Serve(Document({{"objects", {Earth()}}}));
+    LoadTestEnvironment::ChooseScene("Lesson", "teacher", false);
+    world.LoadScene("SceneLoader");
+    world.StepFrames(1);
+    auto* ui = world.CreateGameObject(std::string(NetworkConnectionInfoUI::kObjectName))
+                   ->AddComponent<NetworkConnectionInfoUI>();
+    ui->downloadSpeedText = world.CreateGameObject("Speed")->AddComponent<engine::Text>();
+    std::set<std::string> texts;
+    ASSERT_TRUE(world.StepUntil(
+        [&] {
+            if (!ui->downloadSpeedText->GetText().empty())
+                texts.insert(ui->downloadSpeedText->GetText());
+            return env.dialogs->Current() != nullptr;
+        },
+        4000));
+    // While bytes arrive the average rises; once they stop it falls, a new text each second.
+    EXPECT_GE(texts.size(), 3u);
+    for (const std::string& text : texts)
+        EXPECT_NE(text.find("/sec"), std::string::npos) << text;
+    EXPECT_EQ(ui->downloadSpeed, 0);  // the time-out shows 0
 }
 
 TEST_F(PlacementTest, AStalledDownloadTimesOutAndReturnsToTheGallery) {
