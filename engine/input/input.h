@@ -43,6 +43,8 @@ public:
     void SetAcceleration(const Vector3& acceleration) { acceleration_ = acceleration; }
     // A swipe the platform's detector recognised; it is this frame's after the next BeginFrame.
     void ReportSwipe(SwipeDirection direction) { swipes_next_.insert(direction); }
+    // The mouse or touch pointer in screen pixels from the bottom-left corner.
+    void SetPointerPosition(const Vector2& position) { pointer_position_ = position; }
     void SetScreenSize(int width, int height) {
         screen_width_ = width;
         screen_height_ = height;
@@ -76,6 +78,7 @@ public:
     float GyroscopeUpdateInterval() const { return gyro_interval_; }
     void EnableCompass(bool enabled) { compass_enabled_ = enabled && compass_supported_; }
     bool CompassEnabled() const { return compass_enabled_; }
+    const Vector2& PointerPosition() const { return pointer_position_; }
     int ScreenWidth() const { return screen_width_; }
     int ScreenHeight() const { return screen_height_; }
 
@@ -91,7 +94,7 @@ private:
     std::vector<Touch> touches_next_;
     std::vector<Touch> touches_;
     bool gyro_available_ = false;
-    Quaternion gyro_attitude_{1, 0, 0, 0};
+    Quaternion gyro_attitude_{0, 0, 0, 0};  // zero: no gyroscope
     Vector3 gyro_rate_{0, 0, 0};
     bool gyro_supported_ = false;
     bool accelerometer_supported_ = false;
@@ -102,6 +105,7 @@ private:
     std::set<SwipeDirection> swipes_next_;
     std::set<SwipeDirection> swipes_;
     Vector3 acceleration_{0, -1, 0};
+    Vector2 pointer_position_{0, 0};
     int screen_width_ = 1920;
     int screen_height_ = 1080;
 };
