@@ -161,8 +161,6 @@ bool InputMapping::Handle(const SDL_Event& event) {
             if (name == "tab" && (event.key.keysym.mod & KMOD_SHIFT))
                 name = "shift+tab";
             input_.PressKey(name);
-            if (name == "escape")
-                input_.PressKey("back");
             return false;
         }
         case SDL_CONTROLLERBUTTONDOWN:
