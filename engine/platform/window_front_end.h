@@ -55,6 +55,8 @@ public:
     // The last presented frame as a PNG file; false with `error` on failure.
     bool SaveScreenshot(const std::string& file, std::string* error) const;
 
+    // The last presented frame (kept only with keepLastFrame).
+    const Texture& LastFrame() const { return last_frame_; }
     const FrameTimes& LastFrameTimes() const { return times_; }
     InputMapping& Mapping() { return mapping_; }
 
