@@ -40,10 +40,24 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
   STATUS=$?
 fi
+# The window under a private X server, when there is one: its last frame is kept.
+WINDOW_SHOT="$BUILD/demo-window.png"
+WINDOW="skipped (no xvfb-run)"
+if [ "$STATUS" -eq 0 ] && command -v xvfb-run >/dev/null; then
+  echo "demo: the window (gyroscope window, then the headset view)"
+  if LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
+      "$BUILD/app/orvana-viewer" --data-dir "$WORK/viewer" --backend "$URL" --fixed-step --mute \
+      --window-size 640x360 --script "$ROOT/data/sample/demo-window.script" \
+      --screenshot "$WINDOW_SHOT" >"$WORK/window.txt" 2>&1; then
+    WINDOW="last frame in $WINDOW_SHOT"
+  else
+    WINDOW="failed (see the transcript above)"; cat "$WORK/window.txt"; STATUS=1
+  fi
+fi
 set -e
 cat "$WORK/first.jsonl" "$WORK/events.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
-python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
+python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WINDOW" <<'PY'
 import json, sys
 events = [json.loads(l) for l in open(sys.argv[1]) if l.strip()] if sys.argv[1] else []
 try:
@@ -70,6 +84,7 @@ print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
+print("  window           : %s" % sys.argv[4])
 print("  viewer exit      : %s" % sys.argv[3])
 PY
 exit "$STATUS"
