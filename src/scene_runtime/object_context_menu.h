@@ -11,13 +11,14 @@
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
+#include "src/scene_runtime/raycast_based_selector.h"
 
 namespace orvana {
 
 class OrvanaObject;
 class OrvanaObjectTranslateManager;
 
-class ObjectContextUISelectorResponse : public engine::Component {
+class ObjectContextUISelectorResponse : public engine::Component, public ISelectionResponse {
 public:
     static constexpr float kMenuDepth = 5;        // units in front of the camera
     static constexpr float kFadeSpeed = 4;        // alpha per second
@@ -37,9 +38,9 @@ public:
     // Finds the name translator, builds the options and fades the menu out.
     void Awake() override;
 
-    void OnSelect(engine::Transform* selection);
-    void OnDeselect(engine::Transform* selection);
-    void Enable(bool enabled) { isEnabled = enabled; }
+    void OnSelect(engine::Transform* selection) override;
+    void OnDeselect(engine::Transform* selection) override;
+    void Enable(bool enabled) override { isEnabled = enabled; }
     // Fades the menu in or out; a later fade replaces a running one.
     void SetActiveUI(bool active);
 

@@ -12,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/services/vr_device.h"
 #include "src/scene_runtime/orvana_object.h"
+#include "src/scene_runtime/raycast_based_selector.h"
 
 namespace orvana {
 namespace {
@@ -106,8 +107,9 @@ engine::Transform* ViewTransform(engine::World& world) {
 }
 
 bool PointerRestsOnUI(engine::World& world) {
-    (void)world;
-    return false;
+    engine::GameObject* player = world.FindWithTag("Player");
+    auto* selector = player ? player->GetComponent<RaycastBasedSelector>() : nullptr;
+    return selector && selector->UIBlockRaycast;
 }
 
 // ---- pick up
