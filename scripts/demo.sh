@@ -40,8 +40,14 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
   STATUS=$?
 fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: object handling (a planet picked up and put back, the microscope exploded)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-objects.script" --events "$WORK/objects.jsonl"
+  STATUS=$?
+fi
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
 import json, sys
@@ -68,6 +74,7 @@ music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "sil
          for e in events if e.get("type") == "music"]
 print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
+print("  objects handled  : " + (", ".join("%s %s" % (e["name"], e["action"]) for e in events if e.get("type") == "object") or "none"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  viewer exit      : %s" % sys.argv[3])
