@@ -29,6 +29,8 @@ public:
     std::string ResultJson;
 
     void LoadItem();
+    // Stops a running load, if any.
+    void StopLoadItem() { StopTask(load_); }
     bool IsLoading() const { return IsTaskRunning(load_); }
 
 protected:

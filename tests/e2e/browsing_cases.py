@@ -42,7 +42,7 @@ class Browsing(unittest.TestCase):
 
     def run_gallery(self, backend, script, mode="online", extra=(), screen="Gallery New"):
         token, uid = sign_in(backend.url, RINA_SUB)
-        prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": mode,
+        prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": mode, "IsLoggedIn": 1,
                  "CurrentSceneLoader": "SceneLoaderNonGyro"}
         run = e2e.run_viewer(ARGS.viewer, 'open "%s"\n' % screen + script, self.data_dir,
                              backend.url, prefs, extra=extra)
