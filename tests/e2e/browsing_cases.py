@@ -143,6 +143,37 @@ quit
         self.assertTrue(any("/Latihan%20008/Viewer.json?p=" in e["url"]
                             for e in run.of_type("request")))
 
+    def test_headset_and_360_entries_wait_until_the_phone_is_turned(self):
+        script = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+keypad 004711
+confirm
+until tile "Klub Sains" within 10
+tap-tile "Klub Sains"
+until tile "Siklus Air" within 10
+tap-tile "Siklus Air"
+until panel scene-preview within 5
+click "Gallery Canvas/Scene Preview/%s Mode Button"
+click "Gallery Canvas/Scene Preview/Enter Button"
+until panel %s within 5
+frames 30
+expect-not screen SceneLoader
+tilt landscape
+until screen SceneLoader within 5
+pref get CurrentSceneLoader
+pref get CurrentLoadedVRDevice
+quit
+"""
+        for mode, panel, loader, device in [("VR", "headset-instruction", "VRSceneLoader", "cardboard"),
+                                            ("360", "360-instruction", "SceneLoader360", "")]:
+            with self.subTest(mode=mode), e2e.Backend(ARGS.backend, ARGS.data) as backend:
+                run = self.run_gallery(backend, script % (mode, panel))
+                prefs = {e["key"]: e["value"] for e in run.of_type("pref")}
+                self.assertEqual(prefs, {"CurrentSceneLoader": loader,
+                                         "CurrentLoadedVRDevice": device})
+            e2e.remove_dir(self.data_dir)
+            self.data_dir = e2e.fresh_dir("orvana-e2e-browsing-")
+
     def test_an_offline_start_shows_the_cached_lists(self):
         join = """
 until list "\\"kind\\":\\"classrooms\\"" within 10
