@@ -14,6 +14,7 @@
 #include "src/account/check_firebase.h"
 #include "src/account/google_state_controller.h"
 #include "src/account/in_app_notification_ui.h"
+#include "src/account/login_google.h"
 #include "src/account/notification_receiver.h"
 #include "src/account/server_status_downloader.h"
 #include "src/account/should_login.h"
@@ -369,9 +370,26 @@ GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists
     return controller;
 }
 
+void ComposeLoginGoogleScreen(engine::World& world) {
+    ComposeCommon(world);
+    engine::GameObject* canvas = world.CreateGameObject("Login Google Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    engine::Text* log = Label(world, "Log Text", *canvas, "");
+    auto* login = log->GetGameObject().AddComponent<LoginGoogle>();
+    login->textMesh = log;
+    login->webClientId = ViewerSettings::Current().googleClientId;
+    engine::Handle<LoginGoogle> self(login);
+    AddButton(world, DashboardObjectNames::SignInButton, *canvas)->onClick.AddListener([self] {
+        if (self)
+            self->SignIn();
+    });
+}
+
 void RegisterAccountScreens(engine::World& world) {
     world.RegisterScreen(std::string(kBootScreen), ComposeBootScreen);
     world.RegisterScreen("Dashboard", ComposeDashboardScreen);
+    world.RegisterScreen(std::string(kLoginGoogleScreen), ComposeLoginGoogleScreen);
     // The gallery's list loads wait while the refresher fetches a token.
     TokenRefreshGate::SetProbe([] {
         TokenRefresher* refresher = TokenRefresher::Instance();

@@ -29,7 +29,11 @@ struct DashboardObjectNames {
 // The name of the first screen the viewer opens.
 inline constexpr std::string_view kBootScreen = "Boot";
 
+// The diagnostic sign-in screen: the log mirrored on screen and a bare sign-in button.
+inline constexpr std::string_view kLoginGoogleScreen = "Login Google";
+
 void ComposeBootScreen(engine::World& world);
+void ComposeLoginGoogleScreen(engine::World& world);
 void ComposeDashboardScreen(engine::World& world);
 // The session objects of the gallery: the token refresher, the session controller with the
 // profile panel and its sign-out and refresh buttons, the expired-session and network panels
@@ -38,8 +42,8 @@ void ComposeDashboardScreen(engine::World& world);
 // canvas is its middle panel.
 GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists);
 
-// Registers "Boot" and "Dashboard", and a gallery of session objects only when no other
-// composer registered "Gallery".
+// Registers "Boot", "Dashboard" and "Login Google", and a gallery of session objects only when no
+// other composer registered "Gallery".
 void RegisterAccountScreens(engine::World& world);
 
 }  // namespace orvana
