@@ -53,6 +53,18 @@ void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
         o->SetActive(shown);
 }
 
+void DestroyColumns(const engine::Handle<engine::GameObject>& parent) {
+    engine::GameObject* master = parent.Get();
+    if (!master)
+        return;
+    engine::Transform& t = master->GetTransform();
+    for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+        engine::GameObject& child = t.GetChild(i)->GetGameObject();
+        if (child.Name().rfind("Column-", 0) == 0)
+            master->GetWorld().Destroy(&child);
+    }
+}
+
 void ShowPageButtons(const engine::Handle<engine::GameObject>& prev,
                      const engine::Handle<engine::GameObject>& next, int currentPage,
                      int totalPage) {

@@ -49,6 +49,9 @@ public:
 // Shows or hides an optional object.
 void SetShown(const engine::Handle<engine::GameObject>& object, bool shown);
 
+// Destroys every child of `parent` whose name starts with "Column-" (the tile grids' columns).
+void DestroyColumns(const engine::Handle<engine::GameObject>& parent);
+
 // The page-button rule of the paged lists: one page hides both; the first of several shows only
 // next; a later page shows previous, and next before the last page; anything else (no pages)
 // leaves them as they are.

@@ -51,14 +51,7 @@ void SceneListView::ClearContents() {
     currentModel.reset();
     currentPage = 1;
     totalPage = 0;
-    if (engine::GameObject* master = MasterColumn.Get()) {
-        engine::Transform& t = master->GetTransform();
-        for (std::size_t i = 0; i < t.ChildCount(); ++i) {
-            engine::GameObject& child = t.GetChild(i)->GetGameObject();
-            if (child.Name().rfind("Column-", 0) == 0)
-                GetWorld().Destroy(&child);
-        }
-    }
+    DestroyColumns(MasterColumn);
     SetShown(NextButton, false);
     SetShown(PrevButton, false);
 }

@@ -119,14 +119,7 @@ void SharedContentLoader::Start() {
 void SharedContentLoader::UpdateDisplay(bool forceReload) {
     if (!forceReload)
         return;
-    if (engine::GameObject* master = MasterColumn.Get()) {
-        engine::Transform& t = master->GetTransform();
-        for (std::size_t i = 0; i < t.ChildCount(); ++i) {
-            engine::GameObject& child = t.GetChild(i)->GetGameObject();
-            if (child.Name().rfind("Column-", 0) == 0)
-                GetWorld().Destroy(&child);
-        }
-    }
+    DestroyColumns(MasterColumn);
     const std::string stored = engine::PlayerPrefs::GetString(PrefsKey::SharedSceneModel);
     if (stored.empty()) {
         SetShown(DefaultEmptyContent, true);

@@ -266,6 +266,25 @@ ListView* ComposePagedList(engine::World& world, engine::GameObject* panel, std:
     return view;
 }
 
+// A list-layout scene panel: its paged view, the observer controller that feeds it (added to
+// `canvas`) and the panel itself, which locks its items while one is still loading.
+template <class Panel, class Controller>
+Panel* ComposeScenePanel(engine::World& world, engine::GameObject* canvas,
+                         engine::GameObject* panelObject, std::string_view viewName,
+                         Controller*& controller) {
+    PageController* pages = nullptr;
+    ListView* view = ComposePagedList(world, panelObject, viewName, pages);
+    controller = canvas->AddComponent<Controller>();
+    controller->observerParent = panelObject;
+    controller->emptyContent = view->emptyContent;
+    controller->orbittingCircleBar = Ui(world, std::string(viewName) + " Busy", panelObject);
+    auto* panel = panelObject->AddComponent<Panel>();
+    panel->scenesView = view;
+    panel->scenePageController = pages;
+    panel->sceneItemDisabler = view->GetGameObject().AddComponent<SceneItemDisabler>();
+    return panel;
+}
+
 // What every browsing screen holds: the application shell (the app button quits), the
 // diagnostics, the language manager, and the canvas with the screen's lists.
 engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view canvasName) {
@@ -483,16 +502,10 @@ void ComposeListLayoutScreen(engine::World& world) {
     // A classroom's scenes.
     engine::GameObject* scenePanel = Ui(world, GalleryScreenNames::ClassroomSceneListPanel, canvas);
     Observe(*scenePanel, "classroom-scenes");
-    PageController* scenePages = nullptr;
-    ListView* scenesView = ComposePagedList(world, scenePanel, "Scenes View", scenePages);
-    auto* sceneController = canvas->AddComponent<ClassroomSceneCollectionController>();
-    sceneController->observerParent = scenePanel;
-    sceneController->emptyContent = scenesView->emptyContent;
-    sceneController->orbittingCircleBar = Ui(world, "Scene Busy", scenePanel);
-    auto* scenes = scenePanel->AddComponent<ClassroomSceneCollectionPanel>();
-    scenes->scenesView = scenesView;
-    scenes->scenePageController = scenePages;
-    scenes->sceneItemDisabler = scenesView->GetGameObject().AddComponent<SceneItemDisabler>();
+    ClassroomSceneCollectionController* sceneController = nullptr;
+    auto* scenes = ComposeScenePanel<ClassroomSceneCollectionPanel>(world, canvas, scenePanel,
+                                                                    "Scenes View", sceneController);
+    ListView* scenesView = scenes->scenesView.Get();
     engine::GameObject* stillLoading = Ui(world, "Scene Still Loading", canvas);
     Label(world, "Text", stillLoading, "The scene is still loading");
     Observe(*stillLoading, "scene-still-loading");
@@ -532,16 +545,9 @@ void ComposeListLayoutScreen(engine::World& world) {
 
     // The user's own scenes, each item with the author's picture.
     engine::GameObject* ownPanel = Ui(world, GalleryScreenNames::OwnSceneListPanel, canvas);
-    PageController* ownPages = nullptr;
-    ListView* ownView = ComposePagedList(world, ownPanel, "Own Scenes View", ownPages);
-    auto* ownController = canvas->AddComponent<SceneCollectionController>();
-    ownController->observerParent = ownPanel;
-    ownController->emptyContent = ownView->emptyContent;
-    ownController->orbittingCircleBar = Ui(world, "Own Scene Busy", ownPanel);
-    auto* own = ownPanel->AddComponent<SceneCollectionPanel>();
-    own->scenesView = ownView;
-    own->scenePageController = ownPages;
-    own->sceneItemDisabler = ownView->GetGameObject().AddComponent<SceneItemDisabler>();
+    SceneCollectionController* ownController = nullptr;
+    auto* own = ComposeScenePanel<SceneCollectionPanel>(world, canvas, ownPanel, "Own Scenes View",
+                                                        ownController);
     own->sceneStillLoadingPanel = stillLoading;
     lists->sceneList = ownController;
 }

@@ -10,6 +10,7 @@
 #include "src/browsing/shared_content_loader.h"
 #include "src/vr_input/bluetooth_controller_button.h"
 #include "tests/browsing/browsing_test_environment.h"
+#include "tests/browsing/gallery_fixture.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ struct SceneListViewTest : orvana::testing::BrowsingTestEnvironment, ::testing::
 
     SceneListViewTest() {
         world.RegisterScreen("SceneLoader360", [](engine::World&) {});
-        world.RegisterTemplate(std::string(ContentLoader::kColumnTemplate),
-                               [](engine::World& w) { return w.CreateGameObject("Column"); });
-        world.RegisterTemplate(std::string(ContentLoader::kItemTemplate), [](engine::World& w) {
-            engine::GameObject* item = w.CreateGameObject("Item");
-            item->AddComponent<engine::Button>();
-            engine::GameObject* caption = w.CreateGameObject("Caption", &item->GetTransform());
-            w.CreateGameObject("Text", &caption->GetTransform())->AddComponent<engine::Text>();
-            w.CreateGameObject("AuthorPhoto", &caption->GetTransform())
-                ->AddComponent<engine::Image>();
-            w.CreateGameObject("Screens", &item->GetTransform())->AddComponent<engine::Image>();
-            return item;
-        });
+        orvana::testing::RegisterTileTemplates(world);
         PlayerPrefs::SetString(PrefsKey::UserID, "sari");
         engine::World::BuildScope build(world);
         engine::GameObject* object = world.CreateGameObject("Scene List");

@@ -33,6 +33,19 @@ def sign_in(backend_url, sub):
     return answer["idToken"], answer["localId"]
 
 
+# Joins "Klub Sains" by its code and opens the preview of its scene "Siklus Air".
+JOIN_AND_PREVIEW = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+keypad 004711
+confirm
+until tile "Klub Sains" within 10
+tap-tile "Klub Sains"
+until tile "Siklus Air" within 10
+tap-tile "Siklus Air"
+until panel scene-preview within 5
+"""
+
+
 class Browsing(unittest.TestCase):
     def setUp(self):
         self.data_dir = e2e.fresh_dir("orvana-e2e-browsing-")
@@ -144,15 +157,7 @@ quit
                             for e in run.of_type("request")))
 
     def test_headset_and_360_entries_wait_until_the_phone_is_turned(self):
-        script = """
-until list "\\"kind\\":\\"classrooms\\"" within 10
-keypad 004711
-confirm
-until tile "Klub Sains" within 10
-tap-tile "Klub Sains"
-until tile "Siklus Air" within 10
-tap-tile "Siklus Air"
-until panel scene-preview within 5
+        script = JOIN_AND_PREVIEW + """
 click "Gallery Canvas/Scene Preview/%s Mode Button"
 click "Gallery Canvas/Scene Preview/Enter Button"
 until panel %s within 5
@@ -175,17 +180,7 @@ quit
             self.data_dir = e2e.fresh_dir("orvana-e2e-browsing-")
 
     def test_an_offline_start_shows_the_cached_lists(self):
-        join = """
-until list "\\"kind\\":\\"classrooms\\"" within 10
-keypad 004711
-confirm
-until tile "Klub Sains" within 10
-tap-tile "Klub Sains"
-until tile "Siklus Air" within 10
-tap-tile "Siklus Air"
-until panel scene-preview within 5
-quit
-"""
+        join = JOIN_AND_PREVIEW + "quit\n"
         offline = """
 until list "\\"source\\":\\"cache\\"" within 5
 tap-tile "Klub Sains"
