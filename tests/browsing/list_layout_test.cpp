@@ -85,18 +85,16 @@ struct ListLayoutTest : orvana::testing::BrowsingTestEnvironment, ::testing::Tes
 };
 
 TEST_F(ListLayoutTest, AClassroomTapOpensItsScenesAndAReadySceneStartsTheViewer) {
-    engine::Texture t;
-    t.width = t.height = 1;
-    t.rgba = {1, 2, 3, 255};
+    const std::string png = orvana::testing::OnePixelPng();
     Reply("viewerGetSceneListFromClassroomID", FakeReply::Ok(R"({"result": {"scene_list": [
               {"uid": "scn-a", "name": "Siklus Air", "owner_uid": "sari", "author": "Sari"},
               {"uid": "scn-b", "name": "Gunung Berapi", "owner_uid": "sari", "author": "Sari"}]}})"));
     fake->ReplyToUrl(orvana::testing::kStorageBase +
                          std::string("orvana-lab/UserData/sari/Siklus%20Air/Thumbnail.png"),
-                     FakeReply::Ok(*engine::ImageCodec::EncodePng(t)));
+                     FakeReply::Ok(png));
     fake->ReplyToUrl(orvana::testing::kStorageBase +
                          std::string("orvana-lab/UserData/sari/Gunung%20Berapi/Thumbnail.png"),
-                     FakeReply::Ok(*engine::ImageCodec::EncodePng(t)).DelayPolls(30));
+                     FakeReply::Ok(png).DelayPolls(30));
     world.Step();
     ClassroomCollectionModel model;
     model.AddToCollection(Classroom("kls-ipa-7a", "IPA Kelas 7A", "Sari"));
@@ -130,10 +128,7 @@ TEST_F(ListLayoutTest, AClassroomTapOpensItsScenesAndAReadySceneStartsTheViewer)
 }
 
 TEST_F(ListLayoutTest, OwnScenesWaitForTheAuthorPictureAndATapRemembersTheSceneOnce) {
-    engine::Texture t;
-    t.width = t.height = 1;
-    t.rgba = {1, 2, 3, 255};
-    const std::string png = *engine::ImageCodec::EncodePng(t);
+    const std::string png = orvana::testing::OnePixelPng();
     PlayerPrefs::SetString(PrefsKey::UserID, "rina");
     engine::GameObject* panel = world.CreateGameObject("Own Scenes");
     auto* own = panel->AddComponent<SceneCollectionPanel>();

@@ -123,11 +123,8 @@ TEST_F(SceneListViewTest, ATapOpensTheStoredViewerWithTheCreatorsFunctions) {
 }
 
 TEST_F(SceneListViewTest, TheAuthorPictureFillsEveryPendingSlot) {
-    engine::Texture picture;
-    picture.width = picture.height = 1;
-    picture.rgba = {9, 8, 7, 255};
     fake->ReplyToUrl("http://pictures.test/sari.png",
-                     FakeReply::Ok(*engine::ImageCodec::EncodePng(picture)));
+                     FakeReply::Ok(orvana::testing::OnePixelPng()));
     const SceneListModel model = Scenes(3);
     view->UpdateDisplay(&model, "");
     ASSERT_EQ(view->pendingUserPictContainer.size(), 3u);
