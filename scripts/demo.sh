@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: start orvana-backend with the sample lessons on a free port, run the viewer
-# headless twice on a fresh data folder (a first start that signs in, a second one that finds the
-# session and loads a lesson), stop the back end and print a short summary.
+# headless three times on a fresh data folder (a first start that signs in, a second one that
+# finds the session and loads a lesson, a third that joins a classroom by its code and opens its
+# first scene from the gallery), stop the back end and print a short summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/dev}
@@ -41,13 +42,22 @@ if [ "$STATUS" -eq 0 ]; then
   STATUS=$?
 fi
 if [ "$STATUS" -eq 0 ]; then
+  echo "demo: third start (join classroom 004711, open its first scene, back to the gallery)"
+  # The second start ended offline; this one is back online.
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --pref CurrentSignInMode=online \
+    --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
   echo "demo: object handling (a planet picked up and put back, the microscope exploded)"
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
     --script "$ROOT/data/sample/demo-objects.script" --events "$WORK/objects.jsonl"
   STATUS=$?
 fi
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/objects.jsonl" \
+  2>/dev/null >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
 import json, sys
@@ -74,6 +84,12 @@ music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "sil
          for e in events if e.get("type") == "music"]
 print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
+joined = [e["text"] for e in events if e.get("type") == "panel" and e.get("name") == "confirmation"
+          and e.get("shown")]
+print("  classroom join   : " + (joined[0] if joined else "none"))
+browsed = {e["key"]: e["value"] for e in events if e.get("type") == "pref"}
+print("  scene from list  : %s in %s" % (browsed.get("CurrentSceneName", "none"),
+                                       browsed.get("CurrentSceneLoader", "none")))
 print("  objects handled  : " + (", ".join("%s %s" % (e["name"], e["action"]) for e in events if e.get("type") == "object") or "none"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
