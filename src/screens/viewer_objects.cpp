@@ -18,6 +18,7 @@
 #include "src/browsing/share_content_menu_item.h"
 #include "src/browsing/viewer_menu_items.h"
 #include "src/localization/runtime_text_localization.h"
+#include "src/localization/text_localization_data.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
 #include "src/screens/ui_composition.h"
@@ -28,18 +29,7 @@ namespace {
 using screens::Label;
 using screens::UiObject;
 
-struct Caption {
-    static constexpr std::string_view PickUp = "Pick Up";
-    static constexpr std::string_view Explode = "Explode";
-    static constexpr std::string_view PlayAnimation = "Play Animation";
-    static constexpr std::string_view Close = "Close";
-    static constexpr std::string_view Menu = "Menu";
-    static constexpr std::string_view Back = "Back";
-    static constexpr std::string_view Gallery = "Gallery";
-    static constexpr std::string_view HeadsetMode = "VR Mode";
-    static constexpr std::string_view Assessment = "Assessment";
-    static constexpr std::string_view Share = "Share";
-};
+using Caption = ComposedCaption;
 
 engine::Text* TranslatedLabel(engine::World& world, engine::GameObject& parent,
                               std::string_view caption) {
