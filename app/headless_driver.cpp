@@ -108,6 +108,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
     InstallObservers();
     browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
+    interaction_ = std::make_unique<InteractionDriver>(world_, events_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -324,8 +325,10 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Press: {
             auto* dialogs =
                 dynamic_cast<engine::HeadlessDialogService*>(&engine::Services::Dialog());
-            if (!dialogs || !dialogs->Press(command.name)) {
-                return Fail(command, "no open dialog has a button '" + command.name + "'");
+            // A native dialog first, else a shown panel's button (the portal confirmation).
+            if ((!dialogs || !dialogs->Press(command.name)) &&
+                !interaction_->PressPanelButton(command.name)) {
+                return Fail(command, "no open dialog or panel has a button '" + command.name + "'");
             }
             events_.Emit({{"type", "dialog-press"}, {"label", command.name}});
             return RunFrames(1);
