@@ -10,6 +10,7 @@
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_runtime/hud.h"
+#include "src/scene_runtime/interaction_report.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/scene_runtime/raycast_based_selector.h"
@@ -41,11 +42,6 @@ engine::Transform* MainCameraTransform(engine::World& world) {
     return camera ? &camera->GetTransform() : nullptr;
 }
 
-engine::Event<InteractionObject&>& Player::AnyGazeActivated() {
-    static engine::Event<InteractionObject&> event;
-    return event;
-}
-
 engine::Event<engine::GameObject&, float>& Player::AnyDwellFilled() {
     static engine::Event<engine::GameObject&, float> event;
     return event;
@@ -75,9 +71,12 @@ PopupQuizInteraction* Player::CurrentQuizInteraction() const {
     return _currentQuizInteraction.Get();
 }
 
-engine::Transform& Player::Camera() const {
-    engine::Transform* camera = MainCameraTransform(GetWorld());
-    return camera ? *camera : GetTransform();
+engine::Transform& Player::Camera() {
+    if (!camera_) {
+        engine::Transform* camera = MainCameraTransform(GetWorld());
+        camera_ = camera ? &camera->GetGameObject() : &GetGameObject();
+    }
+    return camera_->GetTransform();
 }
 
 void Player::Update() {
@@ -189,7 +188,7 @@ void Player::GazeStep() {
     _stillGazingSameObject = true;
     if (interaction) {
         engine::Handle<InteractionObject> fired(interaction);
-        AnyGazeActivated().Invoke(*interaction);
+        ReportInteractionAction(interaction->GetGameObject(), "activated");
         if (InteractionObject* still = fired.Get())
             still->OnGazed(this);
     }
