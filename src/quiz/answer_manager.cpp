@@ -170,7 +170,7 @@ void AssessmentAvailability::Start() {
     }
 }
 
-void TakeAssessmentMenuItem::OnClick() {
+void AssessmentKindsMenu::ToggleAssessmentKinds() {
     const bool firstShown = !assessmentButtons.empty() && assessmentButtons.front() &&
                             assessmentButtons.front()->ActiveSelf();
     if (!firstShown) {

@@ -68,14 +68,15 @@ public:
     void Start() override;
 };
 
-// Shows or hides the list of assessment kind buttons on each click.
-class TakeAssessmentMenuItem : public engine::Component {
+// The assessment kind buttons the ground menu's assessment item shows and hides: each click
+// shows them when hidden, and hides them on every second click.
+class AssessmentKindsMenu : public engine::Component {
 public:
     std::vector<engine::Handle<engine::GameObject>> assessmentButtons;
     bool assignmentsIsActive = false;
 
     void Start() override { assignmentsIsActive = false; }
-    void OnClick();
+    void ToggleAssessmentKinds();
 };
 
 }  // namespace orvana
