@@ -41,6 +41,8 @@ public:
     bool IsPrepared() const { return prepared_; }
     bool IsPlaying() const { return playing_; }
     bool IsPaused() const { return prepared_ && !playing_; }
+    // The last frame was shown and nothing was played since.
+    bool HasEnded() const { return ended_; }
     double Time() const { return position_; }
     void SetTime(double seconds);
     double Length() const { return info_.length; }
