@@ -10,6 +10,7 @@
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_runtime/hud.h"
+#include "src/scene_runtime/interaction_report.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/scene_runtime/raycast_based_selector.h"
@@ -39,11 +40,6 @@ engine::Transform* MainCameraTransform(engine::World& world) {
     if (!camera)
         camera = world.FindWithTag(Player::kTag);
     return camera ? &camera->GetTransform() : nullptr;
-}
-
-engine::Event<InteractionObject&>& Player::AnyGazeActivated() {
-    static engine::Event<InteractionObject&> event;
-    return event;
 }
 
 engine::Event<engine::GameObject&, float>& Player::AnyDwellFilled() {
@@ -189,7 +185,7 @@ void Player::GazeStep() {
     _stillGazingSameObject = true;
     if (interaction) {
         engine::Handle<InteractionObject> fired(interaction);
-        AnyGazeActivated().Invoke(*interaction);
+        ReportInteractionAction(interaction->GetGameObject(), "activated");
         if (InteractionObject* still = fired.Get())
             still->OnGazed(this);
     }

@@ -73,8 +73,6 @@ public:
     ISelectionResponse* SelectionResponse() const;
     PopupQuizInteraction* CurrentQuizInteraction() const;
 
-    // Raised for every player when its gaze activates an interaction.
-    static engine::Event<InteractionObject&>& AnyGazeActivated();
     // Raised for every player each frame its dwell fills, with the object and the fill.
     static engine::Event<engine::GameObject&, float>& AnyDwellFilled();
 

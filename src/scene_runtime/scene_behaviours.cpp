@@ -111,13 +111,6 @@ engine::Task ButtonAnimation::Pressed() {
         shown->sprite = deselectedSprite;
 }
 
-void PreviewPopUp::ChangeThumbnail(std::shared_ptr<const engine::Texture> picture) {
-    if (engine::Image* preview = previewImage.Get()) {
-        preview->color = engine::Color{1, 1, 1, 1};
-        preview->sprite = std::move(picture);
-    }
-}
-
 void GoToScene::Update() {
     if (GetWorld().GetInput().GetKeyDown(Loadkey))
         GetWorld().LoadScene(SceneName);

@@ -1,5 +1,5 @@
-// The small behaviours of a scene that turn, bob, follow or face things, and the button and
-// preview looks and the screen shortcut that go with them.
+// The small behaviours of a scene that turn, bob, follow or face things, the pressed look of a
+// button and a development shortcut to a screen.
 #pragma once
 
 #include <memory>
@@ -99,13 +99,6 @@ public:
 private:
     engine::Task Pressed();
     engine::TaskId pressed_ = 0;
-};
-
-class PreviewPopUp : public engine::Component {
-public:
-    engine::Handle<engine::Image> previewImage;
-
-    void ChangeThumbnail(std::shared_ptr<const engine::Texture> picture);
 };
 
 // Development shortcut: a key loads a screen.
