@@ -12,6 +12,7 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/quiz/timer.h"
+#include "src/scene_runtime/hud.h"
 #include "src/server_calls/cloud_function_call.h"
 
 namespace orvana {
@@ -86,10 +87,11 @@ void AnswerManager::ShowResult(engine::GameObject* quizFinished, const std::stri
         label->SetText(text);
 }
 
-void AnswerManager::RetrieveScore(engine::GameObject* quizFinished, TimerController* quizTimer) {
-    if (placePostQuizHud)
-        placePostQuizHud();
-    const bool timeIsUp = quizTimer && quizTimer->IsTimeUp();
+void AnswerManager::RetrieveScore(engine::GameObject* quizFinished, IQuizTimer* quizTimer) {
+    if (HUD* hud = postQuizHud.Get())
+        hud->UpdatePosition();
+    const auto* countDown = dynamic_cast<const TimerController*>(quizTimer);
+    const bool timeIsUp = countDown && countDown->IsTimeUp();
     if (AppSettings::GetQuestionsURL().find("viewer") != std::string::npos) {
         StartTask(SendAnswerDataAndReceiveScore(quizFinished, timeIsUp));
         return;

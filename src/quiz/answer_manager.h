@@ -14,12 +14,13 @@
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/scene_instance.h"
+#include "src/scene_runtime/state_collaborators.h"
 
 namespace orvana {
 
-class TimerController;
+class HUD;
 
-class AnswerManager : public SceneInstance<AnswerManager> {
+class AnswerManager : public SceneInstance<AnswerManager>, public IQuizScore {
 public:
     static constexpr std::string_view kTimeUpScoreText = "Time is up.\nYour score : [score]";
     static constexpr std::string_view kFinishedScoreText = "Quiz finished !!\nYour score : [score]";
@@ -28,8 +29,8 @@ public:
     std::vector<std::vector<int>> answerIndexList;
     std::vector<int> scores;
     engine::Handle<engine::GameObject> loadingPanel;
-    // Placed in front of the camera before the result is shown; empty when the screen has none.
-    std::function<void()> placePostQuizHud;
+    // Placed in front of the camera before the result is shown; none on a screen without one.
+    engine::Handle<HUD> postQuizHud;
 
     void InitiateLength(int length);
     // Out-of-range slots are ignored: a slot exists for every question of the document.
@@ -37,7 +38,7 @@ public:
     std::vector<int> GetAnsweredIndex(int index) const;
 
     // When the quiz state ends: submits (classroom scenes) or shows the fixed result.
-    void RetrieveScore(engine::GameObject* quizFinished, TimerController* quizTimer);
+    void RetrieveScore(engine::GameObject* quizFinished, IQuizTimer* quizTimer) override;
     engine::Task SendAnswerDataAndReceiveScore(engine::Handle<engine::GameObject> quizFinished,
                                                bool timeIsUp);
 

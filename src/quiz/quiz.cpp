@@ -14,6 +14,8 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/logging/log_handler.h"
 #include "src/quiz/quiz_loader.h"
+#include "src/quiz/timer.h"
+#include "src/scene_runtime/orvana_state_manager.h"
 #include "src/server_calls/cloud_function_call.h"
 
 namespace orvana {
@@ -208,8 +210,9 @@ void Quiz::Begin() {
     if (QuizEnd* end = quizEnd.Get())
         end->Hide();
     running_ = true;
-    if (enterQuizState)
-        enterQuizState();
+    if (OrvanaStateManager* states = OrvanaStateManager::Instance())
+        states->setState(
+            std::make_shared<OrvanaQuizState>(GetWorld(), quizTimer.Get(), timeIsUpPanel.Get()));
     total_duration_stopwatch_->Start();
     question_stopwatch_->Start();
     AnyQuizStep().Invoke("begin", *this);
@@ -262,8 +265,8 @@ void Quiz::End() {
     running_ = false;
     if (wasRunning)
         AnyQuizStep().Invoke("finish", *this);
-    if (enterNormalState)
-        enterNormalState();
+    if (OrvanaStateManager* states = OrvanaStateManager::Instance())
+        states->setState(std::make_shared<OrvanaNormalState>());
     total_duration_stopwatch_->Stop();
     question_stopwatch_->Stop();
 }

@@ -78,9 +78,6 @@ public:
     engine::Handle<engine::GameObject> quizLoadingPanel;
     engine::Handle<QuizEnd> quizEnd;
     QuizRestriction quizTakingRestriction = QuizRestriction::ONLYONCE;
-    // Switches the scene into its quiz state and back to normal; set when the screen is composed.
-    std::function<void()> enterQuizState;
-    std::function<void()> enterNormalState;
 
     engine::Event<> onReachedEndOfQuiz;
     engine::Event<> onAbandonCanceled;

@@ -11,6 +11,7 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/ui/ui.h"
+#include "src/scene_runtime/state_collaborators.h"
 
 namespace orvana {
 
@@ -52,7 +53,7 @@ public:
     static std::string Format(int minuteLeft, int secondLeft);
 };
 
-class TimerController : public engine::Component {
+class TimerController : public engine::Component, public IQuizTimer {
 public:
     static constexpr std::string_view kObjectName = "Timer Controller";
 
@@ -60,11 +61,11 @@ public:
     // Collected from the screen when empty at a start or stop.
     std::vector<engine::Handle<TimerView>> timerViews;
 
-    void StartTimer();
-    void StopTimer();
+    void StartTimer() override;
+    void StopTimer() override;
     bool IsTimeUp() const;
-    void Pause();
-    void Unpause();
+    void Pause() override;
+    void Unpause() override;
 
 private:
     void CollectViews();

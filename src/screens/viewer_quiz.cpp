@@ -15,6 +15,7 @@
 #include "src/quiz/quiz_loader.h"
 #include "src/quiz/timer.h"
 #include "src/scene_loading/scene_load_driver.h"
+#include "src/scene_runtime/hud.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/screens/ui_composition.h"
 
@@ -138,6 +139,7 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         Panel(world, ViewerQuizNames::CheckingPanel, *canvas, "Checking quiz...");
     engine::GameObject* result = Panel(world, ViewerQuizNames::ResultPanel, *canvas, "");
     quiz->timeIsUpPanel = result;
+    answers->postQuizHud = result->AddComponent<HUD>();
     OnClick(*AddButton(world, ViewerQuizNames::CloseResult, *result, "Close"), *result,
             [result] { result->SetActive(false); });
 
@@ -189,17 +191,6 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
             });
     OnClick(*AddButton(world, ViewerQuizNames::AbandonNo, *abandon, "No"), *quiz,
             [quiz] { quiz->RetraceLastEvent(); });
-
-    // The scene's quiz state: the timer runs while it lasts; leaving it hides the questions and
-    // has the answers scored.
-    quiz->enterQuizState = [controller] { controller->StartTimer(); };
-    engine::Handle<engine::GameObject> resultHandle(result);
-    quiz->enterNormalState = [controller, answers, resultHandle, &world] {
-        controller->StopTimer();
-        for (PopupQuizInteraction* popup : world.FindObjectsOfType<PopupQuizInteraction>(true))
-            HideQuestionOnPopup(*popup);
-        answers->RetrieveScore(resultHandle.Get(), controller);
-    };
 
     // The question loader: the floor menu's take-quiz button, hidden until questions arrive.
     auto* questions = loader._quizLoader.Get();

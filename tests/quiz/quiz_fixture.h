@@ -18,6 +18,7 @@
 #include "src/quiz/quiz.h"
 #include "src/quiz/quiz_loader.h"
 #include "src/quiz/timer.h"
+#include "src/scene_runtime/orvana_state_manager.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/screens/viewer_quiz.h"
 #include "tests/scene_loading/load_test_environment.h"
@@ -77,13 +78,7 @@ struct QuizFixture : ::testing::Test {
              : name[0] == 'T' ? quiz->alreadyTakeQuizPanel
                               : quiz->quizLoadingPanel) = panel;
         }
-        quiz->enterQuizState = [this] { controller->StartTimer(); };
-        quiz->enterNormalState = [this] {
-            controller->StopTimer();
-            for (PopupQuizInteraction* popup : popups)
-                HideQuestionOnPopup(*popup);
-            answers->RetrieveScore(result, controller);
-        };
+        world.CreateGameObject("State Manager")->AddComponent<OrvanaStateManager>();
         loader = world.CreateGameObject("Quiz Loader")->AddComponent<QuizLoader>();
         loader->quizTimer = timer;
         loader->takeQuizFloorButton = world.CreateGameObject("Take Quiz");
