@@ -109,6 +109,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
     InstallObservers();
     browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
     interaction_ = std::make_unique<InteractionDriver>(world_, events_);
+    objects_ = std::make_unique<ObjectDriver>(world_, events_);
     pointer_ = std::make_unique<PointerDriver>(world_, events_);
 }
 
@@ -241,6 +242,7 @@ bool HeadlessDriver::Frame() {
 
 void HeadlessDriver::Observe() {
     browsing_->Observe();
+    objects_->Observe();
     if (RadialProgressBar* bar = RadialProgressBar::Find(world_)) {
         nlohmann::ordered_json progress{{"type", "progress"},
                                         {"inner", TextOf(bar->TextIndicator)},
@@ -326,10 +328,13 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Press: {
             auto* dialogs =
                 dynamic_cast<engine::HeadlessDialogService*>(&engine::Services::Dialog());
-            // A native dialog first, else a shown panel's button (the portal confirmation).
-            if ((!dialogs || !dialogs->Press(command.name)) &&
-                !interaction_->PressPanelButton(command.name)) {
-                return Fail(command, "no open dialog or panel has a button '" + command.name + "'");
+            if (!dialogs || !dialogs->Press(command.name)) {
+                // Not a dialog's: the object menus' controls and the ground menu's items, or a
+                // shown panel's button (the portal confirmation).
+                if (objects_->Press(command.name) || interaction_->PressPanelButton(command.name))
+                    return RunFrames(1);
+                return Fail(command,
+                            "no open dialog or shown control has a button '" + command.name + "'");
             }
             events_.Emit({{"type", "dialog-press"}, {"label", command.name}});
             return RunFrames(1);

@@ -14,6 +14,7 @@
 #include "app/browsing_driver.h"
 #include "app/event_stream.h"
 #include "app/interaction_driver.h"
+#include "app/object_driver.h"
 #include "app/pointer_driver.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
@@ -92,6 +93,7 @@ private:
     engine::ListenerId media_dropped_ = 0;
     std::unique_ptr<BrowsingDriver> browsing_;
     std::unique_ptr<InteractionDriver> interaction_;
+    std::unique_ptr<ObjectDriver> objects_;
     std::unique_ptr<PointerDriver> pointer_;
 };
 
