@@ -13,6 +13,8 @@
 
 #include "app/browsing_driver.h"
 #include "app/event_stream.h"
+#include "app/interaction_driver.h"
+#include "app/object_driver.h"
 #include "app/pointer_driver.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
@@ -90,6 +92,8 @@ private:
     engine::ListenerId media_available_ = 0;
     engine::ListenerId media_dropped_ = 0;
     std::unique_ptr<BrowsingDriver> browsing_;
+    std::unique_ptr<InteractionDriver> interaction_;
+    std::unique_ptr<ObjectDriver> objects_;
     std::unique_ptr<PointerDriver> pointer_;
 };
 
