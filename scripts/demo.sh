@@ -50,14 +50,20 @@ if [ "$STATUS" -eq 0 ]; then
   STATUS=$?
 fi
 if [ "$STATUS" -eq 0 ]; then
+  echo "demo: a walk, a popup and a portal in a lesson"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-scene.script" --events "$WORK/scene.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
   echo "demo: object handling (a planet picked up and put back, the microscope exploded)"
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
     --script "$ROOT/data/sample/demo-objects.script" --events "$WORK/objects.jsonl"
   STATUS=$?
 fi
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/objects.jsonl" \
-  2>/dev/null >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/scene.jsonl" \
+  "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
 import json, sys
@@ -91,6 +97,10 @@ browsed = {e["key"]: e["value"] for e in events if e.get("type") == "pref"}
 print("  scene from list  : %s in %s" % (browsed.get("CurrentSceneName", "none"),
                                        browsed.get("CurrentSceneLoader", "none")))
 print("  objects handled  : " + (", ".join("%s %s" % (e["name"], e["action"]) for e in events if e.get("type") == "object") or "none"))
+walks = ["%s (%.1f s)" % (e["to"], e["seconds"]) for e in events if e.get("type") == "walk"]
+print("  walks            : " + (", ".join(walks) or "none"))
+shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
+print("  panels shown     : " + (", ".join(shown) or "none"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  viewer exit      : %s" % sys.argv[3])

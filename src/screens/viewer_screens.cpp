@@ -17,9 +17,11 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
+#include "src/screens/viewer_panels.h"
 #include "src/screens/viewer_objects.h"
 #include "src/screens/viewer_placement.h"
 #include "src/screens/viewer_pointer.h"
+#include "src/screens/viewer_quiz.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -111,6 +113,8 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     engine::GameObject* music = loader->BGMMusicObj.Get();
     ComposeViewerPointer(world, screen, *player,
                          music ? music->GetComponent<engine::AudioSource>() : nullptr);
+    ComposeViewerPanels(world, *loader);
+    ComposeViewerQuiz(world, *loader, *loader->_groundMenu);
 }
 
 void RegisterViewerScreens(engine::World& world) {
