@@ -120,6 +120,7 @@ void PopupInfoInteraction::ShowPopupInfo() {
     StopTask(restore_);
     tracker_ = StartTask(TrackNarration());
     restore_ = StartTask(RestoreMusicAfterNarration(narration.clip->Length()));
+    restore_pending_ = true;
     FadeMusic(0);
 }
 
@@ -135,7 +136,17 @@ void PopupInfoInteraction::HidePopupInfo() {
     narration_->Stop();
     StopTask(tracker_);
     StopTask(restore_);
+    restore_pending_ = false;
     FadeMusic(1);
+}
+
+void PopupInfoInteraction::OnDisable() {
+    // The restore timer ends with the object: a popup hidden while its narration ducks the music
+    // gives the music back now, or it would stay silent.
+    if (restore_pending_) {
+        restore_pending_ = false;
+        FadeMusic(1);
+    }
 }
 
 engine::Task PopupInfoInteraction::TrackNarration() {
@@ -146,6 +157,7 @@ engine::Task PopupInfoInteraction::TrackNarration() {
 
 engine::Task PopupInfoInteraction::RestoreMusicAfterNarration(float seconds) {
     co_await engine::WaitSeconds{seconds};
+    restore_pending_ = false;
     FadeMusic(1);
 }
 

@@ -136,8 +136,13 @@ TEST_F(PopupTest, DuringAQuizGazeDoesNothingAndAfterItThePopupIsBack) {
     popup->OnGazed(player);
     EXPECT_TRUE(popup->IsShown());
 
-    // Hidden for the quiz while open, it opens again at the first gaze afterwards.
+    // Hidden while its narration ducks the music: the music comes back, and the popup opens
+    // again at the first gaze afterwards.
+    Seconds(1);
+    ASSERT_FLOAT_EQ(music->volume, 0.0f);
     facade->Deactivate();
+    Seconds(1);
+    EXPECT_FLOAT_EQ(music->volume, 1.0f);
     facade->Activate();
     EXPECT_FALSE(popup->IsShown());
     popup->OnGazed(player);
