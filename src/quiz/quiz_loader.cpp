@@ -178,16 +178,13 @@ void QuizLoader::Prepare(const QuestionCollectionModel& collection) {
 
 void QuizLoader::ShowFloorButton() {
     if (engine::GameObject* button = takeQuizFloorButton.Get()) {
-        button->SetActive(true);
         if (auto* image = button->GetComponent<engine::Image>())
             image->SetEnabled(true);
         if (auto* press = button->GetComponent<engine::Button>())
             press->SetEnabled(true);
     }
-    if (engine::Text* label = quizButtonText.Get()) {
-        label->GetGameObject().SetActive(true);
+    if (engine::Text* label = quizButtonText.Get())
         label->SetEnabled(true);
-    }
 }
 
 engine::Task QuizLoader::DownloadQuestionImage(engine::Handle<QuestionBehaviour> question) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -197,13 +198,38 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     if (questions) {
         questions->quizTimer = timer;
         engine::Button* take =
-            AddButton(world, ViewerQuizNames::TakeQuizButton, groundMenu, "Take Quiz", false);
+            AddButton(world, ViewerQuizNames::TakeQuizButton, groundMenu, "Take Quiz");
         questions->takeQuizFloorButton = &take->GetGameObject();
         questions->quizButtonText =
             take->GetGameObject().GetComponentInChildren<engine::Text>(true);
+        take->SetEnabled(false);
+        take->GetGameObject().GetComponent<engine::Image>()->SetEnabled(false);
+        questions->quizButtonText->SetEnabled(false);
         OnClick(*take, *quiz, [quiz] { quiz->PreQuiz(); });
         questions->errorText = Label(world, ViewerQuizNames::QuestionErrorText, *canvas, "");
     }
+    // The ground menu's assessment item shows the kinds this screen offers: the quiz.
+    engine::GameObject* kinds = UiObject(world, "Assessment Kinds", groundMenu);
+    auto* kindsMenu = kinds->AddComponent<AssessmentKindsMenu>();
+    auto* availability = kinds->AddComponent<AssessmentAvailability>();
+    availability->allowedAssessments = {"Quiz"};
+    constexpr std::string_view kKinds[] = {"Quiz", "Decision Making", "SOP", "Assembly",
+                                           "Conversational"};
+    std::vector<engine::Button*> kindButtons;
+    for (std::string_view kind : kKinds) {
+        engine::Button* button =
+            AddButton(world, std::string(kind) + " Assessment", *kinds, kind, false);
+        button->SetEnabled(false);
+        kindsMenu->assessmentButtons.emplace_back(&button->GetGameObject());
+        kindButtons.push_back(button);
+    }
+    availability->quizButton = kindButtons[0];
+    availability->decisionMakingButton = kindButtons[1];
+    availability->sopButton = kindButtons[2];
+    availability->assemblyButton = kindButtons[3];
+    availability->conversationalButton = kindButtons[4];
+    OnClick(*kindButtons[0], *quiz, [quiz] { quiz->PreQuiz(); });
+
     auto previous = loader.makeLoadStep;
     loader.makeLoadStep =
         [previous](int place, LoadAssetsFromPersistenceFile& driver) -> std::shared_ptr<IProcess> {

@@ -82,7 +82,7 @@ struct QuizFixture : ::testing::Test {
         loader = world.CreateGameObject("Quiz Loader")->AddComponent<QuizLoader>();
         loader->quizTimer = timer;
         loader->takeQuizFloorButton = world.CreateGameObject("Take Quiz");
-        loader->takeQuizFloorButton->SetActive(false);
+        loader->takeQuizFloorButton->AddComponent<engine::Button>()->SetEnabled(false);
         loader->errorText = world.CreateGameObject("Error")->AddComponent<engine::Text>();
     }
     ~QuizFixture() override { Quiz::AnyQuizStep().RemoveListener(step_listener); }
@@ -151,6 +151,9 @@ struct QuizFixture : ::testing::Test {
                 return panel;
         }
         return nullptr;
+    }
+    bool FloorButtonOn() const {
+        return loader->takeQuizFloorButton->GetComponent<engine::Button>()->Enabled();
     }
     std::string ResultText() const {
         return result->GetComponentInChildren<engine::Text>(true)->GetText();
