@@ -108,6 +108,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
     InstallObservers();
     browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
+    interaction_ = std::make_unique<InteractionDriver>(world_, events_);
     objects_ = std::make_unique<ObjectDriver>(world_, events_);
     pointer_ = std::make_unique<PointerDriver>(world_, events_);
     quiz_ = std::make_unique<QuizDriver>(world_, events_);
@@ -329,8 +330,9 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             auto* dialogs =
                 dynamic_cast<engine::HeadlessDialogService*>(&engine::Services::Dialog());
             if (!dialogs || !dialogs->Press(command.name)) {
-                // Not a dialog's: the object menus' controls and the ground menu's items.
-                if (objects_->Press(command.name))
+                // Not a dialog's: the object menus' controls and the ground menu's items, or a
+                // shown panel's button (the portal confirmation).
+                if (objects_->Press(command.name) || interaction_->PressPanelButton(command.name))
                     return RunFrames(1);
                 return Fail(command,
                             "no open dialog or shown control has a button '" + command.name + "'");

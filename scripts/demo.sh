@@ -40,8 +40,14 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
   STATUS=$?
 fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: third start (a walk, a popup and a portal in a lesson)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-scene.script" --events "$WORK/scene.jsonl"
+  STATUS=$?
+fi
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/scene.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
 import json, sys
@@ -68,6 +74,10 @@ music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "sil
          for e in events if e.get("type") == "music"]
 print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
+walks = ["%s (%.1f s)" % (e["to"], e["seconds"]) for e in events if e.get("type") == "walk"]
+print("  walks            : " + (", ".join(walks) or "none"))
+shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
+print("  panels shown     : " + (", ".join(shown) or "none"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  viewer exit      : %s" % sys.argv[3])

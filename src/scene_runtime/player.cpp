@@ -71,9 +71,12 @@ PopupQuizInteraction* Player::CurrentQuizInteraction() const {
     return _currentQuizInteraction.Get();
 }
 
-engine::Transform& Player::Camera() const {
-    engine::Transform* camera = MainCameraTransform(GetWorld());
-    return camera ? *camera : GetTransform();
+engine::Transform& Player::Camera() {
+    if (!camera_) {
+        engine::Transform* camera = MainCameraTransform(GetWorld());
+        camera_ = camera ? &camera->GetGameObject() : &GetGameObject();
+    }
+    return camera_->GetTransform();
 }
 
 void Player::Update() {

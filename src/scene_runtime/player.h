@@ -83,12 +83,13 @@ private:
     void SelectInCentre();
     void SetFill(float fill);
     IQuizTimer* QuizTimer();
-    engine::Transform& Camera() const;
+    engine::Transform& Camera();
     engine::Task playerMoveToQuizProcess(engine::Handle<PopupQuizInteraction> popup);
 
     engine::Handle<engine::Component> _rayProvider;
     engine::Handle<engine::Component> _selector;
     engine::Handle<engine::Component> _selectionResponse;
+    engine::Handle<engine::GameObject> camera_;  // found once
     engine::Handle<engine::GameObject> _currentGazedObject;
     engine::Handle<engine::GameObject> _currentSelection;
     engine::Handle<PopupQuizInteraction> _currentQuizInteraction;

@@ -17,6 +17,7 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
+#include "src/screens/viewer_panels.h"
 #include "src/screens/viewer_objects.h"
 #include "src/screens/viewer_placement.h"
 #include "src/screens/viewer_pointer.h"
@@ -112,6 +113,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     engine::GameObject* music = loader->BGMMusicObj.Get();
     ComposeViewerPointer(world, screen, *player,
                          music ? music->GetComponent<engine::AudioSource>() : nullptr);
+    ComposeViewerPanels(world, *loader);
     ComposeViewerQuiz(world, *loader, *loader->_groundMenu);
 }
 

@@ -168,6 +168,19 @@ TEST(DwellTest, AChildOfAnInteractionActivatesItAndTheCircleFacesTheEye) {
     (void)stand;
 }
 
+TEST(DwellTest, TheEyeIsTheMainCameraWhenTheScreenHasOne) {
+    PointerScene scene;
+    auto* ahead = scene.Box("Ahead", {0, 0, 5})->GetComponent<CountingInteraction>();
+    auto* right = scene.Box("Right", {5, 0, 0})->GetComponent<CountingInteraction>();
+    engine::GameObject* camera =
+        scene.world.CreateGameObject("Main Camera", &scene.player->GetTransform());
+    camera->SetTag("MainCamera");
+    camera->GetTransform().SetLocalRotation(engine::math::LookRotation({1, 0, 0}));
+    scene.Seconds(2.1);
+    EXPECT_EQ(ahead->gazed, 0);
+    EXPECT_EQ(right->gazed, 1) << "the head turned the camera, not the player";
+}
+
 TEST(DwellTest, NothingHappensBeforeTheSceneLoadHasFinished) {
     PointerScene scene;
     scene.pointer->gazeBeforeSceneLoad = false;
