@@ -12,6 +12,7 @@
 #include "src/quiz/quiz.h"
 #include "src/quiz/quiz_loader.h"
 #include "src/scene_runtime/popup_interactions.h"
+#include "src/statistics/scene_data_handler.h"
 
 namespace orvana::app {
 namespace {
@@ -53,9 +54,13 @@ QuizDriver::QuizDriver(engine::World& world, EventStream& events) : world_(world
         events_.Emit(
             {{"type", "quiz"}, {"action", "score"}, {"score", score}, {"time_up", timeIsUp}});
     });
+    posted_ = SceneDataHandler::AnyStatisticsPosted().AddListener([this](std::size_t bytes) {
+        events_.Emit({{"type", "stats-posted"}, {"bytes", bytes}});
+    });
 }
 
 QuizDriver::~QuizDriver() {
+    SceneDataHandler::AnyStatisticsPosted().RemoveListener(posted_);
     Quiz::AnyQuizStep().RemoveListener(step_);
     AnswerManager::AnyAnswerStored().RemoveListener(answer_);
     AnswerManager::AnyScoreShown().RemoveListener(score_);

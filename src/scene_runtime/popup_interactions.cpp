@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "src/diagnostics/analytics_object.h"
+#include "src/scene_loading/question_model.h"
 #include "src/scene_runtime/audio_manager.h"
 #include "src/scene_runtime/player.h"
 
@@ -227,6 +228,37 @@ engine::GameObject* PopupQuizInteraction::CloseButton() const {
 
 engine::GameObject* PopupQuizInteraction::CurrentQuizView() const {
     return quiz_types_[currentQuizType == 0 ? 0 : 1].Get();
+}
+
+void PopupQuizInteraction::DisplayConfig(const QuestionModel& question) {
+    engine::GameObject* canvas = ChildObject(GetGameObject(), kQuizCanvas);
+    quiz_types_[0] = canvas ? ChildObject(*canvas, kMultipleChoice) : nullptr;
+    quiz_types_[1] = canvas ? ChildObject(*canvas, kMultipleAnswer) : nullptr;
+    currentQuizType = question.type == "multiple_choice" ? 0 : 1;
+    if (engine::Canvas* quizCanvas = quiz_canvas_.Get())
+        quizCanvas->SetEnabled(true);
+    engine::GameObject* area = mask_area_ ? &mask_area_->GetGameObject() : nullptr;
+    SetShown(area, false);
+    const engine::Texture* picture = question.questionImage.get();
+    if (picture && picture->width > 0 && picture->height > 0) {
+        SetShown(area, true);
+        if (engine::RawImage* image = masked_image_.Get())
+            image->texture = question.questionImage;
+        // The shorter side fills the area; the mask crops the longer one.
+        const float shorter = static_cast<float>(std::min(picture->width, picture->height));
+        if (engine::RectTransform* rect = masked_image_rect_.Get())
+            rect->sizeDelta = {picture->width / shorter * full_image_size_.x,
+                               picture->height / shorter * full_image_size_.y};
+    } else if (engine::RawImage* image = masked_image_.Get()) {
+        image->texture = nullptr;
+    }
+    IQuizView* shown = FindByInterface<IQuizView>(quiz_types_[currentQuizType].Get());
+    IQuizView* other = FindByInterface<IQuizView>(quiz_types_[1 - currentQuizType].Get());
+    if (shown)
+        shown->display(question);
+    if (other)
+        other->hide();
+    PullPlayer();
 }
 
 void PopupQuizInteraction::Hide() {

@@ -2,6 +2,7 @@
 // hits, a marker mesh the vertex counter sees, and the canvases, texts, audio sources and child
 // objects that the kind's behaviour uses ("Popup Quiz Canvas", "Youtube Video", ...).
 #include "src/screens/interaction_templates.h"
+#include "src/screens/viewer_quiz.h"
 
 #include <memory>
 #include <string>
@@ -90,8 +91,7 @@ void PopupQuizCanvas(engine::GameObject& root) {
     LabelledButton(*mask, "Zoom Image Button", "Zoom");
     mask->SetActive(false);
     UiChild(*layout, "Text")->AddComponent<engine::Text>();
-    UiChild(*canvas, std::string(PopupQuizInteraction::kMultipleChoice));
-    UiChild(*canvas, std::string(PopupQuizInteraction::kMultipleAnswer));
+    ComposeAnswerPanels(*canvas);
     LabelledButton(*canvas, "Next", "Next");
     LabelledButton(*canvas, "Prev", "Prev");
     LabelledButton(*canvas, "Finish Quiz Button", "Finish Quiz");

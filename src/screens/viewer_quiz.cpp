@@ -9,9 +9,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "src/app_shell/exit_application_menu_item.h"
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/answer_panels.h"
-#include "src/quiz/question_display.h"
 #include "src/quiz/quiz.h"
 #include "src/quiz/quiz_loader.h"
 #include "src/quiz/timer.h"
@@ -19,6 +19,7 @@
 #include "src/scene_runtime/hud.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/screens/ui_composition.h"
+#include "src/statistics/scene_data_handler.h"
 
 namespace orvana {
 namespace {
@@ -245,6 +246,31 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
                 target->setQuizStartingCondition(position.x, position.y, position.z, rotation.x,
                                                  rotation.y, rotation.z, rotation.w);
         };
+
+    // The statistics: collected from the end of the load on; the quit item waits for their post.
+    auto* statistics = world.CreateGameObject(std::string(ViewerQuizNames::SceneDataHandler))
+                           ->AddComponent<SceneDataHandler>();
+    engine::Handle<SceneDataHandler> statisticsHandle(statistics);
+    loader._onLoadAssetFinished.AddListener([statisticsHandle] {
+        if (SceneDataHandler* handler = statisticsHandle.Get())
+            handler->SetupHandler();
+    });
+    // Pressing the quit item posts the visit and quits once the post has ended.
+    if (auto* exit = groundMenu.GetComponentInChildren<ExitApplicationMenuItem>(true)) {
+        exit->SetSceneDataCreated(statistics, &statistics->OnSceneDataCreated);
+        auto* button = exit->GetGameObject().GetComponent<engine::Button>();
+        if (!button)
+            button = exit->GetGameObject().AddComponent<engine::Button>();
+        // The press no longer quits at once: it posts, and the post's event quits.
+        button->onClick.RemoveAllListeners();
+        engine::Handle<ExitApplicationMenuItem> item(exit);
+        button->onClick.AddListener([item, statisticsHandle] {
+            if (!item || !statisticsHandle)
+                return;
+            item->Register();
+            statisticsHandle->CreateSceneData();
+        });
+    }
 }
 
 }  // namespace orvana

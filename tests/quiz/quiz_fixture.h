@@ -14,12 +14,13 @@
 #include "engine/ui/ui.h"
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/answer_panels.h"
-#include "src/quiz/question_display.h"
 #include "src/quiz/quiz.h"
 #include "src/quiz/quiz_loader.h"
 #include "src/quiz/timer.h"
+#include "src/scene_loading/scene_model.h"
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/scene_runtime/popup_interactions.h"
+#include "src/screens/interaction_templates.h"
 #include "src/screens/viewer_quiz.h"
 #include "tests/scene_loading/load_test_environment.h"
 
@@ -51,6 +52,7 @@ struct QuizFixture : ::testing::Test {
         step_listener = Quiz::AnyQuizStep().AddListener(
             [this](std::string_view step, Quiz&) { steps.emplace_back(step); });
 
+        RegisterInteractionTemplates(world);
         engine::World::BuildScope build(world);
         world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
         player = world.CreateGameObject("Player");
@@ -97,14 +99,10 @@ struct QuizFixture : ::testing::Test {
         engine::PlayerPrefs::SetString(PrefsKey::ScoreLoadMethod, "creatorSubmitQuestionAnswers");
     }
 
-    // A popup anchor with its quiz canvas and answer panels, as the viewer's template has them.
+    // A popup anchor from the viewer's template, with its quiz canvas and answer panels.
     PopupQuizInteraction* AddPopup(int anchor) {
         engine::World::BuildScope build(world);
-        engine::GameObject* root = world.CreateGameObject("Popup " + std::to_string(anchor));
-        engine::GameObject* canvas =
-            world.CreateGameObject("Popup Quiz Canvas", &root->GetTransform());
-        canvas->AddComponent<engine::Canvas>();
-        ComposeAnswerPanels(*canvas);
+        engine::GameObject* root = world.Instantiate(*InteractionTemplatePath(0));
         auto* popup = root->AddComponent<PopupQuizInteraction>();
         popup->setAnchorId(anchor);
         popups.push_back(popup);
