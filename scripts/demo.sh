@@ -46,8 +46,15 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo-scene.script" --events "$WORK/scene.jsonl"
   STATUS=$?
 fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: fourth start (the lesson's quiz, then quit with the statistics posted)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-quiz.script" --events "$WORK/quiz.jsonl"
+  STATUS=$?
+fi
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/scene.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/scene.jsonl" "$WORK/quiz.jsonl" 2>/dev/null \
+  >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
 import json, sys
@@ -81,6 +88,10 @@ actions = ["%s %s" % (e["id"], e["action"]) for e in events
 print("  interactions used: " + (", ".join(actions) or "none"))
 shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
 print("  panels shown     : " + (", ".join(shown) or "none"))
+scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("action") == "score"]
+print("  quiz             : %d answers, score %s; statistics posted %d time(s)"
+      % (sum(1 for e in events if e.get("type") == "quiz" and e.get("action") == "answer"),
+         ", ".join(scores) or "none", count("stats-posted")))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  viewer exit      : %s" % sys.argv[3])

@@ -110,7 +110,7 @@ public:
     void Begin();
     void GoToNextQuestion() override;
     void GoToPrevQuestion() override;
-    // The quiz popup's "Finish Quiz Button": asks whether to finish.
+    // The popups' finish control: raises onStartAbandon.
     void StartAbandon() override { onStartAbandon.Invoke(); }
     void End();
     void TryAbandon();

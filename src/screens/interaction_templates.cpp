@@ -2,6 +2,7 @@
 // hits, a marker mesh the vertex counter sees, and the canvases, texts, audio sources and child
 // objects that the kind's behaviour uses ("Popup Quiz Canvas", "Youtube Video", ...).
 #include "src/screens/interaction_templates.h"
+#include "src/screens/viewer_quiz.h"
 
 #include <memory>
 #include <string>
