@@ -111,6 +111,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
     interaction_ = std::make_unique<InteractionDriver>(world_, events_);
     objects_ = std::make_unique<ObjectDriver>(world_, events_);
     pointer_ = std::make_unique<PointerDriver>(world_, events_);
+    quiz_ = std::make_unique<QuizDriver>(world_, events_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -388,6 +389,10 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Confirm:
         case Kind::Tilt:
             return Browse(command);
+        case Kind::Quiz:
+            if (std::string failure = quiz_->Act(command.name, command.value); !failure.empty())
+                return Fail(command, failure);
+            return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
             quit_ = true;

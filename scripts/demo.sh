@@ -56,6 +56,12 @@ if [ "$STATUS" -eq 0 ]; then
   STATUS=$?
 fi
 if [ "$STATUS" -eq 0 ]; then
+  echo "demo: the lesson's quiz, then quit with the statistics posted"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-quiz.script" --events "$WORK/quiz.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
   echo "demo: object handling (a planet picked up and put back, the microscope exploded)"
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
     --script "$ROOT/data/sample/demo-objects.script" --events "$WORK/objects.jsonl"
@@ -63,7 +69,7 @@ if [ "$STATUS" -eq 0 ]; then
 fi
 set -e
 cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/scene.jsonl" \
-  "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
 import json, sys
@@ -99,8 +105,15 @@ print("  scene from list  : %s in %s" % (browsed.get("CurrentSceneName", "none")
 print("  objects handled  : " + (", ".join("%s %s" % (e["name"], e["action"]) for e in events if e.get("type") == "object") or "none"))
 walks = ["%s (%.1f s)" % (e["to"], e["seconds"]) for e in events if e.get("type") == "walk"]
 print("  walks            : " + (", ".join(walks) or "none"))
+actions = ["%s %s" % (e["id"], e["action"]) for e in events
+           if e.get("type") == "interaction" and e.get("action") != "activated"]
+print("  interactions used: " + (", ".join(actions) or "none"))
 shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
 print("  panels shown     : " + (", ".join(shown) or "none"))
+scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("action") == "score"]
+print("  quiz             : %d answers, score %s; statistics posted %d time(s)"
+      % (sum(1 for e in events if e.get("type") == "quiz" and e.get("action") == "answer"),
+         ", ".join(scores) or "none", count("stats-posted")))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  viewer exit      : %s" % sys.argv[3])

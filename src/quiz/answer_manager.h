@@ -13,6 +13,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
+#include "src/app_shell/ground_menu_leaves.h"
 #include "src/scene_runtime/scene_instance.h"
 #include "src/scene_runtime/state_collaborators.h"
 
@@ -71,13 +72,13 @@ public:
 
 // The assessment kind buttons the ground menu's assessment item shows and hides: each click
 // shows them when hidden, and hides them on every second click.
-class AssessmentKindsMenu : public engine::Component {
+class AssessmentKindsMenu : public engine::Component, public IAssessmentMenu {
 public:
     std::vector<engine::Handle<engine::GameObject>> assessmentButtons;
     bool assignmentsIsActive = false;
 
     void Start() override { assignmentsIsActive = false; }
-    void ToggleAssessmentKinds();
+    void ToggleAssessmentKinds() override;
 };
 
 }  // namespace orvana

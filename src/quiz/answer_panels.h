@@ -12,10 +12,11 @@
 #include "engine/core/handle.h"
 #include "engine/ui/ui.h"
 #include "src/scene_loading/question_model.h"
+#include "src/scene_runtime/quiz_collaborators.h"
 
 namespace orvana {
 
-class BaseQuiz : public engine::Component {
+class BaseQuiz : public engine::Component, public IQuizView {
 public:
     std::string text;
     std::string type;
@@ -25,8 +26,8 @@ public:
 
     void mainSetup(std::string questionText, std::string questionType);
     // Shows the panel with the question (the quiz popup calls it) and hides it.
-    void display(const QuestionModel& question);
-    void hide();
+    void display(const QuestionModel& question) override;
+    void hide() override;
 
     virtual int CheckAnswer() = 0;
     virtual void configuration(const QuestionModel& question) = 0;

@@ -16,6 +16,7 @@
 #include "engine/core/math.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
+#include "src/scene_runtime/quiz_collaborators.h"
 #include "src/scene_runtime/scene_instance.h"
 
 namespace orvana {
@@ -65,7 +66,7 @@ private:
     bool shown_ = false;
 };
 
-class Quiz : public SceneInstance<Quiz> {
+class Quiz : public SceneInstance<Quiz>, public IQuizNavigation {
 public:
     static constexpr std::string_view kCreatorQuestions = "creatorGetQuestionsFromScene";
 
@@ -107,8 +108,10 @@ public:
     void PreQuiz();
     void PreventQuizFromStarting();
     void Begin();
-    void GoToNextQuestion();
-    void GoToPrevQuestion();
+    void GoToNextQuestion() override;
+    void GoToPrevQuestion() override;
+    // The popups' finish control: raises onStartAbandon.
+    void StartAbandon() override { onStartAbandon.Invoke(); }
     void End();
     void TryAbandon();
     void TryEnd();

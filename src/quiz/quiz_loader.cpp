@@ -20,7 +20,6 @@
 #include "src/localization/text_localization_manager.h"
 #include "src/logging/log_handler.h"
 #include "src/quiz/answer_manager.h"
-#include "src/quiz/question_display.h"
 #include "src/quiz/quiz.h"
 #include "src/quiz/timer.h"
 #include "src/scene_runtime/popup_interactions.h"
@@ -54,7 +53,7 @@ void QuestionBehaviour::AssignAdjacentPopupById(int id) {
     if (popupQuizzes.empty())
         popupQuizzes = FindQuizPopups(GetWorld());
     for (const auto& popup : popupQuizzes) {
-        if (popup && popup->AnchorId() == id) {
+        if (popup && popup->GetAnchorId() == id) {
             attachedPopupQuiz = popup;
             return;
         }
@@ -63,12 +62,12 @@ void QuestionBehaviour::AssignAdjacentPopupById(int id) {
 
 void QuestionBehaviour::DisplayQuestion() {
     if (PopupQuizInteraction* popup = attachedPopupQuiz.Get())
-        ShowQuestionOnPopup(*popup, model);
+        popup->DisplayConfig(model);
 }
 
 void QuestionBehaviour::HideQuestion() {
     if (PopupQuizInteraction* popup = attachedPopupQuiz.Get())
-        HideQuestionOnPopup(*popup);
+        popup->Hide();
 }
 
 engine::Event<QuizLoader&>& QuizLoader::AnyQuestionsLoaded() {
@@ -145,7 +144,7 @@ void QuizLoader::Prepare(const QuestionCollectionModel& collection) {
     std::vector<QuestionModel> kept;
     for (const QuestionModel& question : collection.questions) {
         for (const auto& popup : quizInteractions) {
-            if (popup && popup->AnchorId() == question.anchor)
+            if (popup && popup->GetAnchorId() == question.anchor)
                 kept.push_back(question);
         }
     }
@@ -178,16 +177,13 @@ void QuizLoader::Prepare(const QuestionCollectionModel& collection) {
 
 void QuizLoader::ShowFloorButton() {
     if (engine::GameObject* button = takeQuizFloorButton.Get()) {
-        button->SetActive(true);
         if (auto* image = button->GetComponent<engine::Image>())
             image->SetEnabled(true);
         if (auto* press = button->GetComponent<engine::Button>())
             press->SetEnabled(true);
     }
-    if (engine::Text* label = quizButtonText.Get()) {
-        label->GetGameObject().SetActive(true);
+    if (engine::Text* label = quizButtonText.Get())
         label->SetEnabled(true);
-    }
 }
 
 engine::Task QuizLoader::DownloadQuestionImage(engine::Handle<QuestionBehaviour> question) {

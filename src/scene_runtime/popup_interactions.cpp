@@ -7,7 +7,9 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "src/diagnostics/analytics_object.h"
+#include "src/scene_loading/question_model.h"
 #include "src/scene_runtime/audio_manager.h"
+#include "src/scene_runtime/interaction_report.h"
 #include "src/scene_runtime/player.h"
 
 namespace orvana {
@@ -102,8 +104,11 @@ void PopupInfoInteraction::ChangePopupInfoState() {
 
 void PopupInfoInteraction::ShowPopupInfo() {
     AnalyticsObject::Send("Interaction", "Popup Info Interaction", "Using Popup Info Interaction");
+    const bool wasShown = IsShown();
     if (engine::Canvas* canvas = info_canvas_.Get())
         canvas->GetGameObject().SetActive(true);
+    if (!wasShown && IsShown())
+        ReportInteractionAction(GetGameObject(), "opened");
     if (engine::AudioSource* sfx = sfx_source_.Get())
         sfx->Play();
     if (!HasNarration())
@@ -115,19 +120,33 @@ void PopupInfoInteraction::ShowPopupInfo() {
     StopTask(restore_);
     tracker_ = StartTask(TrackNarration());
     restore_ = StartTask(RestoreMusicAfterNarration(narration.clip->Length()));
+    restore_pending_ = true;
     FadeMusic(0);
 }
 
 void PopupInfoInteraction::HidePopupInfo() {
+    const bool wasShown = IsShown();
     if (engine::Canvas* canvas = info_canvas_.Get())
         canvas->GetGameObject().SetActive(false);
+    if (wasShown)
+        ReportInteractionAction(GetGameObject(), "closed");
     if (!HasNarration())
         return;
     SetShown(audio_indicator_.Get(), false);
     narration_->Stop();
     StopTask(tracker_);
     StopTask(restore_);
+    restore_pending_ = false;
     FadeMusic(1);
+}
+
+void PopupInfoInteraction::OnDisable() {
+    // The restore timer ends with the object: a popup hidden while its narration ducks the music
+    // gives the music back now, or it would stay silent.
+    if (restore_pending_) {
+        restore_pending_ = false;
+        FadeMusic(1);
+    }
 }
 
 engine::Task PopupInfoInteraction::TrackNarration() {
@@ -138,6 +157,7 @@ engine::Task PopupInfoInteraction::TrackNarration() {
 
 engine::Task PopupInfoInteraction::RestoreMusicAfterNarration(float seconds) {
     co_await engine::WaitSeconds{seconds};
+    restore_pending_ = false;
     FadeMusic(1);
 }
 
@@ -227,6 +247,37 @@ engine::GameObject* PopupQuizInteraction::CloseButton() const {
 
 engine::GameObject* PopupQuizInteraction::CurrentQuizView() const {
     return quiz_types_[currentQuizType == 0 ? 0 : 1].Get();
+}
+
+void PopupQuizInteraction::DisplayConfig(const QuestionModel& question) {
+    engine::GameObject* canvas = ChildObject(GetGameObject(), kQuizCanvas);
+    quiz_types_[0] = canvas ? ChildObject(*canvas, kMultipleChoice) : nullptr;
+    quiz_types_[1] = canvas ? ChildObject(*canvas, kMultipleAnswer) : nullptr;
+    currentQuizType = question.type == "multiple_choice" ? 0 : 1;
+    if (engine::Canvas* quizCanvas = quiz_canvas_.Get())
+        quizCanvas->SetEnabled(true);
+    engine::GameObject* area = mask_area_ ? &mask_area_->GetGameObject() : nullptr;
+    SetShown(area, false);
+    const engine::Texture* picture = question.questionImage.get();
+    if (picture && picture->width > 0 && picture->height > 0) {
+        SetShown(area, true);
+        if (engine::RawImage* image = masked_image_.Get())
+            image->texture = question.questionImage;
+        // The shorter side fills the area; the mask crops the longer one.
+        const float shorter = static_cast<float>(std::min(picture->width, picture->height));
+        if (engine::RectTransform* rect = masked_image_rect_.Get())
+            rect->sizeDelta = {picture->width / shorter * full_image_size_.x,
+                               picture->height / shorter * full_image_size_.y};
+    } else if (engine::RawImage* image = masked_image_.Get()) {
+        image->texture = nullptr;
+    }
+    IQuizView* shown = FindByInterface<IQuizView>(quiz_types_[currentQuizType].Get());
+    IQuizView* other = FindByInterface<IQuizView>(quiz_types_[1 - currentQuizType].Get());
+    if (shown)
+        shown->display(question);
+    if (other)
+        other->hide();
+    PullPlayer();
 }
 
 void PopupQuizInteraction::Hide() {

@@ -4,13 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "src/app_shell/exit_application_menu_item.h"
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/answer_panels.h"
-#include "src/quiz/question_display.h"
 #include "src/quiz/quiz.h"
 #include "src/quiz/quiz_loader.h"
 #include "src/quiz/timer.h"
@@ -18,6 +19,7 @@
 #include "src/scene_runtime/hud.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/screens/ui_composition.h"
+#include "src/statistics/scene_data_handler.h"
 
 namespace orvana {
 namespace {
@@ -197,13 +199,38 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     if (questions) {
         questions->quizTimer = timer;
         engine::Button* take =
-            AddButton(world, ViewerQuizNames::TakeQuizButton, groundMenu, "Take Quiz", false);
+            AddButton(world, ViewerQuizNames::TakeQuizButton, groundMenu, "Take Quiz");
         questions->takeQuizFloorButton = &take->GetGameObject();
         questions->quizButtonText =
             take->GetGameObject().GetComponentInChildren<engine::Text>(true);
+        take->SetEnabled(false);
+        take->GetGameObject().GetComponent<engine::Image>()->SetEnabled(false);
+        questions->quizButtonText->SetEnabled(false);
         OnClick(*take, *quiz, [quiz] { quiz->PreQuiz(); });
         questions->errorText = Label(world, ViewerQuizNames::QuestionErrorText, *canvas, "");
     }
+    // The ground menu's assessment item shows the kinds this screen offers: the quiz.
+    engine::GameObject* kinds = UiObject(world, "Assessment Kinds", groundMenu);
+    auto* kindsMenu = kinds->AddComponent<AssessmentKindsMenu>();
+    auto* availability = kinds->AddComponent<AssessmentAvailability>();
+    availability->allowedAssessments = {"Quiz"};
+    constexpr std::string_view kKinds[] = {"Quiz", "Decision Making", "SOP", "Assembly",
+                                           "Conversational"};
+    std::vector<engine::Button*> kindButtons;
+    for (std::string_view kind : kKinds) {
+        engine::Button* button =
+            AddButton(world, std::string(kind) + " Assessment", *kinds, kind, false);
+        button->SetEnabled(false);
+        kindsMenu->assessmentButtons.emplace_back(&button->GetGameObject());
+        kindButtons.push_back(button);
+    }
+    availability->quizButton = kindButtons[0];
+    availability->decisionMakingButton = kindButtons[1];
+    availability->sopButton = kindButtons[2];
+    availability->assemblyButton = kindButtons[3];
+    availability->conversationalButton = kindButtons[4];
+    OnClick(*kindButtons[0], *quiz, [quiz] { quiz->PreQuiz(); });
+
     auto previous = loader.makeLoadStep;
     loader.makeLoadStep =
         [previous](int place, LoadAssetsFromPersistenceFile& driver) -> std::shared_ptr<IProcess> {
@@ -219,6 +246,31 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
                 target->setQuizStartingCondition(position.x, position.y, position.z, rotation.x,
                                                  rotation.y, rotation.z, rotation.w);
         };
+
+    // The statistics: collected from the end of the load on; the quit item waits for their post.
+    auto* statistics = world.CreateGameObject(std::string(ViewerQuizNames::SceneDataHandler))
+                           ->AddComponent<SceneDataHandler>();
+    engine::Handle<SceneDataHandler> statisticsHandle(statistics);
+    loader._onLoadAssetFinished.AddListener([statisticsHandle] {
+        if (SceneDataHandler* handler = statisticsHandle.Get())
+            handler->SetupHandler();
+    });
+    // Pressing the quit item posts the visit and quits once the post has ended.
+    if (auto* exit = groundMenu.GetComponentInChildren<ExitApplicationMenuItem>(true)) {
+        exit->SetSceneDataCreated(statistics, &statistics->OnSceneDataCreated);
+        auto* button = exit->GetGameObject().GetComponent<engine::Button>();
+        if (!button)
+            button = exit->GetGameObject().AddComponent<engine::Button>();
+        // The press no longer quits at once: it posts, and the post's event quits.
+        button->onClick.RemoveAllListeners();
+        engine::Handle<ExitApplicationMenuItem> item(exit);
+        button->onClick.AddListener([item, statisticsHandle] {
+            if (!item || !statisticsHandle)
+                return;
+            item->Register();
+            statisticsHandle->CreateSceneData();
+        });
+    }
 }
 
 }  // namespace orvana

@@ -14,12 +14,13 @@
 #include "engine/ui/ui.h"
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/answer_panels.h"
-#include "src/quiz/question_display.h"
 #include "src/quiz/quiz.h"
 #include "src/quiz/quiz_loader.h"
 #include "src/quiz/timer.h"
+#include "src/scene_loading/scene_model.h"
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/scene_runtime/popup_interactions.h"
+#include "src/screens/interaction_templates.h"
 #include "src/screens/viewer_quiz.h"
 #include "tests/scene_loading/load_test_environment.h"
 
@@ -51,6 +52,7 @@ struct QuizFixture : ::testing::Test {
         step_listener = Quiz::AnyQuizStep().AddListener(
             [this](std::string_view step, Quiz&) { steps.emplace_back(step); });
 
+        RegisterInteractionTemplates(world);
         engine::World::BuildScope build(world);
         world.CreateGameObject("Analytics")->AddComponent<AnalyticsObject>();
         player = world.CreateGameObject("Player");
@@ -82,7 +84,7 @@ struct QuizFixture : ::testing::Test {
         loader = world.CreateGameObject("Quiz Loader")->AddComponent<QuizLoader>();
         loader->quizTimer = timer;
         loader->takeQuizFloorButton = world.CreateGameObject("Take Quiz");
-        loader->takeQuizFloorButton->SetActive(false);
+        loader->takeQuizFloorButton->AddComponent<engine::Button>()->SetEnabled(false);
         loader->errorText = world.CreateGameObject("Error")->AddComponent<engine::Text>();
     }
     ~QuizFixture() override { Quiz::AnyQuizStep().RemoveListener(step_listener); }
@@ -97,14 +99,10 @@ struct QuizFixture : ::testing::Test {
         engine::PlayerPrefs::SetString(PrefsKey::ScoreLoadMethod, "creatorSubmitQuestionAnswers");
     }
 
-    // A popup anchor with its quiz canvas and answer panels, as the viewer's template has them.
+    // A popup anchor from the viewer's template, with its quiz canvas and answer panels.
     PopupQuizInteraction* AddPopup(int anchor) {
         engine::World::BuildScope build(world);
-        engine::GameObject* root = world.CreateGameObject("Popup " + std::to_string(anchor));
-        engine::GameObject* canvas =
-            world.CreateGameObject("Popup Quiz Canvas", &root->GetTransform());
-        canvas->AddComponent<engine::Canvas>();
-        ComposeAnswerPanels(*canvas);
+        engine::GameObject* root = world.Instantiate(*InteractionTemplatePath(0));
         auto* popup = root->AddComponent<PopupQuizInteraction>();
         popup->setAnchorId(anchor);
         popups.push_back(popup);
@@ -151,6 +149,9 @@ struct QuizFixture : ::testing::Test {
                 return panel;
         }
         return nullptr;
+    }
+    bool FloorButtonOn() const {
+        return loader->takeQuizFloorButton->GetComponent<engine::Button>()->Enabled();
     }
     std::string ResultText() const {
         return result->GetComponentInChildren<engine::Text>(true)->GetText();

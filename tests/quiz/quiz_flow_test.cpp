@@ -111,8 +111,7 @@ TEST_F(QuizFlowTest, EndingSubmitsEverySlotAndShowsTheServersScore) {
     EXPECT_TRUE(result->ActiveSelf());
     EXPECT_EQ(ResultText(), "Quiz finished !!\nYour score : 7");
     EXPECT_FALSE(quiz->IsRunning());
-    EXPECT_FALSE(
-        popups[2]->GetGameObject().GetComponentInChildren<engine::Canvas>(true)->Enabled());
+    EXPECT_FALSE(popups[2]->QuizCanvas()->Enabled());
     EXPECT_EQ(steps.back(), "finish");
 }
 

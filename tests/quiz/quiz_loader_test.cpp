@@ -19,7 +19,7 @@ TEST_F(QuizLoaderTest, OfflineVisitsAndOwnScenesSendNoQuestionRequest) {
         LoadQuestions();
     }
     EXPECT_TRUE(env.fake->Requests().empty());
-    EXPECT_FALSE(loader->takeQuizFloorButton->ActiveSelf());
+    EXPECT_FALSE(FloorButtonOn());
     EXPECT_TRUE(quiz->Questions().empty());
 }
 
@@ -38,7 +38,7 @@ TEST_F(QuizLoaderTest, KeepsOnlyQuestionsWithAPopupAndSizesTheStoreForAll) {
     EXPECT_TRUE(kept.model.answers.empty()) << "the viewer keeps no correct answers";
     EXPECT_EQ(answers->answerIndexList.size(), 2u);
     EXPECT_EQ(timer->GetTime(), (std::pair<int, int>{7, 0}));
-    EXPECT_TRUE(loader->takeQuizFloorButton->ActiveSelf());
+    EXPECT_TRUE(FloorButtonOn());
 }
 
 TEST_F(QuizLoaderTest, EmptyCollectionsShowTheirMessageOrNothing) {
@@ -64,7 +64,7 @@ TEST_F(QuizLoaderTest, EmptyCollectionsShowTheirMessageOrNothing) {
         EXPECT_EQ(loader->errorText->GetText(), c.message) << c.result;
         EXPECT_EQ(countZero, c.countZero ? 1 : 0) << c.result;
         EXPECT_EQ(empty, c.empty ? 1 : 0) << c.result;
-        EXPECT_FALSE(loader->takeQuizFloorButton->ActiveSelf()) << c.result;
+        EXPECT_FALSE(FloorButtonOn()) << c.result;
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(QuizLoaderTest, AnExpiredSessionReachesTheErrorObserversAndAnalytics) {
     ASSERT_EQ(recorder->seen.size(), 1u);
     EXPECT_EQ(recorder->seen[0].status, "UNAUTHENTICATED");
     EXPECT_EQ(env.EventsNamed("Quiz Question Loading Network Error").size(), 1u);
-    EXPECT_FALSE(loader->takeQuizFloorButton->ActiveSelf());
+    EXPECT_FALSE(FloorButtonOn());
 }
 
 }  // namespace
