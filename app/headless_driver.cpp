@@ -108,6 +108,10 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
     InstallObservers();
     browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
+    interaction_ = std::make_unique<InteractionDriver>(world_, events_);
+    objects_ = std::make_unique<ObjectDriver>(world_, events_);
+    pointer_ = std::make_unique<PointerDriver>(world_, events_);
+    quiz_ = std::make_unique<QuizDriver>(world_, events_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -243,6 +247,7 @@ bool HeadlessDriver::Frame() {
 
 void HeadlessDriver::Observe() {
     browsing_->Observe();
+    objects_->Observe();
     if (RadialProgressBar* bar = RadialProgressBar::Find(world_)) {
         nlohmann::ordered_json progress{{"type", "progress"},
                                         {"inner", TextOf(bar->TextIndicator)},
@@ -329,7 +334,12 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             auto* dialogs =
                 dynamic_cast<engine::HeadlessDialogService*>(&engine::Services::Dialog());
             if (!dialogs || !dialogs->Press(command.name)) {
-                return Fail(command, "no open dialog has a button '" + command.name + "'");
+                // Not a dialog's: the object menus' controls and the ground menu's items, or a
+                // shown panel's button (the portal confirmation).
+                if (objects_->Press(command.name) || interaction_->PressPanelButton(command.name))
+                    return RunFrames(1);
+                return Fail(command,
+                            "no open dialog or shown control has a button '" + command.name + "'");
             }
             events_.Emit({{"type", "dialog-press"}, {"label", command.name}});
             return RunFrames(1);
@@ -381,7 +391,12 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Swipe:
         case Kind::Keypad:
         case Kind::Confirm:
+        case Kind::Tilt:
             return Browse(command);
+        case Kind::Quiz:
+            if (std::string failure = quiz_->Act(command.name, command.value); !failure.empty())
+                return Fail(command, failure);
+            return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
             quit_ = true;
@@ -424,6 +439,9 @@ HeadlessDriver::Flow HeadlessDriver::Browse(const Command& command) {
             break;
         case Kind::Keypad:
             failure = browsing_->PressKeypad(command.name);
+            break;
+        case Kind::Tilt:
+            failure = browsing_->Tilt(command.name);
             break;
         default:
             failure = browsing_->Confirm();
@@ -480,6 +498,9 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
 }
 
 HeadlessDriver::Flow HeadlessDriver::Gaze(const Command& command) {
+    std::string turn_failure;
+    if (pointer_->TurnEye(command.name, turn_failure))
+        return turn_failure.empty() ? RunFrames(1) : Fail(command, turn_failure);
     bool is_sky = false;
     engine::GameObject* target = ResolveTarget(command.name, is_sky);
     if (!is_sky && !target)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 
+#include "app/pointer_driver.h"
+
 namespace orvana::app {
 namespace {
 
@@ -40,6 +42,24 @@ std::string Rest(const std::vector<std::string>& words, std::size_t first) {
 }
 
 }  // namespace
+
+std::optional<std::array<float, 3>> TiltAcceleration(std::string_view tilt) {
+    if (tilt == "landscape")
+        return std::array<float, 3>{-1, 0, 0};
+    if (tilt == "portrait")
+        return std::array<float, 3>{0, -1, 0};
+    auto words = SplitWords(tilt);
+    if (!words || words->size() != 3)
+        return std::nullopt;
+    std::array<float, 3> vector{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        double value = 0;
+        if (!ParseNumber((*words)[i], value) || std::abs(value) > 100)
+            return std::nullopt;
+        vector[i] = static_cast<float>(value);
+    }
+    return vector;
+}
 
 std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
     std::vector<std::string> words;
@@ -140,6 +160,11 @@ ParsedScript ParseScript(std::string_view source) {
                            : verb == "dump"  ? Kind::Dump
                                              : Kind::Click;
             command.name = Rest(words, 1);
+            if (command.kind == Kind::Gaze && words[1] == "dir" &&
+                !PointerDriver::ParseDirection(command.name)) {
+                fail("gaze dir needs three numbers, not all zero");
+                return parsed;
+            }
         } else if (verb == "signin") {
             if (!need(2))
                 return parsed;
@@ -150,6 +175,19 @@ ParsedScript ParseScript(std::string_view source) {
                 return parsed;
             command.kind = verb == "tap-tile" ? Kind::TapTile : Kind::Keypad;
             command.name = Rest(words, 1);
+        } else if (verb == "quiz") {
+            if (!need(2))
+                return parsed;
+            const std::string& action = words[1];
+            if (action != "answer" && action != "next" && action != "prev" && action != "finish") {
+                fail("quiz answer, next, prev or finish");
+                return parsed;
+            }
+            if (action == "answer" && !need(3))
+                return parsed;
+            command.kind = Kind::Quiz;
+            command.name = action;
+            command.value = Rest(words, 2);
         } else if (verb == "swipe") {
             if (!need(2))
                 return parsed;
@@ -160,6 +198,15 @@ ParsedScript ParseScript(std::string_view source) {
             command.kind = Kind::Swipe;
             command.name = words[1];
             command.value = Rest(words, 2);
+        } else if (verb == "tilt") {
+            if (!need(2))
+                return parsed;
+            command.kind = Kind::Tilt;
+            command.name = Rest(words, 1);
+            if (!TiltAcceleration(command.name)) {
+                fail("tilt landscape, portrait or three numbers");
+                return parsed;
+            }
         } else if (verb == "frames" || verb == "wait") {
             if (!need(2) || !number_at(1, command.number))
                 return parsed;

@@ -14,6 +14,7 @@ class GoogleSignIn;
 class PushMessaging;
 class SystemSettings;
 class UrlOpener;
+class VideoStreamResolver;
 
 class Services {
 public:
@@ -40,6 +41,11 @@ public:
     // Push messaging; by default a client that never receives anything.
     static PushMessaging& Push();
     static void SetPush(std::unique_ptr<PushMessaging> service);
+
+    // The resolver of video links into stream addresses; by default the command one
+    // (yt-dlp), which fails cleanly where that program is not installed.
+    static VideoStreamResolver& StreamResolver();
+    static void SetStreamResolver(std::unique_ptr<VideoStreamResolver> resolver);
 
     // The system's settings pages; headless by default (it only counts).
     static SystemSettings& Settings();
