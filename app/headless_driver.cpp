@@ -109,6 +109,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
     InstallObservers();
     browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
+    pointer_ = std::make_unique<PointerDriver>(world_, events_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -485,6 +486,9 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
 }
 
 HeadlessDriver::Flow HeadlessDriver::Gaze(const Command& command) {
+    std::string turn_failure;
+    if (pointer_->TurnEye(command.name, turn_failure))
+        return turn_failure.empty() ? RunFrames(1) : Fail(command, turn_failure);
     bool is_sky = false;
     engine::GameObject* target = ResolveTarget(command.name, is_sky);
     if (!is_sky && !target)

@@ -19,6 +19,7 @@
 #include "src/screens/ui_composition.h"
 #include "src/screens/viewer_network.h"
 #include "src/screens/viewer_placement.h"
+#include "src/screens/viewer_pointer.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -106,6 +107,9 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
                               ->AddComponent<QuizLoader>();
     loader->_groundMenu = ComposeGroundMenu(world);
     ComposeScenePlacement(world, screen, *loader);
+    engine::GameObject* music = loader->BGMMusicObj.Get();
+    ComposeViewerPointer(world, screen, *player,
+                         music ? music->GetComponent<engine::AudioSource>() : nullptr);
 }
 
 void RegisterViewerScreens(engine::World& world) {
