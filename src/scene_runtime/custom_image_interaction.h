@@ -16,6 +16,7 @@
 #include "src/scene_loading/asset_load_data.h"
 #include "src/scene_runtime/interaction_object.h"
 #include "src/scene_runtime/scene_instance.h"
+#include "src/scene_runtime/state_collaborators.h"
 
 namespace orvana {
 
@@ -57,7 +58,7 @@ public:
     static engine::Event<const GalleryPageShown&>& AnyPageShown();
 };
 
-class CustomImageFacade : public SceneInstance<CustomImageFacade> {
+class CustomImageFacade : public SceneInstance<CustomImageFacade>, public IInteractionGroup {
 public:
     static constexpr std::string_view kObjectName = "Custom Image Facade";
 
@@ -66,9 +67,10 @@ public:
     void RegisterInteraction(CustomImageInteraction* interaction) {
         interactions.emplace_back(interaction);
     }
-    // Shows or hides the objects of every registered gallery (the quiz hides them).
-    void Activate() { SetAllActive(true); }
-    void Deactivate() { SetAllActive(false); }
+    // Shows or hides the objects of every registered gallery (the quiz state hides them).
+    InteractionGroupKind GroupKind() const override { return InteractionGroupKind::CustomImages; }
+    void Activate() override { SetAllActive(true); }
+    void Deactivate() override { SetAllActive(false); }
 
 private:
     void SetAllActive(bool active);

@@ -171,10 +171,14 @@ TEST_F(CustomImageTest, TheFacadeHidesAndShowsEveryGallery) {
         facade->RegisterInteraction(gallery);
     world.Destroy(&gone->GetGameObject());
     world.Step();
-    facade->Deactivate();
+    // The quiz state finds the facade among the screen's interaction groups.
+    const auto groups = world.FindObjectsOfType<IInteractionGroup>(true);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0]->GroupKind(), InteractionGroupKind::CustomImages);
+    groups[0]->Deactivate();
     EXPECT_FALSE(first->GetGameObject().ActiveSelf());
     EXPECT_FALSE(second->GetGameObject().ActiveSelf());
-    facade->Activate();
+    groups[0]->Activate();
     EXPECT_TRUE(first->GetGameObject().ActiveSelf());
     EXPECT_TRUE(second->GetGameObject().ActiveSelf());
 }
