@@ -18,6 +18,7 @@ Each round runs the measured programs one after another; medians are printed.
 import argparse
 import json
 import os
+import resource
 import shutil
 import statistics
 import struct
@@ -121,16 +122,25 @@ def make_warm_media(content, count=200, size=1_000_000):
     return [os.path.join(folder, v["videoIDName"]) for v in videos]
 
 
+CPU = []  # the CPU seconds (user and system) of each timed program, in order
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def viewer_run(build, url, data_dir, prefs):
-    """One load of the scene; (wall seconds, events)."""
+    """One load of the scene; (wall seconds, events). Its CPU seconds go to CPU."""
     events = os.path.join(data_dir, "events.jsonl")
     command = WRAP + [os.path.join(build, "app", "orvana-viewer"), "--headless", "--data-dir", data_dir,
                "--backend", url, "--script", "-", "--events", events, "--max-seconds", "3000"]
     for key, value in prefs.items():
         command += ["--pref", "%s=%s" % (key, value)]
-    start = time.monotonic()
+    cpu, start = children_cpu(), time.monotonic()
     done = subprocess.run(command, input=cases.LOAD_SCRIPT, text=True, capture_output=True)
     seconds = time.monotonic() - start
+    CPU.append(children_cpu() - cpu)
     if done.returncode != 0:
         sys.exit("viewer failed: " + done.stderr[-2000:])
     with open(events) as f:
@@ -142,9 +152,11 @@ def viewer_run(build, url, data_dir, prefs):
 
 
 def timed(command):
-    start = time.monotonic()
+    cpu, start = children_cpu(), time.monotonic()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-    return time.monotonic() - start
+    seconds = time.monotonic() - start
+    CPU.append(children_cpu() - cpu)
+    return seconds
 
 
 def fresh(path):
@@ -164,10 +176,12 @@ def reference(build, rounds):
             online = cases.media_prefs(SCENE, token)
             offline = dict(online, CurrentSignInMode="offline")
             cold, warm, fetch, read, got = [], [], [], [], 0
+            cold_cpu, fetch_cpu, warm_cpu, read_cpu = [], [], [], []
             for _ in range(rounds):
                 data_dir = fresh(os.path.join(work, "viewer"))
                 seconds, run = viewer_run(build, backend.url, data_dir, online)
                 cold.append(seconds)
+                cold_cpu.append(CPU[-1])
                 gets = [e for e in run if e.get("type") == "request" and e["method"] == "GET"]
                 got = sum(e["bytes"] for e in gets)
                 # curl: the same files, one after another, in one process (one connection).
@@ -176,9 +190,12 @@ def reference(build, rounds):
                 for i, e in enumerate(gets):
                     command += [e["url"], "-o", os.path.join(out, str(i))]
                 fetch.append(timed(command))
+                fetch_cpu.append(CPU[-1])
                 warm.append(viewer_run(build, backend.url, data_dir, offline)[0])
+                warm_cpu.append(CPU[-1])
                 files = [os.path.join(d, f) for d, _, fs in os.walk(data_dir) for f in fs]
                 read.append(timed(["cat"] + files))
+                read_cpu.append(CPU[-1])
             cached = sum(os.path.getsize(f) for f in files)
     finally:
         shutil.rmtree(content, ignore_errors=True)
@@ -188,8 +205,11 @@ def reference(build, rounds):
           % (len(gets), got / 1e6, cached / 1e6))
     print("cold load, whole viewer: %.3f s; curl, same files: %.3f s; ratio %.2f"
           % (med(cold), med(fetch), med(cold) / med(fetch)))
+    print("  CPU time (user + system): viewer %.3f s, curl %.3f s"
+          % (med(cold_cpu), med(fetch_cpu)))
     print("warm load (offline), whole viewer: %.3f s; cat of the cached files: %.3f s"
           % (med(warm), med(read)))
+    print("  CPU time (user + system): viewer %.3f s, cat %.3f s" % (med(warm_cpu), med(read_cpu)))
 
 
 def warm_media(build, rounds):
