@@ -15,9 +15,9 @@
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_model.h"
 #include "src/scene_placement/sky_loader.h"
+#include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/screens/viewer_quiz.h"
-#include "src/scene_runtime/custom_image_interaction.h"
 #include "src/video/video_interaction.h"
 #include "src/widgets/observed_panel.h"
 
