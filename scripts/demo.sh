@@ -83,6 +83,9 @@ print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
 walks = ["%s (%.1f s)" % (e["to"], e["seconds"]) for e in events if e.get("type") == "walk"]
 print("  walks            : " + (", ".join(walks) or "none"))
+actions = ["%s %s" % (e["id"], e["action"]) for e in events
+           if e.get("type") == "interaction" and e.get("action") != "activated"]
+print("  interactions used: " + (", ".join(actions) or "none"))
 shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
 print("  panels shown     : " + (", ".join(shown) or "none"))
 scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("action") == "score"]

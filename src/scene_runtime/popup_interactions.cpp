@@ -9,6 +9,7 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/scene_loading/question_model.h"
 #include "src/scene_runtime/audio_manager.h"
+#include "src/scene_runtime/interaction_report.h"
 #include "src/scene_runtime/player.h"
 
 namespace orvana {
@@ -103,8 +104,11 @@ void PopupInfoInteraction::ChangePopupInfoState() {
 
 void PopupInfoInteraction::ShowPopupInfo() {
     AnalyticsObject::Send("Interaction", "Popup Info Interaction", "Using Popup Info Interaction");
+    const bool wasShown = IsShown();
     if (engine::Canvas* canvas = info_canvas_.Get())
         canvas->GetGameObject().SetActive(true);
+    if (!wasShown && IsShown())
+        ReportInteractionAction(GetGameObject(), "opened");
     if (engine::AudioSource* sfx = sfx_source_.Get())
         sfx->Play();
     if (!HasNarration())
@@ -116,19 +120,33 @@ void PopupInfoInteraction::ShowPopupInfo() {
     StopTask(restore_);
     tracker_ = StartTask(TrackNarration());
     restore_ = StartTask(RestoreMusicAfterNarration(narration.clip->Length()));
+    restore_pending_ = true;
     FadeMusic(0);
 }
 
 void PopupInfoInteraction::HidePopupInfo() {
+    const bool wasShown = IsShown();
     if (engine::Canvas* canvas = info_canvas_.Get())
         canvas->GetGameObject().SetActive(false);
+    if (wasShown)
+        ReportInteractionAction(GetGameObject(), "closed");
     if (!HasNarration())
         return;
     SetShown(audio_indicator_.Get(), false);
     narration_->Stop();
     StopTask(tracker_);
     StopTask(restore_);
+    restore_pending_ = false;
     FadeMusic(1);
+}
+
+void PopupInfoInteraction::OnDisable() {
+    // The restore timer ends with the object: a popup hidden while its narration ducks the music
+    // gives the music back now, or it would stay silent.
+    if (restore_pending_) {
+        restore_pending_ = false;
+        FadeMusic(1);
+    }
 }
 
 engine::Task PopupInfoInteraction::TrackNarration() {
@@ -139,6 +157,7 @@ engine::Task PopupInfoInteraction::TrackNarration() {
 
 engine::Task PopupInfoInteraction::RestoreMusicAfterNarration(float seconds) {
     co_await engine::WaitSeconds{seconds};
+    restore_pending_ = false;
     FadeMusic(1);
 }
 

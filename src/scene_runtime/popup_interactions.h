@@ -37,6 +37,7 @@ public:
 
     // Finds the info canvas, the narration, the opening sound and the (hidden) indicator.
     void Awake() override;
+    void OnDisable() override;
 
     void OnGazed(Player* gazedBy) override;
     void ChangePopupInfoState();
@@ -65,6 +66,7 @@ private:
     engine::Handle<engine::AudioSource> sfx_source_;
     engine::TaskId tracker_ = 0;
     engine::TaskId restore_ = 0;
+    bool restore_pending_ = false;
 };
 
 class PopupQuizInteraction : public InteractionObject {

@@ -14,6 +14,7 @@
 #include "src/localization/text_localization_manager.h"
 #include "src/records/binary_save_handler.h"
 #include "src/scene_loading/scene_load_driver.h"
+#include "src/scene_runtime/interaction_report.h"
 #include "src/server_calls/cloud_function_call.h"
 #include "src/server_calls/web_request_helper.h"
 
@@ -140,8 +141,10 @@ void PortalInteraction::OnGazed(Player* gazedBy) {
         }
     }
     engine::PlayerPrefs::SetString(PrefsKey::SceneUID, next_scene_uid_);
-    if (manager)
+    if (manager) {
+        manager->offeringPortal = &GetGameObject();
         manager->OnReadyToLoad(*next_scene_model_);
+    }
 }
 
 void PortalFacade::Activate() {
@@ -180,6 +183,8 @@ void PortalManager::GoToScene() {
     engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneName, scene_model_->name);
     engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorID, scene_model_->owner_uid);
     engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorName, scene_model_->author);
+    if (engine::GameObject* portal = offeringPortal.Get())
+        ReportInteractionAction(*portal, "confirmed");
     GetWorld().LoadScene(std::string(kTargetScreen));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
@@ -75,6 +76,8 @@ public:
     engine::Event<> _onSceneDataNotDownloaded;
     engine::Handle<engine::Text> _confirmationText;
     engine::Handle<engine::Text> _errorText;
+    // The portal whose scene is offered now (reported when the offer is confirmed).
+    engine::Handle<engine::GameObject> offeringPortal;
 
     void ReportGaze() { _onGazeReported.Invoke(); }
     // Offers `scene` for confirmation.

@@ -9,6 +9,7 @@
 #include "engine/render/renderer.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/scene_loading/scene_data_load_process.h"
+#include "src/scene_runtime/interaction_report.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/player.h"
 
@@ -123,6 +124,7 @@ void StandPointInteraction::OnDisable() {
 
 void StandPointInteraction::Arrive() {
     OnArrived.Invoke(this);
+    ReportInteractionAction(GetGameObject(), "arrived");
     Watch(stopwatch_).Start();
     Watch(temp_stopwatch_).Start();
     SetRenderers(false);

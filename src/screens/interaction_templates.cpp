@@ -16,6 +16,7 @@
 #include "src/scene_loading/scene_model.h"
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_runtime/popup_interactions.h"
+#include "src/screens/viewer_quiz.h"
 #include "src/video/video_interaction.h"
 #include "src/widgets/observed_panel.h"
 
@@ -76,7 +77,7 @@ engine::Button* LabelledButton(engine::GameObject& parent, std::string name, std
 }
 
 // Popup Quiz Canvas > Question Panel > Layout > Mask Area (Masked Image > Close Button, Zoom
-// Image Button) and Text; the two quiz views the quiz fills; Next, Prev, Finish Quiz Button.
+// Image Button) and Text; the two answer views; Next, Prev, Finish Quiz Button.
 void PopupQuizCanvas(engine::GameObject& root) {
     constexpr engine::Vector2 kImageArea{300, 300};
     engine::GameObject* canvas = Child(root, std::string(PopupQuizInteraction::kQuizCanvas));

@@ -113,7 +113,7 @@ pref get CurrentSceneName
         self.assertEqual(run.first("pref", key="SceneUID")["value"], "scn-siklus-air")
         self.assertEqual(run.first("pref", key="CurrentSceneName")["value"], "Siklus Air")
         documents = [j["path"] for j in self.journal if j["path"].endswith("/Viewer.json")]
-        self.assertTrue(documents[-1].endswith("/Siklus Air/Viewer.json"), documents)
+        self.assertTrue(documents[-1].endswith("/Siklus%20Air/Viewer.json"), documents)
         self.assertTrue(any(j["path"].endswith("/viewerGetSceneData") for j in self.journal))
 
 

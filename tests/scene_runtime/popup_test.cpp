@@ -6,6 +6,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/ui.h"
+#include "src/scene_loading/question_model.h"
 #include "src/scene_loading/scene_model.h"
 #include "src/scene_runtime/audio_manager.h"
 #include "src/scene_runtime/playable_interaction_state_manager.h"
@@ -135,8 +136,13 @@ TEST_F(PopupTest, DuringAQuizGazeDoesNothingAndAfterItThePopupIsBack) {
     popup->OnGazed(player);
     EXPECT_TRUE(popup->IsShown());
 
-    // Hidden for the quiz while open, it opens again at the first gaze afterwards.
+    // Hidden while its narration ducks the music: the music comes back, and the popup opens
+    // again at the first gaze afterwards.
+    Seconds(1);
+    ASSERT_FLOAT_EQ(music->volume, 0.0f);
     facade->Deactivate();
+    Seconds(1);
+    EXPECT_FLOAT_EQ(music->volume, 1.0f);
     facade->Activate();
     EXPECT_FALSE(popup->IsShown());
     popup->OnGazed(player);
@@ -172,6 +178,45 @@ TEST_F(PopupTest, ZoomingInAndOutRestoresExactlyTheControlsThatWereShown) {
     EXPECT_TRUE(next->ActiveSelf() && text->ActiveSelf() && zoom->ActiveSelf());
     EXPECT_FALSE(prev->ActiveSelf()) << "what was hidden before stays hidden";
     EXPECT_FALSE(quiz->MaskArea()->GetComponent<engine::LayoutElement>()->ignoreLayout);
+}
+
+TEST_F(PopupTest, AQuestionShowsItsAnswerViewAndPictureAndPullsThePlayer) {
+    auto* quiz = MakePopup(0)->GetComponent<PopupQuizInteraction>();
+    engine::GameObject& canvas = quiz->QuizCanvas()->GetGameObject();
+    engine::GameObject* single =
+        &canvas.GetTransform().Find("Quiz UI - Multiple Choice")->GetGameObject();
+    engine::GameObject* multiple =
+        &canvas.GetTransform().Find("Quiz UI - Multiple Answer")->GetGameObject();
+    EXPECT_FALSE(quiz->QuizCanvas()->Enabled()) << "hidden until a question is shown";
+
+    QuestionModel question;
+    question.text = "Pilih semua planet berbatu.";
+    question.type = "multiple_answer";
+    auto picture = std::make_shared<engine::Texture>();
+    picture->width = 1200;
+    picture->height = 800;
+    question.questionImage = picture;
+    quiz->DisplayConfig(question);
+    EXPECT_EQ(player->CurrentQuizInteraction(), quiz);
+    Seconds(2);  // the walk there; the canvas is shown on arrival
+    EXPECT_FALSE(player->IsWalking);
+    EXPECT_TRUE(quiz->QuizCanvas()->Enabled());
+    EXPECT_EQ(quiz->currentQuizType, 1);
+    EXPECT_TRUE(multiple->ActiveSelf());
+    EXPECT_FALSE(single->ActiveSelf());
+    EXPECT_TRUE(quiz->MaskArea()->GetGameObject().ActiveSelf());
+    EXPECT_EQ(quiz->MaskedImage()->sizeDelta, engine::Vector2(450, 300))
+        << "the shorter side fills the 300 x 300 area";
+
+    question.type = "multiple_choice";
+    question.questionImage = nullptr;
+    quiz->DisplayConfig(question);
+    EXPECT_EQ(quiz->currentQuizType, 0);
+    EXPECT_TRUE(single->ActiveSelf());
+    EXPECT_FALSE(multiple->ActiveSelf());
+    EXPECT_FALSE(quiz->MaskArea()->GetGameObject().ActiveSelf()) << "no picture, no image area";
+    quiz->Hide();
+    EXPECT_FALSE(quiz->QuizCanvas()->Enabled());
 }
 
 }  // namespace
