@@ -99,7 +99,7 @@ print("  interactions used: " + (", ".join(actions) or "none"))
 shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
 print("  panels shown     : " + (", ".join(shown) or "none"))
 scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("action") == "score"]
-print("  quiz             : %d answers, score %s; statistics posted %d time(s)"
+print("  quiz             : %d answers, score %s; statistics of %d visits posted"
       % (sum(1 for e in events if e.get("type") == "quiz" and e.get("action") == "answer"),
          ", ".join(scores) or "none", count("stats-posted")))
 for visit, path in (("first", sys.argv[4]), ("second", sys.argv[5])):
