@@ -396,6 +396,7 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Swipe:
         case Kind::Keypad:
         case Kind::Confirm:
+        case Kind::Tilt:
             return Browse(command);
         case Kind::Quiz:
             if (std::string failure = quiz_->Act(command.name, command.value); !failure.empty())
@@ -443,6 +444,9 @@ HeadlessDriver::Flow HeadlessDriver::Browse(const Command& command) {
             break;
         case Kind::Keypad:
             failure = browsing_->PressKeypad(command.name);
+            break;
+        case Kind::Tilt:
+            failure = browsing_->Tilt(command.name);
             break;
         default:
             failure = browsing_->Confirm();

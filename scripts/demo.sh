@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: start orvana-backend with the sample lessons on a free port, run the viewer
-# headless twice on a fresh data folder (a first start that signs in, a second one that finds the
-# session and loads a lesson; then two visits of a lesson with media, which the first downloads
+# headless several times on one fresh data folder (a first start that signs in, a second one
+# that finds the session and loads a lesson, then a classroom joined by its code, a lesson walked,
+# its quiz taken, objects handled, and two visits of a lesson with media, which the first downloads
 # and the second verifies), stop the back end and print a short summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,15 +43,29 @@ if [ "$STATUS" -eq 0 ]; then
   STATUS=$?
 fi
 if [ "$STATUS" -eq 0 ]; then
-  echo "demo: third start (a walk, a popup and a portal in a lesson)"
+  echo "demo: third start (join classroom 004711, open its first scene, back to the gallery)"
+  # The second start ended offline; this one is back online.
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --pref CurrentSignInMode=online \
+    --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: a walk, a popup and a portal in a lesson"
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
     --script "$ROOT/data/sample/demo-scene.script" --events "$WORK/scene.jsonl"
   STATUS=$?
 fi
 if [ "$STATUS" -eq 0 ]; then
-  echo "demo: fourth start (the lesson's quiz, then quit with the statistics posted)"
+  echo "demo: the lesson's quiz, then quit with the statistics posted"
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
     --script "$ROOT/data/sample/demo-quiz.script" --events "$WORK/quiz.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: object handling (a planet picked up and put back, the microscope exploded)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-objects.script" --events "$WORK/objects.jsonl"
   STATUS=$?
 fi
 # A scene's media: the first visit downloads them, the second verifies them ("File same").
@@ -62,8 +77,8 @@ for visit in 1 2; do
   STATUS=$?
 done
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/scene.jsonl" "$WORK/quiz.jsonl" 2>/dev/null \
-  >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/scene.jsonl" \
+  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WORK/media-1.jsonl" "$WORK/media-2.jsonl" <<'PY'
 import json, sys
@@ -91,6 +106,13 @@ music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "sil
          for e in events if e.get("type") == "music"]
 print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
+joined = [e["text"] for e in events if e.get("type") == "panel" and e.get("name") == "confirmation"
+          and e.get("shown")]
+print("  classroom join   : " + (joined[0] if joined else "none"))
+browsed = {e["key"]: e["value"] for e in events if e.get("type") == "pref"}
+print("  scene from list  : %s in %s" % (browsed.get("CurrentSceneName", "none"),
+                                       browsed.get("CurrentSceneLoader", "none")))
+print("  objects handled  : " + (", ".join("%s %s" % (e["name"], e["action"]) for e in events if e.get("type") == "object") or "none"))
 walks = ["%s (%.1f s)" % (e["to"], e["seconds"]) for e in events if e.get("type") == "walk"]
 print("  walks            : " + (", ".join(walks) or "none"))
 actions = ["%s %s" % (e["id"], e["action"]) for e in events

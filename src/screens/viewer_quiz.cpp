@@ -12,6 +12,7 @@
 #include "src/account/account_error_observers.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/app_shell/exit_application_menu_item.h"
+#include "src/browsing/viewer_menu_items.h"
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/answer_panels.h"
 #include "src/quiz/quiz.h"
@@ -278,6 +279,15 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
                 return;
             item->Register();
             statisticsHandle->CreateSceneData();
+        });
+    }
+    // The gallery item waits for the same post; the ground menu asks for it.
+    if (auto* gallery = groundMenu.GetComponentInChildren<GoToGalleryMenuItem>(true))
+        gallery->SetSceneDataCreated(statistics, &statistics->OnSceneDataCreated);
+    if (auto* menu = groundMenu.GetComponent<GroundMenuAndCanvasManager>()) {
+        menu->OnLeaveRequested.AddListener([statisticsHandle] {
+            if (SceneDataHandler* handler = statisticsHandle.Get())
+                handler->CreateSceneData();
         });
     }
 }
