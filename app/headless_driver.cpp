@@ -20,6 +20,7 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_placement/placement_report.h"
 #include "src/scene_placement/sky_loader.h"
+#include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -124,6 +125,7 @@ HeadlessDriver::~HeadlessDriver() {
     OrvanaStateManager::AnyStateChanged().RemoveListener(state_);
     MediaReports::Available().RemoveListener(media_available_);
     MediaReports::Dropped().RemoveListener(media_dropped_);
+    CustomImageInteraction::AnyPageShown().RemoveListener(gallery_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
     LogHandler::SetObserver({});
@@ -207,6 +209,13 @@ void HeadlessDriver::InstallSceneObservers() {
                       {"file", media.file},
                       {"reason", Redact(media.reason)}});
     });
+    gallery_ =
+        CustomImageInteraction::AnyPageShown().AddListener([this](const GalleryPageShown& page) {
+            events_.Emit({{"type", "gallery"},
+                          {"id", page.id},
+                          {"index", page.index},
+                          {"count", page.count}});
+        });
 }
 
 int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_seconds) {

@@ -4,10 +4,12 @@ pick the object up and put it back, or explode a model and put it together again
 Run one case: python3 object_cases.py --viewer BIN --backend BIN --data DIR Objects.test_tap_pick_up_and_put_back
 """
 
+import json
 import unittest
 
 import cases
 import e2e
+import quiz_cases
 
 PICK_UP = """
 open SceneLoader
@@ -50,6 +52,27 @@ quit
 """
 
 
+TWO_PICK_UPS_THEN_LEAVE = """
+open SceneLoader
+until load-finished within 60
+gaze object:Earth(Clone)
+tap
+until context-menu "Pick Up" within 2
+press "Pick Up"
+until object "picked-up" within 1
+wait 1
+tap
+until object "put-back" within 1
+wait 0.5
+tap
+until context-menu "Pick Up" within 2
+press "Pick Up"
+until object "picked-up" within 1
+tap
+until object "put-back" within 1
+""" + quiz_cases.LEAVE
+
+
 class Objects(unittest.TestCase):
     def setUp(self):
         self.data_dir = e2e.fresh_dir("orvana-e2e-objects-")
@@ -75,6 +98,21 @@ class Objects(unittest.TestCase):
         placed, held, back = [d["position"] for d in run.of_type("dump")]
         self.assertEqual(back, placed, "put back exactly where it was")
         self.assertNotEqual(held, placed)
+
+    def test_the_statistics_count_two_pick_ups_of_the_linked_planet(self):
+        with e2e.Backend(cases.ARGS.backend, cases.ARGS.data) as backend:
+            prefs = dict(quiz_cases.PREFS, CurrentSignInMode="online",
+                         JWTToken=quiz_cases.sign_in(backend.url))
+            run = e2e.run_viewer(cases.ARGS.viewer, TWO_PICK_UPS_THEN_LEAVE, self.data_dir,
+                                 backend.url, prefs)
+            posts = quiz_cases.calls(backend.journal(), "viewerSaveUserStats")
+        self.assertEqual(run.status, 0, "viewer exit status; stderr:\n" + run.stderr)
+        self.assertEqual(len(posts), 1)
+        behaviors = json.loads(posts[0]["body"])["data"]["scene_data"]["behaviors"]
+        earth = [b for b in behaviors if b["asset"] == "Earth"]
+        self.assertEqual([b["interaction_count"] for b in earth], [2], behaviors)
+        others = [b["interaction_count"] for b in behaviors if b["asset"] != "Earth"]
+        self.assertEqual(set(others), {0}, "only the Earth can be picked up")
 
     def test_explode_and_assemble_the_microscope(self):
         run = self.run_scene(EXPLODE, "Laboratorium Virtual", "orvana-demo")
