@@ -5,6 +5,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/interaction_object.h"
+#include "src/scene_runtime/player.h"
 #include "tests/vr_mode/vr_mode_fixture.h"
 
 namespace orvana {
@@ -15,10 +16,11 @@ using testing::VrModeTest;
 class CountingInteraction : public InteractionObject {
 public:
     void OnGazed(Player* gazedBy) override {
-        (void)gazedBy;
+        by = gazedBy;
         ++gazed;
     }
     int gazed = 0;
+    Player* by = nullptr;
 };
 
 TEST_F(VrModeTest, TabWalksTheControlsAndEnterActivatesTheFocusedOne) {
@@ -30,6 +32,9 @@ TEST_F(VrModeTest, TabWalksTheControlsAndEnterActivatesTheFocusedOne) {
     auto* hidden = world.CreateGameObject("Hidden")->AddComponent<engine::Button>();
     hidden->GetGameObject().SetActive(false);
     auto* portal = world.CreateGameObject("Portal")->AddComponent<CountingInteraction>();
+    engine::GameObject* player_object = world.CreateGameObject("Player");
+    player_object->SetTag("Player");
+    auto* player = player_object->AddComponent<Player>();
     int clicks = 0;
     first->onClick.AddListener([&] { ++clicks; });
 
@@ -52,6 +57,7 @@ TEST_F(VrModeTest, TabWalksTheControlsAndEnterActivatesTheFocusedOne) {
     EXPECT_EQ(focused(), &portal->GetGameObject()) << "a hidden control is passed";
     press("return");
     EXPECT_EQ(portal->gazed, 1);
+    EXPECT_EQ(portal->by, player) << "activated on behalf of the scene's player";
     portal->IsActive = false;
     press("tab");
     EXPECT_EQ(focused(), &first->GetGameObject()) << "round again, past the resting interaction";
