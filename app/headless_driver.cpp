@@ -20,6 +20,7 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_placement/placement_report.h"
 #include "src/scene_placement/sky_loader.h"
+#include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -108,6 +109,10 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
     InstallObservers();
     browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
+    interaction_ = std::make_unique<InteractionDriver>(world_, events_);
+    objects_ = std::make_unique<ObjectDriver>(world_, events_);
+    pointer_ = std::make_unique<PointerDriver>(world_, events_);
+    quiz_ = std::make_unique<QuizDriver>(world_, events_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -120,6 +125,7 @@ HeadlessDriver::~HeadlessDriver() {
     OrvanaStateManager::AnyStateChanged().RemoveListener(state_);
     MediaReports::Available().RemoveListener(media_available_);
     MediaReports::Dropped().RemoveListener(media_dropped_);
+    CustomImageInteraction::AnyPageShown().RemoveListener(gallery_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
     LogHandler::SetObserver({});
@@ -203,6 +209,13 @@ void HeadlessDriver::InstallSceneObservers() {
                       {"file", media.file},
                       {"reason", Redact(media.reason)}});
     });
+    gallery_ =
+        CustomImageInteraction::AnyPageShown().AddListener([this](const GalleryPageShown& page) {
+            events_.Emit({{"type", "gallery"},
+                          {"id", page.id},
+                          {"index", page.index},
+                          {"count", page.count}});
+        });
 }
 
 int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_seconds) {
@@ -239,6 +252,7 @@ bool HeadlessDriver::Frame() {
 
 void HeadlessDriver::Observe() {
     browsing_->Observe();
+    objects_->Observe();
     if (RadialProgressBar* bar = RadialProgressBar::Find(world_)) {
         nlohmann::ordered_json progress{{"type", "progress"},
                                         {"inner", TextOf(bar->TextIndicator)},
@@ -325,7 +339,12 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             auto* dialogs =
                 dynamic_cast<engine::HeadlessDialogService*>(&engine::Services::Dialog());
             if (!dialogs || !dialogs->Press(command.name)) {
-                return Fail(command, "no open dialog has a button '" + command.name + "'");
+                // Not a dialog's: the object menus' controls and the ground menu's items, or a
+                // shown panel's button (the portal confirmation).
+                if (objects_->Press(command.name) || interaction_->PressPanelButton(command.name))
+                    return RunFrames(1);
+                return Fail(command,
+                            "no open dialog or shown control has a button '" + command.name + "'");
             }
             events_.Emit({{"type", "dialog-press"}, {"label", command.name}});
             return RunFrames(1);
@@ -378,6 +397,10 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Keypad:
         case Kind::Confirm:
             return Browse(command);
+        case Kind::Quiz:
+            if (std::string failure = quiz_->Act(command.name, command.value); !failure.empty())
+                return Fail(command, failure);
+            return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
             quit_ = true;
@@ -476,6 +499,9 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
 }
 
 HeadlessDriver::Flow HeadlessDriver::Gaze(const Command& command) {
+    std::string turn_failure;
+    if (pointer_->TurnEye(command.name, turn_failure))
+        return turn_failure.empty() ? RunFrames(1) : Fail(command, turn_failure);
     bool is_sky = false;
     engine::GameObject* target = ResolveTarget(command.name, is_sky);
     if (!is_sky && !target)

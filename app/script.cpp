@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 
+#include "app/pointer_driver.h"
+
 namespace orvana::app {
 namespace {
 
@@ -140,6 +142,11 @@ ParsedScript ParseScript(std::string_view source) {
                            : verb == "dump"  ? Kind::Dump
                                              : Kind::Click;
             command.name = Rest(words, 1);
+            if (command.kind == Kind::Gaze && words[1] == "dir" &&
+                !PointerDriver::ParseDirection(command.name)) {
+                fail("gaze dir needs three numbers, not all zero");
+                return parsed;
+            }
         } else if (verb == "signin") {
             if (!need(2))
                 return parsed;
@@ -150,6 +157,19 @@ ParsedScript ParseScript(std::string_view source) {
                 return parsed;
             command.kind = verb == "tap-tile" ? Kind::TapTile : Kind::Keypad;
             command.name = Rest(words, 1);
+        } else if (verb == "quiz") {
+            if (!need(2))
+                return parsed;
+            const std::string& action = words[1];
+            if (action != "answer" && action != "next" && action != "prev" && action != "finish") {
+                fail("quiz answer, next, prev or finish");
+                return parsed;
+            }
+            if (action == "answer" && !need(3))
+                return parsed;
+            command.kind = Kind::Quiz;
+            command.name = action;
+            command.value = Rest(words, 2);
         } else if (verb == "swipe") {
             if (!need(2))
                 return parsed;

@@ -37,6 +37,7 @@ struct Command {
         Swipe,    // swipe left|right [PANEL]
         Keypad,   // keypad DIGITS
         Confirm,
+        Quiz,  // quiz answer N [N...] | quiz next | quiz prev | quiz finish
     };
     Kind kind = Kind::Frames;
     int line = 0;

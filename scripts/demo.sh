@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: start orvana-backend with the sample lessons on a free port, run the viewer
 # headless twice on a fresh data folder (a first start that signs in, a second one that finds the
-# session and loads a lesson), stop the back end and print a short summary.
+# session and loads a lesson; then two visits of a lesson with media, which the first downloads
+# and the second verifies), stop the back end and print a short summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/dev}
@@ -40,11 +41,33 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
   STATUS=$?
 fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: third start (a walk, a popup and a portal in a lesson)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-scene.script" --events "$WORK/scene.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: fourth start (the lesson's quiz, then quit with the statistics posted)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-quiz.script" --events "$WORK/quiz.jsonl"
+  STATUS=$?
+fi
+# A scene's media: the first visit downloads them, the second verifies them ("File same").
+for visit in 1 2; do
+  [ "$STATUS" -eq 0 ] || break
+  echo "demo: media visit $visit (Siklus Air)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-media.script" --events "$WORK/media-$visit.jsonl"
+  STATUS=$?
+done
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/scene.jsonl" "$WORK/quiz.jsonl" 2>/dev/null \
+  >"$WORK/all.jsonl" || true
 
-python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
+python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WORK/media-1.jsonl" "$WORK/media-2.jsonl" <<'PY'
 import json, sys
+from urllib.parse import unquote
 events = [json.loads(l) for l in open(sys.argv[1]) if l.strip()] if sys.argv[1] else []
 try:
     journal = [json.loads(l) for l in open(sys.argv[2]) if l.strip()]
@@ -68,6 +91,32 @@ music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "sil
          for e in events if e.get("type") == "music"]
 print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
+walks = ["%s (%.1f s)" % (e["to"], e["seconds"]) for e in events if e.get("type") == "walk"]
+print("  walks            : " + (", ".join(walks) or "none"))
+actions = ["%s %s" % (e["id"], e["action"]) for e in events
+           if e.get("type") == "interaction" and e.get("action") != "activated"]
+print("  interactions used: " + (", ".join(actions) or "none"))
+shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
+print("  panels shown     : " + (", ".join(shown) or "none"))
+scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("action") == "score"]
+print("  quiz             : %d answers, score %s; statistics of %d visits posted"
+      % (sum(1 for e in events if e.get("type") == "quiz" and e.get("action") == "answer"),
+         ", ".join(scores) or "none", count("stats-posted")))
+for visit, path in (("first", sys.argv[4]), ("second", sys.argv[5])):
+    try:
+        run = [json.loads(l) for l in open(path) if l.strip()]
+    except FileNotFoundError:
+        continue
+    media = [e for e in run if e.get("type") == "media"]
+    by = lambda source: sum(1 for e in media if e["source"] == source)
+    files = {e["file"] for e in media}
+    gets = sum(1 for e in run if e.get("type") == "request"
+               and unquote(e["url"].split("?")[0].rsplit("/", 1)[-1]) in files)
+    print("  media, %-6s visit: %d downloaded, %d verified (\"File same\"), %d dropped; %d media requests"
+          % (visit, by("download"), by("cache"), sum(1 for e in run if e.get("type") == "media-dropped"), gets))
+    pages = ["%d/%d" % (e["index"] + 1, e["count"]) for e in run if e.get("type") == "gallery"]
+    if visit == "second":
+        print("  gallery pages    : " + (", ".join(pages) or "none"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  viewer exit      : %s" % sys.argv[3])

@@ -13,6 +13,7 @@ class AuthenticationService;
 class GoogleSignIn;
 class PushMessaging;
 class UrlOpener;
+class VideoStreamResolver;
 
 class Services {
 public:
@@ -39,6 +40,11 @@ public:
     // Push messaging; by default a client that never receives anything.
     static PushMessaging& Push();
     static void SetPush(std::unique_ptr<PushMessaging> service);
+
+    // The resolver of video links into stream addresses; by default the command one
+    // (yt-dlp), which fails cleanly where that program is not installed.
+    static VideoStreamResolver& StreamResolver();
+    static void SetStreamResolver(std::unique_ptr<VideoStreamResolver> resolver);
 
     // Once per frame, in the network phase: the VR device switch and every service above
     // that has work of its own. `now` is the run's unscaled clock.

@@ -106,9 +106,14 @@ TEST_F(InteractionPlacementTest, EachKindGetsItsComponentSettingsAndRegistration
         EXPECT_EQ(copy->Tag(), "Interaction") << id;
         engine::RaycastHit hit;
         engine::Vector3 target = copy->GetTransform().Position();
-        ASSERT_TRUE(
-            world.Physics().Raycast({target + engine::Vector3(0, 0, -3), {0, 0, 1}}, hit, 10))
-            << id;
+        const bool hitByRay =
+            world.Physics().Raycast({target + engine::Vector3(0, 0, -3), {0, 0, 1}}, hit, 10);
+        if (id == 12) {
+            // A stand point without an index beside an ordered path stays hidden.
+            EXPECT_FALSE(hitByRay && &hit.GetTransform()->Root()->GetGameObject() == copy);
+            continue;
+        }
+        ASSERT_TRUE(hitByRay) << id;
         EXPECT_EQ(&hit.GetTransform()->Root()->GetGameObject(), copy) << id;
     }
 
@@ -152,10 +157,11 @@ TEST_F(InteractionPlacementTest, EachKindGetsItsComponentSettingsAndRegistration
     // Portal and image gallery.
     EXPECT_EQ(On<PortalInteraction>(41)->SceneUid(), "scn-2");
     EXPECT_EQ(PortalFacade::Instance()->Portals().size(), 1u);
-    ASSERT_EQ(On<CustomImageInteraction>(51)->Images().size(), 1u);
-    EXPECT_TRUE(On<CustomImageInteraction>(51)->IsDisplayInitialized());
+    ASSERT_EQ(On<CustomImageInteraction>(51)->customImageData.size(), 1u);
+    EXPECT_EQ(On<CustomImageInteraction>(51)->imageCount, 0) << "its file is not on disk";
+    EXPECT_FALSE(copies[51]->GetTransform().Find("Container/UI")->GetGameObject().ActiveSelf());
     EXPECT_EQ(
-        world.Find("Custom Image Facade")->GetComponent<CustomImageFacade>()->Galleries().size(),
+        world.Find("Custom Image Facade")->GetComponent<CustomImageFacade>()->interactions.size(),
         1u);
 
     // The container holds every placed interaction in order; the counters see their meshes.
