@@ -34,7 +34,7 @@ TEST_F(VrModeTest, TabWalksTheControlsAndEnterActivatesTheFocusedOne) {
     auto* portal = world.CreateGameObject("Portal")->AddComponent<CountingInteraction>();
     engine::GameObject* player_object = world.CreateGameObject("Player");
     player_object->SetTag("Player");
-    auto* player = player_object->AddComponent<Player>();
+    auto* scene_player = player_object->AddComponent<Player>();
     int clicks = 0;
     first->onClick.AddListener([&] { ++clicks; });
 
@@ -57,7 +57,7 @@ TEST_F(VrModeTest, TabWalksTheControlsAndEnterActivatesTheFocusedOne) {
     EXPECT_EQ(focused(), &portal->GetGameObject()) << "a hidden control is passed";
     press("return");
     EXPECT_EQ(portal->gazed, 1);
-    EXPECT_EQ(portal->by, player) << "activated on behalf of the scene's player";
+    EXPECT_EQ(portal->by, scene_player) << "activated on behalf of the scene's player";
     portal->IsActive = false;
     press("tab");
     EXPECT_EQ(focused(), &first->GetGameObject()) << "round again, past the resting interaction";
