@@ -14,6 +14,7 @@
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_model.h"
 #include "src/scene_placement/sky_loader.h"
+#include "src/screens/viewer_video.h"
 #include "src/video/video_interaction.h"
 
 namespace orvana {
@@ -84,9 +85,7 @@ engine::GameObject* FlatVideo(engine::World& world, std::string_view name) {
     engine::GameObject* root = InteractionRoot(world, name, {1.6f, 0.9f, 0.1f});
     CanvasText(*root, "Title Canvas", "Video Title");
     engine::GameObject* player = Child(*root, std::string(VideoInteraction::kPlayerObjectName));
-    player->AddComponent<Video>();
-    player->AddComponent<engine::AudioSource>();
-    player->AddComponent<engine::RawImage>();
+    ComposeFlatVideoPlayer(*root, *player);
     return root;
 }
 

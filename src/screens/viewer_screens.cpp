@@ -19,6 +19,7 @@
 #include "src/screens/ui_composition.h"
 #include "src/screens/viewer_placement.h"
 #include "src/screens/viewer_pointer.h"
+#include "src/screens/viewer_video.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -108,6 +109,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     engine::GameObject* music = loader->BGMMusicObj.Get();
     ComposeViewerPointer(world, screen, *player,
                          music ? music->GetComponent<engine::AudioSource>() : nullptr);
+    ComposeViewerVideo(world, screen, loader->_groundMenu.Get());
 }
 
 void RegisterViewerScreens(engine::World& world) {

@@ -12,6 +12,7 @@
 #include "src/scene_runtime/audio_manager.h"
 #include "src/scene_runtime/playable_interaction_state_manager.h"
 #include "src/video/video_interaction.h"
+#include "src/video/video_reports.h"
 #include "src/video/video_speed_monitor.h"
 
 namespace orvana {
@@ -22,6 +23,13 @@ std::string TwoDigits(std::int64_t value) {
 }
 
 }  // namespace
+
+void ReportVideo(engine::GameObject* interaction, const char* action,
+                 const engine::VideoPlayer* player, std::optional<double> time) {
+    VideoReports::Action().Invoke(VideoAction{interaction, action,
+                                              time ? *time : (player ? player->Time() : 0),
+                                              player ? player->Length() : 0});
+}
 
 void FadeMusic(float to, engine::GameObject* user) {
     if (auto* audio = AudioManager::instance())
@@ -159,6 +167,10 @@ void Video::Start() {
                 me->video_length_ = me->videoPlayer.Get()->Length();
             }
         });
+        ended_listener_ = player->loopPointReached.AddListener([self] {
+            if (auto* me = self.Get())
+                ReportVideo(&me->Root(), "end", me->videoPlayer.Get());
+        });
     }
     if (auto* platform = youtubePlayer.Get()) {
         failed_listener_ = platform->OnPlaybackFailed.AddListener([self](const std::string& why) {
@@ -172,8 +184,10 @@ void Video::Start() {
 }
 
 void Video::OnDestroy() {
-    if (auto* player = videoPlayer.Get())
+    if (auto* player = videoPlayer.Get()) {
         player->prepareCompleted.RemoveListener(prepared_listener_);
+        player->loopPointReached.RemoveListener(ended_listener_);
+    }
     if (auto* platform = youtubePlayer.Get())
         platform->OnPlaybackFailed.RemoveListener(failed_listener_);
 }
@@ -220,6 +234,7 @@ void Video::EndPlay() {
     if (auto* button = playPauseSprite.Get())
         button->OnStart();
     OnVideoStarted.Invoke();
+    ReportVideo(&Root(), "play", videoPlayer.Get());
     FadeMusic(0, &GetGameObject());
     if (auto* renderer = screenRenderer.Get())
         renderer->SetEnabled(true);
@@ -246,8 +261,10 @@ void Video::Stop() {
     if (auto* audio = audioTrackPlayer.Get())
         audio->Stop();
     // An idle video has nothing to report stopped.
-    if (was_playing)
+    if (was_playing) {
         OnVideoStopped.Invoke();
+        ReportVideo(&Root(), "stop", nullptr, 0.0);
+    }
     if (auto* guard = audioPlayerController.Get()) {
         guard->GetGameObject().SetActive(true);
         guard->ShouldStop();
@@ -275,10 +292,12 @@ void Video::Stop() {
 
 void Video::Pause() {
     OnVideoPaused.Invoke();
+    ReportVideo(&Root(), "pause", videoPlayer.Get());
 }
 
 void Video::Resume() {
     OnVideoResumed.Invoke();
+    ReportVideo(&Root(), "play", videoPlayer.Get());
 }
 
 void Video::SkipToPercent(double fraction) {
@@ -384,6 +403,17 @@ void PauseIcon::Update() {
         play->SetActive(paused);
     if (auto* pause = pauseImage.Get())
         pause->SetActive(!paused);
+}
+
+void VideoNotice::Show() {
+    GetGameObject().SetActive(true);
+    StopTask(hide_);
+    hide_ = StartTask(HideLater());
+}
+
+engine::Task VideoNotice::HideLater() {
+    co_await engine::WaitSeconds{seconds};
+    GetGameObject().SetActive(false);
 }
 
 void VideoScreen::Black() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ std::string VideoTimeText(std::int64_t seconds);
 // round(frames / rate), at least 0 (0 without a rate).
 std::int64_t VideoSeconds(std::int64_t frames, double rate);
 
+// Raises VideoReports::Action for the interaction's object; the time is the player's unless given.
+void ReportVideo(engine::GameObject* interaction, const char* action,
+                 const engine::VideoPlayer* player, std::optional<double> time = std::nullopt);
 // Fades the background music to `to` over a second on behalf of `user` (the screen's AudioManager).
 void FadeMusic(float to, engine::GameObject* user);
 // Keeps a video's pause button disabled until its player reports playing (checked every 0.01 s);
@@ -152,6 +156,7 @@ private:
     bool length_recorded_ = false;
     std::string video_title_;
     engine::ListenerId prepared_listener_ = 0;
+    engine::ListenerId ended_listener_ = 0;
     engine::ListenerId failed_listener_ = 0;
 };
 
@@ -185,6 +190,17 @@ public:
     engine::Handle<engine::GameObject> playImage;
     engine::Handle<engine::GameObject> pauseImage;
     void Update() override;
+};
+
+// A notice of the video controls: Show() activates its object for `seconds`, then hides it.
+class VideoNotice : public engine::Component {
+public:
+    double seconds = 3;
+    void Show();
+
+private:
+    engine::Task HideLater();
+    engine::TaskId hide_ = 0;
 };
 
 // Turns the screen's raw image black or white.

@@ -9,6 +9,7 @@
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/video/video360_interaction.h"
 #include "src/video/video_interaction.h"
+#include "src/video/video_reports.h"
 #include "src/video/video_speed_monitor.h"
 
 namespace orvana {
@@ -26,11 +27,20 @@ void Video360::Start() {
             me->Stop();
         });
     }
+    if (auto* player = videoPlayer.Get()) {
+        engine::Handle<Video360> self(this);
+        ended_listener_ = player->loopPointReached.AddListener([self] {
+            if (auto* me = self.Get())
+                ReportVideo(me->current_interaction_.Get(), "end", me->videoPlayer.Get());
+        });
+    }
 }
 
 void Video360::OnDestroy() {
     if (auto* platform = youtubePlayer.Get())
         platform->OnPlaybackFailed.RemoveListener(failed_listener_);
+    if (auto* player = videoPlayer.Get())
+        player->loopPointReached.RemoveListener(ended_listener_);
     SceneInstance<Video360>::OnDestroy();
 }
 
@@ -48,6 +58,7 @@ void Video360::EndPlay() {
     if (auto* button = playPauseSprite.Get())
         button->OnStart();
     OnVideoStarted.Invoke();
+    ReportVideo(current_interaction_.Get(), "play", videoPlayer.Get());
     if (auto* monitor = speedMonitor.Get())
         monitor->StartMonitoring();
     if (auto* guard = audioPlayerController.Get())
@@ -92,8 +103,10 @@ void Video360::Stop() {
         player->Stop();
     if (auto* audio = audioTrackPlayer.Get())
         audio->Stop();
-    if (was_playing)
+    if (was_playing) {
         OnVideoStopped.Invoke();
+        ReportVideo(current_interaction_.Get(), "stop", nullptr, 0.0);
+    }
     FadeMusic(1, &GetGameObject());
     if (auto* canvas = controlCanvas.Get())
         canvas->SetEnabled(false);
@@ -101,7 +114,8 @@ void Video360::Stop() {
         renderer->SetEnabled(false);
     if (auto* button = playPauseSprite.Get())
         button->OnStop();
-    if (auto* states = OrvanaStateManager::Instance())
+    // Only a playing 360 video ends the 360 state (a stray close must not end a quiz).
+    if (auto* states = OrvanaStateManager::Instance(); states && was_playing)
         states->setState(std::make_shared<OrvanaNormalState>());
     if (auto* monitor = speedMonitor.Get())
         monitor->StopMonitoring();
@@ -114,10 +128,12 @@ void Video360::Stop() {
 
 void Video360::Pause() {
     OnVideoPaused.Invoke();
+    ReportVideo(current_interaction_.Get(), "pause", videoPlayer.Get());
 }
 
 void Video360::Resume() {
     OnVideoResumed.Invoke();
+    ReportVideo(current_interaction_.Get(), "play", videoPlayer.Get());
 }
 
 void Video360::SkipToPercent(double fraction) {
@@ -266,6 +282,8 @@ void Video360Interaction::OnGazed(Player* gazedBy) {
     std::string address = isTestMode ? testUrl : url_;
     if (!Video360State || Video360State->Url() != address)
         Video360State = std::make_shared<OrvanaVideo360State>(GetWorld(), address);
+    if (auto* player = Video360::Instance())
+        player->SetCurrentInteraction(&GetGameObject());
     if (auto* states = OrvanaStateManager::Instance())
         states->setState(Video360State);
     Video360State->Play(useLocalVideo);
