@@ -37,6 +37,9 @@ struct Command {
         Swipe,    // swipe left|right [PANEL]
         Keypad,   // keypad DIGITS
         Confirm,
+        VideoToggle,  // video-toggle ID|360
+        VideoBar,     // video-bar ID|360 FRACTION [hold SECONDS]
+        VideoClose,   // video-close
     };
     Kind kind = Kind::Frames;
     int line = 0;

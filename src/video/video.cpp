@@ -308,6 +308,8 @@ void Video::SkipToPercent(double fraction) {
     if (auto* audio = audioTrackPlayer.Get())
         audio->SetFrame(
             static_cast<std::int64_t>(static_cast<double>(audio->FrameCount()) * fraction));
+    if (isInVideo)
+        ReportVideo(&Root(), "seek", videoPlayer.Get());
 }
 
 void Video::SetPlaybackSpeed(const engine::Slider& slider) {

@@ -142,6 +142,8 @@ void Video360::SkipToPercent(double fraction) {
         if (player)
             player->SetFrame(
                 static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
+    if (in_video_)
+        ReportVideo(current_interaction_.Get(), "seek", videoPlayer.Get());
 }
 
 void Video360::SetPlaybackSpeed(const engine::Slider& slider) {
