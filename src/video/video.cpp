@@ -74,6 +74,36 @@ engine::Task ControlsDisabled(engine::Handle<engine::Button> button,
     }
 }
 
+void SkipBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    for (auto* player : {video, audio})
+        if (player)
+            player->SetFrame(
+                static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
+}
+
+void SetSpeedOfBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, float speed) {
+    for (auto* player : {video, audio})
+        if (player)
+            player->playbackSpeed = speed;
+}
+
+bool BarPress::Down(bool headsetMode) {
+    if (headsetMode)
+        return true;
+    stopwatch_->Restart();
+    return false;
+}
+
+bool BarPress::Up(bool headsetMode) {
+    if (headsetMode || !stopwatch_->IsRunning())
+        return false;
+    stopwatch_->Stop();
+    bool tap = stopwatch_->ElapsedMilliseconds() < tap_ms_;
+    stopwatch_->Reset();
+    return tap;
+}
+
 // ---- AudioPlayerController
 
 void AudioPlayerController::ShouldPlay() {
@@ -301,21 +331,13 @@ void Video::Resume() {
 }
 
 void Video::SkipToPercent(double fraction) {
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    if (auto* player = videoPlayer.Get())
-        player->SetFrame(
-            static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
-    if (auto* audio = audioTrackPlayer.Get())
-        audio->SetFrame(
-            static_cast<std::int64_t>(static_cast<double>(audio->FrameCount()) * fraction));
+    SkipBoth(videoPlayer.Get(), audioTrackPlayer.Get(), fraction);
     if (isInVideo)
         ReportVideo(&Root(), "seek", videoPlayer.Get());
 }
 
 void Video::SetPlaybackSpeed(const engine::Slider& slider) {
-    for (auto* player : {videoPlayer.Get(), audioTrackPlayer.Get()})
-        if (player)
-            player->playbackSpeed = slider.Value();
+    SetSpeedOfBoth(videoPlayer.Get(), audioTrackPlayer.Get(), slider.Value());
 }
 
 void Video::SetVolume(const engine::Slider& slider) {
@@ -367,26 +389,17 @@ void Video::Update() {
 // ---- VideoBar
 
 void VideoBar::Awake() {
-    stopwatch_ = std::make_unique<engine::Stopwatch>(GetWorld().GetClock());
+    press_.Bind(GetWorld().GetClock());
 }
 
 void VideoBar::OnPointerDown(double fraction) {
-    if (!pointer_over_)
-        return;
-    if (headsetMode) {
+    if (pointer_over_ && press_.Down(headsetMode))
         Skip(fraction);
-        return;
-    }
-    stopwatch_->Restart();
 }
 
 void VideoBar::OnPointerUp(double fraction) {
-    if (!pointer_over_ || headsetMode || !stopwatch_->IsRunning())
-        return;
-    stopwatch_->Stop();
-    if (stopwatch_->ElapsedMilliseconds() < kTapMilliseconds)
+    if (pointer_over_ && press_.Up(headsetMode))
         Skip(fraction);
-    stopwatch_->Reset();
 }
 
 void VideoBar::Skip(double fraction) {

@@ -137,19 +137,13 @@ void Video360::Resume() {
 }
 
 void Video360::SkipToPercent(double fraction) {
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    for (auto* player : {videoPlayer.Get(), audioTrackPlayer.Get()})
-        if (player)
-            player->SetFrame(
-                static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
+    SkipBoth(videoPlayer.Get(), audioTrackPlayer.Get(), fraction);
     if (in_video_)
         ReportVideo(current_interaction_.Get(), "seek", videoPlayer.Get());
 }
 
 void Video360::SetPlaybackSpeed(const engine::Slider& slider) {
-    for (auto* player : {videoPlayer.Get(), audioTrackPlayer.Get()})
-        if (player)
-            player->playbackSpeed = slider.Value();
+    SetSpeedOfBoth(videoPlayer.Get(), audioTrackPlayer.Get(), slider.Value());
 }
 
 void Video360::SetVolume(const engine::Slider& slider) {
@@ -171,23 +165,17 @@ void Video360::Update() {
 // ---- Video360Bar
 
 void Video360Bar::Awake() {
-    stopwatch_ = std::make_unique<engine::Stopwatch>(GetWorld().GetClock());
+    press_.Bind(GetWorld().GetClock());
 }
 
 void Video360Bar::OnPointerDown(double fraction) {
-    if (headsetMode)
+    if (press_.Down(headsetMode))
         Skip(fraction);
-    else
-        stopwatch_->Restart();
 }
 
 void Video360Bar::OnPointerUp(double fraction) {
-    if (headsetMode || !stopwatch_->IsRunning())
-        return;
-    stopwatch_->Stop();
-    if (stopwatch_->ElapsedMilliseconds() < kTapMilliseconds)
+    if (press_.Up(headsetMode))
         Skip(fraction);
-    stopwatch_->Reset();
 }
 
 void Video360Bar::Skip(double fraction) {
@@ -242,9 +230,7 @@ void Video360Interaction::Start() {
         if (auto* me = self.Get())
             me->stopwatch_->Stop();
     };
-    listeners_ = {
-        player->OnVideoStarted.AddListener(start), player->OnVideoResumed.AddListener(start),
-        player->OnVideoPaused.AddListener(stop), player->OnVideoStopped.AddListener(stop)};
+    listeners_.Add(*player, start, stop);
     if (auto* engine_player = player->videoPlayer.Get()) {
         prepared_listener_ = engine_player->prepareCompleted.AddListener([self] {
             auto* me = self.Get();
@@ -258,29 +244,18 @@ void Video360Interaction::Start() {
 
 void Video360Interaction::OnDestroy() {
     auto* player = player_.Get();
-    if (!player || listeners_.size() != 4)
+    if (!player)
         return;
-    player->OnVideoStarted.RemoveListener(listeners_[0]);
-    player->OnVideoResumed.RemoveListener(listeners_[1]);
-    player->OnVideoPaused.RemoveListener(listeners_[2]);
-    player->OnVideoStopped.RemoveListener(listeners_[3]);
+    listeners_.Remove(*player);
     if (auto* engine_player = player->videoPlayer.Get())
         engine_player->prepareCompleted.RemoveListener(prepared_listener_);
 }
 
 void Video360Interaction::OnGazed(Player* gazedBy) {
     (void)gazedBy;
-    auto* facade = facade_.Get() ? facade_.Get() : Video360Facade::Instance();
-    if (IsVideoOffline() && !useLocalVideo) {
-        if (facade)
-            facade->OfflineMode();
+    if (!CheckPlayable(facade_.Get() ? facade_.Get() : Video360Facade::Instance(), useLocalVideo,
+                       url_))
         return;
-    }
-    if (url_.empty()) {
-        if (facade)
-            facade->VideoEmpty();
-        return;
-    }
     std::string address = isTestMode ? testUrl : url_;
     if (!Video360State || Video360State->Url() != address)
         Video360State = std::make_shared<OrvanaVideo360State>(GetWorld(), address);

@@ -96,7 +96,7 @@ public:
 
 private:
     void Skip(double fraction);
-    std::unique_ptr<engine::Stopwatch> stopwatch_;
+    BarPress press_{kTapMilliseconds};
 };
 
 }  // namespace orvana
