@@ -187,6 +187,19 @@ ParsedScript ParseScript(std::string_view source) {
                 fail("video-bar TARGET FRACTION [hold SECONDS]");
                 return parsed;
             }
+        } else if (verb == "quiz") {
+            if (!need(2))
+                return parsed;
+            const std::string& action = words[1];
+            if (action != "answer" && action != "next" && action != "prev" && action != "finish") {
+                fail("quiz answer, next, prev or finish");
+                return parsed;
+            }
+            if (action == "answer" && !need(3))
+                return parsed;
+            command.kind = Kind::Quiz;
+            command.name = action;
+            command.value = Rest(words, 2);
         } else if (verb == "swipe") {
             if (!need(2))
                 return parsed;

@@ -40,6 +40,7 @@ struct Command {
         VideoToggle,  // video-toggle ID|360
         VideoBar,     // video-bar ID|360 FRACTION [hold SECONDS]
         VideoClose,   // video-close
+        Quiz,         // quiz answer N [N...] | quiz next | quiz prev | quiz finish
     };
     Kind kind = Kind::Frames;
     int line = 0;

@@ -41,13 +41,27 @@ if [ "$STATUS" -eq 0 ]; then
   STATUS=$?
 fi
 if [ "$STATUS" -eq 0 ]; then
-  echo "demo: third start (the volcano lesson's flat and 360 videos)"
+  echo "demo: third start (a walk, a popup and a portal in a lesson)"
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
-    --script "$ROOT/data/sample/demo-video.script" --events "$WORK/video.jsonl" >/dev/null
+    --script "$ROOT/data/sample/demo-scene.script" --events "$WORK/scene.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: fourth start (the lesson's quiz, then quit with the statistics posted)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-quiz.script" --events "$WORK/quiz.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: fifth start (the volcano lesson's flat and 360 videos)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-video.script" --events "$WORK/video.jsonl"
   STATUS=$?
 fi
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/video.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/scene.jsonl" "$WORK/quiz.jsonl" \
+  "$WORK/video.jsonl" 2>/dev/null \
+  >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
 import json, sys
@@ -74,6 +88,17 @@ music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "sil
          for e in events if e.get("type") == "music"]
 print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
+walks = ["%s (%.1f s)" % (e["to"], e["seconds"]) for e in events if e.get("type") == "walk"]
+print("  walks            : " + (", ".join(walks) or "none"))
+actions = ["%s %s" % (e["id"], e["action"]) for e in events
+           if e.get("type") == "interaction" and e.get("action") != "activated"]
+print("  interactions used: " + (", ".join(actions) or "none"))
+shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
+print("  panels shown     : " + (", ".join(shown) or "none"))
+scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("action") == "score"]
+print("  quiz             : %d answers, score %s; statistics posted %d time(s)"
+      % (sum(1 for e in events if e.get("type") == "quiz" and e.get("action") == "answer"),
+         ", ".join(scores) or "none", count("stats-posted")))
 videos = ["%s %s" % (e["id"], e["action"]) for e in events if e.get("type") == "video"]
 print("  videos           : " + (", ".join(videos) or "none"))
 print("  dialogs shown    : %d" % count("dialog"))

@@ -35,8 +35,12 @@ bool IsObjectMenuInteraction(const InteractionObject& interaction) {
 
 }  // namespace
 
+engine::GameObject* MainCameraObject(engine::World& world) {
+    return world.FindWithTag("MainCamera");
+}
+
 engine::Transform* MainCameraTransform(engine::World& world) {
-    engine::GameObject* camera = world.FindWithTag("MainCamera");
+    engine::GameObject* camera = MainCameraObject(world);
     if (!camera)
         camera = world.FindWithTag(Player::kTag);
     return camera ? &camera->GetTransform() : nullptr;
@@ -71,9 +75,12 @@ PopupQuizInteraction* Player::CurrentQuizInteraction() const {
     return _currentQuizInteraction.Get();
 }
 
-engine::Transform& Player::Camera() const {
-    engine::Transform* camera = MainCameraTransform(GetWorld());
-    return camera ? *camera : GetTransform();
+engine::Transform& Player::Camera() {
+    if (!camera_) {
+        engine::Transform* camera = MainCameraTransform(GetWorld());
+        camera_ = camera ? &camera->GetGameObject() : &GetGameObject();
+    }
+    return camera_->GetTransform();
 }
 
 void Player::Update() {

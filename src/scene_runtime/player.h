@@ -83,12 +83,13 @@ private:
     void SelectInCentre();
     void SetFill(float fill);
     IQuizTimer* QuizTimer();
-    engine::Transform& Camera() const;
+    engine::Transform& Camera();
     engine::Task playerMoveToQuizProcess(engine::Handle<PopupQuizInteraction> popup);
 
     engine::Handle<engine::Component> _rayProvider;
     engine::Handle<engine::Component> _selector;
     engine::Handle<engine::Component> _selectionResponse;
+    engine::Handle<engine::GameObject> camera_;  // found once
     engine::Handle<engine::GameObject> _currentGazedObject;
     engine::Handle<engine::GameObject> _currentSelection;
     engine::Handle<PopupQuizInteraction> _currentQuizInteraction;
@@ -101,7 +102,9 @@ private:
     engine::TaskId walk_ = 0;
 };
 
-// The camera the pointer and the HUDs follow: the object tagged "MainCamera", else the player.
+// The object tagged "MainCamera", or null.
+engine::GameObject* MainCameraObject(engine::World& world);
+// The camera the pointer and the HUDs follow: the main camera, else the player.
 engine::Transform* MainCameraTransform(engine::World& world);
 
 }  // namespace orvana

@@ -5,12 +5,16 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "src/scene_runtime/interaction_object.h"
+#include "src/scene_runtime/player.h"
 
 namespace orvana {
 
 engine::Ray EyeRayProvider::CreateRay() {
-    engine::GameObject* eye = _eyeTransform.Get();
-    const engine::Transform& transform = eye ? eye->GetTransform() : GetTransform();
+    if (!_eyeTransform) {
+        engine::GameObject* camera = MainCameraObject(GetWorld());
+        _eyeTransform = camera ? camera : &GetGameObject();
+    }
+    const engine::Transform& transform = _eyeTransform->GetTransform();
     return {transform.Position(), transform.Forward()};
 }
 

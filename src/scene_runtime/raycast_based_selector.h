@@ -48,7 +48,7 @@ public:
 // The ray from the eye along its forward axis.
 class EyeRayProvider : public engine::Component, public IRayProvider {
 public:
-    // The eye; the provider's own transform when not set.
+    // The eye; when not set, the main camera (found once), else the provider's own object.
     engine::Handle<engine::GameObject> _eyeTransform;
 
     engine::Ray CreateRay() override;

@@ -4,12 +4,16 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "src/browsing/slide_movement.h"
+#include "src/scene_runtime/player.h"
 
 namespace orvana {
 
 void UIRaycaster::Update() {
-    engine::GameObject* eye = eyePosition.Get();
-    const engine::Transform& from = eye ? eye->GetTransform() : GetTransform();
+    if (!eyePosition) {
+        engine::GameObject* camera = MainCameraObject(GetWorld());
+        eyePosition = camera ? camera : &GetGameObject();
+    }
+    const engine::Transform& from = eyePosition->GetTransform();
     engine::RaycastHit hit;
     if (GetWorld().Physics().Raycast({from.Position(), from.Forward()}, hit, kRayLength, UILayer)) {
         if (CustomButton* previous = current_.Get())

@@ -13,6 +13,7 @@ class UIRaycaster : public engine::Component {
 public:
     static constexpr float kRayLength = 100;
 
+    // The eye; when not set, the main camera (found once), else its own object.
     engine::Handle<engine::GameObject> eyePosition;
     engine::LayerMask UILayer = engine::LayerMask::Of(engine::LayerMask::kUI);
 

@@ -43,7 +43,8 @@ engine::Image* ComposeCircleLoadingCanvas(engine::World& world) {
 
 void ComposeViewerPointer(engine::World& world, const ViewerScreen& screen,
                           engine::GameObject& player, engine::AudioSource* music) {
-    player.AddComponent<EyeRayProvider>()->_eyeTransform = &player;
+    // The eye is the main camera when the screen has one (it turns with the head), else the player.
+    player.AddComponent<EyeRayProvider>();
     player.AddComponent<RaycastBasedSelector>();
     auto* pointer = player.AddComponent<Player>();
     pointer->LoadingCircle = ComposeCircleLoadingCanvas(world);
@@ -53,7 +54,7 @@ void ComposeViewerPointer(engine::World& world, const ViewerScreen& screen,
     pointer->_moveSpeedToQuiz = kQuizWalkStep;
     pointer->_distanceThresholdToQuiz = kQuizArrivalDistance;
     pointer->_desiredDistanceToQuizCanvas = kQuizCanvasDistance;
-    player.AddComponent<UIRaycaster>()->eyePosition = &player;
+    player.AddComponent<UIRaycaster>();
 
     world.CreateGameObject("Playable Interaction State Manager")
         ->AddComponent<PlayableInteractionStateManager>();
