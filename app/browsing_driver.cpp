@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/script.h"
+#include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "src/browsing/code_controller.h"
 #include "src/browsing/confirmation_panel.h"
@@ -170,6 +172,14 @@ std::string BrowsingDriver::Confirm() {
         }
     }
     return "nothing to confirm is shown";
+}
+
+std::string BrowsingDriver::Tilt(const std::string& tilt) {
+    auto vector = TiltAcceleration(tilt);
+    if (!vector)
+        return "tilt landscape, portrait or three numbers, not '" + tilt + "'";
+    world_.GetInput().SetAcceleration({(*vector)[0], (*vector)[1], (*vector)[2]});
+    return {};
 }
 
 }  // namespace orvana::app

@@ -32,6 +32,9 @@ public:
     std::string Swipe(const std::string& direction, const std::string& panel);
     std::string PressKeypad(const std::string& digits);
     std::string Confirm();
+    // Holds the phone as `tilt` says (see TiltAcceleration): what the headset and 360 entries
+    // wait for.
+    std::string Tilt(const std::string& tilt);
 
     // Whether a swipe's snap is still moving.
     bool Settling() const;

@@ -20,6 +20,7 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_placement/placement_report.h"
 #include "src/scene_placement/sky_loader.h"
+#include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -125,6 +126,7 @@ HeadlessDriver::~HeadlessDriver() {
     OrvanaStateManager::AnyStateChanged().RemoveListener(state_);
     MediaReports::Available().RemoveListener(media_available_);
     MediaReports::Dropped().RemoveListener(media_dropped_);
+    CustomImageInteraction::AnyPageShown().RemoveListener(gallery_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
     LogHandler::SetObserver({});
@@ -208,6 +210,13 @@ void HeadlessDriver::InstallSceneObservers() {
                       {"file", media.file},
                       {"reason", Redact(media.reason)}});
     });
+    gallery_ =
+        CustomImageInteraction::AnyPageShown().AddListener([this](const GalleryPageShown& page) {
+            events_.Emit({{"type", "gallery"},
+                          {"id", page.id},
+                          {"index", page.index},
+                          {"count", page.count}});
+        });
 }
 
 int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_seconds) {
@@ -392,6 +401,7 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Swipe:
         case Kind::Keypad:
         case Kind::Confirm:
+        case Kind::Tilt:
             return Browse(command);
         case Kind::Quiz:
             if (std::string failure = quiz_->Act(command.name, command.value); !failure.empty())
@@ -439,6 +449,9 @@ HeadlessDriver::Flow HeadlessDriver::Browse(const Command& command) {
             break;
         case Kind::Keypad:
             failure = browsing_->PressKeypad(command.name);
+            break;
+        case Kind::Tilt:
+            failure = browsing_->Tilt(command.name);
             break;
         default:
             failure = browsing_->Confirm();

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<VideoDriver> video_;
     engine::ListenerId media_available_ = 0;
     engine::ListenerId media_dropped_ = 0;
+    engine::ListenerId gallery_ = 0;
     std::unique_ptr<BrowsingDriver> browsing_;
     std::unique_ptr<InteractionDriver> interaction_;
     std::unique_ptr<QuizDriver> quiz_;

@@ -43,6 +43,24 @@ std::string Rest(const std::vector<std::string>& words, std::size_t first) {
 
 }  // namespace
 
+std::optional<std::array<float, 3>> TiltAcceleration(std::string_view tilt) {
+    if (tilt == "landscape")
+        return std::array<float, 3>{-1, 0, 0};
+    if (tilt == "portrait")
+        return std::array<float, 3>{0, -1, 0};
+    auto words = SplitWords(tilt);
+    if (!words || words->size() != 3)
+        return std::nullopt;
+    std::array<float, 3> vector{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        double value = 0;
+        if (!ParseNumber((*words)[i], value) || std::abs(value) > 100)
+            return std::nullopt;
+        vector[i] = static_cast<float>(value);
+    }
+    return vector;
+}
+
 std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -210,6 +228,15 @@ ParsedScript ParseScript(std::string_view source) {
             command.kind = Kind::Swipe;
             command.name = words[1];
             command.value = Rest(words, 2);
+        } else if (verb == "tilt") {
+            if (!need(2))
+                return parsed;
+            command.kind = Kind::Tilt;
+            command.name = Rest(words, 1);
+            if (!TiltAcceleration(command.name)) {
+                fail("tilt landscape, portrait or three numbers");
+                return parsed;
+            }
         } else if (verb == "frames" || verb == "wait") {
             if (!need(2) || !number_at(1, command.number))
                 return parsed;

@@ -2,6 +2,7 @@
 // checks every line up front, so a typo fails the run before any frame runs.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@ struct Command {
         VideoToggle,  // video-toggle ID|360
         VideoBar,     // video-bar ID|360 FRACTION [hold SECONDS]
         VideoClose,   // video-close
+        Tilt,         // tilt landscape|portrait|X Y Z: the phone's acceleration from now on
         Quiz,         // quiz answer N [N...] | quiz next | quiz prev | quiz finish
     };
     Kind kind = Kind::Frames;
@@ -58,6 +60,10 @@ struct ParsedScript {
 };
 
 ParsedScript ParseScript(std::string_view source);
+
+// The acceleration a tilt names: "landscape" (-1, 0, 0), "portrait" (0, -1, 0) or "X Y Z" (each
+// within +-100); none for anything else.
+std::optional<std::array<float, 3>> TiltAcceleration(std::string_view tilt);
 
 // Splits a line into words; a word may be written in double quotes (with \" and \\ escapes).
 std::optional<std::vector<std::string>> SplitWords(std::string_view line);

@@ -340,25 +340,49 @@ engine::Task AndroidSignInCaller::SetUpVR() {
 }
 
 void AndroidSignInCaller::WelcomeTheUser() {
-    if (alternative_) {
-        if (welcomeUserText) {
-            welcomeUserText->SetText(TextLocalizationManager::GetTranslatedText("Welcome") + " " +
-                                     engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName) +
-                                     "!");
-        }
+    greeted_ = true;
+    FollowLanguage();
+    if (!welcomeUserText)
         return;
-    }
-    if (welcomeUserText) {
-        welcomeUserText->SetText(TextLocalizationManager::GetTranslatedText("Hello, ") +
-                                 engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName));
+    const std::string name = engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName);
+    if (alternative_) {
+        welcomeUserText->SetText(TextLocalizationManager::GetTranslatedText("Welcome") + " " +
+                                 name + "!");
+    } else {
+        welcomeUserText->SetText(TextLocalizationManager::GetTranslatedText("Hello, ") + name);
     }
 }
 
 void AndroidSignInCaller::WelcomeTheUserRichText() {
+    greeted_rich_ = true;
+    FollowLanguage();
     if (welcomeUsername) {
         welcomeUsername->SetText(TextLocalizationManager::GetTranslatedText("Welcome ") +
                                  engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName));
     }
+}
+
+void AndroidSignInCaller::FollowLanguage() {
+    if (language_listener_ != 0)
+        return;
+    TextLocalizationManager* manager = TextLocalizationManager::Find(GetWorld());
+    if (!manager)
+        return;
+    language_ = manager;
+    language_listener_ = manager->OnLanguageChanged.AddListener([this] { Regreet(); });
+}
+
+void AndroidSignInCaller::Regreet() {
+    if (greeted_)
+        WelcomeTheUser();
+    if (greeted_rich_)
+        WelcomeTheUserRichText();
+}
+
+void AndroidSignInCaller::OnDestroy() {
+    if (TextLocalizationManager* manager = language_.Get(); manager && language_listener_ != 0)
+        manager->OnLanguageChanged.RemoveListener(language_listener_);
+    language_listener_ = 0;
 }
 
 }  // namespace orvana

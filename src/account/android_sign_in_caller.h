@@ -16,6 +16,7 @@
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
 #include "src/account/server_status.h"
+#include "src/localization/text_localization_manager.h"
 
 namespace orvana {
 
@@ -62,6 +63,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     void CheckServer();
     void RetryConnecting();
@@ -74,6 +76,8 @@ public:
     void SetNonGyro(bool gyro) { isNonGyro = gyro; }
     void SetPhoneInstruction(engine::GameObject* panel) { phoneInstructionPanel = panel; }
     void TryToSetUpVR();
+    // The greetings; each written greeting is written again in the new language when the
+    // screen's language changes.
     void WelcomeTheUser();
     void WelcomeTheUserRichText();
 
@@ -101,10 +105,16 @@ private:
     void ShowError(std::string_view sourceText);
     void QueueProbeThenFail();
     bool Succeeded(const engine::AuthOperation& operation);
+    void FollowLanguage();
+    void Regreet();
 
     engine::TaskId server_check_ = 0;
     engine::TaskId exchange_ = 0;
     int attempt_ = 0;  // a sign-in callback of an older attempt is ignored
+    bool greeted_ = false;
+    bool greeted_rich_ = false;
+    engine::Handle<TextLocalizationManager> language_;
+    engine::ListenerId language_listener_ = 0;
 };
 
 // The sign-in screen's alternative layout: the same checks, keys, texts and limits with a smaller

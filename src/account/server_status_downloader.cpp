@@ -43,4 +43,12 @@ void MaintenancePanel::UpdateOnServerStatusChanged(const std::optional<ServerSta
     }
 }
 
+void OrvanaGalleryPanel::OnServerInit() {
+    GetGameObject().SetActive(false);
+}
+
+void OrvanaGalleryPanel::UpdateOnServerStatusChanged(const std::optional<ServerStatus>& status) {
+    GetGameObject().SetActive(status && status->status == ServerStatus::kAvailable);
+}
+
 }  // namespace orvana

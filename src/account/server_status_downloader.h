@@ -1,5 +1,6 @@
 // The service status check with observers: the downloader fetches "ServerStatus.json" and hands
-// what it read to every status observer of the screen; the maintenance panel is one of them.
+// what it read to every status observer of the screen; the maintenance panel and the gallery panel
+// are two of them.
 #pragma once
 
 #include <memory>
@@ -36,6 +37,14 @@ protected:
 class MaintenancePanel : public ServerObserver {
 public:
     engine::Handle<ErrorContent> error;
+    void OnServerInit() override;
+    void UpdateOnServerStatusChanged(const std::optional<ServerStatus>& status) override;
+};
+
+// A gallery panel shown only while the service is available: hidden when the check starts, shown
+// when a status "200" arrives.
+class OrvanaGalleryPanel : public ServerObserver {
+public:
     void OnServerInit() override;
     void UpdateOnServerStatusChanged(const std::optional<ServerStatus>& status) override;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/ui/ui.h"
@@ -94,6 +95,9 @@ public:
     bool isMainMenuOpened = false;
     // The scene object of the main button.
     engine::Handle<engine::GameObject> mainMenuItem;
+    // Raised when an item that leaves the scene was clicked and waits for the visit's
+    // statistics; the screen's composition lets the statistics post on it.
+    engine::Event<> OnLeaveRequested;
 
     bool MainMenuOpened() const { return isMainMenuOpened; }
     void ToggleMainMenu() { isMainMenuOpened = !isMainMenuOpened; }

@@ -4,54 +4,30 @@
 #include "engine/core/world.h"
 
 namespace orvana {
-namespace {
 
-// The first component on the screen that implements the interface.
-template <typename Interface>
-engine::Component* FindOwner(engine::World& world) {
-    for (engine::Component* component : world.FindObjectsOfType<engine::Component>(true)) {
-        if (dynamic_cast<Interface*>(component))
-            return component;
+template <typename Owner>
+void OwnedMenuLeaf<Owner>::Init() {
+    GroundMenuItemLeaf::Init();
+    if (owner_)
+        return;
+    for (engine::Component* component : GetWorld().FindObjectsOfType<engine::Component>(true)) {
+        if (dynamic_cast<Owner*>(component)) {
+            owner_ = component;
+            return;
+        }
     }
-    return nullptr;
 }
 
-}  // namespace
-
-void ToggleVRModeMenuItem::SetModeSwitch(engine::Component* owner) {
-    owner_ = dynamic_cast<IHeadsetModeSwitch*>(owner) ? owner : nullptr;
-}
-
-void ToggleVRModeMenuItem::Init() {
-    GroundMenuItemLeaf::Init();
-    if (!owner_)
-        owner_ = FindOwner<IHeadsetModeSwitch>(GetWorld());
-}
-
-void ToggleVRModeMenuItem::OnClick() {
-    if (auto* owner = dynamic_cast<IHeadsetModeSwitch*>(owner_.Get()))
-        owner->ToggleHeadsetMode();
+template <typename Owner>
+void OwnedMenuLeaf<Owner>::OnClick() {
+    if (auto* owner = dynamic_cast<Owner*>(owner_.Get()))
+        Act(*owner);
     else
-        engine::Log::Info("ToggleVRModeMenuItem: no headset switch on this screen");
+        engine::Log::Info(NoOwnerLine());
     PostClickOperation();
 }
 
-void TakeAssessmentMenuItem::SetAssessmentMenu(engine::Component* owner) {
-    owner_ = dynamic_cast<IAssessmentMenu*>(owner) ? owner : nullptr;
-}
-
-void TakeAssessmentMenuItem::Init() {
-    GroundMenuItemLeaf::Init();
-    if (!owner_)
-        owner_ = FindOwner<IAssessmentMenu>(GetWorld());
-}
-
-void TakeAssessmentMenuItem::OnClick() {
-    if (auto* owner = dynamic_cast<IAssessmentMenu*>(owner_.Get()))
-        owner->ToggleAssessmentKinds();
-    else
-        engine::Log::Info("TakeAssessmentMenuItem: no assessment menu on this screen");
-    PostClickOperation();
-}
+template class OwnedMenuLeaf<IHeadsetModeSwitch>;
+template class OwnedMenuLeaf<IAssessmentMenu>;
 
 }  // namespace orvana

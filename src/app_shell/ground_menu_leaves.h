@@ -4,6 +4,8 @@
 // without an owner a click only logs.
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "src/app_shell/ground_menu_item.h"
@@ -24,26 +26,47 @@ public:
     virtual void ToggleAssessmentKinds() = 0;
 };
 
-class ToggleVRModeMenuItem : public GroundMenuItemLeaf {
+// A leaf that hands its click to the component implementing `Owner`.
+template <typename Owner>
+class OwnedMenuLeaf : public GroundMenuItemLeaf {
 public:
-    // `owner` is a component implementing IHeadsetModeSwitch (others are ignored).
-    void SetModeSwitch(engine::Component* owner);
+    // `owner` must implement Owner (others are ignored).
+    void SetOwner(engine::Component* owner) {
+        owner_ = dynamic_cast<Owner*>(owner) ? owner : nullptr;
+    }
+    // The label and the manager; the owner found on the screen when none was set.
     void Init() override;
     void OnClick() override;
+
+protected:
+    // The owner's action and what the log says when there is no owner.
+    virtual void Act(Owner& owner) = 0;
+    virtual std::string_view NoOwnerLine() const = 0;
 
 private:
     engine::Handle<engine::Component> owner_;
 };
 
-class TakeAssessmentMenuItem : public GroundMenuItemLeaf {
+class ToggleVRModeMenuItem : public OwnedMenuLeaf<IHeadsetModeSwitch> {
 public:
-    // `owner` is a component implementing IAssessmentMenu (others are ignored).
-    void SetAssessmentMenu(engine::Component* owner);
-    void Init() override;
-    void OnClick() override;
+    void SetModeSwitch(engine::Component* owner) { SetOwner(owner); }
 
-private:
-    engine::Handle<engine::Component> owner_;
+protected:
+    void Act(IHeadsetModeSwitch& owner) override { owner.ToggleHeadsetMode(); }
+    std::string_view NoOwnerLine() const override {
+        return "ToggleVRModeMenuItem: no headset switch on this screen";
+    }
+};
+
+class TakeAssessmentMenuItem : public OwnedMenuLeaf<IAssessmentMenu> {
+public:
+    void SetAssessmentMenu(engine::Component* owner) { SetOwner(owner); }
+
+protected:
+    void Act(IAssessmentMenu& owner) override { owner.ToggleAssessmentKinds(); }
+    std::string_view NoOwnerLine() const override {
+        return "TakeAssessmentMenuItem: no assessment menu on this screen";
+    }
 };
 
 }  // namespace orvana

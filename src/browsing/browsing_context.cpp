@@ -2,6 +2,9 @@
 #include "src/browsing/browsing_context.h"
 
 #include "engine/core/world.h"
+#include "engine/image/image_codec.h"
+#include "engine/net/http.h"
+#include "engine/net/http_request.h"
 #include "engine/net/url_encoding.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
@@ -48,6 +51,50 @@ bool TokenRefreshGate::FetchingToken() {
 void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* o = object.Get())
         o->SetActive(shown);
+}
+
+void DestroyColumns(const engine::Handle<engine::GameObject>& parent) {
+    engine::GameObject* master = parent.Get();
+    if (!master)
+        return;
+    engine::Transform& t = master->GetTransform();
+    for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+        engine::GameObject& child = t.GetChild(i)->GetGameObject();
+        if (child.Name().rfind("Column-", 0) == 0)
+            master->GetWorld().Destroy(&child);
+    }
+}
+
+void ShowPageButtons(const engine::Handle<engine::GameObject>& prev,
+                     const engine::Handle<engine::GameObject>& next, int currentPage,
+                     int totalPage) {
+    if (totalPage == 1) {
+        SetShown(prev, false);
+        SetShown(next, false);
+    } else if (currentPage == 1 && totalPage > 1) {
+        SetShown(next, true);
+        SetShown(prev, false);
+    } else if (currentPage >= 2 && currentPage <= totalPage) {
+        SetShown(prev, true);
+        SetShown(next, currentPage < totalPage);
+    }
+}
+
+std::shared_ptr<engine::HttpRequest> SendPictureRequest(std::string url) {
+    constexpr std::size_t kMaxPictureBytes = std::size_t(16) << 20;
+    auto request = engine::HttpRequest::Get(std::move(url));
+    request->SetMaxResponseBytes(kMaxPictureBytes);
+    engine::Http::Send(request);
+    return request;
+}
+
+std::shared_ptr<const engine::Texture> PictureOf(const engine::HttpRequest& request) {
+    if (request.Result() != engine::HttpResult::Success)
+        return nullptr;
+    auto decoded = engine::ImageCodec::Decode(request.Bytes());
+    if (!decoded)
+        return nullptr;
+    return std::make_shared<const engine::Texture>(std::move(*decoded));
 }
 
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {

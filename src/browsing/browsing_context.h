@@ -12,7 +12,9 @@
 
 namespace engine {
 class World;
-}
+class HttpRequest;
+struct Texture;
+}  // namespace engine
 
 namespace orvana {
 
@@ -46,6 +48,22 @@ public:
 
 // Shows or hides an optional object.
 void SetShown(const engine::Handle<engine::GameObject>& object, bool shown);
+
+// Destroys every child of `parent` whose name starts with "Column-" (the tile grids' columns).
+void DestroyColumns(const engine::Handle<engine::GameObject>& parent);
+
+// The page-button rule of the paged lists: one page hides both; the first of several shows only
+// next; a later page shows previous, and next before the last page; anything else (no pages)
+// leaves them as they are.
+void ShowPageButtons(const engine::Handle<engine::GameObject>& prev,
+                     const engine::Handle<engine::GameObject>& next, int currentPage,
+                     int totalPage);
+
+// A picture download, capped at 16 MiB and sent; the caller waits for it (keeping it with an
+// engine::AbortUnlessDone) and reads the picture with PictureOf.
+std::shared_ptr<engine::HttpRequest> SendPictureRequest(std::string url);
+// The decoded picture of a finished download; none after any failure or for undecodable bytes.
+std::shared_ptr<const engine::Texture> PictureOf(const engine::HttpRequest& request);
 
 // "[name]"-style placeholders replaced everywhere in a template.
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);

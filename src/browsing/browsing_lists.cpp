@@ -4,6 +4,8 @@
 #include "engine/core/world.h"
 #include "src/browsing/classroom_collection_controller.h"
 #include "src/browsing/gallery_controller.h"
+#include "src/browsing/list_view.h"
+#include "src/browsing/page_controller.h"
 #include "src/browsing/scene_collection_controller.h"
 
 namespace orvana {
@@ -30,6 +32,32 @@ void BrowsingLists::RefreshSceneLists() {
         c->StopLoadSceneList();
         c->LoadSceneList();
     }
+}
+
+void BrowsingLists::StopClassroomList() {
+    if (GalleryController* c = classrooms.Get())
+        c->StopLoadItem();
+    if (ClassroomCollectionController* c = classroomList.Get())
+        c->StopClassroomListLoadProcess();
+}
+
+void BrowsingLists::StopSceneLists() {
+    for (const auto* list : {&ownScenes, &demoScenes}) {
+        if (GalleryController* c = list->Get())
+            c->StopLoadItem();
+    }
+    if (SceneCollectionController* c = sceneList.Get())
+        c->StopLoadSceneList();
+}
+
+void BrowsingLists::ClearListViews() {
+    for (ListView* view : GetWorld().FindObjectsOfType<ListView>(true))
+        view->ClearContainers();
+}
+
+void BrowsingLists::ResetPageControllers() {
+    for (PageController* pages : GetWorld().FindObjectsOfType<PageController>(true))
+        pages->ResetPage();
 }
 
 void BrowsingLists::Start() {

@@ -1,6 +1,6 @@
-// The browsing screen's lists as other parts see them: refresh the classroom list, refresh the
-// scene lists. The sign-in and session side calls these after sign-in and on refresh; until it
-// does, the lists load once when the screen opens.
+// The browsing screen's lists as other parts see them: load, stop and refresh the classroom list
+// and the scene lists, clear the paged views. The gallery's session calls these after sign-in,
+// on refresh and at sign-out; a screen without a session loads the lists once when it opens.
 #pragma once
 
 #include "engine/core/component.h"
@@ -34,6 +34,11 @@ public:
 
     void RefreshClassroomList();
     void RefreshSceneLists();
+    void StopClassroomList();
+    void StopSceneLists();
+    // Empties every paged list view of the screen and sets its page controllers back to page 1.
+    void ClearListViews();
+    void ResetPageControllers();
     void Start() override;
 };
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
-#include "engine/image/image_codec.h"
 #include "engine/net/http.h"
 #include "engine/net/http_request.h"
 #include "engine/storage/preferences.h"
@@ -17,6 +16,7 @@
 #include "src/localization/text_localization_manager.h"
 #include "src/records/binary_save_handler.h"
 #include "src/records/texture_files.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 
 namespace orvana {
 namespace {
@@ -29,9 +29,31 @@ engine::Text* Caption(engine::GameObject& item) {
     return t ? t->GetGameObject().GetComponent<engine::Text>() : nullptr;
 }
 
-engine::Image* Screens(engine::GameObject& item) {
-    engine::Transform* t = item.GetTransform().Find("Screens");
+engine::Image* ImageAt(engine::GameObject& item, std::string_view path) {
+    engine::Transform* t = item.GetTransform().Find(path);
     return t ? t->GetGameObject().GetComponent<engine::Image>() : nullptr;
+}
+
+// The item's controller button, added when the template has none.
+BluetoothControllerButton& ControllerButtonOf(engine::GameObject& item) {
+    auto* controller = item.GetComponent<BluetoothControllerButton>();
+    if (!controller) {
+        controller = item.AddComponent<BluetoothControllerButton>();
+        controller->button = item.GetComponent<engine::Button>();
+    }
+    return *controller;
+}
+
+// Gives an item one action, whichever click takes it: the ordinary button's (a touch, or the
+// controller with its button-event flag set) or the controller button's own.
+void SetItemAction(engine::GameObject& item, const std::function<void()>& action) {
+    if (auto* button = item.GetComponent<engine::Button>()) {
+        button->onClick.RemoveAllListeners();
+        button->onClick.AddListener(action);
+    }
+    BluetoothControllerButton& controller = ControllerButtonOf(item);
+    controller.onClick.RemoveAllListeners();
+    controller.onClick.AddListener(action);
 }
 
 }  // namespace
@@ -63,13 +85,11 @@ void ClassroomCollectionPanel::UpdateDisplay(const ClassroomCollectionModel& mod
             caption->SetText(classroom.name + "\n" + classroom.author);
         GalleryEvents::TileShown().Invoke(
             classroom.name, static_cast<int>(i) / std::max(view->contentPerContainer, 1) + 1);
-        if (auto* button = items[i]->GetComponent<engine::Button>()) {
-            button->onClick.RemoveAllListeners();
-            button->onClick.AddListener([self, classroom] {
-                if (ClassroomCollectionPanel* panel = self.Get())
-                    panel->OnClassroomTapped(classroom);
-            });
-        }
+        SetItemAction(*items[i], [self, classroom] {
+            if (ClassroomCollectionPanel* panel = self.Get())
+                panel->OnClassroomTapped(classroom);
+        });
+        ControllerButtonOf(*items[i]).UseButtonEvent();
     }
 }
 
@@ -102,27 +122,17 @@ engine::Task ClassroomCollectionPanel::HideExitTextLater() {
         text->GetGameObject().SetActive(false);
 }
 
-void ClassroomSceneCollectionPanel::Awake() {
-    classroomScenes = BinarySaveHandler<std::map<std::string, std::vector<SceneFacadeModel>>>()
-                          .LoadData(BrowsingCache::Directory(), BrowsingCache::ClassroomSceneFile)
-                          .value_or(std::map<std::string, std::vector<SceneFacadeModel>>{});
-}
-
-void ClassroomSceneCollectionPanel::UpdateDisplay(const SceneListModel* model,
-                                                  std::string_view /*message*/) {
+std::vector<engine::GameObject*> ListLayoutScenePanel::DisplayItems(std::size_t count) {
     ListView* view = scenesView.Get();
-    if (!model || !view)
-        return;
-    view->DisplayView(static_cast<std::int32_t>(model->scene_list.size()));
+    if (!view)
+        return {};
+    view->DisplayView(static_cast<std::int32_t>(count));
     if (PageController* pages = scenePageController.Get())
         pages->ResetPage();
-    const auto items = view->GetAllContentItems();
-    const int perPage = std::max(view->contentPerContainer, 1);
-    for (std::size_t i = 0; i < items.size() && i < model->scene_list.size(); ++i)
-        StartTask(SetUpItem(items[i], model->scene_list[i], static_cast<int>(i) / perPage + 1));
+    return view->GetAllContentItems();
 }
 
-void ClassroomSceneCollectionPanel::StillLoading() {
+void ListLayoutScenePanel::StillLoading() {
     SetShown(sceneStillLoadingPanel, true);
     if (SceneItemDisabler* disabler = sceneItemDisabler.Get())
         disabler->DisableSceneItem();
@@ -130,34 +140,30 @@ void ClassroomSceneCollectionPanel::StillLoading() {
         disable_warning_ = onNotificationActive.AddListener([this] { DisableWarning(); });
 }
 
-void ClassroomSceneCollectionPanel::DisableWarning() {
+void ListLayoutScenePanel::DisableWarning() {
     SetShown(sceneStillLoadingPanel, false);
     if (SceneItemDisabler* disabler = sceneItemDisabler.Get())
         disabler->EnableSceneItem();
 }
 
-engine::Task ClassroomSceneCollectionPanel::SetUpItem(engine::Handle<engine::GameObject> item,
-                                                      SceneFacadeModel scene, int page) {
+engine::Task ListLayoutScenePanel::SetUpItem(engine::Handle<engine::GameObject> item,
+                                             SceneFacadeModel scene, std::string userId,
+                                             std::shared_ptr<const engine::Texture> authorPhoto,
+                                             int page) {
     engine::GameObject* object = item.Get();
     if (!object)
         co_return;
-    engine::Handle<ClassroomSceneCollectionPanel> self(this);
-    auto* button = object->GetComponent<engine::Button>();
-    if (button) {
-        button->onClick.RemoveAllListeners();
-        button->onClick.AddListener([self] {
-            if (ClassroomSceneCollectionPanel* panel = self.Get())
-                panel->StillLoading();
-        });
-    }
+    engine::Handle<ListLayoutScenePanel> self(this);
+    SetItemAction(*object, [self] {
+        if (ListLayoutScenePanel* panel = self.Get())
+            panel->StillLoading();
+    });
     const std::string savePath = BrowsingCache::SavedThumbnailPath(scene.name);
     std::shared_ptr<const engine::Texture> picture;
     if (!IsOfflineMode()) {
-        auto request = engine::HttpRequest::Get(
-            ThumbnailAddress::Of(ThumbnailAddress::SceneModelUrl(), scene.owner_uid, scene.name));
-        request->SetMaxResponseBytes(kMaxPictureBytes);
+        auto request = SendPictureRequest(
+            ThumbnailAddress::Of(ThumbnailAddress::SceneModelUrl(), userId, scene.name));
         engine::AbortUnlessDone guard(request);
-        engine::Http::Send(request);
         co_await engine::WaitFor(request);
         onNotificationActive.Invoke();
         if (SceneItemDisabler* disabler = sceneItemDisabler.Get())
@@ -166,51 +172,141 @@ engine::Task ClassroomSceneCollectionPanel::SetUpItem(engine::Handle<engine::Gam
             onNotificationActive.RemoveListener(disable_warning_);
             disable_warning_ = 0;
         }
-        if (request->Result() != engine::HttpResult::Success)
+        picture = PictureOf(*request);
+        if (!picture)
             co_return;
-        auto decoded = engine::ImageCodec::Decode(request->Bytes());
-        if (!decoded)
-            co_return;
-        picture = std::make_shared<const engine::Texture>(std::move(*decoded));
     } else {
         picture = OrvanaHelper::LoadTextureFromDisk(savePath);
     }
     object = item.Get();
     if (!object)
         co_return;
-    if (engine::Image* screens = Screens(*object))
+    if (engine::Image* screens = ImageAt(*object, "Screens"))
         screens->sprite = picture;
+    if (engine::Image* photo = ImageAt(*object, "Caption/AuthorPhoto"); photo && authorPhoto)
+        photo->sprite = authorPhoto;
     if (engine::Text* caption = Caption(*object))
         caption->SetText(scene.name + "\n" + scene.author);
     GalleryEvents::TileShown().Invoke(scene.name, page);
-    if (button) {
-        button->onClick.RemoveAllListeners();
-        button->onClick.AddListener([self, scene, picture] {
-            if (ClassroomSceneCollectionPanel* panel = self.Get())
-                panel->OnSceneTapped(scene, picture);
-        });
+    SetItemAction(*object, [self, scene, picture] {
+        if (ListLayoutScenePanel* panel = self.Get())
+            panel->OnSceneTapped(scene, picture);
+    });
+    ControllerButtonOf(*object).UseThisEvent();
+}
+
+void ListLayoutScenePanel::EnterScene(const SceneFacadeModel& scene, const std::string& authorId,
+                                      bool classroomScene,
+                                      const std::shared_ptr<const engine::Texture>& picture) {
+    if (picture && picture->width > 0)
+        OrvanaHelper::SaveTextureToDiskPNG(*picture, BrowsingCache::SavedThumbnailPath(scene.name));
+    WriteSceneEntryPreferences(scene, authorId, classroomScene);
+    GetWorld().LoadScene(std::string(kViewerScreen));
+}
+
+void ClassroomSceneCollectionPanel::Awake() {
+    classroomScenes = BinarySaveHandler<std::map<std::string, std::vector<SceneFacadeModel>>>()
+                          .LoadData(BrowsingCache::Directory(), BrowsingCache::ClassroomSceneFile)
+                          .value_or(std::map<std::string, std::vector<SceneFacadeModel>>{});
+}
+
+void ClassroomSceneCollectionPanel::UpdateDisplay(const SceneListModel* model,
+                                                  std::string_view /*message*/) {
+    if (!model || !scenesView)
+        return;
+    const auto items = DisplayItems(model->scene_list.size());
+    const int perPage = std::max(scenesView->contentPerContainer, 1);
+    for (std::size_t i = 0; i < items.size() && i < model->scene_list.size(); ++i) {
+        const SceneFacadeModel& scene = model->scene_list[i];
+        StartTask(SetUpItem(items[i], scene, scene.owner_uid, nullptr,
+                            static_cast<int>(i) / perPage + 1));
     }
 }
 
 void ClassroomSceneCollectionPanel::OnSceneTapped(const SceneFacadeModel& scene,
                                                   std::shared_ptr<const engine::Texture> picture) {
-    using engine::PlayerPrefs;
-    const std::string key = PlayerPrefs::GetString(PrefsKey::CurrentClassroomUID);
+    const std::string key = engine::PlayerPrefs::GetString(PrefsKey::CurrentClassroomUID);
     auto& list = classroomScenes[key];
     if (std::find(list.begin(), list.end(), scene) == list.end()) {
         list.push_back(scene);
         BinarySaveHandler<std::map<std::string, std::vector<SceneFacadeModel>>>().SaveData(
             BrowsingCache::Directory(), BrowsingCache::ClassroomSceneFile, classroomScenes);
     }
-    if (picture && picture->width > 0)
-        OrvanaHelper::SaveTextureToDiskPNG(*picture, BrowsingCache::SavedThumbnailPath(scene.name));
-    WriteSceneEntryPreferences(scene, scene.owner_uid, true);
-    GetWorld().LoadScene(std::string(kViewerScreen));
+    EnterScene(scene, scene.owner_uid, true, picture);
 }
 
 void ClassroomSceneCollectionPanel::BackToClassroom() {
     SetShown(sceneStillLoadingPanel, false);
     backToClassroomEvent.Invoke();
+}
+
+void SceneCollectionPanel::Awake() {
+    SetShown(sceneStillLoadingPanel, false);
+    offlineSceneFacadeModels = BinarySaveHandler<std::vector<SceneFacadeModel>>()
+                                   .LoadData(BrowsingCache::Directory(), BrowsingCache::SceneFile)
+                                   .value_or(std::vector<SceneFacadeModel>{});
+    engine::Handle<SceneCollectionPanel> self(this);
+    LoadNotif = [self] {
+        if (SceneCollectionPanel* panel = self.Get())
+            panel->StillLoading();
+    };
+}
+
+void SceneCollectionPanel::UpdateDisplay(const SceneListModel* model,
+                                         std::string_view /*message*/) {
+    if (!model || !scenesView)
+        return;
+    const auto shown = DisplayItems(model->scene_list.size());
+    std::vector<engine::Handle<engine::GameObject>> items(shown.begin(), shown.end());
+    const int perPage = std::max(scenesView->contentPerContainer, 1);
+    if (IsOfflineMode()) {
+        StartItems(items, model->scene_list, perPage,
+                   OrvanaHelper::LoadTextureFromDisk(BrowsingCache::ProfilePicturePath()));
+    } else {
+        StartTask(SetUpWithAuthorPicture(std::move(items), model->scene_list, perPage,
+                                         model->profilePictureUrl));
+    }
+}
+
+engine::Task SceneCollectionPanel::SetUpWithAuthorPicture(
+    std::vector<engine::Handle<engine::GameObject>> items, std::vector<SceneFacadeModel> scenes,
+    int perPage, std::string pictureUrl) {
+    auto request = engine::HttpRequest::Get(std::move(pictureUrl));
+    request->SetHeader("Cache-Control", "max-age=0, no-cache, no-store");
+    request->SetHeader("Pragma", "no-cache");
+    request->SetMaxResponseBytes(kMaxPictureBytes);
+    engine::AbortUnlessDone guard(request);
+    engine::Http::Send(request);
+    co_await engine::WaitFor(request);
+    auto author = PictureOf(*request);
+    if (!author)
+        co_return;
+    OrvanaHelper::SaveTextureToDiskPNG(*author, BrowsingCache::ProfilePicturePath());
+    StartItems(items, scenes, perPage, author);
+}
+
+void SceneCollectionPanel::StartItems(const std::vector<engine::Handle<engine::GameObject>>& items,
+                                      const std::vector<SceneFacadeModel>& scenes, int perPage,
+                                      const std::shared_ptr<const engine::Texture>& authorPhoto) {
+    const std::string userId = engine::PlayerPrefs::GetString(PrefsKey::UserID);
+    for (std::size_t i = 0; i < items.size() && i < scenes.size(); ++i)
+        StartTask(
+            SetUpItem(items[i], scenes[i], userId, authorPhoto, static_cast<int>(i) / perPage + 1));
+}
+
+void SceneCollectionPanel::OnSceneTapped(const SceneFacadeModel& scene,
+                                         std::shared_ptr<const engine::Texture> picture) {
+    if (std::find(offlineSceneFacadeModels.begin(), offlineSceneFacadeModels.end(), scene) ==
+        offlineSceneFacadeModels.end()) {
+        offlineSceneFacadeModels.push_back(scene);
+        BinarySaveHandler<std::vector<SceneFacadeModel>>().SaveData(
+            BrowsingCache::Directory(), BrowsingCache::SceneFile, offlineSceneFacadeModels);
+    }
+    EnterScene(scene, engine::PlayerPrefs::GetString(PrefsKey::UserID), false, picture);
+}
+
+void SceneCollectionPanel::OnRefresh() {
+    SetShown(sceneStillLoadingPanel, false);
 }
 
 }  // namespace orvana

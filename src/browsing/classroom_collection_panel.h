@@ -4,6 +4,7 @@
 // the viewer (before that, the still-loading notice shows).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,29 +57,75 @@ private:
     engine::Task HideExitTextLater();
 };
 
-class ClassroomSceneCollectionPanel : public ISceneListObserver {
+// What the list layout's two scene panels share: the paged items, each set up by its own task
+// that waits for the item's thumbnail (online) or reads the saved one (offline); a tap before
+// the thumbnail arrived shows the still-loading notice.
+class ListLayoutScenePanel : public ISceneListObserver {
 public:
     engine::Handle<ListView> scenesView;
     engine::Handle<PageController> scenePageController;
-    engine::Event<> backToClassroomEvent;
     engine::Event<> onNotificationActive;
     engine::Handle<engine::GameObject> sceneStillLoadingPanel;
     engine::Handle<SceneItemDisabler> sceneItemDisabler;
+
+protected:
+    // Shows `count` items from the first page; the items in order.
+    std::vector<engine::GameObject*> DisplayItems(std::size_t count);
+    // One item: `userId` names the thumbnail's folder; `authorPhoto`, when given, fills
+    // "Caption/AuthorPhoto".
+    engine::Task SetUpItem(engine::Handle<engine::GameObject> item, SceneFacadeModel scene,
+                           std::string userId, std::shared_ptr<const engine::Texture> authorPhoto,
+                           int page);
+    // The still-loading action: the notice, the items locked until the next thumbnail comes.
+    void StillLoading();
+    void DisableWarning();
+    // Remembers the scene and starts the viewer; the thumbnail is the item's shown one.
+    virtual void OnSceneTapped(const SceneFacadeModel& scene,
+                               std::shared_ptr<const engine::Texture> picture) = 0;
+    // Saves the picture as the scene's offline thumbnail, writes the viewer's keys, starts it.
+    void EnterScene(const SceneFacadeModel& scene, const std::string& authorId, bool classroomScene,
+                    const std::shared_ptr<const engine::Texture>& picture);
+
+private:
+    engine::ListenerId disable_warning_ = 0;
+};
+
+class ClassroomSceneCollectionPanel : public ListLayoutScenePanel {
+public:
+    engine::Event<> backToClassroomEvent;
     std::map<std::string, std::vector<SceneFacadeModel>> classroomScenes;
 
     void UpdateDisplay(const SceneListModel* model, std::string_view message) override;
     void BackToClassroom();
     void Awake() override;
 
-private:
-    engine::Task SetUpItem(engine::Handle<engine::GameObject> item, SceneFacadeModel scene,
-                           int page);
-    void StillLoading();
-    void DisableWarning();
+protected:
     void OnSceneTapped(const SceneFacadeModel& scene,
-                       std::shared_ptr<const engine::Texture> picture);
+                       std::shared_ptr<const engine::Texture> picture) override;
+};
 
-    engine::ListenerId disable_warning_ = 0;
+// The user's own scenes, each item with the author's picture: online the picture is fetched
+// first (no item is set up without it) and saved for offline use.
+class SceneCollectionPanel : public ListLayoutScenePanel {
+public:
+    std::function<void()> LoadNotif;
+    std::vector<SceneFacadeModel> offlineSceneFacadeModels;
+
+    void UpdateDisplay(const SceneListModel* model, std::string_view message) override;
+    void OnRefresh();
+    void Awake() override;
+
+protected:
+    void OnSceneTapped(const SceneFacadeModel& scene,
+                       std::shared_ptr<const engine::Texture> picture) override;
+
+private:
+    engine::Task SetUpWithAuthorPicture(std::vector<engine::Handle<engine::GameObject>> items,
+                                        std::vector<SceneFacadeModel> scenes, int perPage,
+                                        std::string pictureUrl);
+    void StartItems(const std::vector<engine::Handle<engine::GameObject>>& items,
+                    const std::vector<SceneFacadeModel>& scenes, int perPage,
+                    const std::shared_ptr<const engine::Texture>& authorPhoto);
 };
 
 }  // namespace orvana

@@ -41,6 +41,14 @@ void Show(GalleryView* view, const GalleryModel& model, std::string_view source)
 
 }  // namespace
 
+void GalleryController::OnNetworkError(const CloudFunctionCall& call) {
+    LogLine(std::string(ErrorLogName()) + " Network Error : ", call);
+}
+
+void GalleryController::OnHttpError(const CloudFunctionCall& call) {
+    LogLine(std::string(ErrorLogName()) + " HTTP Error : ", call);
+}
+
 void GalleryController::LoadItem() {
     onLoadItem.Invoke();
     SetShown(placeholder, true);
@@ -88,12 +96,8 @@ void GalleryClassroomController::LoadItemFromCache() {
     Show(view.Get(), list, "cache");
 }
 
-void GalleryClassroomController::OnNetworkError(const CloudFunctionCall& call) {
-    LogLine("Load Classroom Network Error : ", call);
-}
-
-void GalleryClassroomController::OnHttpError(const CloudFunctionCall& call) {
-    LogLine("Load Classroom HTTP Error : ", call);
+std::string_view GalleryClassroomController::ErrorLogName() const {
+    return "Load Classroom";
 }
 
 void GalleryClassroomController::OnSuccess(const CloudFunctionCall& call) {
@@ -179,12 +183,8 @@ void GalleryClassroomSceneController::LoadItemFromCache() {
     Show(view.Get(), model, "cache");
 }
 
-void GalleryClassroomSceneController::OnNetworkError(const CloudFunctionCall& call) {
-    LogLine("Load Classroom Scene Network Error : ", call);
-}
-
-void GalleryClassroomSceneController::OnHttpError(const CloudFunctionCall& call) {
-    LogLine("Load Classroom Scene HTTP Error : ", call);
+std::string_view GalleryClassroomSceneController::ErrorLogName() const {
+    return "Load Classroom Scene";
 }
 
 void GalleryClassroomSceneController::OnSuccess(const CloudFunctionCall& call) {
@@ -212,12 +212,8 @@ void GallerySceneController::LoadItemFromCache() {
     Show(view.Get(), model, "cache");
 }
 
-void GallerySceneController::OnNetworkError(const CloudFunctionCall& call) {
-    LogLine("Load Scene Network Error : ", call);
-}
-
-void GallerySceneController::OnHttpError(const CloudFunctionCall& call) {
-    LogLine("Load Scene HTTP Error : ", call);
+std::string_view GallerySceneController::ErrorLogName() const {
+    return "Load Scene";
 }
 
 void GallerySceneController::OnSuccess(const CloudFunctionCall& call) {
@@ -235,12 +231,8 @@ OrvanaForm GalleryDemoSceneController::PrepareData() const {
     return data;
 }
 
-void GalleryDemoSceneController::OnNetworkError(const CloudFunctionCall& call) {
-    LogLine("Load Demo Scene Network Error : ", call);
-}
-
-void GalleryDemoSceneController::OnHttpError(const CloudFunctionCall& call) {
-    LogLine("Load Demo Scene HTTP Error : ", call);
+std::string_view GalleryDemoSceneController::ErrorLogName() const {
+    return "Load Demo Scene";
 }
 
 std::string_view GalleryDemoSceneController::CacheFile() const {

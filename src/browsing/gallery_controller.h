@@ -29,6 +29,8 @@ public:
     std::string ResultJson;
 
     void LoadItem();
+    // Stops a running load, if any.
+    void StopLoadItem() { StopTask(load_); }
     bool IsLoading() const { return IsTaskRunning(load_); }
 
 protected:
@@ -36,10 +38,13 @@ protected:
     virtual std::string_view URL() const = 0;
     virtual OrvanaForm PrepareData() const { return OrvanaForm(); }
     virtual void LoadItemFromCache() = 0;
-    virtual void OnNetworkError(const CloudFunctionCall& call) = 0;
-    virtual void OnHttpError(const CloudFunctionCall& call) = 0;
+    // Log ErrorLogName() + " Network Error : " or " HTTP Error : ", then the request's error.
+    virtual void OnNetworkError(const CloudFunctionCall& call);
+    virtual void OnHttpError(const CloudFunctionCall& call);
     // Keeps the reply's "result" in ResultJson; the kinds then read it and show it.
     virtual void OnSuccess(const CloudFunctionCall& call);
+    // The kind's name in its failure log lines ("Load Classroom", "Load Scene" ...).
+    virtual std::string_view ErrorLogName() const = 0;
 
 private:
     engine::Task Load();
@@ -50,8 +55,7 @@ class GalleryClassroomController : public GalleryController {
 protected:
     std::string_view URL() const override;
     void LoadItemFromCache() override;
-    void OnNetworkError(const CloudFunctionCall& call) override;
-    void OnHttpError(const CloudFunctionCall& call) override;
+    std::string_view ErrorLogName() const override;
     void OnSuccess(const CloudFunctionCall& call) override;
 
 private:
@@ -72,8 +76,7 @@ protected:
     std::string_view URL() const override;
     OrvanaForm PrepareData() const override;
     void LoadItemFromCache() override;
-    void OnNetworkError(const CloudFunctionCall& call) override;
-    void OnHttpError(const CloudFunctionCall& call) override;
+    std::string_view ErrorLogName() const override;
     void OnSuccess(const CloudFunctionCall& call) override;
 
 private:
@@ -85,8 +88,7 @@ class GallerySceneController : public GalleryController {
 protected:
     std::string_view URL() const override;
     void LoadItemFromCache() override;
-    void OnNetworkError(const CloudFunctionCall& call) override;
-    void OnHttpError(const CloudFunctionCall& call) override;
+    std::string_view ErrorLogName() const override;
     void OnSuccess(const CloudFunctionCall& call) override;
     virtual std::string_view CacheFile() const;
 };
@@ -95,8 +97,7 @@ class GalleryDemoSceneController : public GallerySceneController {
 protected:
     std::string_view URL() const override;
     OrvanaForm PrepareData() const override;
-    void OnNetworkError(const CloudFunctionCall& call) override;
-    void OnHttpError(const CloudFunctionCall& call) override;
+    std::string_view ErrorLogName() const override;
     std::string_view CacheFile() const override;
 };
 

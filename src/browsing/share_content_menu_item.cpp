@@ -12,6 +12,11 @@ engine::Event<const std::string&>& ShareContentMenuItem::Shared() {
     return event;
 }
 
+void ShareContentMenuItem::Awake() {
+    if (!button)
+        button = GetComponent<engine::Button>();
+}
+
 void ShareContentMenuItem::HandleClick() {
     engine::Button* own = button.Get();
     if (own && !own->interactable)

@@ -13,9 +13,10 @@ namespace orvana {
 
 class ShareContentMenuItem : public GroundMenuItemLeaf {
 public:
-    // The item's own button.
+    // The item's own button; the one on its object when not set.
     engine::Handle<engine::Button> button;
 
+    void Awake() override;
     void OnClick() override { HandleClick(); }
     // Locks the button and raises Shared() with the link of the scene on screen (nothing when
     // the chosen scene's values do not make a link).

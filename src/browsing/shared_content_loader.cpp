@@ -2,7 +2,6 @@
 #include "src/browsing/shared_content_loader.h"
 
 #include "engine/core/world.h"
-#include "engine/image/image_codec.h"
 #include "engine/net/http.h"
 #include "engine/net/http_request.h"
 #include "engine/net/url_encoding.h"
@@ -15,7 +14,6 @@
 namespace orvana {
 namespace {
 
-constexpr std::size_t kMaxPictureBytes = std::size_t(16) << 20;
 constexpr std::string_view kHeadsetViewer = "VRSceneLoader";
 
 }  // namespace
@@ -50,16 +48,7 @@ void ContentLoader::ShowNextButton(bool state) {
 }
 
 void ContentLoader::HandleNavigationButtonAppearance() {
-    if (totalPage == 1) {
-        ShowPrevButton(false);
-        ShowNextButton(false);
-    } else if (currentPage == 1 && totalPage > 1) {
-        ShowNextButton(true);
-        ShowPrevButton(false);
-    } else if (currentPage >= 2 && currentPage <= totalPage) {
-        ShowPrevButton(true);
-        ShowNextButton(currentPage < totalPage);
-    }
+    ShowPageButtons(PrevButton, NextButton, currentPage, totalPage);
 }
 
 void ContentLoader::GoToPreviousPage() {
@@ -90,15 +79,11 @@ void ContentLoader::LoadAndAssignImage(const std::string& imageURL, engine::Game
 
 engine::Task ContentLoader::LoadImage(std::string imageURL,
                                       engine::Handle<engine::GameObject> target) {
-    auto request = engine::HttpRequest::Get(std::move(imageURL));
-    request->SetMaxResponseBytes(kMaxPictureBytes);
+    auto request = SendPictureRequest(std::move(imageURL));
     engine::AbortUnlessDone guard(request);
-    engine::Http::Send(request);
     co_await engine::WaitFor(request);
-    if (request->Result() != engine::HttpResult::Success || !target)
-        co_return;
-    if (auto decoded = engine::ImageCodec::Decode(request->Bytes()))
-        AssignImageToObject(std::make_shared<const engine::Texture>(std::move(*decoded)), *target);
+    if (auto picture = PictureOf(*request); picture && target)
+        AssignImageToObject(std::move(picture), *target);
 }
 
 std::string SharedContentLoader::ProfilePictureUrl(std::string_view uid) {
@@ -134,14 +119,7 @@ void SharedContentLoader::Start() {
 void SharedContentLoader::UpdateDisplay(bool forceReload) {
     if (!forceReload)
         return;
-    if (engine::GameObject* master = MasterColumn.Get()) {
-        engine::Transform& t = master->GetTransform();
-        for (std::size_t i = 0; i < t.ChildCount(); ++i) {
-            engine::GameObject& child = t.GetChild(i)->GetGameObject();
-            if (child.Name().rfind("Column-", 0) == 0)
-                GetWorld().Destroy(&child);
-        }
-    }
+    DestroyColumns(MasterColumn);
     const std::string stored = engine::PlayerPrefs::GetString(PrefsKey::SharedSceneModel);
     if (stored.empty()) {
         SetShown(DefaultEmptyContent, true);

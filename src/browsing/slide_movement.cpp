@@ -7,6 +7,23 @@
 
 namespace orvana {
 
+engine::Task MoveOverTime(engine::Handle<engine::GameObject> object, engine::Vector3 to,
+                          float duration) {
+    if (!object)
+        co_return;
+    engine::World& world = object->GetWorld();
+    const engine::Vector3 from = object->GetTransform().Position();
+    float t = 0;
+    while (t < 1) {
+        co_await engine::NextFrame{};
+        const double dt = world.GetClock().DeltaTime();
+        t = duration > 0 ? std::min(1.0f, t + static_cast<float>(dt) / duration) : 1.0f;
+        if (!object)
+            co_return;
+        object->GetTransform().SetPosition(from + (to - from) * t);
+    }
+}
+
 void SlideMovement::Slide() {
     engine::GameObject* panel = targetPanel.Get();
     engine::GameObject* to = onOriginalTarget ? slideTarget.Get() : originalTarget.Get();
@@ -14,19 +31,12 @@ void SlideMovement::Slide() {
         return;
     onOriginalTarget = !onOriginalTarget;
     StopTask(tween_);
-    tween_ = StartTask(Tween(panel->GetTransform().Position(), to->GetTransform().Position()));
+    tween_ = StartTask(Tween(to->GetTransform().Position()));
 }
 
-engine::Task SlideMovement::Tween(engine::Vector3 from, engine::Vector3 to) {
+engine::Task SlideMovement::Tween(engine::Vector3 to) {
     onSlideStart.Invoke();
-    float t = 0;
-    while (t < 1) {
-        co_await engine::NextFrame{};
-        const double dt = GetWorld().GetClock().DeltaTime();
-        t = duration > 0 ? std::min(1.0f, t + static_cast<float>(dt) / duration) : 1.0f;
-        if (engine::GameObject* panel = targetPanel.Get())
-            panel->GetTransform().SetPosition(from + (to - from) * t);
-    }
+    co_await MoveOverTime(targetPanel, to, duration);
     onSlideFinished.Invoke();
 }
 

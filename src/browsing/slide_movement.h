@@ -11,6 +11,11 @@
 
 namespace orvana {
 
+// Moves the object's world position from where it is to `to` over `duration` seconds of the
+// world's clock (at once for no duration); a destroyed object ends the move.
+engine::Task MoveOverTime(engine::Handle<engine::GameObject> object, engine::Vector3 to,
+                          float duration);
+
 class SlideMovement : public engine::Component {
 public:
     engine::Handle<engine::GameObject> targetPanel;
@@ -25,7 +30,7 @@ public:
     void Slide();
 
 private:
-    engine::Task Tween(engine::Vector3 from, engine::Vector3 to);
+    engine::Task Tween(engine::Vector3 to);
     engine::TaskId tween_ = 0;
 };
 

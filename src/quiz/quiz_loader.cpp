@@ -10,11 +10,9 @@
 #include "engine/core/world.h"
 #include "engine/image/image_codec.h"
 #include "engine/net/http.h"
-#include "engine/net/url_encoding.h"
 #include "engine/storage/preferences.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/configuration/app_settings.h"
-#include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
@@ -22,6 +20,7 @@
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/quiz.h"
 #include "src/quiz/timer.h"
+#include "src/scene_loading/media_loading_process.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/server_calls/cloud_function_call.h"
 
@@ -76,13 +75,8 @@ engine::Event<QuizLoader&>& QuizLoader::AnyQuestionsLoaded() {
 }
 
 std::string QuizLoader::QuestionImageAddress(std::string_view imageName) {
-    return ConstantStrings::Current().SceneModelURL +
-           engine::PercentEncodePathSegment(
-               engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID)) +
-           "/" +
-           engine::PercentEncodePathSegment(
-               engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneName)) +
-           "/" + engine::PercentEncodePathSegment(imageName);
+    // A question's picture sits in the scene's storage folder beside its media.
+    return MediaLoadingProcess::ServerAddress(imageName);
 }
 
 void QuizLoader::LoadQuestions() {

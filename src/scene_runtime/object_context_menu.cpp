@@ -66,6 +66,8 @@ void ObjectContextUISelectorResponse::PlaceInView() {
     const float x = (kMenuScreenX * 2 - 1) * half_height * aspect;
     root->GetTransform().SetPosition(eye->Position() +
                                      eye->Rotation() * engine::Vector3{x, 0, kMenuDepth});
+    // Turned as the view is, so that it reads straight on.
+    root->GetTransform().SetRotation(eye->Rotation());
 }
 
 void ObjectContextUISelectorResponse::OnSelect(engine::Transform* selection) {

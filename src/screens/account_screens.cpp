@@ -14,6 +14,7 @@
 #include "src/account/check_firebase.h"
 #include "src/account/google_state_controller.h"
 #include "src/account/in_app_notification_ui.h"
+#include "src/account/login_google.h"
 #include "src/account/notification_receiver.h"
 #include "src/account/server_status_downloader.h"
 #include "src/account/should_login.h"
@@ -23,6 +24,7 @@
 #include "src/app_shell/execute_on_main_thread.h"
 #include "src/app_shell/native_dialog.h"
 #include "src/browsing/browsing_context.h"
+#include "src/browsing/browsing_lists.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/analytics_object.h"
@@ -307,7 +309,7 @@ void ComposeDashboardScreen(engine::World& world) {
     ComposeNotifications(world, true);
 }
 
-GoogleStateController* ComposeGallerySession(engine::World& world) {
+GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists) {
     engine::GameObject* root = world.CreateGameObject("Gallery Session");
     world.CreateGameObject("Token Refresher", &root->GetTransform())
         ->AddComponent<TokenRefresher>();
@@ -317,10 +319,13 @@ GoogleStateController* ComposeGallerySession(engine::World& world) {
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
     auto* controller = root->AddComponent<GoogleStateController>();
     controller->leftPanel = UiObject(world, "Left Panel", *canvas, false);
-    controller->middlePanel = UiObject(world, "Middle Panel", *canvas, false);
+    // The lists' canvas is the gallery's middle panel: shown while signed in, hidden at sign-out.
+    controller->middlePanel =
+        lists ? &lists->GetGameObject() : UiObject(world, "Middle Panel", *canvas, false);
     controller->rightPanel = UiObject(world, "Right Panel", *canvas, false);
     controller->backgroundImage = UiObject(world, "Background Image", *canvas, false);
     engine::GameObject* profile = UiObject(world, "Profile Panel", *canvas, false);
+    controller->profilePanel = profile;
     controller->profileImage =
         UiObject(world, "Profile Image", *profile, false)->AddComponent<engine::Image>();
     controller->nameText = Label(world, "Name Text", *profile, "");
@@ -333,20 +338,58 @@ GoogleStateController* ComposeGallerySession(engine::World& world) {
         if (self)
             self->Refresh();
     });
+    if (lists) {
+        // The session loads the lists once it knows the user is signed in.
+        lists->loadOnStart = false;
+        engine::Handle<BrowsingLists> l(lists);
+        auto call = [l](void (BrowsingLists::*operation)()) {
+            return [l, operation] {
+                if (BrowsingLists* live = l.Get())
+                    (live->*operation)();
+            };
+        };
+        controller->lists.loadSceneList = call(&BrowsingLists::RefreshSceneLists);
+        controller->lists.stopSceneList = call(&BrowsingLists::StopSceneLists);
+        controller->lists.loadClassroomList = call(&BrowsingLists::RefreshClassroomList);
+        controller->lists.stopClassroomList = call(&BrowsingLists::StopClassroomList);
+        controller->lists.clearListViews = {call(&BrowsingLists::ClearListViews)};
+        controller->lists.resetPageControllers = {call(&BrowsingLists::ResetPageControllers)};
+    }
 
-    auto* receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
+    // One receiver a screen: the session's observers join the one the lists report to.
+    auto* receiver = world.FindObjectOfType<ErrorReceiver>();
+    if (!receiver)
+        receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
     auto* expired = ErrorPanel<SessionExpiredError>(
         world, "Session Expired Panel", *canvas, "Your session has expired. Please sign in again.");
     auto* network =
         ErrorPanel<NetworkError>(world, "No Internet Panel", *canvas, "No Internet Connection");
-    receiver->_observers = {expired, network};
+    receiver->_observers.emplace_back(expired);
+    receiver->_observers.emplace_back(network);
     ComposeNotifications(world, true);
     return controller;
+}
+
+void ComposeLoginGoogleScreen(engine::World& world) {
+    ComposeCommon(world);
+    engine::GameObject* canvas = world.CreateGameObject("Login Google Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    engine::Text* log = Label(world, "Log Text", *canvas, "");
+    auto* login = log->GetGameObject().AddComponent<LoginGoogle>();
+    login->textMesh = log;
+    login->webClientId = ViewerSettings::Current().googleClientId;
+    engine::Handle<LoginGoogle> self(login);
+    AddButton(world, DashboardObjectNames::SignInButton, *canvas)->onClick.AddListener([self] {
+        if (self)
+            self->SignIn();
+    });
 }
 
 void RegisterAccountScreens(engine::World& world) {
     world.RegisterScreen(std::string(kBootScreen), ComposeBootScreen);
     world.RegisterScreen("Dashboard", ComposeDashboardScreen);
+    world.RegisterScreen(std::string(kLoginGoogleScreen), ComposeLoginGoogleScreen);
     // The gallery's list loads wait while the refresher fetches a token.
     TokenRefreshGate::SetProbe([] {
         TokenRefresher* refresher = TokenRefresher::Instance();
@@ -358,18 +401,17 @@ void RegisterAccountScreens(engine::World& world) {
         if (!browsing)
             continue;
         composed = true;
-        // The browsing composer builds the gallery; the session adds its token refresher and
-        // the notification panel.
+        // The browsing composer builds the lists; the session decides whether they load and adds
+        // the profile, refresh and sign-out, the token refresher and the notification panel.
         world.RegisterScreen(gallery, [browsing](engine::World& w) {
             browsing(w);
-            w.CreateGameObject("Token Refresher")->AddComponent<TokenRefresher>();
-            ComposeNotifications(w, true);
+            ComposeGallerySession(w, BrowsingLists::Find(w));
         });
     }
     if (!composed) {
         world.RegisterScreen("Gallery", [](engine::World& w) {
             ComposeCommon(w);
-            ComposeGallerySession(w);
+            ComposeGallerySession(w, nullptr);
         });
     }
 }

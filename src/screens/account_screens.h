@@ -11,6 +11,7 @@ class GameObject;
 
 namespace orvana {
 
+class BrowsingLists;
 class GoogleStateController;
 
 struct DashboardObjectNames {
@@ -28,16 +29,21 @@ struct DashboardObjectNames {
 // The name of the first screen the viewer opens.
 inline constexpr std::string_view kBootScreen = "Boot";
 
+// The diagnostic sign-in screen: the log mirrored on screen and a bare sign-in button.
+inline constexpr std::string_view kLoginGoogleScreen = "Login Google";
+
 void ComposeBootScreen(engine::World& world);
+void ComposeLoginGoogleScreen(engine::World& world);
 void ComposeDashboardScreen(engine::World& world);
 // The session objects of the gallery: the token refresher, the session controller with the
-// profile panel and its sign-out and refresh buttons, the error receiver with the expired-session
-// and network panels, and the notification panel. The gallery's composer adds its lists through
-// the controller's `lists` hooks and may hand it its own panels.
-GoogleStateController* ComposeGallerySession(engine::World& world);
+// profile panel and its sign-out and refresh buttons, the expired-session and network panels
+// (observers of the screen's error receiver, made when the screen has none), and the notification
+// panel. With the browsing screen's `lists` the controller loads, stops and clears them, and their
+// canvas is its middle panel.
+GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists);
 
-// Registers "Boot" and "Dashboard", and a gallery of session objects only when no other
-// composer registered "Gallery".
+// Registers "Boot", "Dashboard" and "Login Google", and a gallery of session objects only when no
+// other composer registered "Gallery".
 void RegisterAccountScreens(engine::World& world);
 
 }  // namespace orvana

@@ -19,6 +19,7 @@
 #include "src/browsing/code_controller.h"
 #include "src/browsing/confirmation_panel.h"
 #include "src/browsing/gallery_controller.h"
+#include "src/browsing/gallery_manager.h"
 #include "src/browsing/gallery_view.h"
 #include "src/browsing/indexed_pagination.h"
 #include "src/browsing/join_classroom_keyboard.h"
@@ -31,6 +32,7 @@
 #include "src/configuration/prefs_key.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screen_parts.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 #include "src/widgets/observed_panel.h"
 #include "src/widgets/rectangle_divider.h"
 
@@ -150,8 +152,10 @@ PreviewPopUp* ComposePreview(engine::World& world, engine::GameObject* canvas,
     selection->mode =
         ModeOfSceneLoader(engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader));
     selection->instructionPanel = Ui(world, "Headset Instruction", canvas);
+    Observe(*selection->instructionPanel, "headset-instruction");
     selection->instructionPanel->SetActive(false);
     selection->instructionPanel360 = Ui(world, "360 Instruction", canvas);
+    Observe(*selection->instructionPanel360, "360-instruction");
     selection->instructionPanel360->SetActive(false);
     engine::Handle<SceneSelection> s(selection);
     Button(world, "Enter Button", popup)->onClick.AddListener([s] { s->EnterScene(); });
@@ -162,6 +166,20 @@ PreviewPopUp* ComposePreview(engine::World& world, engine::GameObject* canvas,
     Button(world, "Close Button", popup)->onClick.AddListener([p] { p->SetActive(false); });
     popup->SetActive(false);
     return preview;
+}
+
+// The notice of a joined classroom, shown on `joined` for eight seconds.
+void ComposeJoinSuccess(engine::World& world, engine::GameObject* canvas, engine::Event<>& joined) {
+    engine::GameObject* notice = Ui(world, "Join Success", canvas);
+    Label(world, "Text", notice, "You have joined the classroom");
+    notice->AddComponent<ClassroomSuccessJoinPanel>();
+    Observe(*notice, "join-success");
+    notice->SetActive(false);
+    engine::Handle<engine::GameObject> n(notice);
+    joined.AddListener([n] {
+        if (n)
+            n->SetActive(true);
+    });
 }
 
 // Digit boxes, their keypad and caret, the join and leave handlers with their progress panel.
@@ -194,6 +212,7 @@ void ComposeJoin(engine::World& world, engine::GameObject* canvas, BrowsingLists
     join->joinClassroomKeyboard = keyboard;
     engine::Handle<BrowsingLists> l(&lists);
     join->onSuccessJoinClassroom.AddListener([l] { l->RefreshClassroomList(); });
+    ComposeJoinSuccess(world, canvas, join->onSuccessJoinClassroom);
     engine::Handle<JoinClassroomHandler> j(join);
     engine::Handle<JoinClassroomKeyboard> k(keyboard);
     Button(world, "Join Button", panel)->onClick.AddListener([j] { j->LoadNewClassroom(); });
@@ -247,6 +266,25 @@ ListView* ComposePagedList(engine::World& world, engine::GameObject* panel, std:
     return view;
 }
 
+// A list-layout scene panel: its paged view, the observer controller that feeds it (added to
+// `canvas`) and the panel itself, which locks its items while one is still loading.
+template <class Panel, class Controller>
+Panel* ComposeScenePanel(engine::World& world, engine::GameObject* canvas,
+                         engine::GameObject* panelObject, std::string_view viewName,
+                         Controller*& controller) {
+    PageController* pages = nullptr;
+    ListView* view = ComposePagedList(world, panelObject, viewName, pages);
+    controller = canvas->AddComponent<Controller>();
+    controller->observerParent = panelObject;
+    controller->emptyContent = view->emptyContent;
+    controller->orbittingCircleBar = Ui(world, std::string(viewName) + " Busy", panelObject);
+    auto* panel = panelObject->AddComponent<Panel>();
+    panel->scenesView = view;
+    panel->scenePageController = pages;
+    panel->sceneItemDisabler = view->GetGameObject().AddComponent<SceneItemDisabler>();
+    return panel;
+}
+
 // What every browsing screen holds: the application shell (the app button quits), the
 // diagnostics, the language manager, and the canvas with the screen's lists.
 engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view canvasName) {
@@ -267,7 +305,9 @@ engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view
 void RegisterGalleryTemplates(engine::World& world) {
     world.RegisterTemplate(std::string(kListItemTemplate), [](engine::World& w) {
         engine::GameObject* item = Ui(w, "Item", nullptr);
-        item->AddComponent<engine::Button>();
+        auto* controller = item->AddComponent<BluetoothControllerButton>();
+        controller->button = item->AddComponent<engine::Button>();
+        controller->UseButtonEvent();
         engine::GameObject* caption = Ui(w, "Caption", item);
         Label(w, "Text", caption);
         Ui(w, "AuthorPhoto", caption)->AddComponent<engine::Image>();
@@ -376,6 +416,13 @@ void ComposeGalleryLayoutScreen(engine::World& world) {
     engine::GameObject* hint = Ui(world, "Swipe Hint", canvas);
     auto* swipe = hint->AddComponent<SwipeInstruction>();
     swipe->swipeAnimation = Ui(world, "Swipe Animation", hint);
+
+    // The gallery layout's helpers: the swipe hint and its player; the list layout's utility bar
+    // stays hidden here.
+    auto* manager = canvas->AddComponent<GalleryManager>();
+    manager->util = Ui(world, "List Util", canvas);
+    manager->swipeInstructionPanel = hint;
+    manager->controller = swipe;
 }
 
 void ComposeListLayoutScreen(engine::World& world) {
@@ -432,6 +479,7 @@ void ComposeListLayoutScreen(engine::World& world) {
     refused->SetActive(false);
     engine::Handle<engine::GameObject> r(refused);
     controller->onJoinClassroomFailed.AddListener([r] { r->SetActive(true); });
+    ComposeJoinSuccess(world, canvas, controller->onSuccessJoinClassroom);
     Button(world, "OK Button", refused)->onClick.AddListener([r] { r->SetActive(false); });
 
     engine::GameObject* offline = Ui(world, "Offline Notice", canvas);
@@ -454,16 +502,10 @@ void ComposeListLayoutScreen(engine::World& world) {
     // A classroom's scenes.
     engine::GameObject* scenePanel = Ui(world, GalleryScreenNames::ClassroomSceneListPanel, canvas);
     Observe(*scenePanel, "classroom-scenes");
-    PageController* scenePages = nullptr;
-    ListView* scenesView = ComposePagedList(world, scenePanel, "Scenes View", scenePages);
-    auto* sceneController = canvas->AddComponent<ClassroomSceneCollectionController>();
-    sceneController->observerParent = scenePanel;
-    sceneController->emptyContent = scenesView->emptyContent;
-    sceneController->orbittingCircleBar = Ui(world, "Scene Busy", scenePanel);
-    auto* scenes = scenePanel->AddComponent<ClassroomSceneCollectionPanel>();
-    scenes->scenesView = scenesView;
-    scenes->scenePageController = scenePages;
-    scenes->sceneItemDisabler = scenesView->GetGameObject().AddComponent<SceneItemDisabler>();
+    ClassroomSceneCollectionController* sceneController = nullptr;
+    auto* scenes = ComposeScenePanel<ClassroomSceneCollectionPanel>(world, canvas, scenePanel,
+                                                                    "Scenes View", sceneController);
+    ListView* scenesView = scenes->scenesView.Get();
     engine::GameObject* stillLoading = Ui(world, "Scene Still Loading", canvas);
     Label(world, "Text", stillLoading, "The scene is still loading");
     Observe(*stillLoading, "scene-still-loading");
@@ -500,6 +542,14 @@ void ComposeListLayoutScreen(engine::World& world) {
         l->RefreshClassroomList();
     });
     scenePanel->SetActive(false);
+
+    // The user's own scenes, each item with the author's picture.
+    engine::GameObject* ownPanel = Ui(world, GalleryScreenNames::OwnSceneListPanel, canvas);
+    SceneCollectionController* ownController = nullptr;
+    auto* own = ComposeScenePanel<SceneCollectionPanel>(world, canvas, ownPanel, "Own Scenes View",
+                                                        ownController);
+    own->sceneStillLoadingPanel = stillLoading;
+    lists->sceneList = ownController;
 }
 
 void RegisterGalleryScreens(engine::World& world) {

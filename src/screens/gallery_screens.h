@@ -1,8 +1,8 @@
 // The browsing screens. "Gallery New" is the gallery layout: swiped pages of classrooms, a
 // classroom's scenes, the user's own scenes and the demo scenes, the digit-box join, the
 // shared-link tile and the scene preview with its viewing mode. "Gallery" is the list layout:
-// paged lists of classrooms and of a classroom's scenes, the keypad join with its confirmation
-// question, and scenes that start the viewer at once.
+// paged lists of classrooms, of a classroom's scenes and of the user's own scenes, the keypad
+// join with its confirmation question, and scenes that start the viewer at once.
 #pragma once
 
 #include <string_view>
@@ -24,6 +24,7 @@ struct GalleryScreenNames {
     static constexpr std::string_view ListLayout = "Gallery";
     static constexpr std::string_view ClassroomListPanel = "Classroom List Panel";
     static constexpr std::string_view ClassroomSceneListPanel = "Classroom Scene List Panel";
+    static constexpr std::string_view OwnSceneListPanel = "Own Scene List Panel";
 };
 
 // Templates of gallery pages and items, and of the shared-link column and tile.

@@ -16,7 +16,9 @@
 #include "src/app_shell/exit_application_menu_item.h"
 #include "src/app_shell/ground_menu_leaves.h"
 #include "src/browsing/share_content_menu_item.h"
+#include "src/browsing/viewer_menu_items.h"
 #include "src/localization/runtime_text_localization.h"
+#include "src/localization/text_localization_data.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
 #include "src/screens/ui_composition.h"
@@ -27,17 +29,7 @@ namespace {
 using screens::Label;
 using screens::UiObject;
 
-struct Caption {
-    static constexpr std::string_view PickUp = "Pick Up";
-    static constexpr std::string_view Explode = "Explode";
-    static constexpr std::string_view PlayAnimation = "Play Animation";
-    static constexpr std::string_view Close = "Close";
-    static constexpr std::string_view Menu = "Menu";
-    static constexpr std::string_view Back = "Back";
-    static constexpr std::string_view HeadsetMode = "VR Mode";
-    static constexpr std::string_view Assessment = "Assessment";
-    static constexpr std::string_view Share = "Share";
-};
+using Caption = ComposedCaption;
 
 engine::Text* TranslatedLabel(engine::World& world, engine::GameObject& parent,
                               std::string_view caption) {
@@ -100,6 +92,25 @@ void ComposeContextMenu(engine::World& world, engine::GameObject& player) {
     });
 }
 
+// A click on an item that leaves the scene: it waits for the visit's statistics when the screen
+// has them (the manager asks for them), and acts at once otherwise.
+void LeaveOnClick(engine::Button& button, SceneDataMenuItem& item,
+                  GroundMenuAndCanvasManager& manager) {
+    engine::Handle<SceneDataMenuItem> leaving(&item);
+    engine::Handle<GroundMenuAndCanvasManager> menu(&manager);
+    button.onClick.RemoveAllListeners();
+    button.onClick.AddListener([leaving, menu] {
+        SceneDataMenuItem* leaf = leaving.Get();
+        if (!leaf)
+            return;
+        leaf->Register();
+        if (!leaf->IsRegistered())
+            leaf->OnClick();
+        else if (GroundMenuAndCanvasManager* owner = menu.Get())
+            owner->OnLeaveRequested.Invoke();
+    });
+}
+
 // A menu item whose button clicks it; its label hidden until the pointer rests on it.
 template <typename Item>
 Item* MenuItem(engine::World& world, engine::GameObject& parent, std::string_view name,
@@ -128,6 +139,8 @@ void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
 
     auto* back = MenuItem<BackMenuItem>(world, items, Caption::Back, Caption::Back);
     back->activateObjects = {&main->GetGameObject()};
+    auto* gallery = MenuItem<GoToGalleryMenuItem>(world, items, Caption::Gallery, Caption::Gallery);
+    LeaveOnClick(*gallery->GetComponent<engine::Button>(), *gallery, *manager);
     MenuItem<ToggleVRModeMenuItem>(world, items, Caption::HeadsetMode, Caption::HeadsetMode)
         ->closeMenuAfterClicked = true;
     MenuItem<TakeAssessmentMenuItem>(world, items, Caption::Assessment, Caption::Assessment);
@@ -146,13 +159,9 @@ void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
     if (auto* exit = items.GetComponentInChildren<ExitApplicationMenuItem>(true)) {
         if (engine::Text* label = exit->GetGameObject().GetComponentInChildren<engine::Text>(true))
             label->SetEnabled(false);
-        if (!exit->GetComponent<engine::Button>()) {
-            engine::Handle<ExitApplicationMenuItem> clicked(exit);
-            exit->GetGameObject().AddComponent<engine::Button>()->onClick.AddListener([clicked] {
-                if (ExitApplicationMenuItem* leaf = clicked.Get())
-                    leaf->OnClick();
-            });
-        }
+        auto* button = exit->GetComponent<engine::Button>();
+        LeaveOnClick(button ? *button : *exit->GetGameObject().AddComponent<engine::Button>(),
+                     *exit, *manager);
     }
 }
 

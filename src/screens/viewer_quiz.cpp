@@ -9,7 +9,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "src/account/account_error_observers.h"
+#include "src/app_shell/error_receiver.h"
 #include "src/app_shell/exit_application_menu_item.h"
+#include "src/browsing/viewer_menu_items.h"
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/answer_panels.h"
 #include "src/quiz/quiz.h"
@@ -18,6 +21,7 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_runtime/hud.h"
 #include "src/scene_runtime/popup_interactions.h"
+#include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 #include "src/statistics/scene_data_handler.h"
 
@@ -194,6 +198,12 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     OnClick(*AddButton(world, ViewerQuizNames::AbandonNo, *abandon, "No"), *quiz,
             [quiz] { quiz->RetraceLastEvent(); });
 
+    // An expired session met by the question fetch is shown as on the other screens.
+    auto* expired = UiObject(world, ViewerQuizNames::SessionExpiredPanel, *canvas, false);
+    Label(world, "Text", *expired, "Your session has expired. Please sign in again.");
+    ComposeErrorReceiver(world)->_observers.emplace_back(
+        expired->AddComponent<SessionExpiredError>());
+
     // The question loader: the floor menu's take-quiz button, hidden until questions arrive.
     auto* questions = loader._quizLoader.Get();
     if (questions) {
@@ -269,6 +279,15 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
                 return;
             item->Register();
             statisticsHandle->CreateSceneData();
+        });
+    }
+    // The gallery item waits for the same post; the ground menu asks for it.
+    if (auto* gallery = groundMenu.GetComponentInChildren<GoToGalleryMenuItem>(true))
+        gallery->SetSceneDataCreated(statistics, &statistics->OnSceneDataCreated);
+    if (auto* menu = groundMenu.GetComponent<GroundMenuAndCanvasManager>()) {
+        menu->OnLeaveRequested.AddListener([statisticsHandle] {
+            if (SceneDataHandler* handler = statisticsHandle.Get())
+                handler->CreateSceneData();
         });
     }
 }

@@ -34,6 +34,7 @@ struct ViewerQuizNames {
     static constexpr std::string_view AbandonYes = "Abandon Yes Button";
     static constexpr std::string_view AbandonNo = "Abandon No Button";
     static constexpr std::string_view QuestionErrorText = "Quiz Error Text";
+    static constexpr std::string_view SessionExpiredPanel = "Session Expired Panel";
     static constexpr std::string_view SceneDataHandler = "Scene Data Handler";
     // Under each quiz popup's canvas.
     static constexpr std::string_view SingleSelection = "Quiz UI - Multiple Choice";

@@ -17,6 +17,7 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
+#include "src/screens/viewer_network.h"
 #include "src/screens/viewer_objects.h"
 #include "src/screens/viewer_panels.h"
 #include "src/screens/viewer_placement.h"
@@ -99,6 +100,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     light->GetTransform().SetEulerAngles(kDefaultLightRotation);
 
     RadialProgressBar* progress = ComposeLoadingPanel(world);
+    ComposeNetworkConnectionInfo(world, *world.Find(ViewerObjectNames::LoadingPanel));
 
     auto* loader = world.CreateGameObject(std::string(ViewerObjectNames::SceneLoader))
                        ->AddComponent<LoadAssetsFromPersistenceFile>();

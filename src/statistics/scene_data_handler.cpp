@@ -210,8 +210,9 @@ engine::Task SceneDataHandler::Post(OrvanaSceneData data) {
     for (const auto& [key, value] : body.items())
         form.Fill(key, value);
     auto call = CloudFunctionCall::Post(kFunction, form);
-    AnyStatisticsPosted().Invoke(CloudFunctionCall::Body(form).size());
+    const std::size_t bytes = CloudFunctionCall::Body(form).size();
     co_await call->Wait();
+    AnyStatisticsPosted().Invoke(bytes);
     if (call->IsNetworkError()) {
         LogHandler::WriteToViewerLog("Network error: " + call->Text());
         AnalyticsObject::Send("Network Error", "Network Error", call->Text());

@@ -60,7 +60,8 @@ public:
     static Json WireForm(const OrvanaSceneData& data, const std::string& email,
                          const std::string& loginTime);
 
-    // Raised for every post sent, with the size of its body in bytes (for the driver).
+    // Raised when a post has ended, whatever its outcome, with the size of its body in bytes
+    // (for the driver).
     static engine::Event<std::size_t>& AnyStatisticsPosted();
 
 private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/account/android_sign_in_caller.h"
+#include "src/account/login_google.h"
 #include "src/account/orvana_data_manager.h"
 #include "src/account/session_checks.h"
 #include "src/account/should_login.h"
@@ -390,6 +391,47 @@ TEST_F(BootScreen, TheAlternativeSignInLayoutSignalsInsteadOfShowingPanels) {
     PlayerPrefs::SetString(PrefsKey::AccountDisplayName, "Ani");
     alt->WelcomeTheUser();
     EXPECT_EQ(alt->welcomeUserText->GetText(), "Welcome Ani!");
+}
+
+TEST_F(SignInScreen, TheGreetingsFollowALanguageChange) {
+    LoadSharedTranslationTables(ORVANA_SOURCE_DIR "/data/localization");
+    auto* manager = world.CreateGameObject("Localization")->AddComponent<TextLocalizationManager>();
+    manager->PopulateTextComponent(SharedTranslationTables());
+    caller->welcomeUserText = world.CreateGameObject("Hello")->AddComponent<engine::Text>();
+    caller->welcomeUsername = world.CreateGameObject("Welcome")->AddComponent<engine::Text>();
+    PlayerPrefs::SetString(PrefsKey::AccountDisplayName, "Budi");
+    caller->WelcomeTheUser();
+    caller->WelcomeTheUserRichText();
+    EXPECT_EQ(caller->welcomeUserText->GetText(), "Hello, Budi");
+    manager->SetLanguage(Language::Indonesian);
+    manager->Translate();
+    EXPECT_EQ(caller->welcomeUserText->GetText(), "Halo, Budi");
+    EXPECT_EQ(caller->welcomeUsername->GetText(),
+              TextLocalizationManager::GetTranslatedText("Welcome ") + "Budi");
+    manager->SetLanguage(Language::English);
+    manager->Translate();
+    EXPECT_EQ(caller->welcomeUserText->GetText(), "Hello, Budi");
+    TextLocalizationManager::ResetCurrentData();
+}
+
+TEST_F(BootScreen, TheDiagnosticSignInMirrorsTheLogAndShowsOnlyTheName) {
+    engine::GameObject* object = world.CreateGameObject("Login Google");
+    auto* text = object->AddComponent<engine::Text>();
+    auto* login = object->AddComponent<LoginGoogle>();
+    login->webClientId = "diagnostic-client";
+    DebugBuild::Mirror("first line");
+    EXPECT_EQ(text->GetText(), "first line\n");
+
+    login->SignIn();
+    EXPECT_EQ(google->client_id, "diagnostic-client");
+    google->success({"1", "google-id-token-secret", "a@example.org", "Ani", "", ""});
+    EXPECT_EQ(text->GetText(), "first line\n\nDisplay Name: Ani");
+    login->SignIn();
+    google->failure("12501");
+    EXPECT_EQ(text->GetText(), "Login failss ! : 12501");
+    object->SetActive(false);
+    DebugBuild::Mirror("not shown");
+    EXPECT_EQ(text->GetText(), "Login failss ! : 12501");
 }
 
 }  // namespace

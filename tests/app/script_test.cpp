@@ -81,6 +81,17 @@ TEST(Script, ReportsTheFirstBadLine) {
     }
 }
 
+TEST(Script, TiltNamesTheAccelerationItHolds) {
+    auto parsed = ParseScript("tilt landscape\ntilt 0.5 -0.1 0\n");
+    ASSERT_TRUE(parsed.Ok()) << parsed.error;
+    EXPECT_EQ(parsed.commands[0].kind, Kind::Tilt);
+    EXPECT_EQ(TiltAcceleration(parsed.commands[0].name), (std::array<float, 3>{-1, 0, 0}));
+    EXPECT_EQ(TiltAcceleration(parsed.commands[1].name), (std::array<float, 3>{0.5f, -0.1f, 0}));
+    EXPECT_EQ(TiltAcceleration("portrait"), (std::array<float, 3>{0, -1, 0}));
+    for (const char* bad : {"sideways", "1 2", "1 2 nan", "0 0 1e9"})
+        EXPECT_FALSE(ParseScript(std::string("tilt ") + bad).Ok()) << bad;
+}
+
 TEST(EventStream, EventsCarryTimeAndFrameAndAreFoundByTypeAndText) {
     EventStream stream(nullptr, EventStream::Format::JsonLines);
     double t = 0.5;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/image/image_codec.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/diagnostics/analytics_object.h"
 #include "tests/scene_loading/load_test_environment.h"
@@ -20,6 +21,14 @@ public:
     std::vector<ErrorModel> seen;
     void ObserveError(const ErrorModel& model) override { seen.push_back(model); }
 };
+
+// A one-pixel PNG picture, as a thumbnail or author picture reply.
+inline std::string OnePixelPng() {
+    engine::Texture t;
+    t.width = t.height = 1;
+    t.rgba = {1, 2, 3, 255};
+    return *engine::ImageCodec::EncodePng(t);
+}
 
 struct BrowsingTestEnvironment : LoadTestEnvironment {
     TestWorld world;

@@ -1,5 +1,5 @@
-// The gallery layout's item and page templates, and a composed gallery view with its pagination,
-// for tests.
+// The gallery layout's item and page templates, the tile grid's templates, and a composed gallery
+// view with its pagination, for tests.
 #pragma once
 
 #include "engine/core/world.h"
@@ -7,6 +7,7 @@
 #include "src/browsing/gallery_view.h"
 #include "src/browsing/indexed_pagination.h"
 #include "src/browsing/page_swiper.h"
+#include "src/browsing/shared_content_loader.h"
 
 namespace orvana::testing {
 
@@ -24,6 +25,22 @@ inline void RegisterGalleryTemplates(engine::World& world) {
         engine::GameObject* texts = w.CreateGameObject("Text Background", &item->GetTransform());
         w.CreateGameObject("Name", &texts->GetTransform())->AddComponent<engine::Text>();
         w.CreateGameObject("Author", &texts->GetTransform())->AddComponent<engine::Text>();
+        return item;
+    });
+}
+
+// The tile grid's column and item templates (ContentLoader's paths): an item with its button,
+// "Caption/Text", "Caption/AuthorPhoto" and "Screens".
+inline void RegisterTileTemplates(engine::World& world) {
+    world.RegisterTemplate(std::string(ContentLoader::kColumnTemplate),
+                           [](engine::World& w) { return w.CreateGameObject("Column"); });
+    world.RegisterTemplate(std::string(ContentLoader::kItemTemplate), [](engine::World& w) {
+        engine::GameObject* item = w.CreateGameObject("Item");
+        item->AddComponent<engine::Button>();
+        engine::GameObject* caption = w.CreateGameObject("Caption", &item->GetTransform());
+        w.CreateGameObject("Text", &caption->GetTransform())->AddComponent<engine::Text>();
+        w.CreateGameObject("AuthorPhoto", &caption->GetTransform())->AddComponent<engine::Image>();
+        w.CreateGameObject("Screens", &item->GetTransform())->AddComponent<engine::Image>();
         return item;
     });
 }

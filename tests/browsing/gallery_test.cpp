@@ -257,18 +257,7 @@ struct SharedContentTest : BrowsingTestEnvironment, ::testing::Test {
     SharedContentLoader* loader = nullptr;
     engine::GameObject* emptyContent = nullptr;
     SharedContentTest() {
-        world.RegisterTemplate(std::string(ContentLoader::kColumnTemplate),
-                               [](engine::World& w) { return w.CreateGameObject("Column"); });
-        world.RegisterTemplate(std::string(ContentLoader::kItemTemplate), [](engine::World& w) {
-            engine::GameObject* item = w.CreateGameObject("Item");
-            item->AddComponent<engine::Button>();
-            engine::GameObject* caption = w.CreateGameObject("Caption", &item->GetTransform());
-            w.CreateGameObject("Text", &caption->GetTransform())->AddComponent<engine::Text>();
-            w.CreateGameObject("AuthorPhoto", &caption->GetTransform())
-                ->AddComponent<engine::Image>();
-            w.CreateGameObject("Screens", &item->GetTransform())->AddComponent<engine::Image>();
-            return item;
-        });
+        orvana::testing::RegisterTileTemplates(world);
         world.RegisterScreen("VRSceneLoader", [](engine::World&) {});
         loader = world.CreateGameObject("Shared")->AddComponent<SharedContentLoader>();
         loader->MasterColumn = world.CreateGameObject("Master");

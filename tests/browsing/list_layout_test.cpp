@@ -3,6 +3,8 @@
 // next thumbnail comes; a ready scene's tap writes the viewer's keys and starts the viewer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/image/image_codec.h"
 #include "engine/storage/preferences.h"
 #include "src/browsing/browsing_context.h"
@@ -45,6 +47,8 @@ struct ListLayoutTest : orvana::testing::BrowsingTestEnvironment, ::testing::Tes
             item->AddComponent<engine::Button>();
             engine::GameObject* caption = w.CreateGameObject("Caption", &item->GetTransform());
             w.CreateGameObject("Text", &caption->GetTransform())->AddComponent<engine::Text>();
+            w.CreateGameObject("AuthorPhoto", &caption->GetTransform())
+                ->AddComponent<engine::Image>();
             w.CreateGameObject("Screens", &item->GetTransform())->AddComponent<engine::Image>();
             return item;
         });
@@ -81,18 +85,16 @@ struct ListLayoutTest : orvana::testing::BrowsingTestEnvironment, ::testing::Tes
 };
 
 TEST_F(ListLayoutTest, AClassroomTapOpensItsScenesAndAReadySceneStartsTheViewer) {
-    engine::Texture t;
-    t.width = t.height = 1;
-    t.rgba = {1, 2, 3, 255};
+    const std::string png = orvana::testing::OnePixelPng();
     Reply("viewerGetSceneListFromClassroomID", FakeReply::Ok(R"({"result": {"scene_list": [
               {"uid": "scn-a", "name": "Siklus Air", "owner_uid": "sari", "author": "Sari"},
               {"uid": "scn-b", "name": "Gunung Berapi", "owner_uid": "sari", "author": "Sari"}]}})"));
     fake->ReplyToUrl(orvana::testing::kStorageBase +
                          std::string("orvana-lab/UserData/sari/Siklus%20Air/Thumbnail.png"),
-                     FakeReply::Ok(*engine::ImageCodec::EncodePng(t)));
+                     FakeReply::Ok(png));
     fake->ReplyToUrl(orvana::testing::kStorageBase +
                          std::string("orvana-lab/UserData/sari/Gunung%20Berapi/Thumbnail.png"),
-                     FakeReply::Ok(*engine::ImageCodec::EncodePng(t)).DelayPolls(30));
+                     FakeReply::Ok(png).DelayPolls(30));
     world.Step();
     ClassroomCollectionModel model;
     model.AddToCollection(Classroom("kls-ipa-7a", "IPA Kelas 7A", "Sari"));
@@ -123,6 +125,59 @@ TEST_F(ListLayoutTest, AClassroomTapOpensItsScenesAndAReadySceneStartsTheViewer)
     EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneName), "Siklus Air");
     EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID), "sari");
     EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::QuestionLoadMethod), "viewerGetQuestionsFromScene");
+}
+
+TEST_F(ListLayoutTest, OwnScenesWaitForTheAuthorPictureAndATapRemembersTheSceneOnce) {
+    const std::string png = orvana::testing::OnePixelPng();
+    PlayerPrefs::SetString(PrefsKey::UserID, "rina");
+    engine::GameObject* panel = world.CreateGameObject("Own Scenes");
+    auto* own = panel->AddComponent<SceneCollectionPanel>();
+    own->scenesView = MakeList(panel);
+    world.Step();
+    SceneListModel model;
+    model.profilePictureUrl = "http://pictures.test/rina.png";
+    model.scene_list.emplace_back("Siklus Air", "Rina");
+    model.scene_list.back().uid = "scn-a";
+    fake->ReplyToUrl(model.profilePictureUrl, FakeReply::Status(404));
+    own->UpdateDisplay(&model, "");
+    world.StepFrames(5);
+    engine::GameObject* item = own->scenesView->GetAllContentItems().at(0);
+    EXPECT_EQ(item->GetTransform()
+                  .Find("Caption/Text")
+                  ->GetGameObject()
+                  .GetComponent<engine::Text>()
+                  ->GetText(),
+              "")
+        << "no item is set up without the author picture";
+
+    own->scenesView->ClearContainers();
+    fake->ReplyToUrl(model.profilePictureUrl, FakeReply::Ok(png));
+    fake->ReplyToUrl(orvana::testing::kStorageBase +
+                         std::string("orvana-lab/UserData/rina/Siklus%20Air/Thumbnail.png"),
+                     FakeReply::Ok(png));
+    own->UpdateDisplay(&model, "");
+    world.StepFrames(10);
+    item = own->scenesView->GetAllContentItems().at(0);
+    EXPECT_NE(item->GetTransform()
+                  .Find("Caption/AuthorPhoto")
+                  ->GetGameObject()
+                  .GetComponent<engine::Image>()
+                  ->sprite,
+              nullptr);
+    EXPECT_TRUE(std::filesystem::exists(BrowsingCache::ProfilePicturePath()));
+    for (int tap = 0; tap < 2; ++tap) {
+        own->OnRefresh();
+        item->GetComponent<engine::Button>()->Click();
+    }
+    world.Step();
+    EXPECT_EQ(world.ActiveScreen(), "SceneLoader");
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID), "rina");
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::QuestionLoadMethod), "creatorGetQuestionsFromScene");
+    EXPECT_EQ(own->offlineSceneFacadeModels.size(), 1u);
+    EXPECT_EQ(BinarySaveHandler<std::vector<SceneFacadeModel>>()
+                  .LoadData(BrowsingCache::Directory(), "sceneInfo.dat")
+                  ->size(),
+              1u);
 }
 
 TEST(CustomButtonTest, PointerStatesFollowTheButtonsTransition) {

@@ -33,6 +33,19 @@ def sign_in(backend_url, sub):
     return answer["idToken"], answer["localId"]
 
 
+# Joins "Klub Sains" by its code and opens the preview of its scene "Siklus Air".
+JOIN_AND_PREVIEW = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+keypad 004711
+confirm
+until tile "Klub Sains" within 10
+tap-tile "Klub Sains"
+until tile "Siklus Air" within 10
+tap-tile "Siklus Air"
+until panel scene-preview within 5
+"""
+
+
 class Browsing(unittest.TestCase):
     def setUp(self):
         self.data_dir = e2e.fresh_dir("orvana-e2e-browsing-")
@@ -42,7 +55,7 @@ class Browsing(unittest.TestCase):
 
     def run_gallery(self, backend, script, mode="online", extra=(), screen="Gallery New"):
         token, uid = sign_in(backend.url, RINA_SUB)
-        prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": mode,
+        prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": mode, "IsLoggedIn": 1,
                  "CurrentSceneLoader": "SceneLoaderNonGyro"}
         run = e2e.run_viewer(ARGS.viewer, 'open "%s"\n' % screen + script, self.data_dir,
                              backend.url, prefs, extra=extra)
@@ -143,18 +156,31 @@ quit
         self.assertTrue(any("/Latihan%20008/Viewer.json?p=" in e["url"]
                             for e in run.of_type("request")))
 
-    def test_an_offline_start_shows_the_cached_lists(self):
-        join = """
-until list "\\"kind\\":\\"classrooms\\"" within 10
-keypad 004711
-confirm
-until tile "Klub Sains" within 10
-tap-tile "Klub Sains"
-until tile "Siklus Air" within 10
-tap-tile "Siklus Air"
-until panel scene-preview within 5
+    def test_headset_and_360_entries_wait_until_the_phone_is_turned(self):
+        script = JOIN_AND_PREVIEW + """
+click "Gallery Canvas/Scene Preview/%s Mode Button"
+click "Gallery Canvas/Scene Preview/Enter Button"
+until panel %s within 5
+frames 30
+expect-not screen SceneLoader
+tilt landscape
+until screen SceneLoader within 5
+pref get CurrentSceneLoader
+pref get CurrentLoadedVRDevice
 quit
 """
+        for mode, panel, loader, device in [("VR", "headset-instruction", "VRSceneLoader", "cardboard"),
+                                            ("360", "360-instruction", "SceneLoader360", "")]:
+            with self.subTest(mode=mode), e2e.Backend(ARGS.backend, ARGS.data) as backend:
+                run = self.run_gallery(backend, script % (mode, panel))
+                prefs = {e["key"]: e["value"] for e in run.of_type("pref")}
+                self.assertEqual(prefs, {"CurrentSceneLoader": loader,
+                                         "CurrentLoadedVRDevice": device})
+            e2e.remove_dir(self.data_dir)
+            self.data_dir = e2e.fresh_dir("orvana-e2e-browsing-")
+
+    def test_an_offline_start_shows_the_cached_lists(self):
+        join = JOIN_AND_PREVIEW + "quit\n"
         offline = """
 until list "\\"source\\":\\"cache\\"" within 5
 tap-tile "Klub Sains"

@@ -2,6 +2,8 @@
 // ends the quiz, and stopping with time left.
 #include "src/quiz/timer.h"
 
+#include "src/scene_runtime/player.h"
+
 #include "tests/quiz/quiz_fixture.h"
 
 namespace orvana::testing {
@@ -62,6 +64,28 @@ TEST_F(TimerTest, APauseDuringAWalkHoldsTheTimeAndDelaysTheEnd) {
     EXPECT_FALSE(timer->HasEnded());
     Seconds(0.4);
     EXPECT_TRUE(timer->HasEnded());
+}
+
+TEST_F(TimerTest, TheWalkToAQuestionPausesTheCountDownUntilArrival) {
+    PopupQuizInteraction* popup = AddPopup(1);
+    popup->GetTransform().SetPosition({0, 0, 4});
+    Player* walker = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        walker = player->AddComponent<Player>();
+    }
+    timer->Config(1, 0);
+    controller->StartTimer();
+    walker->MoveToQuiz(popup);
+    EXPECT_TRUE(timer->isPausing);
+    Seconds(0.9);  // three units at 0.05 a frame take a second
+    EXPECT_TRUE(walker->IsWalking);
+    EXPECT_EQ(timer->GetTime(), (std::pair<int, int>{0, 59}));
+    Seconds(0.3);
+    EXPECT_FALSE(walker->IsWalking);
+    EXPECT_FALSE(timer->isPausing);
+    Seconds(1);
+    EXPECT_EQ(timer->GetTime(), (std::pair<int, int>{0, 57}));
 }
 
 TEST_F(TimerTest, StoppingKeepsTheTimeLeftAndAZeroLimitEndsAtOnce) {

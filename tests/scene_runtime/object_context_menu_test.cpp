@@ -80,6 +80,7 @@ TEST_F(ObjectContextMenuTest, OptionsFollowWhatTheObjectSupports) {
 
 TEST_F(ObjectContextMenuTest, TheTitleIsTheTranslatedNameAndTheMenuFadesInOverAQuarterSecond) {
     Frames(20);
+    eye->GetTransform().SetEulerAngles({0, 90, 0});
     Select(Object("Rock", true));
     EXPECT_EQ(title->GetText(), "Batu");
     Frames(14);
@@ -88,10 +89,12 @@ TEST_F(ObjectContextMenuTest, TheTitleIsTheTranslatedNameAndTheMenuFadesInOverAQ
     Frames(2);
     EXPECT_TRUE(group->interactable && group->blocksRaycasts);
     EXPECT_EQ(group->alpha, 1);
-    // Left of the centre of view, 5 units ahead.
-    const engine::Vector3 at = menu->GetTransform().Position() - eye->GetTransform().Position();
-    EXPECT_NEAR(at.z, 5, 1e-4);
-    EXPECT_LT(at.x, 0);
+    // Left of the centre of view, 5 units ahead, facing the eye.
+    const engine::Transform& view = eye->GetTransform();
+    const engine::Vector3 at = menu->GetTransform().Position() - view.Position();
+    EXPECT_NEAR(glm::dot(at, view.Forward()), 5, 1e-4);
+    EXPECT_LT(glm::dot(at, view.Right()), 0);
+    EXPECT_NEAR(std::abs(glm::dot(menu->GetTransform().Rotation(), view.Rotation())), 1, 1e-5);
 }
 
 TEST_F(ObjectContextMenuTest, TapsThatOpenNothing) {

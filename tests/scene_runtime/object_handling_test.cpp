@@ -186,6 +186,10 @@ TEST_F(ExplodeTest, TheToggleExplodesAndAssemblesThroughTheAnimator) {
     toggle->SetIsOn(false);
     Seconds(0.5);
     EXPECT_NEAR(PartOf(microscope).y, 1, 0.05) << "on its way back";
+    toggle->SetIsOn(true);  // turned round half way: from where it stands, not from an end
+    Seconds(0.25);
+    EXPECT_NEAR(PartOf(microscope).y, 1.5f, 0.05);
+    toggle->SetIsOn(false);
     Seconds(1);
     EXPECT_NEAR(PartOf(microscope).y, 0, 1e-4) << "assembled";
 }

@@ -9,6 +9,7 @@
 #include "src/app_shell/ground_menu_leaves.h"
 #include "src/browsing/share_content_menu_item.h"
 #include "src/browsing/shared_link.h"
+#include "src/browsing/viewer_menu_items.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
@@ -62,7 +63,7 @@ TEST_F(ViewerObjectsTest, TheGroundMenuOpensItsItemsWithHiddenLabels) {
     ASSERT_NE(manager, nullptr);
     auto* main = manager->mainMenuItem->GetComponent<MainMenuItem>();
     ASSERT_NE(main, nullptr);
-    const char* items[] = {"Back", "VR Mode", "Assessment", "Share", "Exit Application"};
+    const char* items[] = {"Back", "Gallery", "VR Mode", "Assessment", "Share", "Exit Application"};
     for (const char* name : items) {
         ASSERT_NE(Item(name), nullptr) << name;
         EXPECT_FALSE(Item(name)->ActiveSelf()) << name;
@@ -80,6 +81,24 @@ TEST_F(ViewerObjectsTest, TheGroundMenuOpensItsItemsWithHiddenLabels) {
     Item("Back")->GetComponent<engine::Button>()->Click();
     EXPECT_TRUE(main->GetGameObject().ActiveSelf());
     EXPECT_FALSE(Item("Share")->ActiveSelf());
+}
+
+TEST_F(ViewerObjectsTest, LeavingItemsWaitForTheStatisticsWhenTheScreenHasThem) {
+    auto* manager = world.FindObjectOfType<GroundMenuAndCanvasManager>();
+    int asked = 0;
+    manager->OnLeaveRequested.AddListener([&] { ++asked; });
+    engine::Event<> posted;
+    auto* gallery = Item("Gallery")->GetComponent<GoToGalleryMenuItem>();
+    gallery->SetSceneDataCreated(manager, &posted);
+    manager->mainMenuItem->GetComponent<engine::Button>()->Click();
+    world.StepFrames(1);
+    ASSERT_TRUE(Item("Gallery")->GetComponent<engine::Button>()->Click());
+    world.StepFrames(1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(world.ActiveScreen(), "SceneLoader") << "waits for the post";
+    posted.Invoke();
+    world.StepFrames(1);
+    EXPECT_EQ(world.ActiveScreen(), "Gallery");
 }
 
 TEST_F(ViewerObjectsTest, ShareHandsOutTheSceneLinkOnce) {
