@@ -76,6 +76,12 @@ for visit in 1 2; do
     --script "$ROOT/data/sample/demo-media.script" --events "$WORK/media-$visit.jsonl"
   STATUS=$?
 done
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: the volcano lesson's flat and 360 videos"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-video.script" --events "$WORK/video.jsonl"
+  STATUS=$?
+fi
 # The window under a private X server, when there is one: its last frame is kept.
 WINDOW_SHOT="$BUILD/demo-window.png"
 WINDOW="skipped (no xvfb-run)"
@@ -92,7 +98,7 @@ if [ "$STATUS" -eq 0 ] && command -v xvfb-run >/dev/null; then
 fi
 set -e
 cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/scene.jsonl" \
-  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" "$WORK/video.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WORK/media-1.jsonl" "$WORK/media-2.jsonl" "$WINDOW" <<'PY'
 import json, sys
@@ -138,6 +144,8 @@ scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("
 print("  quiz             : %d answers, score %s; statistics of %d visits posted"
       % (sum(1 for e in events if e.get("type") == "quiz" and e.get("action") == "answer"),
          ", ".join(scores) or "none", count("stats-posted")))
+videos = ["%s %s" % (e["id"], e["action"]) for e in events if e.get("type") == "video"]
+print("  videos           : " + (", ".join(videos) or "none"))
 for visit, path in (("first", sys.argv[4]), ("second", sys.argv[5])):
     try:
         run = [json.loads(l) for l in open(path) if l.strip()]
