@@ -496,5 +496,10 @@ quit
         self.assertEqual(normalized(first.events), normalized(second.events))
 
 
-if __name__ == "__main__":
+def main():
+    """Also the runner of the case files that build on these (they read ARGS here)."""
     e2e.run_cases(globals())
+
+
+if __name__ == "__main__":
+    main()
