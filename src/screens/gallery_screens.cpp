@@ -436,6 +436,7 @@ void ComposeListLayoutScreen(engine::World& world) {
     PageController* classroomPages = nullptr;
     ListView* classroomsView =
         ComposePagedList(world, classroomPanel, "Classrooms View", classroomPages);
+    classroomsView->listKind = "classrooms";
     controller->classroomListView = classroomsView;
     controller->classroomPageController = classroomPages;
     controller->emptyContent = classroomsView->emptyContent;
@@ -506,6 +507,7 @@ void ComposeListLayoutScreen(engine::World& world) {
     auto* scenes = ComposeScenePanel<ClassroomSceneCollectionPanel>(world, canvas, scenePanel,
                                                                     "Scenes View", sceneController);
     ListView* scenesView = scenes->scenesView.Get();
+    scenesView->listKind = "classroom-scenes";
     engine::GameObject* stillLoading = Ui(world, "Scene Still Loading", canvas);
     Label(world, "Text", stillLoading, "The scene is still loading");
     Observe(*stillLoading, "scene-still-loading");
@@ -548,6 +550,7 @@ void ComposeListLayoutScreen(engine::World& world) {
     SceneCollectionController* ownController = nullptr;
     auto* own = ComposeScenePanel<SceneCollectionPanel>(world, canvas, ownPanel, "Own Scenes View",
                                                         ownController);
+    own->scenesView->listKind = "own-scenes";
     own->sceneStillLoadingPanel = stillLoading;
     lists->sceneList = ownController;
 }
