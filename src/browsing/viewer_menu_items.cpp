@@ -27,14 +27,4 @@ void AdditionalMenuHandler::DisableGalleryBlocker() {
         blocker->SetActive(!blocker->ActiveInHierarchy());
 }
 
-void ShareContentMenuItem::Awake() {
-    if (!button)
-        button = GetComponent<engine::Button>();
-}
-
-void ShareContentMenuItem::HandleClick() {
-    if (engine::Button* b = button.Get())
-        b->interactable = false;
-}
-
 }  // namespace orvana

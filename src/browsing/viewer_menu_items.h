@@ -1,6 +1,5 @@
 // The viewer's menu items that lead back to browsing: the gallery item (once the visit's
-// statistics are put together), the sliding menu button, the gallery blocker switch and the
-// share item, which only locks its button.
+// statistics are put together), the sliding menu button and the gallery blocker switch.
 #pragma once
 
 #include "engine/core/component.h"
@@ -42,15 +41,6 @@ public:
 
     // Hides the blocker when it is shown, shows it otherwise.
     void DisableGalleryBlocker();
-};
-
-class ShareContentMenuItem : public engine::Component {
-public:
-    engine::Handle<engine::Button> button;
-
-    // Locks the share button; the viewer makes no share link.
-    void HandleClick();
-    void Awake() override;
 };
 
 }  // namespace orvana

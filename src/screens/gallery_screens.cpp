@@ -32,7 +32,6 @@
 #include "src/configuration/prefs_key.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screen_parts.h"
-#include "src/vr_input/bluetooth_controller_button.h"
 #include "src/widgets/observed_panel.h"
 #include "src/widgets/rectangle_divider.h"
 
@@ -305,9 +304,7 @@ engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view
 void RegisterGalleryTemplates(engine::World& world) {
     world.RegisterTemplate(std::string(kListItemTemplate), [](engine::World& w) {
         engine::GameObject* item = Ui(w, "Item", nullptr);
-        auto* controller = item->AddComponent<BluetoothControllerButton>();
-        controller->button = item->AddComponent<engine::Button>();
-        controller->UseButtonEvent();
+        item->AddComponent<engine::Button>();
         engine::GameObject* caption = Ui(w, "Caption", item);
         Label(w, "Text", caption);
         Ui(w, "AuthorPhoto", caption)->AddComponent<engine::Image>();

@@ -101,7 +101,7 @@ TEST_F(GalleryPartsTest, TheGalleryItemLeavesOnceTheStatisticsAreReady) {
     engine::VrDevice::Reset();
 }
 
-TEST_F(GalleryPartsTest, TheMenuButtonSlidesOutAndBackAndTheSmallItemsToggle) {
+TEST_F(GalleryPartsTest, TheMenuButtonSlidesOutAndBackAndTheBlockerToggles) {
     auto* button = world.CreateGameObject("Menu Button")->AddComponent<MenuButton>();
     button->slideTarget = world.CreateGameObject("Out");
     button->slideTarget->GetTransform().SetPosition({4, 0, 0});
@@ -122,11 +122,6 @@ TEST_F(GalleryPartsTest, TheMenuButtonSlidesOutAndBackAndTheSmallItemsToggle) {
     EXPECT_FALSE(blocker->galleryBlocker->ActiveSelf());
     blocker->DisableGalleryBlocker();
     EXPECT_TRUE(blocker->galleryBlocker->ActiveSelf());
-
-    engine::GameObject* shareObject = world.CreateGameObject("Share");
-    auto* shareButton = shareObject->AddComponent<engine::Button>();
-    shareObject->AddComponent<ShareContentMenuItem>()->HandleClick();
-    EXPECT_FALSE(shareButton->interactable);
 }
 
 }  // namespace
