@@ -221,7 +221,11 @@ int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_se
 bool HeadlessDriver::Frame() {
     if (quit_ || time_limit_)
         return false;
+    if (before_frame_)
+        before_frame_();
     world_.Step();
+    if (after_frame_)
+        after_frame_();
     ++frames_;
     Observe();
     if (world_.QuitRequested() && !quit_) {

@@ -34,6 +34,12 @@ public:
     using TargetLookup = std::function<engine::GameObject*(const std::string& target)>;
     void SetTargetLookup(TargetLookup lookup) { target_lookup_ = std::move(lookup); }
 
+    // Run around every frame by a front end (a window polls its events before and draws after).
+    void SetFrameHooks(std::function<void()> before, std::function<void()> after) {
+        before_frame_ = std::move(before);
+        after_frame_ = std::move(after);
+    }
+
     // The failure that ended the run with status 3 or 4, for the transcript.
     const std::string& FailureMessage() const { return failure_; }
     long long FramesRun() const { return frames_; }
@@ -68,6 +74,8 @@ private:
     engine::World& world_;
     EventStream& events_;
     TargetLookup target_lookup_;
+    std::function<void()> before_frame_;
+    std::function<void()> after_frame_;
     std::optional<double> max_seconds_;
     std::size_t until_cursor_ = 0;
     long long frames_ = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/desktop_window.h"
 #include "app/event_stream.h"
 #include "app/headless_driver.h"
 #include "app/script.h"
@@ -205,9 +206,10 @@ int main(int argc, char** argv) {
     orvana::LoadSharedTranslationTables(assets / "localization");
 
     const double step = 1.0 / options.fps;
-    engine::World world(options.headless ? step : 0.0);
+    const bool fixed_clock = options.headless || options.fixed_step;
+    engine::World world(fixed_clock ? step : 0.0);
     // On the real clock frames are paced to the requested rate.
-    if (!options.headless)
+    if (!fixed_clock)
         world.SetFramePeriod(step);
     InstallAccountServices(options.headless);
     // The push channel's waiting request does not hold the headless clock back.
@@ -225,6 +227,15 @@ int main(int argc, char** argv) {
     if (event_file && event_file != stdout)
         json_events.AddTranscript(stdout);
     orvana::app::HeadlessDriver driver(world, events);
+    orvana::app::DesktopWindow window(world, options);
+    if (!options.headless) {
+        std::string why;
+        if (!window.Open(driver, &why)) {
+            std::fprintf(stderr, "orvana-viewer: %s (--headless runs without a window)\n",
+                         why.c_str());
+            return orvana::app::kExitFailure;
+        }
+    }
     orvana::RegisterScreens(world);
     if (!options.open_link.empty())
         HandOverSharedLink(options.open_link);
@@ -237,6 +248,11 @@ int main(int argc, char** argv) {
                                    options.max_seconds.value_or(600.0), 60});
     }
     int status = driver.Run(script, options.max_seconds);
+    if (std::string why; !window.Finish(&why)) {
+        std::fprintf(stderr, "orvana-viewer: no screenshot: %s\n", why.c_str());
+        if (status == orvana::app::kExitDone)
+            status = orvana::app::kExitFailure;
+    }
     engine::PlayerPrefs::Save();
     if (!driver.FailureMessage().empty()) {
         std::fprintf(stderr, "orvana-viewer: %s\n", driver.FailureMessage().c_str());

@@ -1,5 +1,7 @@
 #include "app/viewer_options.h"
 
+#include <cstdio>
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
@@ -87,6 +89,15 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     cli.add_option("--screen", o.first_screen, "the first screen to open");
     cli.add_option("--open-link", o.open_link,
                    "a shared scene link (orvana-lab://scene?uid=...&name=...&author=...)");
+    cli.add_option("--screenshot", o.screenshot_file,
+                   "write the window's last frame as PNG when the run ends")
+        ->check(NotADirectory());
+    std::string window_size;
+    cli.add_option("--window-size", window_size, "WIDTHxHEIGHT of the window (1280x720)");
+    cli.add_flag("--fixed-step", o.fixed_step, "the window runs on the fixed-step clock too");
+    cli.add_flag("--mute", o.mute, "the window plays no sound");
+    cli.add_option("--font", o.font_file, "TrueType font of the window's texts")
+        ->check(CLI::ExistingFile);
     double max_seconds = 0;
     auto* max_option = cli.add_option("--max-seconds", max_seconds, "simulated time limit")
                            ->check(FiniteNumber())
@@ -105,6 +116,26 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     }
     if (*max_option)
         o.max_seconds = max_seconds;
+    if (!window_size.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(window_size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' ||
+            w < 16 || h < 16 || w > 8192 || h > 8192) {
+            parsed.stop = true;
+            parsed.exit_code = kExitUsage;
+            parsed.message =
+                "--window-size needs WIDTHxHEIGHT (16 to 8192), got '" + window_size + "'";
+            return parsed;
+        }
+        o.window_width = w;
+        o.window_height = h;
+    }
+    if (o.headless && !o.screenshot_file.empty()) {
+        parsed.stop = true;
+        parsed.exit_code = kExitUsage;
+        parsed.message = "--screenshot needs the window: leave out --headless";
+        return parsed;
+    }
 
     auto add_prefs = [&](const std::vector<std::string>& list, PrefAssignment::Type type,
                          const char* option) {

@@ -34,6 +34,13 @@ struct ViewerOptions {
     std::string first_screen;
     std::string open_link;  // a shared scene link handed over by the desktop
     std::optional<double> max_seconds;
+    // The window (without --headless).
+    std::string screenshot_file;  // the last frame as PNG at the end of the run
+    int window_width = 1280;
+    int window_height = 720;
+    bool fixed_step = false;  // the headless fixed clock in the window too
+    bool mute = false;
+    std::string font_file;
 };
 
 enum ExitCode : int {

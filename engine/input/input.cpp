@@ -10,6 +10,8 @@ void Input::BeginFrame() {
     keys_.clear();
     keys_.swap(keys_next_);
     touches_ = touches_next_;
+    swipes_.clear();
+    swipes_.swap(swipes_next_);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/account/authentication_service.h"
 #include "engine/account/google_sign_in.h"
 #include "engine/account/push_messaging.h"
+#include "engine/services/system_settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/services/vr_device.h"
 
@@ -48,6 +49,17 @@ UrlOpener& Services::Opener() {
 
 void Services::SetOpener(std::unique_ptr<UrlOpener> opener) {
     Slot<UrlOpener>() = std::move(opener);
+}
+
+SystemSettings& Services::Settings() {
+    auto& slot = Slot<SystemSettings>();
+    if (!slot)
+        slot = std::make_unique<HeadlessSystemSettings>();
+    return *slot;
+}
+
+void Services::SetSettings(std::unique_ptr<SystemSettings> settings) {
+    Slot<SystemSettings>() = std::move(settings);
 }
 
 GoogleSignIn& Services::SignIn() {

@@ -12,6 +12,7 @@ namespace engine {
 class AuthenticationService;
 class GoogleSignIn;
 class PushMessaging;
+class SystemSettings;
 class UrlOpener;
 
 class Services {
@@ -39,6 +40,10 @@ public:
     // Push messaging; by default a client that never receives anything.
     static PushMessaging& Push();
     static void SetPush(std::unique_ptr<PushMessaging> service);
+
+    // The system's settings pages; headless by default (it only counts).
+    static SystemSettings& Settings();
+    static void SetSettings(std::unique_ptr<SystemSettings> settings);
 
     // Once per frame, in the network phase: the VR device switch and every service above
     // that has work of its own. `now` is the run's unscaled clock.

@@ -62,6 +62,8 @@ const std::vector<Entry>& Table() {
          "the device kind whose newest viewer version is asked for"},
         {"VersionChecker.packageId", Kind::Text, &ViewerSettings::storePackageId, nullptr,
          "the application's package id on the store page offered for updates"},
+        {"bluetoothSettingsCommand", Kind::Text, &ViewerSettings::bluetoothSettingsCommand, nullptr,
+         "command that opens the desktop's Bluetooth settings; words split at spaces, no shell"},
         {"profilePictureUrlTemplate", Kind::Text, &ViewerSettings::profilePictureUrlTemplate,
          nullptr,
          "address of a user's profile picture; {storage} is the storage base, {uid} the user id"},

@@ -33,6 +33,8 @@ struct ViewerSettings {
     std::string internetProbeUrl = "http://127.0.0.1:8080/generate_204";
     std::string viewerDevice = "android";                // key "VersionChecker.device"
     std::string storePackageId = "id.orvanalab.viewer";  // key "VersionChecker.packageId"
+    // Opens the system's Bluetooth settings (the pairing step of the controller instructions).
+    std::string bluetoothSettingsCommand = "xdg-open settings://bluetooth";
     // Where a shared scene's author picture is read ({storage}: storage base, {uid}: user id).
     std::string profilePictureUrlTemplate = "{storage}orvana-lab/ProfilePictures/{uid}.png";
 

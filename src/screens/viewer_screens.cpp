@@ -18,6 +18,7 @@
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 #include "src/screens/viewer_placement.h"
+#include "src/screens/viewer_vr.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -76,10 +77,6 @@ engine::GameObject* ComposeGroundMenu(engine::World& world) {
 }  // namespace
 
 void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
-    // The rotation components join the player with the head-rotation work; until then every
-    // viewer screen composes alike.
-    (void)screen.rotation;
-
     ComposeAppShell(world, NativeBackButton::Action::GO_TO_GALLERY);
     ComposeDiagnostics(world);
     world.CreateGameObject("Localization")
@@ -104,6 +101,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
                               ->AddComponent<QuizLoader>();
     loader->_groundMenu = ComposeGroundMenu(world);
     ComposeScenePlacement(world, screen, *loader);
+    ComposeViewerVr(world, screen, *player, *light, *loader);
 }
 
 void RegisterViewerScreens(engine::World& world) {

@@ -1,0 +1,283 @@
+#include "engine/platform/frame_collector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/platform/glyph_atlas.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/services/vr_device.h"
+#include "engine/ui/ui_layout.h"
+
+namespace engine {
+namespace {
+
+// A text longer than this draws its first glyphs only: scene documents are untrusted.
+constexpr std::size_t kMaxGlyphsPerText = 4096;
+constexpr int kRadialSegments = 48;
+
+glm::vec4 ToVec(const Color& c, float alpha) {
+    return {c.r, c.g, c.b, c.a * alpha};
+}
+
+class UiBuilder {
+public:
+    UiBuilder(FrameDrawList& out, std::vector<UiDraw>& draws, const glm::mat4& model,
+              GlyphAtlas& atlas)
+        : out_(out), draws_(draws), model_(model), atlas_(atlas) {}
+
+    // Two triangles of a rectangle with its texture coordinates (v grows downwards).
+    void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+              const glm::vec4& color, const std::shared_ptr<const Texture>& texture) {
+        Use(texture);
+        Vertex(x0, y0, u0, v1, color);
+        Vertex(x1, y0, u1, v1, color);
+        Vertex(x1, y1, u1, v0, color);
+        Vertex(x0, y0, u0, v1, color);
+        Vertex(x1, y1, u1, v0, color);
+        Vertex(x0, y1, u0, v0, color);
+    }
+
+    void Triangle(const glm::vec2 (&p)[3], const glm::vec2 (&uv)[3], const glm::vec4& color,
+                  const std::shared_ptr<const Texture>& texture) {
+        Use(texture);
+        for (int i = 0; i < 3; ++i)
+            Vertex(p[i].x, p[i].y, uv[i].x, uv[i].y, color);
+    }
+
+    void DrawImage(const ScreenRect& r, const std::shared_ptr<const Texture>& texture,
+                   const Color& tint, float alpha, Image::FillMethod fill, float amount) {
+        const glm::vec4 color = ToVec(tint, alpha);
+        // Without a sprite the rectangle shows its colour through the atlas's white texel.
+        const float u1 = texture ? 1.0f : 0.0f, v1 = texture ? 1.0f : 0.0f;
+        amount = std::clamp(amount, 0.0f, 1.0f);
+        if (fill == Image::FillMethod::None || amount >= 1.0f) {
+            Quad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, u1, v1, color, texture);
+        } else if (fill == Image::FillMethod::Horizontal) {
+            Quad(r.x, r.y, r.x + r.width * amount, r.y + r.height, 0, 0, u1 * amount, v1, color,
+                 texture);
+        } else if (fill == Image::FillMethod::Vertical) {
+            Quad(r.x, r.y, r.x + r.width, r.y + r.height * amount, 0, v1 * (1 - amount), u1, v1,
+                 color, texture);
+        } else if (amount > 0) {
+            // Clockwise from the top, as a fan around the centre.
+            const int segments = std::max(1, static_cast<int>(std::ceil(amount * kRadialSegments)));
+            const glm::vec2 c = r.Center();
+            const glm::vec2 half{r.width / 2, r.height / 2};
+            auto at = [&](float t) {
+                const float angle = t * 2.0f * 3.14159265f;
+                return c + glm::vec2(std::sin(angle), std::cos(angle)) * half;
+            };
+            auto uv = [&](glm::vec2 p) {
+                return glm::vec2((p.x - r.x) / std::max(r.width, 1e-6f) * u1,
+                                 (1 - (p.y - r.y) / std::max(r.height, 1e-6f)) * v1);
+            };
+            for (int i = 0; i < segments; ++i) {
+                const glm::vec2 a = at(amount * i / segments), b = at(amount * (i + 1) / segments);
+                const glm::vec2 points[3] = {c, a, b};
+                const glm::vec2 uvs[3] = {uv(c), uv(a), uv(b)};
+                Triangle(points, uvs, color, texture);
+            }
+        }
+    }
+
+    // Centred lines, broken at spaces to fit the rectangle's width.
+    void DrawText(const ScreenRect& r, const Text& text, float alpha) {
+        std::u32string chars =
+            DecodeUtf8(text.richText ? StripRichText(text.GetText()) : text.GetText());
+        if (chars.size() > kMaxGlyphsPerText)
+            chars.resize(kMaxGlyphsPerText);
+        const float scale = text.fontSize / GlyphAtlas::kPixelHeight;
+        if (chars.empty() || scale <= 0)
+            return;
+        std::vector<std::u32string> lines(1);
+        std::vector<float> widths(1, 0.0f);
+        std::size_t last_space = std::u32string::npos;
+        for (char32_t ch : chars) {
+            if (ch == U'\n') {
+                lines.emplace_back();
+                widths.push_back(0);
+                last_space = std::u32string::npos;
+                continue;
+            }
+            const float advance = atlas_.Get(ch).advance * scale;
+            if (r.width > 0 && widths.back() + advance > r.width && !lines.back().empty() &&
+                last_space != std::u32string::npos) {
+                // Move the word after the last space to a new line.
+                std::u32string rest = lines.back().substr(last_space + 1);
+                lines.back().resize(last_space);
+                widths.back() = Width(lines.back(), scale);
+                lines.push_back(std::move(rest));
+                widths.push_back(Width(lines.back(), scale));
+                last_space = std::u32string::npos;
+            }
+            if (ch == U' ')
+                last_space = lines.back().size();
+            lines.back().push_back(ch);
+            widths.back() += advance;
+        }
+        const float line_height = atlas_.LineHeight() * scale;
+        const glm::vec2 centre = r.Center();
+        float top = centre.y + line_height * static_cast<float>(lines.size()) / 2;
+        const glm::vec4 color = ToVec(text.color, alpha);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const float baseline = top - line_height * (static_cast<float>(i) + 0.8f);
+            float pen = centre.x - widths[i] / 2;
+            for (char32_t ch : lines[i]) {
+                const GlyphAtlas::Glyph& g = atlas_.Get(ch);
+                if (g.width > 0) {
+                    const float x0 = pen + g.bearingX * scale;
+                    const float y1 = baseline + g.bearingY * scale;
+                    Quad(x0, y1 - g.height * scale, x0 + g.width * scale, y1, g.u0, g.v0, g.u1,
+                         g.v1, color, nullptr);
+                }
+                pen += g.advance * scale;
+            }
+        }
+    }
+
+private:
+    float Width(const std::u32string& line, float scale) {
+        float width = 0;
+        for (char32_t ch : line)
+            width += atlas_.Get(ch).advance * scale;
+        return width;
+    }
+
+    void Use(const std::shared_ptr<const Texture>& texture) {
+        const auto first = static_cast<std::uint32_t>(out_.uiVertices.size());
+        if (draws_.empty() || draws_.back().texture != texture ||
+            draws_.back().firstVertex + draws_.back().vertexCount != first)
+            draws_.push_back({texture, first, 0});
+    }
+
+    void Vertex(float x, float y, float u, float v, const glm::vec4& color) {
+        const glm::vec4 p = model_ * glm::vec4(x, y, 0, 1);
+        out_.uiVertices.push_back({glm::vec3(p), {u, v}, color});
+        ++draws_.back().vertexCount;
+    }
+
+    FrameDrawList& out_;
+    std::vector<UiDraw>& draws_;
+    glm::mat4 model_;
+    GlyphAtlas& atlas_;
+};
+
+void WalkUi(const GameObject& object, float alpha, UiBuilder& builder, float width, float height) {
+    if (const auto* group = object.GetComponent<CanvasGroup>())
+        alpha *= group->alpha;
+    if (const auto* rect = object.GetComponent<RectTransform>(); rect && alpha > 0) {
+        const ScreenRect r = CanvasRectOf(*rect, width, height);
+        if (const auto* image = object.GetComponent<Image>(); image && image->Enabled()) {
+            builder.DrawImage(r, image->overrideSprite ? image->overrideSprite : image->sprite,
+                              image->color, alpha, image->fillMethod, image->fillAmount);
+        }
+        if (const auto* raw = object.GetComponent<RawImage>(); raw && raw->Enabled())
+            builder.DrawImage(r, raw->texture, raw->color, alpha, Image::FillMethod::None, 1);
+        if (const auto* text = object.GetComponent<Text>(); text && text->Enabled())
+            builder.DrawText(r, *text, alpha);
+    }
+    const Transform& t = object.GetTransform();
+    for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+        const GameObject& child = t.GetChild(i)->GetGameObject();
+        if (child.ActiveSelf() && !child.IsDestroyPending())
+            WalkUi(child, alpha, builder, width, height);
+    }
+}
+
+bool HasCanvasAbove(const GameObject& object) {
+    for (const Transform* up = object.GetTransform().Parent(); up; up = up->Parent()) {
+        if (up->GetGameObject().GetComponent<Canvas>())
+            return true;
+    }
+    return false;
+}
+
+void AddMesh(FrameDrawList& out, const std::shared_ptr<const Mesh>& mesh, const glm::mat4& model,
+             const std::vector<std::shared_ptr<const Material>>& materials) {
+    if (!mesh || mesh->indices.empty() || mesh->positions.empty())
+        return;
+    std::vector<SubMesh> parts = mesh->subMeshes;
+    if (parts.empty())
+        parts.push_back({0, static_cast<std::uint32_t>(mesh->indices.size())});
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        MeshDraw draw;
+        draw.mesh = mesh;
+        draw.model = model;
+        draw.firstIndex = parts[i].firstIndex;
+        draw.indexCount = parts[i].indexCount;
+        if (!materials.empty()) {
+            if (const auto& material = materials[std::min(i, materials.size() - 1)]) {
+                draw.color = material->color;
+                draw.texture = material->mainTexture;
+            }
+        }
+        // A sub-mesh reaching past the index list is not drawn.
+        if (static_cast<std::uint64_t>(draw.firstIndex) + draw.indexCount <= mesh->indices.size())
+            out.meshes.push_back(std::move(draw));
+    }
+}
+
+}  // namespace
+
+void FrameDrawList::Clear() {
+    *this = FrameDrawList{};
+}
+
+void FrameCollector::Collect(const World& world, int view_width, int view_height,
+                             FrameDrawList& out) {
+    std::vector<UiVertex> keep = std::move(out.uiVertices);
+    keep.clear();
+    out.Clear();
+    out.uiVertices = std::move(keep);  // keeps its capacity between frames
+
+    Camera* camera = Camera::Main(world);
+    if (!camera)
+        camera = world.FindObjectOfType<Camera>();
+    if (camera) {
+        const Transform& t = camera->GetTransform();
+        out.eyePosition = t.Position();
+        out.eyeRotation = t.Rotation();
+        out.fieldOfView = camera->fieldOfView;
+        out.nearClip = camera->nearClipPlane;
+        out.farClip = camera->farClipPlane;
+        out.background = camera->backgroundColor;
+    }
+    if (RenderSettings::skybox && RenderSettings::skybox->mainTexture)
+        out.sky = RenderSettings::skybox;
+    if (const Light* light = world.FindObjectOfType<Light>()) {
+        out.lightDirection = light->GetTransform().Forward();
+        out.lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
+                          light->color.b * light->intensity, 1};
+    }
+    for (const MeshRenderer* renderer : world.FindObjectsOfType<MeshRenderer>()) {
+        if (const auto* filter = renderer->GetComponent<MeshFilter>())
+            AddMesh(out, filter->sharedMesh, renderer->GetTransform().LocalToWorldMatrix(),
+                    renderer->sharedMaterials);
+    }
+    // Skinned parts are drawn in their object's pose; the model's mesh carries no weights.
+    for (const SkinnedMeshRenderer* skinned : world.FindObjectsOfType<SkinnedMeshRenderer>())
+        AddMesh(out, skinned->sharedMesh, skinned->GetTransform().LocalToWorldMatrix(),
+                skinned->sharedMaterials);
+
+    const auto width = static_cast<float>(view_width), height = static_cast<float>(view_height);
+    for (const Canvas* canvas : world.FindObjectsOfType<Canvas>()) {
+        const GameObject& root = canvas->GetGameObject();
+        if (HasCanvasAbove(root))
+            continue;
+        if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
+            const glm::mat4 model = root.GetTransform().LocalToWorldMatrix() *
+                                    glm::scale(glm::mat4(1), glm::vec3(kWorldCanvasMetresPerUnit));
+            UiBuilder builder(out, out.worldUi, model, atlas_);
+            WalkUi(root, 1, builder, width, height);
+        } else {
+            UiBuilder builder(out, out.overlayUi, glm::mat4(1), atlas_);
+            WalkUi(root, 1, builder, width, height);
+        }
+    }
+    out.reticle = VrDevice::Enabled();
+}
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/platform/glyph_atlas.h"
+
+#include <algorithm>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace engine {
+
+GlyphAtlas::~GlyphAtlas() {
+    if (face_)
+        FT_Done_Face(static_cast<FT_Face>(face_));
+    if (library_)
+        FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+bool GlyphAtlas::Load(const std::string& font_file, std::string* error) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        if (error)
+            *error = "FreeType cannot start";
+        return false;
+    }
+    library_ = library;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, font_file.c_str(), 0, &face) != 0) {
+        if (error)
+            *error = "cannot read the font " + font_file;
+        return false;
+    }
+    FT_Set_Pixel_Sizes(face, 0, kPixelHeight);
+    face_ = face;
+    pixels_.assign(static_cast<std::size_t>(kSize) * kSize, 0);
+    pixels_[0] = 255;  // one white texel at the origin for untextured quads
+    ++version_;
+    return true;
+}
+
+const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t code_point) {
+    if (auto found = glyphs_.find(code_point); found != glyphs_.end())
+        return found->second;
+    Glyph& glyph = glyphs_[code_point];
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (!face || FT_Load_Char(face, code_point, FT_LOAD_RENDER) != 0)
+        return glyph;
+    const FT_GlyphSlot slot = face->glyph;
+    const int w = static_cast<int>(slot->bitmap.width);
+    const int h = static_cast<int>(slot->bitmap.rows);
+    glyph.advance = static_cast<float>(slot->advance.x) / 64.0f;
+    glyph.bearingX = static_cast<float>(slot->bitmap_left);
+    glyph.bearingY = static_cast<float>(slot->bitmap_top);
+    if (w == 0 || h == 0)
+        return glyph;
+    if (pen_x_ + w + 1 >= kSize) {
+        pen_x_ = 1;
+        pen_y_ += row_height_ + 1;
+        row_height_ = 0;
+    }
+    if (pen_y_ + h + 1 >= kSize || w >= kSize - 2)
+        return glyph;  // full: the glyph keeps its advance and draws nothing
+    for (int row = 0; row < h; ++row) {
+        const unsigned char* source = slot->bitmap.buffer + row * slot->bitmap.pitch;
+        std::copy(source, source + w,
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(pen_y_ + row) * kSize + pen_x_);
+    }
+    glyph.width = static_cast<float>(w);
+    glyph.height = static_cast<float>(h);
+    glyph.u0 = static_cast<float>(pen_x_) / kSize;
+    glyph.v0 = static_cast<float>(pen_y_) / kSize;
+    glyph.u1 = static_cast<float>(pen_x_ + w) / kSize;
+    glyph.v1 = static_cast<float>(pen_y_ + h) / kSize;
+    pen_x_ += w + 1;
+    row_height_ = std::max(row_height_, h);
+    ++version_;
+    return glyph;
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= text.size())) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string StripRichText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t close = text[i] == '<' ? text.find('>', i) : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            std::string_view name = text.substr(i + 1, close - i - 1);
+            if (name.starts_with('/'))
+                name.remove_prefix(1);
+            bool known_tag = false;
+            for (std::string_view known : {"b", "i", "color", "size", "u", "s", "sup", "sub"}) {
+                known_tag = known_tag || (name.starts_with(known) && (name.size() == known.size() ||
+                                                                      name[known.size()] == '='));
+            }
+            if (known_tag) {
+                i = close;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+}  // namespace engine

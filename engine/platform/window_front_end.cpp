@@ -1,0 +1,155 @@
+#include "engine/platform/window_front_end.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/image/image_codec.h"
+#include "engine/services/vr_device.h"
+#include "engine/storage/file_io.h"
+
+namespace engine {
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+}  // namespace
+
+const char* WindowFrontEnd::DefaultFontFile() {
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+WindowFrontEnd::WindowFrontEnd(World& world) : world_(world), mapping_(world.GetInput()) {}
+
+WindowFrontEnd::~WindowFrontEnd() {
+    output_.reset();
+    if (context_) {
+        renderer_.reset();  // its GL objects go while the context is current
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (window_ || context_)
+        SDL_Quit();
+}
+
+bool WindowFrontEnd::Open(const Options& options, std::string* error) {
+    options_ = options;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+        if (error)
+            *error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        if (error)
+            *error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        if (error)
+            *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);  // the world paces its own frames
+    renderer_ = std::make_unique<GlRenderer>(atlas_);
+    if (!renderer_->Initialize(error))
+        return false;
+    std::string font_error;
+    const std::string font = options.fontFile.empty() ? DefaultFontFile() : options.fontFile;
+    if (!atlas_.Load(font, &font_error))
+        Log::Warning("texts are not drawn: " + font_error);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    mapping_.SetWindowSize(w, h);
+    if (options.sound && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        output_ = std::make_unique<AudioOutput>(mixer_);
+        if (!output_->Open())
+            output_.reset();
+    }
+    return true;
+}
+
+void WindowFrontEnd::OpenController(int index) {
+    if (!SDL_IsGameController(index))
+        return;
+    SDL_GameController* controller = SDL_GameControllerOpen(index);
+    if (!controller)
+        return;
+    const bool gyro = SDL_GameControllerHasSensor(controller, SDL_SENSOR_GYRO) == SDL_TRUE;
+    const bool accel = SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL) == SDL_TRUE;
+    if (gyro)
+        SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_GYRO, SDL_TRUE);
+    Input& input = world_.GetInput();
+    input.SetSensorSupport(gyro || input.SupportsGyroscope(),
+                           accel || input.SupportsAccelerometer(), input.SupportsCompass());
+    Log::Info(std::string("game controller connected: ") + SDL_GameControllerName(controller));
+}
+
+void WindowFrontEnd::BeforeFrame() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_CONTROLLERDEVICEADDED)
+            OpenController(event.cdevice.which);
+        if (mapping_.Handle(event) && !world_.QuitRequested())
+            world_.Quit();
+    }
+    if (mapping_.LookCaptured() != relative_mouse_) {
+        relative_mouse_ = mapping_.LookCaptured();
+        SDL_SetRelativeMouseMode(relative_mouse_ ? SDL_TRUE : SDL_FALSE);
+    }
+    mapping_.BeginFrame();
+}
+
+void WindowFrontEnd::AfterFrame() {
+    mapping_.EndFrame();
+    if (!window_ || !renderer_)
+        return;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    if (width <= 0 || height <= 0)
+        return;
+    const bool stereo = VrDevice::Enabled();
+    const auto start = std::chrono::steady_clock::now();
+    collector_.Collect(world_, stereo ? width / 2 : width, height, frame_);
+    mixer_.Collect(world_);
+    const auto collected = std::chrono::steady_clock::now();
+    if (stereo)
+        renderer_->DrawStereo(frame_, width, height, options_.stereo);
+    else
+        renderer_->DrawFlat(frame_, width, height);
+    if (options_.keepLastFrame)
+        last_frame_ = renderer_->ReadPixels(width, height);
+    SDL_GL_SwapWindow(window_);
+    times_.collectSeconds = Seconds(collected - start);
+    times_.drawSeconds = Seconds(std::chrono::steady_clock::now() - collected);
+}
+
+bool WindowFrontEnd::SaveScreenshot(const std::string& file, std::string* error) const {
+    if (last_frame_.rgba.empty()) {
+        if (error)
+            *error = "no frame was drawn";
+        return false;
+    }
+    auto png = ImageCodec::EncodePng(last_frame_, error);
+    if (!png)
+        return false;
+    const std::string failure = WriteFileAtomically(file, *png);
+    if (!failure.empty() && error)
+        *error = failure;
+    return failure.empty();
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+// The desktop front end: an SDL window with an OpenGL 3.3 core context that shows the world after
+// each frame (flat, or side-by-side stereo while VR rendering is on), plays its sound, and feeds
+// mouse, keyboard, touch and game controller input into it before each frame. It reads the world
+// and never keeps scene state of its own.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/platform/audio_output.h"
+#include "engine/platform/frame_collector.h"
+#include "engine/platform/gl_renderer.h"
+#include "engine/platform/glyph_atlas.h"
+#include "engine/platform/input_mapping.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class World;
+
+class WindowFrontEnd {
+public:
+    struct Options {
+        int width = 1280;
+        int height = 720;
+        std::string title = "Orvana Lab";
+        std::string fontFile;  // empty: the default font
+        bool sound = true;
+        bool keepLastFrame = false;  // read back every frame for SaveScreenshot
+        StereoSettings stereo;
+    };
+
+    // Time spent per frame, for the frame meter and the benchmarks.
+    struct FrameTimes {
+        double collectSeconds = 0;  // reading the world into the draw list
+        double drawSeconds = 0;     // GL calls and the buffer swap
+    };
+
+    static const char* DefaultFontFile();
+
+    explicit WindowFrontEnd(World& world);
+    ~WindowFrontEnd();
+    WindowFrontEnd(const WindowFrontEnd&) = delete;
+    WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+    // Opens the window and its context; false with `error` when there is no display or no GL 3.3.
+    bool Open(const Options& options, std::string* error);
+
+    // Before a frame: window, input and controller events. Closing the window quits the world.
+    void BeforeFrame();
+    // After a frame: draws what the world holds, presents it, hands the sound to the mixer.
+    void AfterFrame();
+    // The last presented frame as a PNG file; false with `error` on failure.
+    bool SaveScreenshot(const std::string& file, std::string* error) const;
+
+    // The last presented frame (kept only with keepLastFrame).
+    const Texture& LastFrame() const { return last_frame_; }
+    const FrameTimes& LastFrameTimes() const { return times_; }
+    InputMapping& Mapping() { return mapping_; }
+
+private:
+    void OpenController(int index);
+
+    World& world_;
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    GlyphAtlas atlas_;
+    FrameCollector collector_{atlas_};
+    std::unique_ptr<GlRenderer> renderer_;
+    AudioMixer mixer_;
+    std::unique_ptr<AudioOutput> output_;
+    InputMapping mapping_;
+    FrameDrawList frame_;
+    Texture last_frame_;
+    FrameTimes times_;
+    bool relative_mouse_ = false;
+};
+
+}  // namespace engine

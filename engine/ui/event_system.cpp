@@ -1,0 +1,11 @@
+#include "engine/ui/event_system.h"
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+EventSystem* EventSystem::Current(const World& world) {
+    return world.FindObjectOfType<EventSystem>();
+}
+
+}  // namespace engine

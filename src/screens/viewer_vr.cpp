@@ -1,0 +1,85 @@
+#include "src/screens/viewer_vr.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/services/vr_device.h"
+#include "engine/ui/event_system.h"
+#include "src/scene_loading/scene_load_driver.h"
+#include "src/screens/ui_composition.h"
+#include "src/screens/viewer_screens.h"
+#include "src/vr_input/bluetooth_controller.h"
+#include "src/vr_input/head_rotation.h"
+#include "src/vr_input/keyboard_navigation.h"
+#include "src/vr_input/vr_mode_switching.h"
+
+namespace orvana {
+namespace {
+
+constexpr std::string_view kMainCamera = "Main Camera";
+constexpr std::string_view kToggleVrItem = "VR Mode";
+
+// Main Camera under the player: the head. Both rotation methods sit on it, disabled; the selector
+// (or the screen's own mode) enables one.
+void ComposeHead(engine::World& world, const ViewerScreen& screen, engine::GameObject& player,
+                 LoadAssetsFromPersistenceFile& loader) {
+    engine::GameObject* head =
+        world.CreateGameObject(std::string(kMainCamera), &player.GetTransform());
+    head->SetTag(engine::Camera::kMainCameraTag);
+    head->AddComponent<engine::Camera>();
+    auto* gyro = head->AddComponent<GyroscopeRotation>();
+    auto* controller = head->AddComponent<GyroController>();
+    controller->Controller = GyroController::CameraMode::SWIPE_CONTROLLED;
+    gyro->SetEnabled(false);
+    controller->SetEnabled(false);
+    switch (screen.rotation) {
+        case RotationMethod::FromPreference:
+            head->AddComponent<ControllerSelector>();
+            break;
+        case RotationMethod::Gyroscope:
+            gyro->SetEnabled(true);
+            break;
+        case RotationMethod::Touch:
+            controller->SetEnabled(true);
+            break;
+        case RotationMethod::HeadsetTracking:
+            head->AddComponent<VRSwitcher>();
+            break;
+    }
+    engine::Handle<GyroscopeRotation> aligned(gyro);
+    loader.playerStartHooks.initializePlayer = [aligned] {
+        if (aligned && !engine::VrDevice::Enabled())
+            aligned->InitializePlayer();
+    };
+}
+
+// The headset/flat item joins the ground menu's items, hidden until the menu opens.
+void ComposeToggleItem(engine::World& world) {
+    engine::GameObject* menu = world.Find(ViewerObjectNames::GroundMenu);
+    engine::Transform* items = menu ? menu->GetTransform().Find("Menu Items") : nullptr;
+    if (!items)
+        return;
+    engine::GameObject* item = screens::UiObject(world, kToggleVrItem, items->GetGameObject());
+    item->SetActive(false);
+    screens::UiObject(world, "Icon", *item)->AddComponent<engine::Image>();
+    auto* toggle = item->AddComponent<ToggleVRModeMenuItem>();
+    toggle->popupTextComponent = screens::Label(world, "Label", *item, toggle->alternateStateText);
+}
+
+}  // namespace
+
+void ComposeViewerVr(engine::World& world, const ViewerScreen& screen, engine::GameObject& player,
+                     engine::GameObject& light, LoadAssetsFromPersistenceFile& loader) {
+    ComposeHead(world, screen, player, loader);
+    light.AddComponent<engine::Light>();
+    ComposeToggleItem(world);
+    engine::GameObject* input = world.CreateGameObject("Input");
+    input->AddComponent<engine::EventSystem>();
+    input->AddComponent<InputManager>();
+    input->AddComponent<KeyboardNavigation>();
+}
+
+}  // namespace orvana

@@ -1,0 +1,82 @@
+#include "src/vr_input/keyboard_navigation.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/ui.h"
+#include "src/scene_runtime/interaction_object.h"
+
+namespace orvana {
+namespace {
+
+engine::EventSystem& EventsOf(engine::GameObject& host) {
+    engine::World& world = host.GetWorld();
+    if (engine::EventSystem* events = engine::EventSystem::Current(world))
+        return *events;
+    return *host.AddComponent<engine::EventSystem>();
+}
+
+}  // namespace
+
+std::vector<engine::GameObject*> KeyboardNavigation::Focusable() const {
+    std::vector<engine::GameObject*> found;
+    auto add = [&](engine::GameObject* object) {
+        if (std::find(found.begin(), found.end(), object) == found.end())
+            found.push_back(object);
+    };
+    for (engine::Selectable* control : GetWorld().FindObjectsOfType<engine::Selectable>()) {
+        if (control->interactable &&
+            (dynamic_cast<engine::Button*>(control) || dynamic_cast<engine::Toggle*>(control)))
+            add(&control->GetGameObject());
+    }
+    for (InteractionObject* interaction : GetWorld().FindObjectsOfType<InteractionObject>()) {
+        if (interaction->IsActive)
+            add(&interaction->GetGameObject());
+    }
+    return found;
+}
+
+void KeyboardNavigation::MoveFocus(int step) {
+    const std::vector<engine::GameObject*> focusable = Focusable();
+    engine::EventSystem& events = EventsOf(GetGameObject());
+    if (focusable.empty()) {
+        events.currentSelectedGameObject = nullptr;
+        return;
+    }
+    const auto at =
+        std::find(focusable.begin(), focusable.end(), events.currentSelectedGameObject.Get());
+    const auto count = static_cast<long>(focusable.size());
+    long index = at == focusable.end() ? (step > 0 ? -1 : 0) : at - focusable.begin();
+    index = ((index + step) % count + count) % count;
+    events.currentSelectedGameObject = focusable[static_cast<std::size_t>(index)];
+}
+
+void KeyboardNavigation::ActivateFocus() {
+    engine::EventSystem* events = engine::EventSystem::Current(GetWorld());
+    engine::GameObject* focused = events ? events->currentSelectedGameObject.Get() : nullptr;
+    if (!focused || !focused->ActiveInHierarchy())
+        return;
+    if (auto* button = focused->GetComponent<engine::Button>()) {
+        button->Click();
+    } else if (auto* toggle = focused->GetComponent<engine::Toggle>()) {
+        if (toggle->interactable)
+            toggle->SetIsOn(!toggle->IsOn());
+    } else if (auto* interaction = focused->GetComponent<InteractionObject>()) {
+        // Activated as the pointer's tap would; no pointer is involved.
+        if (interaction->IsActive)
+            interaction->OnGazed(nullptr);
+    }
+}
+
+void KeyboardNavigation::Update() {
+    const engine::Input& input = GetWorld().GetInput();
+    if (input.GetKeyDown("tab"))
+        MoveFocus(1);
+    if (input.GetKeyDown("shift+tab"))
+        MoveFocus(-1);
+    if (input.GetKeyDown("return") || input.GetKeyDown("keypad enter"))
+        ActivateFocus();
+}
+
+}  // namespace orvana

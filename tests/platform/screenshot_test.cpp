@@ -1,0 +1,205 @@
+// The window's pictures under a private Xvfb with Mesa's software renderer, compared with the
+// reference images in tests/platform/reference by a per-channel tolerance: a small scene flat and
+// in the headset's stereo view, the sky alone, and a popup's text. Set ORVANA_UPDATE_REFERENCES=1
+// to write new references after a deliberate change of the drawing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/image/image_codec.h"
+#include "engine/platform/window_front_end.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/renderer.h"
+#include "engine/services/vr_device.h"
+#include "engine/storage/file_io.h"
+#include "tests/platform/virtual_display.h"
+
+namespace engine {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+
+std::string ReferencePath(const std::string& name) {
+    return std::string(ORVANA_SOURCE_DIR) + "/tests/platform/reference/" + name + ".png";
+}
+
+// A sky with a colour for each quarter of the horizon and a bright band at the horizon.
+std::shared_ptr<Texture> SkyTexture() {
+    auto sky = std::make_shared<Texture>();
+    sky->width = 64;
+    sky->height = 32;
+    const unsigned char quarters[4][3] = {
+        {200, 60, 60}, {60, 200, 60}, {60, 60, 200}, {200, 200, 60}};
+    for (int y = 0; y < sky->height; ++y) {
+        for (int x = 0; x < sky->width; ++x) {
+            const auto* c = quarters[x * 4 / sky->width];
+            const bool horizon = y == sky->height / 2;
+            for (int k = 0; k < 3; ++k)
+                sky->rgba.push_back(horizon ? 255
+                                            : static_cast<unsigned char>(c[k] * (y + 8) / 40));
+            sky->rgba.push_back(255);
+        }
+    }
+    return sky;
+}
+
+std::shared_ptr<Mesh> Cube() {
+    auto mesh = std::make_shared<Mesh>();
+    const Vector3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vector3& normal : n) {
+        const Vector3 u = std::abs(normal.y) > 0 ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        const Vector3 v = glm::cross(normal, u);
+        const auto base = static_cast<std::uint32_t>(mesh->positions.size());
+        for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+            mesh->positions.push_back((normal + u * float(a) + v * float(b)) * 0.5f);
+            mesh->normals.push_back(normal);
+        }
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            mesh->indices.push_back(base + i);
+    }
+    return mesh;
+}
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = new testsupport::VirtualDisplay(); }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!display_->Available())
+            GTEST_SKIP() << "no display for the window's pictures: " << display_->Why();
+        VrDevice::Reset();
+        RenderSettings::skybox = nullptr;
+        GameObject* eye = world_.CreateGameObject("Main Camera");
+        eye->SetTag(Camera::kMainCameraTag);
+        eye->AddComponent<Camera>();
+        eye->GetTransform().SetPosition({0, 1.6f, 0});
+        front_end_ = std::make_unique<WindowFrontEnd>(world_);
+        WindowFrontEnd::Options options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.sound = false;
+        options.keepLastFrame = true;
+        std::string error;
+        ASSERT_TRUE(front_end_->Open(options, &error)) << error;
+    }
+    void TearDown() override {
+        front_end_.reset();
+        RenderSettings::skybox = nullptr;
+        VrDevice::Reset();
+    }
+
+    void AddSky() {
+        auto material = std::make_shared<Material>();
+        material->shader = "Skybox/Panoramic";
+        material->mainTexture = SkyTexture();
+        RenderSettings::skybox = material;
+    }
+    void AddCube() {
+        world_.CreateGameObject("Light")->AddComponent<Light>()->GetTransform().SetEulerAngles(
+            {50, -30, 0});
+        GameObject* cube = world_.CreateGameObject("Cube");
+        cube->GetTransform().SetPosition({-0.6f, 1.4f, 3});
+        cube->GetTransform().SetEulerAngles({20, 35, 0});
+        cube->AddComponent<MeshFilter>()->sharedMesh = Cube();
+        auto red = std::make_shared<Material>();
+        red->color = {0.9f, 0.2f, 0.15f, 1};
+        cube->AddComponent<MeshRenderer>()->sharedMaterials = {red};
+    }
+    void AddPopup() {
+        GameObject* canvas = world_.CreateGameObject("Popup Canvas");
+        canvas->AddComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+        canvas->AddComponent<RectTransform>()->sizeDelta = {120, 60};
+        canvas->GetTransform().SetPosition({0.7f, 1.6f, 2.2f});
+        auto* panel = canvas->AddComponent<Image>();
+        panel->color = {0.1f, 0.15f, 0.3f, 0.9f};
+        GameObject* label = world_.CreateGameObject("Popup Text", &canvas->GetTransform());
+        label->AddComponent<RectTransform>()->sizeDelta = {110, 50};
+        auto* text = label->AddComponent<Text>();
+        text->SetText("Planet Mars");
+        text->fontSize = 16;
+    }
+
+    // Runs two frames and compares the picture with its reference.
+    void ExpectPicture(const std::string& name) {
+        for (int i = 0; i < 2; ++i) {
+            front_end_->BeforeFrame();
+            world_.Step();
+            front_end_->AfterFrame();
+        }
+        const Texture& frame = front_end_->LastFrame();
+        ASSERT_EQ(frame.width, kWidth);
+        const std::string path = ReferencePath(name);
+        if (std::getenv("ORVANA_UPDATE_REFERENCES")) {
+            ASSERT_EQ(WriteFileAtomically(path, *ImageCodec::EncodePng(frame)), "");
+            return;
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string error;
+        const auto reference = ImageCodec::DecodePng(bytes, &error);
+        ASSERT_TRUE(reference) << path << ": " << error;
+        ASSERT_EQ(reference->width, frame.width);
+        ASSERT_EQ(reference->height, frame.height);
+        // Rasterisers differ in edges and rounding: a few pixels may differ a lot, the rest little.
+        long far_off = 0;
+        double total = 0;
+        for (std::size_t i = 0; i < frame.rgba.size(); i += 4) {
+            int worst = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int d = std::abs(int(frame.rgba[i + k]) - int(reference->rgba[i + k]));
+                worst = std::max(worst, d);
+                total += d;
+            }
+            far_off += worst > 48 ? 1 : 0;
+        }
+        const double pixels = static_cast<double>(frame.rgba.size() / 4);
+        EXPECT_LT(far_off / pixels, 0.01) << name << ": pixels far from the reference";
+        EXPECT_LT(total / (pixels * 3), 4.0) << name << ": mean difference per channel";
+    }
+
+    static testsupport::VirtualDisplay* display_;
+    World world_{1.0 / 60.0};
+    std::unique_ptr<WindowFrontEnd> front_end_;
+};
+
+testsupport::VirtualDisplay* ScreenshotTest::display_ = nullptr;
+
+TEST_F(ScreenshotTest, SkyAlone) {
+    AddSky();
+    ExpectPicture("sky");
+}
+
+TEST_F(ScreenshotTest, SceneFlat) {
+    AddSky();
+    AddCube();
+    AddPopup();
+    ExpectPicture("scene-flat");
+}
+
+TEST_F(ScreenshotTest, SceneStereoWithReticles) {
+    AddSky();
+    AddCube();
+    AddPopup();
+    VrDevice::SetEnabled(true);
+    ExpectPicture("scene-stereo");
+}
+
+TEST_F(ScreenshotTest, PopupText) {
+    AddPopup();
+    world_.Find("Popup Canvas")->GetTransform().SetPosition({0, 1.6f, 1.2f});
+    ExpectPicture("popup-text");
+}
+
+}  // namespace
+}  // namespace engine
