@@ -32,6 +32,7 @@
 #include "src/configuration/prefs_key.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screen_parts.h"
+#include "src/vr_input/bluetooth_controller.h"
 #include "src/widgets/observed_panel.h"
 #include "src/widgets/rectangle_divider.h"
 
@@ -77,6 +78,14 @@ std::vector<engine::Handle<NumberKey>> DigitKeys(engine::World& world, engine::G
         keys.emplace_back(key->AddComponent<NumberKey>());
     }
     return keys;
+}
+
+// A list item's button and its controller button, whose press raises the button's event (so a
+// touch and a controller press take the same action).
+void ControllerButton(engine::GameObject& item) {
+    auto* controller = item.AddComponent<BluetoothControllerButton>();
+    controller->button = item.AddComponent<engine::Button>();
+    controller->UseButtonEvent();
 }
 
 std::shared_ptr<const engine::Texture> FallbackPicture() {
@@ -304,7 +313,7 @@ engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view
 void RegisterGalleryTemplates(engine::World& world) {
     world.RegisterTemplate(std::string(kListItemTemplate), [](engine::World& w) {
         engine::GameObject* item = Ui(w, "Item", nullptr);
-        item->AddComponent<engine::Button>();
+        ControllerButton(*item);
         engine::GameObject* caption = Ui(w, "Caption", item);
         Label(w, "Text", caption);
         Ui(w, "AuthorPhoto", caption)->AddComponent<engine::Image>();
@@ -337,7 +346,7 @@ void RegisterGalleryTemplates(engine::World& world) {
                            [](engine::World& w) { return Ui(w, "ItemsColumn-Empty", nullptr); });
     world.RegisterTemplate(std::string(ContentLoader::kItemTemplate), [](engine::World& w) {
         engine::GameObject* item = Ui(w, "Item-Empty", nullptr);
-        item->AddComponent<engine::Button>();
+        ControllerButton(*item);
         engine::GameObject* caption = Ui(w, "Caption", item);
         Label(w, "Text", caption);
         Ui(w, "AuthorPhoto", caption)->AddComponent<engine::Image>();

@@ -1,5 +1,6 @@
 // Both gallery screens carry the session: it loads the lists only for a signed-in user, acts on a
 // pending sign-out before any list loads, and its panels join the screen's one error receiver.
+// List items answer a controller press with their own action.
 #include <gtest/gtest.h>
 
 #include "engine/services/vr_device.h"
@@ -7,6 +8,7 @@
 #include "src/app_shell/error_receiver.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screens.h"
+#include "src/vr_input/bluetooth_controller.h"
 #include "tests/scene_loading/load_test_environment.h"
 
 namespace orvana {
@@ -69,6 +71,32 @@ TEST_P(GallerySessionScreensTest, APendingSignOutOpensTheSignInScreenWithoutLoad
         << "no headset device on the sign-in screen";
     EXPECT_EQ(engine::VrDevice::Orientation(), engine::ScreenOrientation::Portrait);
     EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::ShouldLogout), "false");
+}
+
+TEST(GalleryItemTemplates, AControllerPressOnAListItemTakesTheItemsAction) {
+    testing::LoadTestEnvironment env;
+    testing::TestWorld world;
+    RegisterScreens(world);
+    engine::VrDevice::SetEnabled(true);
+    for (const char* path : {"Prefabs/List/Item", "Prefabs/Gallery/Item-Empty"}) {
+        SCOPED_TRACE(path);
+        engine::GameObject* item = world.Instantiate(path);
+        ASSERT_NE(item, nullptr);
+        int taps = 0;
+        item->GetComponent<engine::Button>()->onClick.AddListener([&] { ++taps; });
+        world.Step();
+        auto* controller = item->GetComponent<BluetoothControllerButton>();
+        ASSERT_NE(controller, nullptr);
+        controller->OnPointerEnter();
+        world.GetInput().SetPrimaryPressed(true);
+        world.Step();
+        world.GetInput().SetPrimaryPressed(false);
+        world.Step();
+        EXPECT_EQ(taps, 1);
+        world.Destroy(item);
+        world.Step();
+    }
+    engine::VrDevice::Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, GallerySessionScreensTest,
