@@ -1,5 +1,6 @@
 #include "app/desktop_window.h"
 
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -47,6 +48,8 @@ bool DesktopWindow::Open(HeadlessDriver& driver, std::string* error) {
 }
 
 bool DesktopWindow::Finish(std::string* error) {
+    if (front_end_ && options_.frame_stats)
+        std::printf("%s\n", front_end_->FrameTimeSummary().c_str());
     if (!front_end_ || options_.screenshot_file.empty())
         return true;
     return front_end_->SaveScreenshot(options_.screenshot_file, error);

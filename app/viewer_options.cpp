@@ -96,6 +96,8 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     cli.add_option("--window-size", window_size, "WIDTHxHEIGHT of the window (1280x720)");
     cli.add_flag("--fixed-step", o.fixed_step, "the window runs on the fixed-step clock too");
     cli.add_flag("--mute", o.mute, "the window plays no sound");
+    cli.add_flag("--frame-stats", o.frame_stats,
+                 "print the window's mean frame times (world, draw list, GL) at the end");
     cli.add_option("--font", o.font_file, "TrueType font of the window's texts")
         ->check(CLI::ExistingFile);
     double max_seconds = 0;

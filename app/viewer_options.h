@@ -40,6 +40,7 @@ struct ViewerOptions {
     int window_height = 720;
     bool fixed_step = false;  // the headless fixed clock in the window too
     bool mute = false;
+    bool frame_stats = false;  // print the window's frame times at the end
     std::string font_file;
 };
 

@@ -2,7 +2,8 @@
 # The main job: start orvana-backend with the sample lessons on a free port, run the viewer
 # headless three times on a fresh data folder (a first start that signs in, a second one that
 # finds the session and loads a lesson, a third that joins a classroom by its code and opens its
-# first scene from the gallery), stop the back end and print a short summary.
+# first scene from the gallery; then the window under a private X server when there is one),
+# stop the back end and print a short summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/dev}
@@ -49,10 +50,24 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
   STATUS=$?
 fi
+# The window under a private X server, when there is one: its last frame is kept.
+WINDOW_SHOT="$BUILD/demo-window.png"
+WINDOW="skipped (no xvfb-run)"
+if [ "$STATUS" -eq 0 ] && command -v xvfb-run >/dev/null; then
+  echo "demo: the window (gyroscope window, then the headset view)"
+  if LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
+      "$BUILD/app/orvana-viewer" --data-dir "$WORK/viewer" --backend "$URL" --fixed-step --mute \
+      --window-size 640x360 --script "$ROOT/data/sample/demo-window.script" \
+      --screenshot "$WINDOW_SHOT" >"$WORK/window.txt" 2>&1; then
+    WINDOW="last frame in $WINDOW_SHOT"
+  else
+    WINDOW="failed (see the transcript above)"; cat "$WORK/window.txt"; STATUS=1
+  fi
+fi
 set -e
 cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
-python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" <<'PY'
+python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WINDOW" <<'PY'
 import json, sys
 events = [json.loads(l) for l in open(sys.argv[1]) if l.strip()] if sys.argv[1] else []
 try:
@@ -85,6 +100,7 @@ print("  scene from list  : %s in %s" % (browsed.get("CurrentSceneName", "none")
                                        browsed.get("CurrentSceneLoader", "none")))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
+print("  window           : %s" % sys.argv[4])
 print("  viewer exit      : %s" % sys.argv[3])
 PY
 exit "$STATUS"

@@ -53,7 +53,9 @@ public:
         // Without a sprite the rectangle shows its colour through the atlas's white texel.
         const float u1 = texture ? 1.0f : 0.0f, v1 = texture ? 1.0f : 0.0f;
         amount = std::clamp(amount, 0.0f, 1.0f);
-        if (fill == Image::FillMethod::None || amount >= 1.0f) {
+        // A radial fill without a sprite shows as a disc (a progress ring's shape), whole or part.
+        const bool disc = fill == Image::FillMethod::Radial360 && !texture;
+        if (fill == Image::FillMethod::None || (amount >= 1.0f && !disc)) {
             Quad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, u1, v1, color, texture);
         } else if (fill == Image::FillMethod::Horizontal) {
             Quad(r.x, r.y, r.x + r.width * amount, r.y + r.height, 0, 0, u1 * amount, v1, color,

@@ -3,9 +3,12 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/image/image_codec.h"
+#include "engine/render/camera.h"
 #include "engine/services/vr_device.h"
 #include "engine/storage/file_io.h"
 
@@ -111,9 +114,11 @@ void WindowFrontEnd::BeforeFrame() {
         SDL_SetRelativeMouseMode(relative_mouse_ ? SDL_TRUE : SDL_FALSE);
     }
     mapping_.BeginFrame();
+    step_start_ = std::chrono::steady_clock::now();
 }
 
 void WindowFrontEnd::AfterFrame() {
+    times_.stepSeconds = Seconds(std::chrono::steady_clock::now() - step_start_);
     mapping_.EndFrame();
     if (!window_ || !renderer_)
         return;
@@ -122,6 +127,14 @@ void WindowFrontEnd::AfterFrame() {
     if (width <= 0 || height <= 0)
         return;
     const bool stereo = VrDevice::Enabled();
+    if (stereo) {
+        // The headset kit's head tracking: eye cameras take the head's pose before drawing.
+        const Quaternion head = math::Euler({mapping_.Pitch(), mapping_.Yaw(), 0});
+        for (Camera* camera : world_.FindObjectsOfType<Camera>()) {
+            if (camera->stereoTargetEye != Camera::StereoTargetEye::None)
+                camera->GetTransform().SetLocalRotation(head);
+        }
+    }
     const auto start = std::chrono::steady_clock::now();
     collector_.Collect(world_, stereo ? width / 2 : width, height, frame_);
     mixer_.Collect(world_);
@@ -135,6 +148,29 @@ void WindowFrontEnd::AfterFrame() {
     SDL_GL_SwapWindow(window_);
     times_.collectSeconds = Seconds(collected - start);
     times_.drawSeconds = Seconds(std::chrono::steady_clock::now() - collected);
+    if (history_.size() < kTimedFrames)
+        history_.push_back(times_);
+    else
+        history_[frames_timed_ % kTimedFrames] = times_;
+    ++frames_timed_;
+}
+
+std::string WindowFrontEnd::FrameTimeSummary() const {
+    FrameTimes sum;
+    for (const FrameTimes& t : history_) {
+        sum.stepSeconds += t.stepSeconds;
+        sum.collectSeconds += t.collectSeconds;
+        sum.drawSeconds += t.drawSeconds;
+    }
+    const double n = history_.empty() ? 1.0 : static_cast<double>(history_.size());
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "frame times over the last %zu frames (ms): world %.3f, draw list %.3f, "
+                  "engine share %.3f, GL %.3f, frame %.3f",
+                  history_.size(), sum.stepSeconds / n * 1e3, sum.collectSeconds / n * 1e3,
+                  (sum.stepSeconds + sum.collectSeconds) / n * 1e3, sum.drawSeconds / n * 1e3,
+                  (sum.stepSeconds + sum.collectSeconds + sum.drawSeconds) / n * 1e3);
+    return line;
 }
 
 bool WindowFrontEnd::SaveScreenshot(const std::string& file, std::string* error) const {

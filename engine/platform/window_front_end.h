@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/audio_output.h"
 #include "engine/platform/frame_collector.h"
@@ -34,9 +35,11 @@ public:
 
     // Time spent per frame, for the frame meter and the benchmarks.
     struct FrameTimes {
-        double collectSeconds = 0;  // reading the world into the draw list
+        double stepSeconds = 0;     // the world's frame
+        double collectSeconds = 0;  // reading the world into the draw list and the mixer
         double drawSeconds = 0;     // GL calls and the buffer swap
     };
+    static constexpr std::size_t kTimedFrames = 300;
 
     static const char* DefaultFontFile();
 
@@ -58,6 +61,8 @@ public:
     // The last presented frame (kept only with keepLastFrame).
     const Texture& LastFrame() const { return last_frame_; }
     const FrameTimes& LastFrameTimes() const { return times_; }
+    // Mean times over the last kTimedFrames frames, in milliseconds, as one line.
+    std::string FrameTimeSummary() const;
     InputMapping& Mapping() { return mapping_; }
 
 private:
@@ -76,6 +81,9 @@ private:
     FrameDrawList frame_;
     Texture last_frame_;
     FrameTimes times_;
+    std::vector<FrameTimes> history_;  // a ring of the last kTimedFrames
+    std::size_t frames_timed_ = 0;
+    std::chrono::steady_clock::time_point step_start_{};
     bool relative_mouse_ = false;
 };
 

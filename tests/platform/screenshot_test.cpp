@@ -2,6 +2,7 @@
 // reference images in tests/platform/reference by a per-channel tolerance: a small scene flat and
 // in the headset's stereo view, the sky alone, and a popup's text. Set ORVANA_UPDATE_REFERENCES=1
 // to write new references after a deliberate change of the drawing.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,8 +21,21 @@
 #include "engine/storage/file_io.h"
 #include "tests/platform/virtual_display.h"
 
+// Mesa, X11, D-Bus and SDL keep allocations until the process ends and unload the GL driver
+// before the leak check runs; those reports name no code of ours. The driver stays loaded so that
+// its frames have names to match.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\nleak:libGLX_mesa.so\n"
+           "leak:swrast_dri.so\nleak:libLLVM\nleak:libglapi.so\nleak:libxcb\n";
+}
+
 namespace engine {
 namespace {
+
+const bool kDriverKept = [] {
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    return true;
+}();
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
