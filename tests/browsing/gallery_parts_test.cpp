@@ -94,10 +94,10 @@ TEST_F(GalleryPartsTest, TheGalleryItemLeavesOnceTheStatisticsAreReady) {
     world.Step();
     EXPECT_NE(world.ActiveScreen(), "Gallery");
     sceneDataCreated.Invoke();
+    EXPECT_FALSE(item->IsRegistered());
     world.Step();
     EXPECT_EQ(world.ActiveScreen(), "Gallery");
     EXPECT_EQ(engine::VrDevice::Orientation(), engine::ScreenOrientation::Portrait);
-    EXPECT_FALSE(item && item->IsRegistered());
     engine::VrDevice::Reset();
 }
 
