@@ -20,6 +20,7 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_placement/placement_report.h"
 #include "src/scene_placement/sky_loader.h"
+#include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -108,6 +109,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
     InstallObservers();
     browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
+    pointer_ = std::make_unique<PointerDriver>(world_, events_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -120,6 +122,7 @@ HeadlessDriver::~HeadlessDriver() {
     OrvanaStateManager::AnyStateChanged().RemoveListener(state_);
     MediaReports::Available().RemoveListener(media_available_);
     MediaReports::Dropped().RemoveListener(media_dropped_);
+    CustomImageInteraction::AnyPageShown().RemoveListener(gallery_);
     engine::Http::SetCompletionObserver({});
     engine::Services::Dialog().SetShowObserver({});
     LogHandler::SetObserver({});
@@ -203,6 +206,13 @@ void HeadlessDriver::InstallSceneObservers() {
                       {"file", media.file},
                       {"reason", Redact(media.reason)}});
     });
+    gallery_ =
+        CustomImageInteraction::AnyPageShown().AddListener([this](const GalleryPageShown& page) {
+            events_.Emit({{"type", "gallery"},
+                          {"id", page.id},
+                          {"index", page.index},
+                          {"count", page.count}});
+        });
 }
 
 int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_seconds) {
@@ -484,6 +494,9 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
 }
 
 HeadlessDriver::Flow HeadlessDriver::Gaze(const Command& command) {
+    std::string turn_failure;
+    if (pointer_->TurnEye(command.name, turn_failure))
+        return turn_failure.empty() ? RunFrames(1) : Fail(command, turn_failure);
     bool is_sky = false;
     engine::GameObject* target = ResolveTarget(command.name, is_sky);
     if (!is_sky && !target)

@@ -13,6 +13,7 @@
 
 #include "app/browsing_driver.h"
 #include "app/event_stream.h"
+#include "app/pointer_driver.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
 #include "engine/core/world.h"
@@ -96,7 +97,9 @@ private:
     std::map<int, engine::Handle<engine::GameObject>> interactions_;
     engine::ListenerId media_available_ = 0;
     engine::ListenerId media_dropped_ = 0;
+    engine::ListenerId gallery_ = 0;
     std::unique_ptr<BrowsingDriver> browsing_;
+    std::unique_ptr<PointerDriver> pointer_;
 };
 
 }  // namespace orvana::app

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 
+#include "app/pointer_driver.h"
+
 namespace orvana::app {
 namespace {
 
@@ -158,6 +160,11 @@ ParsedScript ParseScript(std::string_view source) {
                            : verb == "dump"  ? Kind::Dump
                                              : Kind::Click;
             command.name = Rest(words, 1);
+            if (command.kind == Kind::Gaze && words[1] == "dir" &&
+                !PointerDriver::ParseDirection(command.name)) {
+                fail("gaze dir needs three numbers, not all zero");
+                return parsed;
+            }
         } else if (verb == "signin") {
             if (!need(2))
                 return parsed;

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_meshes.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -21,34 +22,10 @@ using engine::Quaternion;
 using engine::Ray;
 using engine::Vector3;
 
-constexpr float kPi = 3.14159265358979f;
+using bench::kPi;
+using bench::Sphere;
 constexpr float kRayLength = 200;
 constexpr Vector3 kEye{0, 1.6f, 0};
-
-// A UV sphere with one triangle per slice at each pole: 2 * slices * (stacks - 1) triangles.
-std::shared_ptr<const Mesh> Sphere(float radius, int stacks, int slices) {
-    auto mesh = std::make_shared<Mesh>();
-    for (int i = 0; i <= stacks; ++i) {
-        float polar = kPi * static_cast<float>(i) / static_cast<float>(stacks);
-        for (int j = 0; j <= slices; ++j) {
-            float azimuth = 2 * kPi * static_cast<float>(j) / static_cast<float>(slices);
-            mesh->positions.push_back(radius * Vector3(std::sin(polar) * std::cos(azimuth),
-                                                       std::cos(polar),
-                                                       std::sin(polar) * std::sin(azimuth)));
-        }
-    }
-    auto at = [&](int i, int j) { return static_cast<std::uint32_t>(i * (slices + 1) + j); };
-    for (int i = 0; i < stacks; ++i) {
-        for (int j = 0; j < slices; ++j) {
-            if (i != 0)
-                mesh->indices.insert(mesh->indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j)});
-            if (i != stacks - 1)
-                mesh->indices.insert(mesh->indices.end(),
-                                     {at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)});
-        }
-    }
-    return mesh;
-}
 
 struct Box {
     Vector3 center;

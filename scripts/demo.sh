@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The main job: start orvana-backend with the sample lessons on a free port, run the viewer
-# headless three times on a fresh data folder (a first start that signs in, a second one that
-# finds the session and loads a lesson, a third that joins a classroom by its code and opens its
-# first scene from the gallery; then the window under a private X server when there is one),
-# stop the back end and print a short summary.
+# headless on one fresh data folder (a first start that signs in, a second one that finds the
+# session and loads a lesson, two visits of a lesson with media, which the first downloads and the
+# second verifies, and a start that joins a classroom by its code and opens its first scene from
+# the gallery; then the window under a private X server when there is one), stop the back end and
+# print a short summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/dev}
@@ -42,9 +43,17 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
   STATUS=$?
 fi
+# A scene's media: the first visit downloads them, the second verifies them ("File same").
+for visit in 1 2; do
+  [ "$STATUS" -eq 0 ] || break
+  echo "demo: media visit $visit (Siklus Air)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-media.script" --events "$WORK/media-$visit.jsonl"
+  STATUS=$?
+done
 if [ "$STATUS" -eq 0 ]; then
-  echo "demo: third start (join classroom 004711, open its first scene, back to the gallery)"
-  # The second start ended offline; this one is back online.
+  echo "demo: browsing start (join classroom 004711, open its first scene, back to the gallery)"
+  # An earlier start ended offline; this one starts online.
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
     --pref CurrentSignInMode=online \
     --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
@@ -67,8 +76,9 @@ fi
 set -e
 cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
-python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WINDOW" <<'PY'
+python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WINDOW" "$WORK/media-1.jsonl" "$WORK/media-2.jsonl" <<'PY'
 import json, sys
+from urllib.parse import unquote
 events = [json.loads(l) for l in open(sys.argv[1]) if l.strip()] if sys.argv[1] else []
 try:
     journal = [json.loads(l) for l in open(sys.argv[2]) if l.strip()]
@@ -92,6 +102,21 @@ music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "sil
          for e in events if e.get("type") == "music"]
 print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
+for visit, path in (("first", sys.argv[5]), ("second", sys.argv[6])):
+    try:
+        run = [json.loads(l) for l in open(path) if l.strip()]
+    except FileNotFoundError:
+        continue
+    media = [e for e in run if e.get("type") == "media"]
+    by = lambda source: sum(1 for e in media if e["source"] == source)
+    files = {e["file"] for e in media}
+    gets = sum(1 for e in run if e.get("type") == "request"
+               and unquote(e["url"].split("?")[0].rsplit("/", 1)[-1]) in files)
+    print("  media, %-6s visit: %d downloaded, %d verified (\"File same\"), %d dropped; %d media requests"
+          % (visit, by("download"), by("cache"), sum(1 for e in run if e.get("type") == "media-dropped"), gets))
+    pages = ["%d/%d" % (e["index"] + 1, e["count"]) for e in run if e.get("type") == "gallery"]
+    if visit == "second":
+        print("  gallery pages    : " + (", ".join(pages) or "none"))
 joined = [e["text"] for e in events if e.get("type") == "panel" and e.get("name") == "confirmation"
           and e.get("shown")]
 print("  classroom join   : " + (joined[0] if joined else "none"))

@@ -7,26 +7,38 @@
 
 namespace engine {
 
+Event<const AudioSource&>& AudioSource::AnyPlaybackChanged() {
+    static Event<const AudioSource&> event;
+    return event;
+}
+
+void AudioSource::SetPlaying(bool playing) {
+    const bool changed = playing != playing_;
+    playing_ = playing;
+    if (changed)
+        AnyPlaybackChanged().Invoke(*this);
+}
+
 void AudioSource::Play() {
     if (!clip)
         return;
     if (!paused_)
         time_ = 0;
     paused_ = false;
-    playing_ = true;
+    SetPlaying(true);
 }
 
 void AudioSource::Stop() {
-    playing_ = false;
     paused_ = false;
     time_ = 0;
+    SetPlaying(false);
 }
 
 void AudioSource::Pause() {
     if (!playing_)
         return;
-    playing_ = false;
     paused_ = true;
+    SetPlaying(false);
 }
 
 void AudioSource::UnPause() {

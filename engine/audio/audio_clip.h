@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace engine {
 
@@ -52,7 +53,12 @@ public:
     void OnDisable() override;
     void Update() override;
 
+    // Raised for every source whose playing state changes (starts, stops, pauses, resumes).
+    static Event<const AudioSource&>& AnyPlaybackChanged();
+
 private:
+    void SetPlaying(bool playing);
+
     float time_ = 0;
     bool playing_ = false;
     bool paused_ = false;

@@ -194,6 +194,9 @@ void CurlTransport::Start(std::shared_ptr<HttpRequest> request) {
     if (request->TimeoutSeconds() > 0) {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, WholeMilliseconds(request->TimeoutSeconds()));
     }
+    // Large bodies arrive in pieces of this size: a sixteenth of the reads and writes that
+    // libcurl's default 16 KiB takes (the curl tool itself reads 100 KiB at a time).
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);

@@ -208,10 +208,13 @@ void HttpRequest::CompleteWithStatus(long status) {
         return;
     }
     if (download_path_) {
-        bool synced = ::fsync(temp_fd_) == 0;
+        // A download is a copy of a server file, checked before use (an archive must open, media
+        // are compared with the server's checksum or decoded). It is renamed into place whole, so
+        // a crash of the program never leaves it torn; it is not flushed to the disk first, which
+        // cost more than the transfer itself (see docs/benchmarks.md).
         bool closed = ::close(temp_fd_) == 0;
         temp_fd_ = -1;
-        if (!synced || !closed || ::rename(temp_path_.c_str(), download_path_->c_str()) != 0) {
+        if (!closed || ::rename(temp_path_.c_str(), download_path_->c_str()) != 0) {
             Finish(HttpResult::DataProcessingError,
                    SystemError("Cannot store " + download_path_->string()));
             return;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <vector>
 
 #include "engine/storage/file_io.h"
 
@@ -19,16 +18,19 @@ std::string ChecksumGenerator::GenerateBase64FromMD5(const std::string& path) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     &EVP_MD_CTX_free);
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
-    std::vector<unsigned char> buffer(std::size_t(1) << 20);
+    // Pieces small enough to stay in the processor's cache between the read and the hash, and
+    // for the allocator to hand back the same memory on the next call (no zeroing, no new pages).
+    constexpr std::size_t kPiece = std::size_t(64) << 10;
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kPiece);
     while (ok) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd, buffer.get(), kPiece);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             ok = n == 0;
             break;
         }
-        ok = EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) == 1;
+        ok = EVP_DigestUpdate(context.get(), buffer.get(), static_cast<std::size_t>(n)) == 1;
     }
     ::close(fd);
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -1,6 +1,14 @@
 #include "src/scene_runtime/orvana_state_manager.h"
 
+#include <initializer_list>
 #include <utility>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+#include "src/scene_runtime/player.h"
+#include "src/scene_runtime/popup_interactions.h"
+#include "src/scene_runtime/raycast_based_selector.h"
 
 namespace orvana {
 
@@ -31,6 +39,155 @@ void OrvanaBlankSkyState::Start() {
 void OrvanaBlankSkyState::Stop() {
     if (engine::GameObject* sphere = gallerySphere.Get())
         sphere->SetActive(false);
+}
+
+}  // namespace orvana
+
+namespace orvana {
+namespace {
+
+constexpr std::string_view kObjectContainer = "Orvana Object Container";
+constexpr std::string_view kInteractionContainer = "Interaction Object Container";
+constexpr std::string_view kVideoFacade = "Video Facade";
+
+// Every implementation of the interface among the screen's components, inactive ones included.
+template <typename T>
+std::vector<T*> Collaborators(const engine::World& world) {
+    return world.FindObjectsOfType<T>(true);
+}
+
+void SwitchGroups(const engine::World& world, std::initializer_list<InteractionGroupKind> kinds,
+                  bool active) {
+    const auto groups = Collaborators<IInteractionGroup>(world);
+    for (InteractionGroupKind kind : kinds) {
+        for (IInteractionGroup* group : groups) {
+            if (group->GroupKind() != kind)
+                continue;
+            if (active)
+                group->Activate();
+            else
+                group->Deactivate();
+        }
+    }
+}
+
+IFlatVideoGroup* FlatVideos(const engine::World& world) {
+    engine::GameObject* facade = world.Find(kVideoFacade);
+    return facade ? facade->GetComponent<IFlatVideoGroup>() : nullptr;
+}
+
+}  // namespace
+
+OrvanaQuizState::OrvanaQuizState(engine::World& world, IQuizTimer* quizTimer,
+                                 engine::GameObject* timeIsUpPanel)
+    : world_(world),
+      _quizTimer(dynamic_cast<engine::Component*>(quizTimer)),
+      _timeIsUpPanel(timeIsUpPanel) {}
+
+IQuizTimer* OrvanaQuizState::QuizTimer() const {
+    return dynamic_cast<IQuizTimer*>(_quizTimer.Get());
+}
+
+void OrvanaQuizState::CacheLookups() {
+    if (!_circleLoadingCanvas) {
+        if (engine::GameObject* circle = world_.Find(kCircleLoadingCanvas))
+            _circleLoadingCanvas = circle->GetComponent<engine::Canvas>();
+    }
+    if (!_objectContextResponse) {
+        if (engine::GameObject* player = world_.FindWithTag(Player::kTag))
+            _objectContextResponse =
+                dynamic_cast<engine::Component*>(player->GetComponent<ISelectionResponse>());
+    }
+}
+
+void OrvanaQuizState::SwitchDwellAndSelection(bool enabled) {
+    CacheLookups();
+    if (engine::Canvas* canvas = _circleLoadingCanvas.Get())
+        canvas->SetEnabled(enabled);
+    if (auto* response = dynamic_cast<ISelectionResponse*>(_objectContextResponse.Get()))
+        response->Enable(enabled);
+}
+
+void OrvanaQuizState::Start() {
+    SwitchGroups(world_, {InteractionGroupKind::StandPoints, InteractionGroupKind::Portals}, false);
+    if (IFlatVideoGroup* videos = FlatVideos(world_)) {
+        videos->StopAllVideos();
+        videos->DeactivateInteraction();
+    }
+    SwitchGroups(world_, {InteractionGroupKind::Videos360, InteractionGroupKind::CustomImages},
+                 false);
+    for (IPopupGroup* popups : Collaborators<IPopupGroup>(world_)) {
+        popups->StopAudio();
+        popups->NotifyOnQuiz();
+        popups->RescaleOnQuizBegin();
+    }
+    if (IQuizTimer* timer = QuizTimer())
+        timer->StartTimer();
+    SwitchDwellAndSelection(false);
+}
+
+void OrvanaQuizState::Stop() {
+    const auto quizPopups = world_.FindObjectsOfType<PopupQuizInteraction>(true);
+    std::vector<engine::Handle<PopupQuizInteraction>> collected(quizPopups.begin(),
+                                                                quizPopups.end());
+    SwitchGroups(world_, {InteractionGroupKind::StandPoints, InteractionGroupKind::Portals}, true);
+    if (IFlatVideoGroup* videos = FlatVideos(world_))
+        videos->ActivateInteraction();
+    SwitchGroups(world_, {InteractionGroupKind::Videos360, InteractionGroupKind::CustomImages},
+                 true);
+    for (IPopupGroup* popups : Collaborators<IPopupGroup>(world_)) {
+        popups->NotifyOnQuizStopped();
+        popups->RescaleOnQuizEnd();
+    }
+    IQuizTimer* timer = QuizTimer();
+    if (timer)
+        timer->StopTimer();
+    // A quiz popup is hidden by switching its quiz canvas off.
+    for (const auto& popup : collected) {
+        if (!popup)
+            continue;
+        if (engine::Transform* canvas = popup->GetTransform().Find(Player::kQuizCanvas)) {
+            if (auto* component = canvas->GetGameObject().GetComponent<engine::Canvas>())
+                component->SetEnabled(false);
+        }
+    }
+    if (IQuizScore* score = world_.FindObjectOfType<IQuizScore>(true))
+        score->RetrieveScore(_timeIsUpPanel.Get(), timer);
+    SwitchDwellAndSelection(true);
+}
+
+OrvanaVideo360State::OrvanaVideo360State(engine::World& world, std::string url)
+    : world_(world), url_(std::move(url)) {}
+
+void OrvanaVideo360State::CacheLookups() {
+    if (!_assetsWrapper)
+        _assetsWrapper = world_.Find(kObjectContainer);
+    if (!_interactionsWrapper) {
+        if (engine::GameObject* container = world_.Find(kInteractionContainer))
+            _interactionsWrapper = container->GetComponent<InteractionObjectContainer>();
+    }
+}
+
+void OrvanaVideo360State::Play(bool useLocal) {
+    if (IVideo360Player* player = world_.FindObjectOfType<IVideo360Player>(true)) {
+        if (useLocal)
+            player->PlayLocal(url_);
+        else
+            player->Play(url_);
+    }
+    CacheLookups();
+    if (engine::GameObject* assets = _assetsWrapper.Get())
+        assets->SetActive(false);
+    if (InteractionObjectContainer* interactions = _interactionsWrapper.Get())
+        interactions->DeactivateAll();
+}
+
+void OrvanaVideo360State::Stop() {
+    CacheLookups();
+    if (engine::GameObject* assets = _assetsWrapper.Get())
+        assets->SetActive(true);
+    if (InteractionObjectContainer* interactions = _interactionsWrapper.Get())
+        interactions->ActivateAll();
 }
 
 }  // namespace orvana

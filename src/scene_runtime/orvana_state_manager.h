@@ -10,6 +10,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "src/scene_runtime/scene_instance.h"
+#include "src/scene_runtime/state_collaborators.h"
+
+namespace engine {
+class Canvas;
+class World;
+}  // namespace engine
 
 namespace orvana {
 
@@ -59,6 +65,59 @@ public:
     void Stop() override {}
     void Update() override {}
     std::string_view Name() const override { return "OrvanaNormalState"; }
+};
+
+class ISelectionResponse;
+class InteractionObjectContainer;
+
+// A running quiz: every other family of interactions is switched off, the popups show questions,
+// the quiz timer runs and there is no dwell circle. Leaving it restores all and asks for the score.
+class OrvanaQuizState : public IOrvanaState {
+public:
+    static constexpr std::string_view kCircleLoadingCanvas = "Circle Loading Canvas";
+
+    // `quizTimer` and `timeIsUpPanel` may be null; `quizTimer` must be a component.
+    OrvanaQuizState(engine::World& world, IQuizTimer* quizTimer, engine::GameObject* timeIsUpPanel);
+
+    void Start() override;
+    void Stop() override;
+    void Update() override {}
+    std::string_view Name() const override { return "OrvanaQuizState"; }
+
+private:
+    IQuizTimer* QuizTimer() const;
+    void CacheLookups();
+    void SwitchDwellAndSelection(bool enabled);
+
+    engine::World& world_;
+    engine::Handle<engine::Component> _quizTimer;
+    engine::Handle<engine::GameObject> _timeIsUpPanel;
+    engine::Handle<engine::Canvas> _circleLoadingCanvas;
+    engine::Handle<engine::Component> _objectContextResponse;
+};
+
+// A playing 360 video: only the video and its controls are shown.
+class OrvanaVideo360State : public IOrvanaState {
+public:
+    OrvanaVideo360State(engine::World& world, std::string url);
+
+    void Start() override {}
+    void Stop() override;
+    void Update() override {}
+    std::string_view Name() const override { return "OrvanaVideo360State"; }
+
+    // Starts the shared 360 player (a local file when `useLocal`), then hides the placed objects
+    // and interactions.
+    void Play(bool useLocal);
+    const std::string& Url() const { return url_; }
+
+private:
+    void CacheLookups();
+
+    engine::World& world_;
+    std::string url_;
+    engine::Handle<engine::GameObject> _assetsWrapper;
+    engine::Handle<InteractionObjectContainer> _interactionsWrapper;
 };
 
 }  // namespace orvana

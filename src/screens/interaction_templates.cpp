@@ -14,6 +14,7 @@
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_model.h"
 #include "src/scene_placement/sky_loader.h"
+#include "src/scene_runtime/custom_image_interaction.h"
 #include "src/video/video_interaction.h"
 
 namespace orvana {
@@ -96,11 +97,28 @@ engine::GameObject* Portal(engine::World& world, std::string_view name) {
     return root;
 }
 
+// A gallery: the display planes under "Pivot" (front and back of a unit square) and the frame
+// with its page buttons under "Container/UI", 100 x 100 like the square it surrounds.
 engine::GameObject* CustomImage(engine::World& world, std::string_view name) {
     engine::GameObject* root = InteractionRoot(world, name, {0.8f, 0.8f, 0.1f});
-    engine::Text* caption = CanvasText(*root, "Image Canvas", "Image Caption", false);
-    Child(caption->GetGameObject().GetTransform().Parent()->GetGameObject(), "Image")
-        ->AddComponent<engine::RawImage>();
+    engine::GameObject* pivot = Child(*root, std::string(CustomImageInteraction::kPivotName));
+    for (const char* side : {"Front Plane", "Back Plane"}) {
+        engine::GameObject* plane = Child(*pivot, side);
+        plane->AddComponent<engine::MeshFilter>()->sharedMesh = MarkerMesh();
+        plane->AddComponent<engine::MeshRenderer>();
+    }
+    engine::GameObject* container = Child(*root, "Container");
+    container->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    engine::GameObject* ui = Child(*container, "UI");
+    ui->AddComponent<engine::RectTransform>()->sizeDelta = {100, 100};
+    engine::GameObject* panel = Child(*ui, "Panel");
+    panel->AddComponent<engine::RectTransform>();
+    for (const char* button : {"Prev", "Next"}) {
+        engine::GameObject* child = Child(*panel, button);
+        child->AddComponent<engine::RectTransform>();
+        child->AddComponent<engine::Image>();
+        child->AddComponent<engine::Button>();
+    }
     return root;
 }
 

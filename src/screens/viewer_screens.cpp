@@ -17,7 +17,9 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
+#include "src/screens/viewer_network.h"
 #include "src/screens/viewer_placement.h"
+#include "src/screens/viewer_pointer.h"
 #include "src/screens/viewer_vr.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
@@ -91,6 +93,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     light->GetTransform().SetEulerAngles(kDefaultLightRotation);
 
     RadialProgressBar* progress = ComposeLoadingPanel(world);
+    ComposeNetworkConnectionInfo(world, *world.Find(ViewerObjectNames::LoadingPanel));
 
     auto* loader = world.CreateGameObject(std::string(ViewerObjectNames::SceneLoader))
                        ->AddComponent<LoadAssetsFromPersistenceFile>();
@@ -102,6 +105,9 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     loader->_groundMenu = ComposeGroundMenu(world);
     ComposeScenePlacement(world, screen, *loader);
     ComposeViewerVr(world, screen, *player, *light, *loader);
+    engine::GameObject* music = loader->BGMMusicObj.Get();
+    ComposeViewerPointer(world, screen, *player,
+                         music ? music->GetComponent<engine::AudioSource>() : nullptr);
 }
 
 void RegisterViewerScreens(engine::World& world) {

@@ -423,6 +423,25 @@ quit
         self.assertEqual(open(self.media_file("SavedVideos", "video-161.mp4"), "rb").read(),
                          open(stored, "rb").read())
 
+    def test_gallery_pages_its_readable_pictures(self):
+        scene = "Siklus Air"
+        button = 'click "Custom Image(Clone)/Container/UI/Panel/%s"\n'
+        script = LOAD_SCRIPT.replace("quit", button % "Next" + button % "Next" + button % "Next"
+                                     + button % "Prev" + "quit")
+        pages = lambda run: [(e["id"], e["index"], e["count"]) for e in run.of_type("gallery")]
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            token = sign_in(backend.url)
+            run = self.viewer(script, backend.url, media_prefs(scene, token))
+        self.assert_status(run)
+        self.assertEqual(pages(run), [(141, i, 3) for i in (0, 1, 2, 0, 2)])
+        # A cached picture that no longer reads is left out offline; the other two page on.
+        with open(self.media_file("SavedImages", "galeri-awan.png"), "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\nnot a picture")
+        run = self.viewer(script, "", dict(media_prefs(scene, token), CurrentSignInMode="offline"))
+        self.assert_status(run)
+        self.assertEqual(pages(run), [(141, i, 2) for i in (0, 1, 0, 1, 0)])
+        self.assertTrue(any("galeri-awan.png" in e["text"] for e in run.of_type("log")), run.events)
+
     def test_broken_cache_check_downloads_everything_again(self):
         scene = "Gunung Berapi"
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:

@@ -152,10 +152,11 @@ TEST_F(InteractionPlacementTest, EachKindGetsItsComponentSettingsAndRegistration
     // Portal and image gallery.
     EXPECT_EQ(On<PortalInteraction>(41)->SceneUid(), "scn-2");
     EXPECT_EQ(PortalFacade::Instance()->Portals().size(), 1u);
-    ASSERT_EQ(On<CustomImageInteraction>(51)->Images().size(), 1u);
-    EXPECT_TRUE(On<CustomImageInteraction>(51)->IsDisplayInitialized());
+    ASSERT_EQ(On<CustomImageInteraction>(51)->customImageData.size(), 1u);
+    EXPECT_EQ(On<CustomImageInteraction>(51)->imageCount, 0) << "its file is not on disk";
+    EXPECT_FALSE(copies[51]->GetTransform().Find("Container/UI")->GetGameObject().ActiveSelf());
     EXPECT_EQ(
-        world.Find("Custom Image Facade")->GetComponent<CustomImageFacade>()->Galleries().size(),
+        world.Find("Custom Image Facade")->GetComponent<CustomImageFacade>()->interactions.size(),
         1u);
 
     // The container holds every placed interaction in order; the counters see their meshes.

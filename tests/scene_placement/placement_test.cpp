@@ -138,8 +138,8 @@ TEST_F(PlacementTest, OnlyFramesWithoutBytesCountAsStalled) {
     EXPECT_EQ(PlacedObjects(world).size(), 1u);
 }
 
-// The loader's meter feeds the display found by name: its text follows the average speed while
-// an archive downloads, and the timed-out download leaves it at 0.
+// The loader's meter feeds the screen's display, found by name: its text follows the average
+// speed while an archive downloads, and the timed-out download leaves it at 0.
 TEST_F(PlacementTest, TheSpeedDisplayFollowsAnArchiveDownload) {
     ReplyWith("models/planets/earth", [](const std::string& bytes) {
         return engine::FakeReply::Ok(bytes).ChunkBytes(64).StallAfterBytes(bytes.size() / 2);
@@ -148,9 +148,11 @@ TEST_F(PlacementTest, TheSpeedDisplayFollowsAnArchiveDownload) {
     LoadTestEnvironment::ChooseScene("Lesson", "teacher", false);
     world.LoadScene("SceneLoader");
     world.StepFrames(1);
-    auto* ui = world.CreateGameObject(std::string(NetworkConnectionInfoUI::kObjectName))
-                   ->AddComponent<NetworkConnectionInfoUI>();
-    ui->downloadSpeedText = world.CreateGameObject("Speed")->AddComponent<engine::Text>();
+    engine::GameObject* display = world.Find(NetworkConnectionInfoUI::kObjectName);
+    ASSERT_NE(display, nullptr);
+    auto* ui = display->GetComponent<NetworkConnectionInfoUI>();
+    ASSERT_TRUE(ui && ui->downloadSpeedText && ui->warningSpeedText);
+    EXPECT_FALSE(ui->warningSpeedText->Enabled()) << "no warning before a speed is measured";
     std::set<std::string> texts;
     ASSERT_TRUE(world.StepUntil(
         [&] {

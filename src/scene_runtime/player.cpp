@@ -1,0 +1,297 @@
+#include "src/scene_runtime/player.h"
+
+#include <typeinfo>
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/services/vr_device.h"
+#include "engine/ui/ui.h"
+#include "src/scene_loading/scene_load_driver.h"
+#include "src/scene_runtime/hud.h"
+#include "src/scene_runtime/interaction_report.h"
+#include "src/scene_runtime/orvana_object.h"
+#include "src/scene_runtime/popup_interactions.h"
+#include "src/scene_runtime/raycast_based_selector.h"
+#include "src/scene_runtime/state_collaborators.h"
+
+namespace orvana {
+namespace {
+
+// The size of the dwell circle at one unit from the player.
+constexpr float kCircleSizePerUnit = 30;
+
+engine::Canvas* QuizCanvasOf(PopupQuizInteraction& popup) {
+    engine::Transform* canvas = popup.GetTransform().Find(Player::kQuizCanvas);
+    return canvas ? canvas->GetGameObject().GetComponent<engine::Canvas>() : nullptr;
+}
+
+// Pickup and explode interactions are used through the object menu, never by dwell.
+bool IsObjectMenuInteraction(const InteractionObject& interaction) {
+    return typeid(interaction) == typeid(PickupInteraction) ||
+           typeid(interaction) == typeid(ExplodeAnimationInteraction);
+}
+
+}  // namespace
+
+engine::Transform* MainCameraTransform(engine::World& world) {
+    engine::GameObject* camera = world.FindWithTag("MainCamera");
+    if (!camera)
+        camera = world.FindWithTag(Player::kTag);
+    return camera ? &camera->GetTransform() : nullptr;
+}
+
+engine::Event<engine::GameObject&, float>& Player::AnyDwellFilled() {
+    static engine::Event<engine::GameObject&, float> event;
+    return event;
+}
+
+void Player::Awake() {
+    _rayProvider = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
+    _selector = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
+    _selectionResponse = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
+    _isInVR = engine::VrDevice::Enabled();
+}
+
+ISelector* Player::Selector() const {
+    return dynamic_cast<ISelector*>(_selector.Get());
+}
+
+ISelectionResponse* Player::SelectionResponse() const {
+    return dynamic_cast<ISelectionResponse*>(_selectionResponse.Get());
+}
+
+engine::Transform* Player::CurrentSelection() const {
+    engine::GameObject* selection = _currentSelection.Get();
+    return selection ? &selection->GetTransform() : nullptr;
+}
+
+PopupQuizInteraction* Player::CurrentQuizInteraction() const {
+    return _currentQuizInteraction.Get();
+}
+
+engine::Transform& Player::Camera() {
+    if (!camera_) {
+        engine::Transform* camera = MainCameraTransform(GetWorld());
+        camera_ = camera ? &camera->GetGameObject() : &GetGameObject();
+    }
+    return camera_->GetTransform();
+}
+
+void Player::Update() {
+    TapStep();
+    GazeStep();
+    PlaceLoadingCircle();
+    if (GetWorld().GetInput().GetKeyDown("p"))
+        TestGoToQuiz();
+}
+
+void Player::SetFill(float fill) {
+    if (engine::Image* circle = LoadingCircle.Get())
+        circle->fillAmount = fill;
+}
+
+void Player::SelectInCentre() {
+    ISelector* selector = Selector();
+    auto* provider = dynamic_cast<IRayProvider*>(_rayProvider.Get());
+    if (!selector || !provider)
+        return;
+    ISelectionResponse* response = SelectionResponse();
+    if (engine::Transform* previous = CurrentSelection(); previous && response)
+        response->OnDeselect(previous);
+    selector->Check(provider->CreateRay());
+    engine::Transform* selection = selector->GetSelection();
+    _currentSelection = selection ? &selection->GetGameObject() : nullptr;
+    if (selection && response)
+        response->OnSelect(selection);
+}
+
+void Player::TapStep() {
+    const engine::Input& input = GetWorld().GetInput();
+    if (_isInVR) {
+        if (input.GetPrimaryDown())
+            SelectInCentre();
+        return;
+    }
+    const auto& touches = input.Touches();
+    if (input.GetPrimaryDown() && !_isHoldingDown) {
+        if (_isNonGyro && !touches.empty()) {
+            initialTouchX = touches[0].position.x;
+            initialTouchY = touches[0].position.y;
+        }
+        _isHoldingDown = true;
+    } else if (input.GetPrimaryUp() && _isHoldingDown) {
+        SelectInCentre();
+        initialTouchX = 0;
+        initialTouchY = 0;
+        _isHoldingDown = false;
+    }
+    if (!_isNonGyro || touches.empty())
+        return;
+    for (const engine::Touch& touch : touches) {
+        if (touch.phase != engine::Touch::Phase::Moved)
+            continue;
+        const float dx = touches[0].position.x - initialTouchX;
+        const float dy = touches[0].position.y - initialTouchY;
+        if (dx * dx + dy * dy >= _desiredSwipeRadius * _desiredSwipeRadius)
+            _isHoldingDown = false;
+        break;
+    }
+}
+
+void Player::GazeStep() {
+    if (!gazeBeforeSceneLoad && !LoadAssetsFromPersistenceFile::IsFinishLoading())
+        return;
+    ISelector* selector = Selector();
+    auto* provider = dynamic_cast<IRayProvider*>(_rayProvider.Get());
+    if (!selector || !provider)
+        return;
+    selector->Check(provider->CreateRay());
+    engine::Transform* selection = selector->GetMostPrioritizedSelection();
+    _currentSelection = selection ? &selection->GetGameObject() : nullptr;
+    if (!selection) {
+        _currentGazedObject = nullptr;
+        _stillGazingSameObject = false;
+        SetFill(0);
+        _timeSinceFirstGaze = 0;
+        return;
+    }
+    SetFill(0);
+    engine::GameObject& gazed = selection->GetGameObject();
+    if (_currentGazedObject.Get() != &gazed) {
+        _timeSinceFirstGaze = 0;
+        _currentGazedObject = &gazed;
+        _stillGazingSameObject = false;
+    }
+    const bool interactive = IsInteractive(*selection);
+    InteractionObject* interaction = interactive ? FindInteraction(*selection) : nullptr;
+    if (interaction && IsObjectMenuInteraction(*interaction)) {
+        SetFill(0);
+        _timeSinceFirstGaze = 0;
+        return;
+    }
+    PlaceLoadingCircle();
+    if (_stillGazingSameObject || !interactive) {
+        _timeSinceFirstGaze = 0;
+        SetFill(0);
+        return;
+    }
+    _timeSinceFirstGaze += static_cast<float>(GetWorld().GetClock().DeltaTime());
+    const float fill = _timeSinceFirstGaze / _timeToSelect;
+    SetFill(fill);
+    AnyDwellFilled().Invoke(gazed, fill);
+    if (_timeSinceFirstGaze < _timeToSelect)
+        return;
+    _timeSinceFirstGaze = 0;
+    SetFill(0);
+    _stillGazingSameObject = true;
+    if (interaction) {
+        engine::Handle<InteractionObject> fired(interaction);
+        ReportInteractionAction(interaction->GetGameObject(), "activated");
+        if (InteractionObject* still = fired.Get())
+            still->OnGazed(this);
+    }
+}
+
+void Player::PlaceLoadingCircle() {
+    engine::Image* circle = LoadingCircle.Get();
+    if (!circle)
+        return;
+    const engine::Transform& camera = Camera();
+    engine::Transform& transform = circle->GetTransform();
+    transform.LookAt(camera.Position());
+    const engine::Vector3 angles = transform.EulerAngles();
+    transform.SetEulerAngles({angles.x, angles.y, 0});
+    transform.SetPosition(camera.Position() + camera.Forward() * _desiredDistanceToLoadingCircle);
+    if (auto* rect = circle->GetComponent<engine::RectTransform>()) {
+        const float distance = glm::distance(transform.Position(), GetTransform().Position());
+        rect->sizeDelta = engine::Vector2(kCircleSizePerUnit, kCircleSizePerUnit) * distance;
+    }
+}
+
+IQuizTimer* Player::QuizTimer() {
+    if (!_quizTimerController) {
+        if (engine::GameObject* controller = GetWorld().Find(kTimerController))
+            _quizTimerController =
+                dynamic_cast<engine::Component*>(controller->GetComponent<IQuizTimer>());
+    }
+    return dynamic_cast<IQuizTimer*>(_quizTimerController.Get());
+}
+
+void Player::MoveToQuiz(PopupQuizInteraction* popup) {
+    // One task moves the player: a new walk replaces the one under way.
+    if (walk_ && IsTaskRunning(walk_))
+        StopTask(walk_);
+    _currentQuizInteraction = popup;
+    if (popup)
+        walk_ = StartTask(playerMoveToQuizProcess(popup));
+}
+
+void Player::TestGoToQuiz() {
+    if (PopupQuizInteraction* popup = _testQuiz.Get())
+        MoveToQuiz(popup);
+}
+
+namespace {
+
+// Ends a walk however it ends (arrival, replacement, the player going away): the quiz timer
+// resumes if the walk paused it, and the player is no longer walking.
+struct WalkEnd {
+    engine::Handle<Player> player;
+    engine::Handle<engine::Component> pausedTimer;
+    ~WalkEnd() {
+        if (auto* timer = dynamic_cast<IQuizTimer*>(pausedTimer.Get()))
+            timer->Unpause();
+        if (Player* walker = player.Get())
+            walker->IsWalking = false;
+    }
+};
+
+}  // namespace
+
+engine::Task Player::playerMoveToQuizProcess(engine::Handle<PopupQuizInteraction> popup) {
+    WalkEnd end{this, nullptr};
+    PopupQuizInteraction* target = popup.Get();
+    if (!target)
+        co_return;
+    engine::Handle<engine::Canvas> canvas = QuizCanvasOf(*target);
+    engine::Transform& own = GetTransform();
+    if (_quizMovement == QuizMovementBehavior::INSTANT) {
+        own.SetPosition(target->GetTransform().Position());
+        OnQuizLocationReached(target);
+        co_return;
+    }
+    if (IQuizTimer* timer = QuizTimer()) {
+        timer->Pause();
+        end.pausedTimer = _quizTimerController;
+    }
+    while ((target = popup.Get()) != nullptr) {
+        const engine::Vector3 goal = target->GetTransform().Position();
+        const engine::Vector3 position = own.Position();
+        const float distance = glm::distance(position, goal);
+        if (distance <= _distanceThresholdToQuiz)
+            break;
+        if (engine::Canvas* quizCanvas = canvas.Get())
+            quizCanvas->SetEnabled(false);
+        const float step = distance < _moveSpeedToQuiz ? distance : _moveSpeedToQuiz;
+        own.SetPosition(position + (goal - position) / distance * step);
+        IsWalking = true;
+        co_await engine::NextFrame{};
+    }
+    if (target)
+        OnQuizLocationReached(target);
+}
+
+void Player::OnQuizLocationReached(PopupQuizInteraction* popup) {
+    if (!popup)
+        return;
+    engine::Canvas* canvas = QuizCanvasOf(*popup);
+    if (!canvas)
+        return;
+    canvas->SetEnabled(true);
+    PlaceInFrontOfView(canvas->GetTransform(), GetTransform(), Camera(),
+                       _desiredDistanceToQuizCanvas);
+}
+
+}  // namespace orvana

@@ -1,0 +1,108 @@
+// The pointer: every frame a tap step (select the object in the centre of view for the object
+// menu), a gaze step (dwell on an interaction until it activates) and the dwell circle's
+// placement, in this order. It also walks the student to a quiz popup when the quiz asks.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/handle.h"
+#include "engine/core/task_scheduler.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class Transform;
+class World;
+}  // namespace engine
+
+namespace orvana {
+
+class IQuizTimer;
+class IRayProvider;
+class ISelectionResponse;
+class ISelector;
+class InteractionObject;
+class PopupQuizInteraction;
+
+enum class QuizMovementBehavior { GRADUAL = 0, INSTANT = 1 };
+
+class Player : public engine::Component {
+public:
+    static constexpr std::string_view kTag = "Player";
+    static constexpr std::string_view kQuizCanvas = "Popup Quiz Canvas";
+    static constexpr std::string_view kTimerController = "Timer Controller";
+
+    // --- settings of the composed screen
+    float _timeToSelect = 2;
+    engine::Handle<engine::Image> LoadingCircle;
+    float _desiredDistanceToLoadingCircle = 2;
+    bool _isNonGyro = false;
+    float _desiredSwipeRadius = 40;
+    QuizMovementBehavior _quizMovement = QuizMovementBehavior::GRADUAL;
+    float _moveSpeedToQuiz = 0.05f;  // units per frame
+    float _distanceThresholdToQuiz = 1;
+    float _desiredDistanceToQuizCanvas = 2;
+    // A component implementing IQuizTimer; looked up on "Timer Controller" when not set.
+    engine::Handle<engine::Component> _quizTimerController;
+    engine::Handle<PopupQuizInteraction> _testQuiz;
+    // The gaze waits for the scene load's end unless this is set (scenes built by hand).
+    bool gazeBeforeSceneLoad = false;
+
+    // True while the student is being moved to a quiz popup.
+    bool IsWalking = false;
+
+    // Finds the ray provider, selector and selection response on its own object and takes the
+    // headset mode from the engine's stereo switch.
+    void Awake() override;
+    void Update() override;
+
+    // Walks to the popup (gradual or instant); a walk already under way is replaced.
+    void MoveToQuiz(PopupQuizInteraction* popup);
+    void OnQuizLocationReached(PopupQuizInteraction* popup);
+    void TestGoToQuiz();
+
+    bool IsInVR() const { return _isInVR; }
+    void SetInVR(bool inVR) { _isInVR = inVR; }
+    float TimeSinceFirstGaze() const { return _timeSinceFirstGaze; }
+    engine::GameObject* CurrentGazedObject() const { return _currentGazedObject.Get(); }
+    engine::Transform* CurrentSelection() const;
+    bool StillGazingSameObject() const { return _stillGazingSameObject; }
+    ISelector* Selector() const;
+    ISelectionResponse* SelectionResponse() const;
+    PopupQuizInteraction* CurrentQuizInteraction() const;
+
+    // Raised for every player each frame its dwell fills, with the object and the fill.
+    static engine::Event<engine::GameObject&, float>& AnyDwellFilled();
+
+private:
+    void TapStep();
+    void GazeStep();
+    void PlaceLoadingCircle();
+    void SelectInCentre();
+    void SetFill(float fill);
+    IQuizTimer* QuizTimer();
+    engine::Transform& Camera();
+    engine::Task playerMoveToQuizProcess(engine::Handle<PopupQuizInteraction> popup);
+
+    engine::Handle<engine::Component> _rayProvider;
+    engine::Handle<engine::Component> _selector;
+    engine::Handle<engine::Component> _selectionResponse;
+    engine::Handle<engine::GameObject> camera_;  // found once
+    engine::Handle<engine::GameObject> _currentGazedObject;
+    engine::Handle<engine::GameObject> _currentSelection;
+    engine::Handle<PopupQuizInteraction> _currentQuizInteraction;
+    float _timeSinceFirstGaze = 0;
+    bool _stillGazingSameObject = false;
+    bool _isInVR = false;
+    bool _isHoldingDown = false;
+    float initialTouchX = 0;
+    float initialTouchY = 0;
+    engine::TaskId walk_ = 0;
+};
+
+// The camera the pointer and the HUDs follow: the object tagged "MainCamera", else the player.
+engine::Transform* MainCameraTransform(engine::World& world);
+
+}  // namespace orvana

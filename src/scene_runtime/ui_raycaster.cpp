@@ -1,0 +1,32 @@
+#include "src/scene_runtime/ui_raycaster.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "src/browsing/slide_movement.h"
+#include "src/scene_runtime/player.h"
+
+namespace orvana {
+
+void UIRaycaster::Update() {
+    if (!eyePosition) {
+        engine::Transform* camera = MainCameraTransform(GetWorld());
+        eyePosition = camera ? &camera->GetGameObject() : &GetGameObject();
+    }
+    const engine::Transform& from = eyePosition->GetTransform();
+    engine::RaycastHit hit;
+    if (GetWorld().Physics().Raycast({from.Position(), from.Forward()}, hit, kRayLength, UILayer)) {
+        if (CustomButton* previous = current_.Get())
+            previous->NormalState();
+        engine::GameObject* object = hit.GetGameObject();
+        current_ = object ? object->GetComponent<CustomButton>() : nullptr;
+        if (CustomButton* button = current_.Get())
+            button->HighlightState();
+        return;
+    }
+    if (CustomButton* previous = current_.Get())
+        previous->NormalState();
+    current_ = nullptr;
+}
+
+}  // namespace orvana

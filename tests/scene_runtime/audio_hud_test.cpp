@@ -1,0 +1,166 @@
+// Scene audio and HUD: the music's ducking counted per user and its 50-step fade, the countdown
+// text, and the displays that face the student.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+#include "src/scene_runtime/audio_manager.h"
+#include "src/scene_runtime/hud.h"
+#include "src/scene_runtime/scene_behaviours.h"
+#include "src/scene_runtime/sop_timer.h"
+
+namespace orvana {
+namespace {
+
+class AudioManagerTest : public ::testing::Test {
+protected:
+    AudioManagerTest() {
+        engine::World::BuildScope build(world);
+        music = world.CreateGameObject("BGM Music")->AddComponent<engine::AudioSource>();
+        manager = world.CreateGameObject("Audio Manager")->AddComponent<AudioManager>();
+        manager->bgmSource = music;
+        narration = world.CreateGameObject("Popup");
+        video = world.CreateGameObject("Video");
+    }
+    // Long enough for every queued fade of one second to end.
+    void Settle() {
+        for (int frame = 0; frame < 240; ++frame)
+            world.Step();
+    }
+
+    engine::World world;
+    engine::AudioSource* music = nullptr;
+    AudioManager* manager = nullptr;
+    engine::GameObject* narration = nullptr;
+    engine::GameObject* video = nullptr;
+};
+
+TEST_F(AudioManagerTest, AFadeFromFullToSilenceTakesFiftyStepsOfTheWait) {
+    int steps = 0;
+    float last = music->volume;
+    manager->FadeToBGM(0, narration, 1);
+    for (int frame = 0; frame < 120; ++frame) {
+        world.Step();
+        if (music->volume < last)
+            ++steps;
+        last = music->volume;
+    }
+    EXPECT_EQ(steps, 50) << "each step waits 0.016 s, one frame at 60 frames a second";
+    EXPECT_EQ(music->volume, 0);
+    EXPECT_FALSE(manager->IsAdjusting());
+}
+
+TEST_F(AudioManagerTest, MusicReturnsOnlyWhenTheLastUserHasRestored) {
+    manager->FadeToBGM(0, narration, 1);
+    manager->FadeToBGM(0, video, 1);
+    Settle();
+    EXPECT_EQ(music->volume, 0);
+    EXPECT_EQ(manager->AudioUserCount(), 2u);
+
+    manager->FadeToBGM(1, narration, 1);
+    Settle();
+    EXPECT_EQ(music->volume, 0) << "the video still needs silence";
+    manager->FadeToBGM(1, video, 1);
+    Settle();
+    EXPECT_EQ(music->volume, 1);
+    EXPECT_EQ(manager->AudioUserCount(), 0u);
+}
+
+TEST_F(AudioManagerTest, DuckingTwiceNeedsTwoRestoresAndAStrangersRestoreOnlyFadesWhenAlone) {
+    manager->FadeToBGM(0, narration, 1);
+    manager->FadeToBGM(0, narration, 1);
+    Settle();
+    manager->FadeToBGM(1, narration, 1);
+    Settle();
+    EXPECT_EQ(music->volume, 0);
+    manager->FadeToBGM(1, video, 1) /* never ducked */;
+    Settle();
+    EXPECT_EQ(music->volume, 0) << "one duck of the popup remains";
+    manager->FadeToBGM(1, narration, 1);
+    Settle();
+    EXPECT_EQ(music->volume, 1);
+}
+
+TEST_F(AudioManagerTest, ASecondManagerDestroysItself) {
+    AudioManager* second = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        second = world.CreateGameObject("Another")->AddComponent<AudioManager>();
+    }
+    world.Step();
+    EXPECT_EQ(AudioManager::instance(), manager);
+    EXPECT_EQ(world.FindObjectsOfType<AudioManager>().size(), 1u);
+    (void)second;
+}
+
+TEST(SOPTimerTest, CountsDownWholeSecondsInItsTwoTextForms) {
+    struct Case {
+        std::int32_t seconds;
+        const char* text;
+    };
+    const Case cases[] = {{900, "Time: 15:0"},
+                          {600, "Time: 10:0"},
+                          {599, "Time: 09:59"},
+                          {61, "Time: 01:1"},
+                          {0, "Time: 00:0"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SOPTimer::TimeText(c.seconds), c.text);
+
+    engine::World world(0.25);  // four frames a second, exactly
+    engine::Text* text = nullptr;
+    SOPTimer* timer = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        engine::GameObject* object = world.CreateGameObject("Timer");
+        text = object->AddComponent<engine::Text>();
+        timer = object->AddComponent<SOPTimer>();
+        timer->question_time_limit_minutes = 15;
+        timer->timerText = text;
+    }
+    world.Step();
+    EXPECT_EQ(text->GetText(), "Time: 15:0");
+    for (int frame = 0; frame < 301 * 4; ++frame)
+        world.Step();
+    // A second passes at the first frame that reaches it; the remainder is dropped.
+    EXPECT_EQ(text->GetText(), "Time: 09:59");
+    EXPECT_TRUE(timer->QuizInProgress());
+}
+
+TEST(FaceTest, PanelsFacingTheStudentStayUpright) {
+    engine::World world;
+    engine::GameObject* panel = nullptr;
+    HUD* hud = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        engine::GameObject* player = world.CreateGameObject("Player");
+        player->SetTag("Player");
+        player->GetTransform().SetPosition({0, 1.6f, 0});
+        player->GetTransform().SetEulerAngles({0, 90, 0});
+        panel = world.CreateGameObject("Panel");
+        panel->GetTransform().SetPosition({0, 3, 4});
+        panel->GetTransform().SetEulerAngles({30, 10, 20});
+        panel->AddComponent<FaceToCameraComponent>();
+        hud = world.CreateGameObject("Score HUD")->AddComponent<HUD>();
+        hud->distance = 3;
+    }
+    world.Step();
+    // Angles in (-180, 180].
+    auto wrapped = [](float degrees) { return degrees > 180 ? degrees - 360 : degrees; };
+    const engine::Vector3 angles = panel->GetTransform().EulerAngles();
+    EXPECT_NEAR(wrapped(angles.x), 0, 1e-3f);
+    EXPECT_NEAR(wrapped(angles.z), 0, 1e-3f);
+    EXPECT_NEAR(wrapped(angles.y), 0, 1e-3f)
+        << "it turns its back to the camera, face to the student";
+
+    int raised = 0;
+    hud->onPositionUpdated.AddListener([&] { ++raised; });
+    hud->UpdatePosition();
+    EXPECT_EQ(raised, 1);
+    const engine::Vector3 placed = hud->GetTransform().Position();
+    EXPECT_NEAR(glm::distance(placed, engine::Vector3(3, 1.6f, 0)), 0, 1e-4f)
+        << "3 units ahead along the player's heading";
+}
+
+}  // namespace
+}  // namespace orvana
