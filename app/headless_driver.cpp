@@ -109,7 +109,10 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
     InstallObservers();
     browsing_ = std::make_unique<BrowsingDriver>(world_, events_);
+    interaction_ = std::make_unique<InteractionDriver>(world_, events_);
+    objects_ = std::make_unique<ObjectDriver>(world_, events_);
     pointer_ = std::make_unique<PointerDriver>(world_, events_);
+    quiz_ = std::make_unique<QuizDriver>(world_, events_);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -253,6 +256,7 @@ bool HeadlessDriver::Frame() {
 
 void HeadlessDriver::Observe() {
     browsing_->Observe();
+    objects_->Observe();
     if (RadialProgressBar* bar = RadialProgressBar::Find(world_)) {
         nlohmann::ordered_json progress{{"type", "progress"},
                                         {"inner", TextOf(bar->TextIndicator)},
@@ -339,7 +343,12 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             auto* dialogs =
                 dynamic_cast<engine::HeadlessDialogService*>(&engine::Services::Dialog());
             if (!dialogs || !dialogs->Press(command.name)) {
-                return Fail(command, "no open dialog has a button '" + command.name + "'");
+                // Not a dialog's: the object menus' controls and the ground menu's items, or a
+                // shown panel's button (the portal confirmation).
+                if (objects_->Press(command.name) || interaction_->PressPanelButton(command.name))
+                    return RunFrames(1);
+                return Fail(command,
+                            "no open dialog or shown control has a button '" + command.name + "'");
             }
             events_.Emit({{"type", "dialog-press"}, {"label", command.name}});
             return RunFrames(1);
@@ -393,6 +402,10 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Confirm:
         case Kind::Tilt:
             return Browse(command);
+        case Kind::Quiz:
+            if (std::string failure = quiz_->Act(command.name, command.value); !failure.empty())
+                return Fail(command, failure);
+            return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
             quit_ = true;

@@ -13,7 +13,10 @@
 
 #include "app/browsing_driver.h"
 #include "app/event_stream.h"
+#include "app/interaction_driver.h"
+#include "app/object_driver.h"
 #include "app/pointer_driver.h"
+#include "app/quiz_driver.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
 #include "engine/core/world.h"
@@ -99,6 +102,9 @@ private:
     engine::ListenerId media_dropped_ = 0;
     engine::ListenerId gallery_ = 0;
     std::unique_ptr<BrowsingDriver> browsing_;
+    std::unique_ptr<InteractionDriver> interaction_;
+    std::unique_ptr<QuizDriver> quiz_;
+    std::unique_ptr<ObjectDriver> objects_;
     std::unique_ptr<PointerDriver> pointer_;
 };
 

@@ -175,6 +175,19 @@ ParsedScript ParseScript(std::string_view source) {
                 return parsed;
             command.kind = verb == "tap-tile" ? Kind::TapTile : Kind::Keypad;
             command.name = Rest(words, 1);
+        } else if (verb == "quiz") {
+            if (!need(2))
+                return parsed;
+            const std::string& action = words[1];
+            if (action != "answer" && action != "next" && action != "prev" && action != "finish") {
+                fail("quiz answer, next, prev or finish");
+                return parsed;
+            }
+            if (action == "answer" && !need(3))
+                return parsed;
+            command.kind = Kind::Quiz;
+            command.name = action;
+            command.value = Rest(words, 2);
         } else if (verb == "swipe") {
             if (!need(2))
                 return parsed;

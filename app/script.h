@@ -39,6 +39,7 @@ struct Command {
         Keypad,   // keypad DIGITS
         Confirm,
         Tilt,  // tilt landscape|portrait|X Y Z: the phone's acceleration from now on
+        Quiz,  // quiz answer N [N...] | quiz next | quiz prev | quiz finish
     };
     Kind kind = Kind::Frames;
     int line = 0;

@@ -31,6 +31,7 @@ constexpr std::string_view kFunctionsPrefix = "/functions/";
 constexpr std::string_view kAuthPrefix = "/auth/v1/";
 constexpr std::string_view kOAuthPrefix = "/oauth/v2/";
 constexpr std::string_view kPushPrefix = "/push/v1/";
+constexpr std::string_view kStatePath = "/state/v1/records";
 constexpr std::string_view kProbePath = "/generate_204";
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
@@ -338,6 +339,8 @@ void BackendServer::Handle(const httplib::Request& request, httplib::Response& r
             ServeOAuth(request, response, raw_path.substr(kOAuthPrefix.size()), entry.query);
         } else if (StartsWith(raw_path, kPushPrefix)) {
             ServePush(request, response, raw_path.substr(kPushPrefix.size()), entry.query);
+        } else if (raw_path == kStatePath) {
+            ServeRecords(request, response, entry.query);
         } else if (raw_path == kProbePath || raw_path == std::string(kProbePath) + "/") {
             response.status = 204;
         } else {
@@ -534,6 +537,47 @@ void BackendServer::ServePush(const httplib::Request& request, httplib::Response
         return;
     }
     SetText(response, 404, "Not Found");
+}
+
+void BackendServer::ServeRecords(const httplib::Request& request, httplib::Response& response,
+                                 std::string_view query) {
+    // What the viewer left here, for tests on this machine only.
+    if (request.method != "GET") {
+        SetText(response, 405, "Method Not Allowed");
+        return;
+    }
+    if (!IsLoopbackHost(request.remote_addr)) {
+        SetText(response, 403, "Forbidden");
+        return;
+    }
+    std::string user;
+    for (const auto& [name, text] : ParseForm(query)) {
+        if (name == "user")
+            user = text;
+    }
+    auto stored = [](const std::string& text) {
+        auto tree = nlohmann::ordered_json::parse(text, nullptr, false);
+        return tree.is_discarded() ? nlohmann::ordered_json(text) : tree;
+    };
+    nlohmann::ordered_json attempts = nlohmann::ordered_json::array();
+    for (const QuizAttempt& attempt : state_->Attempts(user)) {
+        attempts.push_back({{"scene_uid", attempt.scene_uid},
+                            {"classroom_uid", attempt.classroom_uid},
+                            {"answers", stored(attempt.answers)},
+                            {"score", attempt.score}});
+    }
+    nlohmann::ordered_json stats = nlohmann::ordered_json::array();
+    for (const ViewingStatsRow& row : state_->ViewingStats(user)) {
+        stats.push_back({{"email", row.email},
+                         {"login_time", row.login_time},
+                         {"scene_name", row.scene_name},
+                         {"classroom_uid", row.classroom_uid},
+                         {"scene_data", stored(row.scene_data)}});
+    }
+    response.status = 200;
+    response.set_content(
+        nlohmann::ordered_json{{"quiz_attempts", attempts}, {"viewing_stats", stats}}.dump(),
+        kJsonType);
 }
 
 void BackendServer::ServeJson(FaultTarget target, std::string_view name,

@@ -84,6 +84,8 @@ private:
     // The stand-in Google sign-in pages, the internet probe page and the push channel.
     void ServeOAuth(const httplib::Request& request, httplib::Response& response,
                     std::string_view endpoint, std::string_view query);
+    void ServeRecords(const httplib::Request& request, httplib::Response& response,
+                      std::string_view query);
     void ServePush(const httplib::Request& request, httplib::Response& response,
                    std::string_view endpoint, std::string_view query);
     // Applies a fault rule for name, or sends the JSON answer (status, body) that answer makes.

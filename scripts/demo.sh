@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The main job: start orvana-backend with the sample lessons on a free port, run the viewer
-# headless on one fresh data folder (a first start that signs in, a second one that finds the
-# session and loads a lesson, two visits of a lesson with media, which the first downloads and the
-# second verifies, and a start that joins a classroom by its code and opens its first scene from
-# the gallery; then the window under a private X server when there is one), stop the back end and
-# print a short summary.
+# headless several times on one fresh data folder (a first start that signs in, a second one
+# that finds the session and loads a lesson, then a classroom joined by its code, a lesson walked,
+# its quiz taken, objects handled, and two visits of a lesson with media, which the first downloads
+# and the second verifies; then the window under a private X server when there is one), stop the
+# back end and print a short summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/dev}
@@ -43,6 +43,32 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo.script" --events "$WORK/events.jsonl"
   STATUS=$?
 fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: third start (join classroom 004711, open its first scene, back to the gallery)"
+  # An earlier start ended offline; this one starts online.
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --pref CurrentSignInMode=online \
+    --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: a walk, a popup and a portal in a lesson"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-scene.script" --events "$WORK/scene.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: the lesson's quiz, then quit with the statistics posted"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-quiz.script" --events "$WORK/quiz.jsonl"
+  STATUS=$?
+fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: object handling (a planet picked up and put back, the microscope exploded)"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-objects.script" --events "$WORK/objects.jsonl"
+  STATUS=$?
+fi
 # A scene's media: the first visit downloads them, the second verifies them ("File same").
 for visit in 1 2; do
   [ "$STATUS" -eq 0 ] || break
@@ -51,14 +77,6 @@ for visit in 1 2; do
     --script "$ROOT/data/sample/demo-media.script" --events "$WORK/media-$visit.jsonl"
   STATUS=$?
 done
-if [ "$STATUS" -eq 0 ]; then
-  echo "demo: browsing start (join classroom 004711, open its first scene, back to the gallery)"
-  # An earlier start ended offline; this one starts online.
-  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
-    --pref CurrentSignInMode=online \
-    --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
-  STATUS=$?
-fi
 # The window under a private X server, when there is one: its last frame is kept.
 WINDOW_SHOT="$BUILD/demo-window.png"
 WINDOW="skipped (no xvfb-run)"
@@ -74,9 +92,11 @@ if [ "$STATUS" -eq 0 ] && command -v xvfb-run >/dev/null; then
   fi
 fi
 set -e
-cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/scene.jsonl" \
+  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
-python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WINDOW" "$WORK/media-1.jsonl" "$WORK/media-2.jsonl" <<'PY'
+python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WINDOW" "$WORK/media-1.jsonl" \
+  "$WORK/media-2.jsonl" <<'PY'
 import json, sys
 from urllib.parse import unquote
 events = [json.loads(l) for l in open(sys.argv[1]) if l.strip()] if sys.argv[1] else []
@@ -102,6 +122,24 @@ music = ["%s (%s)" % (e["clip"] or "(none)", "playing" if e["playing"] else "sil
          for e in events if e.get("type") == "music"]
 print("  skies            : " + (", ".join(skies) or "none"))
 print("  music            : " + (", ".join(music) or "none"))
+joined = [e["text"] for e in events if e.get("type") == "panel" and e.get("name") == "confirmation"
+          and e.get("shown")]
+print("  classroom join   : " + (joined[0] if joined else "none"))
+browsed = {e["key"]: e["value"] for e in events if e.get("type") == "pref"}
+print("  scene from list  : %s in %s" % (browsed.get("CurrentSceneName", "none"),
+                                       browsed.get("CurrentSceneLoader", "none")))
+print("  objects handled  : " + (", ".join("%s %s" % (e["name"], e["action"]) for e in events if e.get("type") == "object") or "none"))
+walks = ["%s (%.1f s)" % (e["to"], e["seconds"]) for e in events if e.get("type") == "walk"]
+print("  walks            : " + (", ".join(walks) or "none"))
+actions = ["%s %s" % (e["id"], e["action"]) for e in events
+           if e.get("type") == "interaction" and e.get("action") != "activated"]
+print("  interactions used: " + (", ".join(actions) or "none"))
+shown = [e["name"] for e in events if e.get("type") == "panel" and e.get("shown")]
+print("  panels shown     : " + (", ".join(shown) or "none"))
+scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("action") == "score"]
+print("  quiz             : %d answers, score %s; statistics of %d visits posted"
+      % (sum(1 for e in events if e.get("type") == "quiz" and e.get("action") == "answer"),
+         ", ".join(scores) or "none", count("stats-posted")))
 for visit, path in (("first", sys.argv[5]), ("second", sys.argv[6])):
     try:
         run = [json.loads(l) for l in open(path) if l.strip()]
@@ -117,12 +155,6 @@ for visit, path in (("first", sys.argv[5]), ("second", sys.argv[6])):
     pages = ["%d/%d" % (e["index"] + 1, e["count"]) for e in run if e.get("type") == "gallery"]
     if visit == "second":
         print("  gallery pages    : " + (", ".join(pages) or "none"))
-joined = [e["text"] for e in events if e.get("type") == "panel" and e.get("name") == "confirmation"
-          and e.get("shown")]
-print("  classroom join   : " + (joined[0] if joined else "none"))
-browsed = {e["key"]: e["value"] for e in events if e.get("type") == "pref"}
-print("  scene from list  : %s in %s" % (browsed.get("CurrentSceneName", "none"),
-                                       browsed.get("CurrentSceneLoader", "none")))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  window           : %s" % sys.argv[4])

@@ -64,16 +64,41 @@ bool Animator::Play(std::string_view clip_name) {
     playing_clips_ = clips;
     clip_ = clip;
     current_ = clip->name;
+    BindTargets();
+    time_ = 0;
+    playing_ = true;
+    reversing_ = false;
+    Apply();
+    return true;
+}
+
+void Animator::BindTargets() {
     targets_.clear();
-    for (const auto& channel : clip->channels) {
+    for (const auto& channel : clip_->channels) {
         Transform& self = GetTransform();
         Transform* target = channel.targetPath.empty() ? &self : self.Find(channel.targetPath);
         targets_.emplace_back(target ? &target->GetGameObject() : nullptr);
     }
-    time_ = 0;
+}
+
+void Animator::PlayToward(const AnimationClip& clip, bool forward) {
+    if (clip_ != &clip) {
+        playing_clips_ = clips;
+        clip_ = &clip;
+        current_ = clip.name;
+        BindTargets();
+        time_ = forward ? 0.0f : clip.length;
+    }
+    reversing_ = !forward;
     playing_ = true;
     Apply();
-    return true;
+}
+
+void Animator::BindPose(const std::string& parameter, const std::string& clip) {
+    auto [it, added] = parameters_.try_emplace(parameter);
+    if (added)
+        it->second.type = ParameterType::Bool;
+    poses_[parameter] = clip;
 }
 
 void Animator::Stop() {
@@ -90,8 +115,17 @@ void Animator::SetTime(float seconds) {
 void Animator::Update() {
     if (!playing_ || !clip_)
         return;
-    time_ += static_cast<float>(GetWorld().GetClock().DeltaTime()) * speed;
-    if (time_ >= clip_->length) {
+    const float step = static_cast<float>(GetWorld().GetClock().DeltaTime()) * speed;
+    if (reversing_) {
+        time_ -= step;
+        if (time_ <= 0) {
+            time_ = 0;
+            playing_ = false;
+        }
+    } else {
+        time_ += step;
+    }
+    if (!reversing_ && time_ >= clip_->length) {
         if (loop && clip_->length > 0) {
             time_ = std::fmod(time_, clip_->length);
         } else {
@@ -143,6 +177,11 @@ void Animator::SetBool(const std::string& name, bool value) {
     if (added)
         it->second.type = ParameterType::Bool;
     it->second.boolValue = value;
+    auto pose = poses_.find(name);
+    if (pose == poses_.end())
+        return;
+    if (const AnimationClip* clip = FindClip(pose->second))
+        PlayToward(*clip, value);
 }
 
 void Animator::SetTrigger(const std::string& name) {

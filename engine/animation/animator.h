@@ -1,6 +1,7 @@
 // Model animation: clips of keyframed node transforms and the animator component that plays them
 // on an object tree by clip name, with a table of named parameters that behaviours set and read.
-// Time advances with the world's scaled clock in Update.
+// A bool parameter bound to a clip is a pose: true plays the clip to its end and holds it there,
+// false plays it back to its start. Time advances with the world's scaled clock in Update.
 #pragma once
 
 #include <map>
@@ -56,6 +57,12 @@ public:
     float Time() const { return time_; }
     // Jumps to a time of the current clip and applies its pose.
     void SetTime(float seconds);
+    // Whether the current clip runs backwards (toward its start).
+    bool IsReversing() const { return reversing_; }
+
+    // Binds a bool parameter (added false when new) to a clip: setting it true plays the clip
+    // forward from where it stands to its end, false plays it back to its start.
+    void BindPose(const std::string& parameter, const std::string& clip);
 
     // Parameters: setting one that does not exist adds it with that type.
     void SetFloat(const std::string& name, float value);
@@ -73,14 +80,20 @@ public:
 
 private:
     void Apply();
+    // Plays a clip toward its end or back toward its start, from its current time when it is
+    // the current clip.
+    void PlayToward(const AnimationClip& clip, bool forward);
+    void BindTargets();
 
     std::map<std::string, Parameter> parameters_;
+    std::map<std::string, std::string> poses_;  // bool parameter -> clip
     std::string current_;
     std::shared_ptr<const std::vector<AnimationClip>> playing_clips_;  // keeps clip_ alive
     const AnimationClip* clip_ = nullptr;
     std::vector<Handle<GameObject>> targets_;  // per channel of clip_
     float time_ = 0;
     bool playing_ = false;
+    bool reversing_ = false;
 };
 
 }  // namespace engine

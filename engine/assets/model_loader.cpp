@@ -671,8 +671,13 @@ GameObject* Build(World& world, const ModelData& data) {
             objects[i]->AddComponent<MeshRenderer>()->sharedMaterials = mesh.materials;
         }
     }
-    if (data.clips)
-        root->AddComponent<Animator>()->clips = data.clips;
+    if (data.clips) {
+        // The parameter table: one bool per clip, named after it, that poses the clip.
+        auto* animator = root->AddComponent<Animator>();
+        animator->clips = data.clips;
+        for (const AnimationClip& clip : *data.clips)
+            animator->BindPose(clip.name, clip.name);
+    }
     return root;
 }
 

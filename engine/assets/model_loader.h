@@ -1,8 +1,9 @@
 // Model templates from glTF 2.0 binary files (.glb): the node tree with local transforms, mesh
 // filters and renderers with their materials, skinned renderers for skinned nodes (bind pose),
-// and an animator on the root when the file has animations. The file is untrusted: headers,
-// accessor ranges, indices, hierarchy and sizes are checked, and anything out of range refuses
-// the model with an error text. tinygltf stays inside the source file.
+// and an animator on the root when the file has animations (each clip also a bool parameter that
+// poses it). The file is untrusted: headers, accessor ranges, indices, hierarchy and sizes are
+// checked, and anything out of range refuses the model with an error text. tinygltf stays inside
+// the source file.
 #pragma once
 
 #include <cstddef>

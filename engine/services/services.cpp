@@ -6,6 +6,7 @@
 #include "engine/services/system_settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/services/vr_device.h"
+#include "engine/video/stream_resolver.h"
 
 namespace engine {
 namespace {
@@ -95,6 +96,17 @@ void Services::SetPush(std::unique_ptr<PushMessaging> service) {
     Slot<PushMessaging>() = std::move(service);
 }
 
+VideoStreamResolver& Services::StreamResolver() {
+    auto& slot = Slot<VideoStreamResolver>();
+    if (!slot)
+        slot = std::make_unique<CommandStreamResolver>();
+    return *slot;
+}
+
+void Services::SetStreamResolver(std::unique_ptr<VideoStreamResolver> resolver) {
+    Slot<VideoStreamResolver>() = std::move(resolver);
+}
+
 void Services::Poll(double now) {
     VrDevice::Advance();
     if (auto& sign_in = Slot<GoogleSignIn>())
@@ -103,6 +115,8 @@ void Services::Poll(double now) {
         auth->Poll(now);
     if (auto& push = Slot<PushMessaging>())
         push->Poll(now);
+    if (auto& resolver = Slot<VideoStreamResolver>())
+        resolver->Poll(now);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@ class GoogleSignIn;
 class PushMessaging;
 class SystemSettings;
 class UrlOpener;
+class VideoStreamResolver;
 
 class Services {
 public:
@@ -44,6 +45,10 @@ public:
     // The system's settings pages; headless by default (it only counts).
     static SystemSettings& Settings();
     static void SetSettings(std::unique_ptr<SystemSettings> settings);
+    // The resolver of video links into stream addresses; by default the command one
+    // (yt-dlp), which fails cleanly where that program is not installed.
+    static VideoStreamResolver& StreamResolver();
+    static void SetStreamResolver(std::unique_ptr<VideoStreamResolver> resolver);
 
     // Once per frame, in the network phase: the VR device switch and every service above
     // that has work of its own. `now` is the run's unscaled clock.

@@ -67,6 +67,12 @@ std::optional<SharedLink> ParseSharedLink(std::string_view link, std::string* wh
     return shared;
 }
 
+std::string FormatSharedLink(const SharedLink& link) {
+    return std::string(kScheme) + "uid=" + engine::PercentEncodeQueryValue(link.uid) +
+           "&name=" + engine::PercentEncodeQueryValue(link.sceneName) +
+           "&author=" + engine::PercentEncodeQueryValue(link.authorName);
+}
+
 namespace {
 std::optional<SharedLink>& Pending() {
     static std::optional<SharedLink> pending;

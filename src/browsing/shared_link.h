@@ -17,6 +17,8 @@ struct SharedLink {
 
 // The link's values, or none (with `why` set) when the link is refused.
 std::optional<SharedLink> ParseSharedLink(std::string_view link, std::string* why = nullptr);
+// The link of a scene, its values percent-encoded; ParseSharedLink reads it back.
+std::string FormatSharedLink(const SharedLink& link);
 
 // A link handed to the viewer at start, waiting for the gallery's shared-scene panel.
 class PendingSharedLink {

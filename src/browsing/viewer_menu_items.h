@@ -1,5 +1,6 @@
 // The viewer's menu items that lead back to browsing: the gallery item (once the visit's
-// statistics are put together), the sliding menu button and the gallery blocker switch.
+// statistics are put together), the sliding menu button and the gallery blocker switch. The
+// share item has its own file (share_content_menu_item.h).
 #pragma once
 
 #include "engine/core/component.h"

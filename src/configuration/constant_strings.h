@@ -29,6 +29,7 @@ struct ConstantStrings {
     static constexpr std::string_view APIPostVersion = "postViewerVersion";
     static constexpr std::string_view APIGetVersion = "getViewerVersion";
     static constexpr std::string_view APIGetTranslatedObject = "getTranslatedObject";
+    static constexpr std::string_view APIGetSceneData = "viewerGetSceneData";
 
     // The endpoints of the settings; each base gets a trailing "/" when it has none.
     static ConstantStrings FromSettings(const ViewerSettings& settings);

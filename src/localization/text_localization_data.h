@@ -68,9 +68,19 @@ std::optional<TextLocalizationData> LoadTranslationTable(const std::filesystem::
 std::vector<TextLocalizationData> LoadTranslationTables(const std::filesystem::path& directory);
 
 // Captions written into the screens' compositions that are translated as well: the caption of
-// the loading animation, the two speed warnings of the network display and the ground menu's
-// quit item.
+// the loading animation, the two speed warnings of the network display, the object context
+// menu's controls and the ground menu's items.
 struct ComposedCaption {
+    static constexpr std::string_view PickUp = "Pick Up";
+    static constexpr std::string_view Explode = "Explode";
+    static constexpr std::string_view PlayAnimation = "Play Animation";
+    static constexpr std::string_view Close = "Close";
+    static constexpr std::string_view Menu = "Menu";
+    static constexpr std::string_view Back = "Back";
+    static constexpr std::string_view Gallery = "Gallery";
+    static constexpr std::string_view HeadsetMode = "VR Mode";
+    static constexpr std::string_view Assessment = "Assessment";
+    static constexpr std::string_view Share = "Share";
     static constexpr std::string_view Loading = "Loading";
     static constexpr std::string_view LowSpeedWarning = "Your internet connection is slow";
     static constexpr std::string_view UnstableSpeedWarning = "Your internet connection is unstable";

@@ -130,7 +130,7 @@ bool InstantiateInteractionsProcess::Configure(engine::GameObject& copy,
                     }
                 }
             }
-            standPoint->SetState(0);
+            standPoint->SetState(false);
             if (StandPointFacade* facade = StandPointFacade::Instance())
                 facade->RegisterStandPointInteraction(standPoint);
             break;

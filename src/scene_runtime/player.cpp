@@ -35,8 +35,12 @@ bool IsObjectMenuInteraction(const InteractionObject& interaction) {
 
 }  // namespace
 
+engine::GameObject* MainCameraObject(engine::World& world) {
+    return world.FindWithTag("MainCamera");
+}
+
 engine::Transform* MainCameraTransform(engine::World& world) {
-    engine::GameObject* camera = world.FindWithTag("MainCamera");
+    engine::GameObject* camera = MainCameraObject(world);
     if (!camera)
         camera = world.FindWithTag(Player::kTag);
     return camera ? &camera->GetTransform() : nullptr;

@@ -102,7 +102,9 @@ private:
     engine::TaskId walk_ = 0;
 };
 
-// The camera the pointer and the HUDs follow: the object tagged "MainCamera", else the player.
+// The object tagged "MainCamera", or null.
+engine::GameObject* MainCameraObject(engine::World& world);
+// The camera the pointer and the HUDs follow: the main camera, else the player.
 engine::Transform* MainCameraTransform(engine::World& world);
 
 }  // namespace orvana

@@ -11,8 +11,8 @@ namespace orvana {
 
 engine::Ray EyeRayProvider::CreateRay() {
     if (!_eyeTransform) {
-        engine::Transform* camera = MainCameraTransform(GetWorld());
-        _eyeTransform = camera ? &camera->GetGameObject() : &GetGameObject();
+        engine::GameObject* camera = MainCameraObject(GetWorld());
+        _eyeTransform = camera ? camera : &GetGameObject();
     }
     const engine::Transform& transform = _eyeTransform->GetTransform();
     return {transform.Position(), transform.Forward()};

@@ -10,8 +10,8 @@ namespace orvana {
 
 void UIRaycaster::Update() {
     if (!eyePosition) {
-        engine::Transform* camera = MainCameraTransform(GetWorld());
-        eyePosition = camera ? &camera->GetGameObject() : &GetGameObject();
+        engine::GameObject* camera = MainCameraObject(GetWorld());
+        eyePosition = camera ? camera : &GetGameObject();
     }
     const engine::Transform& from = eyePosition->GetTransform();
     engine::RaycastHit hit;

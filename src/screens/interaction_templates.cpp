@@ -2,6 +2,7 @@
 // hits, a marker mesh the vertex counter sees, and the canvases, texts, audio sources and child
 // objects that the kind's behaviour uses ("Popup Quiz Canvas", "Youtube Video", ...).
 #include "src/screens/interaction_templates.h"
+#include "src/screens/viewer_quiz.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +16,10 @@
 #include "src/scene_loading/scene_model.h"
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_runtime/custom_image_interaction.h"
+#include "src/scene_runtime/popup_interactions.h"
+#include "src/screens/viewer_quiz.h"
 #include "src/video/video_interaction.h"
+#include "src/widgets/observed_panel.h"
 
 namespace orvana {
 namespace {
@@ -60,12 +64,58 @@ engine::Text* CanvasText(engine::GameObject& parent, std::string canvasName, std
     return text->AddComponent<engine::Text>();
 }
 
+engine::GameObject* UiChild(engine::GameObject& parent, std::string name,
+                            engine::Vector2 size = {100, 100}) {
+    engine::GameObject* child = Child(parent, std::move(name));
+    child->AddComponent<engine::RectTransform>()->sizeDelta = size;
+    return child;
+}
+
+engine::Button* LabelledButton(engine::GameObject& parent, std::string name, std::string label) {
+    engine::GameObject* object = UiChild(parent, std::move(name));
+    UiChild(*object, "Text")->AddComponent<engine::Text>()->SetText(std::move(label));
+    return object->AddComponent<engine::Button>();
+}
+
+// Popup Quiz Canvas > Question Panel > Layout > Mask Area (Masked Image > Close Button, Zoom
+// Image Button) and Text; the two answer views; Next, Prev, Finish Quiz Button.
+void PopupQuizCanvas(engine::GameObject& root) {
+    constexpr engine::Vector2 kImageArea{300, 300};
+    engine::GameObject* canvas = Child(root, std::string(PopupQuizInteraction::kQuizCanvas));
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    canvas->AddComponent<engine::RectTransform>();
+    engine::GameObject* layout = UiChild(*UiChild(*canvas, "Question Panel"), "Layout");
+    engine::GameObject* mask = UiChild(*layout, "Mask Area", kImageArea);
+    mask->AddComponent<engine::LayoutElement>();
+    engine::GameObject* image = UiChild(*mask, "Masked Image", kImageArea);
+    image->AddComponent<engine::RawImage>();
+    LabelledButton(*image, "Close Button", "X")->GetGameObject().SetActive(false);
+    LabelledButton(*mask, "Zoom Image Button", "Zoom");
+    mask->SetActive(false);
+    UiChild(*layout, "Text")->AddComponent<engine::Text>();
+    ComposeAnswerPanels(*canvas);
+    LabelledButton(*canvas, "Next", "Next");
+    LabelledButton(*canvas, "Prev", "Prev");
+    LabelledButton(*canvas, "Finish Quiz Button", "Finish Quiz");
+}
+
 engine::GameObject* PopupInfo(engine::World& world, std::string_view name) {
     engine::GameObject* root = InteractionRoot(world, name, {0.6f, 0.6f, 0.1f});
     // The popup's text comes first: placement writes "data" into the first text of the tree.
-    CanvasText(*root, "Popup Canvas", "Popup Text", false);
-    CanvasText(*root, "Popup Quiz Canvas", "Question Text", false);
+    engine::Text* text = CanvasText(*root, "Popup Canvas", "Popup Text", false);
+    auto* panel = text->GetGameObject()
+                      .GetTransform()
+                      .Parent()
+                      ->GetGameObject()
+                      .AddComponent<ObservedPanel>();
+    panel->panelName = "popup";
+    panel->message = text;
+    PopupQuizCanvas(*root);
+    // The narration placement gives a clip sits on the anchor itself.
     root->AddComponent<engine::AudioSource>();
+    Child(*root, std::string(PopupInfoInteraction::kSfx))->AddComponent<engine::AudioSource>();
+    Child(*root, std::string(PopupInfoInteraction::kAudioIndicator));
+    Child(*root, std::string(PopupInfoInteraction::kInfoIcon));
     return root;
 }
 

@@ -27,7 +27,8 @@
 namespace orvana {
 namespace {
 
-constexpr float kMusicVolume = 0.5f;
+// Ducking restores the music to full volume, so it starts there too.
+constexpr float kMusicVolume = 1.0f;
 
 template <typename T>
 T* Single(engine::World& world, std::string_view name) {

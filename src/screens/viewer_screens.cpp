@@ -18,8 +18,11 @@
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 #include "src/screens/viewer_network.h"
+#include "src/screens/viewer_objects.h"
+#include "src/screens/viewer_panels.h"
 #include "src/screens/viewer_placement.h"
 #include "src/screens/viewer_pointer.h"
+#include "src/screens/viewer_quiz.h"
 #include "src/screens/viewer_vr.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
@@ -102,12 +105,16 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     loader->_rpb = progress;
     loader->_quizLoader = world.CreateGameObject(std::string(ViewerObjectNames::QuizLoader))
                               ->AddComponent<QuizLoader>();
-    loader->_groundMenu = ComposeGroundMenu(world);
+    engine::GameObject* groundMenu = ComposeGroundMenu(world);
+    loader->_groundMenu = groundMenu;
+    ComposeViewerObjects(world, *player, *groundMenu);
     ComposeScenePlacement(world, screen, *loader);
     ComposeViewerVr(world, screen, *player, *light, *loader);
     engine::GameObject* music = loader->BGMMusicObj.Get();
     ComposeViewerPointer(world, screen, *player,
                          music ? music->GetComponent<engine::AudioSource>() : nullptr);
+    ComposeViewerPanels(world, *loader);
+    ComposeViewerQuiz(world, *loader, *loader->_groundMenu);
 }
 
 void RegisterViewerScreens(engine::World& world) {

@@ -1,58 +1,84 @@
-// Flat video: the player component on a video interaction's "Youtube Video" child, the
-// interaction that owns it, and the registry found on the scene object "Video Facade". Playback
-// comes with the video work; here each holds its address, title and presentation.
+// Flat video: the interaction that plays its "Youtube Video" child's player (a video link or an
+// uploaded file), and the registry on the scene object "Video Facade" that the quiz switches.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/core/time.h"
 #include "src/scene_runtime/interaction_object.h"
+#include "src/scene_runtime/playable_interaction_state_manager.h"
+#include "src/scene_runtime/state_collaborators.h"
+#include "src/video/video.h"
 
 namespace orvana {
 
-// The video player of one interaction: a remote address or a local file.
-class Video : public engine::Component {
-public:
-    std::string url;
-    bool isLocal = false;
-};
+class VideoFacade;
 
-class VideoInteraction : public InteractionObject {
+// Whether the student signed in offline ("CurrentSignInMode" is "offline").
+bool IsVideoOffline();
+
+class VideoInteraction : public InteractionObject, public PlayableInteraction {
 public:
     static constexpr std::string_view kPlayerObjectName = "Youtube Video";
+    static constexpr std::string_view kAudioIndicatorName = "Audio Indicator";
 
     bool IsBranded = false;
+    bool useLocalVideo = false;
+    // Development setting: activation plays the test address instead.
+    bool isTestMode = false;
+    std::string testUrl;
 
     void SetUrlAndVideo(std::string address, Video* player);
     void SetUrlAndVideoLocal(std::string path, Video* player);
-    void SetVideoTitle(std::string title) { video_title_ = std::move(title); }
+    void SetVideoTitle(std::string title);
 
     const std::string& Url() const { return url_; }
-    bool IsLocal() const { return is_local_; }
+    bool IsLocal() const { return useLocalVideo; }
     const std::string& VideoTitle() const { return video_title_; }
-    Video* VideoPlayer() const { return player_.Get(); }
+    Video* VideoPlayer() const { return _video.Get(); }
+    // Milliseconds watched over all plays.
+    double GetSeenDuration() const { return stopwatch_ ? stopwatch_->ElapsedMilliseconds() : 0; }
 
-    void OnGazed(Player* gazedBy) override { (void)gazedBy; }
+    void OnGazed(Player* gazedBy) override;
+    void StopInteraction() override;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
 private:
     std::string url_;
     std::string video_title_;
-    bool is_local_ = false;
-    engine::Handle<Video> player_;
+    engine::Handle<Video> _video;
+    engine::Handle<VideoFacade> facade_;
+    engine::Handle<engine::GameObject> audio_indicator_;
+    std::unique_ptr<engine::Stopwatch> stopwatch_;
+    std::vector<engine::ListenerId> listeners_;
 };
 
-class VideoFacade : public engine::Component {
+class VideoFacade : public engine::Component, public IFlatVideoGroup {
 public:
     static constexpr std::string_view kObjectName = "Video Facade";
 
+    engine::Event<> OnOfflineMode;
+    engine::Event<> OnVideoEmpty;
+
     void RegisterVideo(Video* player) { videos_.emplace_back(player); }
-    // Called once every interaction is placed.
-    void Initialize() { initialized_ = true; }
+    // Called once every interaction is placed: each video records its root's scale.
+    void Initialize();
     bool IsInitialized() const { return initialized_; }
     const std::vector<engine::Handle<Video>>& Videos() const { return videos_; }
+
+    void StopAllVideos() override;
+    void DeactivateInteraction() override;
+    void ActivateInteraction() override;
+    void OfflineMode() { OnOfflineMode.Invoke(); }
+    void VideoEmpty() { OnVideoEmpty.Invoke(); }
 
 private:
     std::vector<engine::Handle<Video>> videos_;

@@ -6,6 +6,7 @@
 #include "engine/storage/preferences.h"
 #include "src/browsing/classroom_panel_creator.h"
 #include "src/browsing/gallery_manager.h"
+#include "src/browsing/share_content_menu_item.h"
 #include "src/browsing/viewer_menu_items.h"
 #include "tests/browsing/browsing_test_environment.h"
 

@@ -17,6 +17,15 @@ TEST(SharedLinkTest, ReadsTheThreeValues) {
     EXPECT_EQ(link->authorName, "Sari Wulandari");
 }
 
+TEST(SharedLinkTest, AFormattedLinkReadsBackWhateverTheValuesHold) {
+    const orvana::SharedLink scene{"guru-01", "Air & Api = 2?", "Budi #1 + Sari"};
+    auto link = ParseSharedLink(orvana::FormatSharedLink(scene));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->uid, scene.uid);
+    EXPECT_EQ(link->sceneName, scene.sceneName);
+    EXPECT_EQ(link->authorName, scene.authorName);
+}
+
 TEST(SharedLinkTest, RefusesMissingAndUnsafeValues) {
     for (const char* text : {
              "https://example.org/scene?uid=a&name=b&author=c",

@@ -85,6 +85,12 @@ TEST(ModelLoaderTest, AnimatorPlaysClipsByNameOnTheWorldClock) {
         world.Step();
     EXPECT_NEAR(lid->LocalPosition().x, -2.0f, 1e-4) << "holds the last key";
     EXPECT_FALSE(animator->IsPlaying());
+    // Each clip is a bool parameter posing it: false plays it back to its start.
+    ASSERT_TRUE(animator->HasParameter("Open"));
+    animator->SetBool("Open", false);
+    for (int i = 0; i < 4; ++i)
+        world.Step();
+    EXPECT_NEAR(lid->LocalPosition().x, 0.0f, 1e-4);
 
     animator->SetBool("Exploded", true);
     animator->SetFloat("Spread", 0.5f);

@@ -106,9 +106,14 @@ TEST_F(InteractionPlacementTest, EachKindGetsItsComponentSettingsAndRegistration
         EXPECT_EQ(copy->Tag(), "Interaction") << id;
         engine::RaycastHit hit;
         engine::Vector3 target = copy->GetTransform().Position();
-        ASSERT_TRUE(
-            world.Physics().Raycast({target + engine::Vector3(0, 0, -3), {0, 0, 1}}, hit, 10))
-            << id;
+        const bool hitByRay =
+            world.Physics().Raycast({target + engine::Vector3(0, 0, -3), {0, 0, 1}}, hit, 10);
+        if (id == 12) {
+            // A stand point without an index beside an ordered path stays hidden.
+            EXPECT_FALSE(hitByRay && &hit.GetTransform()->Root()->GetGameObject() == copy);
+            continue;
+        }
+        ASSERT_TRUE(hitByRay) << id;
         EXPECT_EQ(&hit.GetTransform()->Root()->GetGameObject(), copy) << id;
     }
 

@@ -2,6 +2,8 @@
 // text, and the displays that face the student.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
@@ -160,6 +162,43 @@ TEST(FaceTest, PanelsFacingTheStudentStayUpright) {
     const engine::Vector3 placed = hud->GetTransform().Position();
     EXPECT_NEAR(glm::distance(placed, engine::Vector3(3, 1.6f, 0)), 0, 1e-4f)
         << "3 units ahead along the player's heading";
+}
+
+TEST(SmallBehavioursTest, SpinBobAndPressedLookFollowTheClock) {
+    engine::World world(0.25);
+    Rotate* spinner = nullptr;
+    engine::GameObject* indicator = nullptr;
+    ButtonAnimation* button = nullptr;
+    auto selected = std::make_shared<engine::Texture>();
+    auto deselected = std::make_shared<engine::Texture>();
+    {
+        engine::World::BuildScope build(world);
+        engine::GameObject* player = world.CreateGameObject("Player");
+        player->SetTag("Player");
+        player->GetTransform().SetPosition({4, 0, 0});
+        spinner = world.CreateGameObject("Spinner")->AddComponent<Rotate>();
+        indicator = world.CreateGameObject("Audio Indicator");
+        indicator->GetTransform().SetPosition({0, 2, 0});
+        indicator->AddComponent<AudioIndicator>();
+        engine::GameObject* icon = world.CreateGameObject("Button");
+        button = icon->AddComponent<ButtonAnimation>();
+        button->image = icon->AddComponent<engine::Image>();
+        button->selectedSprite = selected;
+        button->deselectedSprite = deselected;
+    }
+    world.Step();  // Start records the origin
+    button->PlayPressedAnimation();
+    EXPECT_EQ(button->image->sprite, selected);
+    world.Step();
+    EXPECT_EQ(button->image->sprite, deselected) << "0.15 s later";
+    for (int i = 0; i < 2; ++i)
+        world.Step();
+    // Four frames of 0.25 s at 100 degrees a second.
+    EXPECT_NEAR(spinner->GetTransform().EulerAngles().y, 100, 1e-3f);
+    const engine::Transform& bob = indicator->GetTransform();
+    EXPECT_NEAR(bob.Position().y, 2 + 0.1f * std::sin(1.0f * 5), 1e-4f) << "at one second";
+    EXPECT_NEAR(glm::dot(bob.Forward(), engine::Vector3(1, 0, 0)), 1, 1e-4f)
+        << "turned to the player about the vertical axis only";
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <optional>
 
+#include "src/browsing/slide_movement.h"
+#include "src/scene_runtime/gazer.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/stand_point_interaction.h"
+#include "src/scene_runtime/ui_raycaster.h"
 #include "tests/scene_runtime/pointer_fixture.h"
 
 namespace orvana {
@@ -254,6 +257,59 @@ TEST(TapTest, ATapSelectsTheCentreOfViewNotTheTouchAndNothingOnTheSky) {
     Tap(scene, {960, 540});
     EXPECT_TRUE(scene.response->log.empty()) << "the gaze already left the globe";
     EXPECT_EQ(scene.pointer->CurrentSelection(), nullptr);
+}
+
+TEST(UIRaycasterTest, HighlightsOnlyTheButtonTheViewRestsOn) {
+    PointerScene scene;
+    auto* highlight = scene.player->AddComponent<UIRaycaster>();
+    auto button = [&](const char* name, engine::Vector3 at) {
+        engine::GameObject* object = scene.Box<void>(name, at);
+        object->SetLayer(engine::LayerMask::kUI);
+        auto* image = object->AddComponent<engine::Image>();
+        auto* widget = object->AddComponent<engine::Button>();
+        widget->targetGraphic = image;
+        auto* custom = object->AddComponent<CustomButton>();
+        custom->button = widget;
+        return image;
+    };
+    engine::Image* next = button("Next", {0, 0, 3});
+    engine::Image* prev = button("Prev", {3, 0, 0});
+    scene.Box<void>("Wall", {-3, 0, 0});  // not on the UI layer
+    const engine::Color lit = engine::Button().highlightedColor;
+    scene.Frames(1);
+    EXPECT_EQ(next->color, lit);
+    EXPECT_EQ(highlight->CurrentUI(), next->GetComponent<CustomButton>());
+    scene.Look({1, 0, 0});
+    scene.Frames(1);
+    EXPECT_EQ(next->color, engine::Color{}) << "back to its normal look";
+    EXPECT_EQ(prev->color, lit);
+    scene.Look({-1, 0, 0});
+    scene.Frames(1);
+    EXPECT_EQ(prev->color, engine::Color{});
+    EXPECT_EQ(highlight->CurrentUI(), nullptr);
+}
+
+TEST(GazerTest, SelectsWhatItsSingleHitFindsEveryFrameOnceStarted) {
+    for (bool atStartup : {true, false}) {
+        SCOPED_TRACE(atStartup);
+        PointerScene scene;
+        scene.pointer->SetEnabled(false);
+        engine::GameObject* eye = scene.world.CreateGameObject("Gazer");
+        eye->AddComponent<EyeRayProvider>();
+        eye->AddComponent<RaycastBasedSelector>();
+        auto* response = eye->AddComponent<testing::RecordingResponse>();
+        auto* gazer = eye->AddComponent<Gazer>();
+        gazer->GazeAtStartup = atStartup;
+        scene.Box<void>("Globe", {0, 0, 5});
+        scene.Frames(2);
+        if (!atStartup) {
+            EXPECT_TRUE(response->log.empty());
+            continue;
+        }
+        EXPECT_EQ(response->log,
+                  (std::vector<std::string>{"select Globe", "deselect Globe", "select Globe"}));
+        EXPECT_EQ(gazer->CurrentSelection()->Name(), "Globe");
+    }
 }
 
 }  // namespace

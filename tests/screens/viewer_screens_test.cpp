@@ -116,7 +116,8 @@ TEST_F(ViewerScreensTest, LoadingTextsFollowTheChosenLanguage) {
     Open("SceneLoaderNonGyro");
     ASSERT_TRUE(world.StepUntil([&] { return Loader()->IsFinishedSettingUp(); }));
     RadialProgressBar* progress = RadialProgressBar::Find(world);
-    EXPECT_EQ(progress->InfoText->GetText(), "Persiapan") << "the last step's line, \"Setup\"";
+    EXPECT_EQ(progress->InfoText->GetText(), "Memuat Kuis")
+        << "the last step's line, the questions' \"Load Quiz\"";
     EXPECT_EQ(progress->TextLoading->GetComponent<engine::Text>()->GetText().rfind("Memuat", 0), 0u)
         << progress->TextLoading->GetComponent<engine::Text>()->GetText();
 }

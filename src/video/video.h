@@ -1,0 +1,198 @@
+// The flat video player of one video interaction (the "Youtube Video" child) and its controls:
+// the play/pause button, the audio-track guard, the progress bar with tap to skip, the pause
+// icon and the screen's black/white switch. The time texts use VideoTimeText.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/handle.h"
+#include "engine/core/task.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui.h"
+#include "engine/video/video_player.h"
+#include "src/video/youtube_player.h"
+
+namespace orvana {
+
+class VideoInteraction;
+class VideoSpeedMonitor;
+
+// minutes ":" seconds below an hour, hours ":" minutes ":" seconds from an hour on; each part
+// at least two digits. Negative times count as 0.
+std::string VideoTimeText(std::int64_t seconds);
+// round(frames / rate), at least 0 (0 without a rate).
+std::int64_t VideoSeconds(std::int64_t frames, double rate);
+
+// Fades the background music to `to` over a second on behalf of `user` (the screen's AudioManager).
+void FadeMusic(float to, engine::GameObject* user);
+// Keeps a video's pause button disabled until its player reports playing (checked every 0.01 s);
+// the 360 player first waits for the end of the frame.
+engine::Task ControlsDisabled(engine::Handle<engine::Button> button,
+                              engine::Handle<engine::VideoPlayer> player, bool waitEndOfFrame);
+
+// Keeps a separately streamed audio track from playing on after its video stopped.
+class AudioPlayerController : public engine::Component {
+public:
+    engine::Handle<engine::VideoPlayer> audioPlayer;
+
+    void ShouldPlay();
+    void ShouldStop();
+    bool IsPlaying() const { return is_playing_; }
+    void Update() override;
+
+private:
+    bool _shouldPlay = false;
+    bool is_playing_ = false;
+};
+
+// The play/pause button of a video's controls.
+class PlayPauseSprite : public engine::Component {
+public:
+    std::shared_ptr<const engine::Texture> playSprite;
+    std::shared_ptr<const engine::Texture> pauseSprite;
+    engine::Handle<engine::Image> image;
+    engine::Handle<YoutubePlayer> youtubePlayer;
+    engine::Handle<VideoSpeedMonitor> speedMonitor;
+    engine::Handle<AudioPlayerController> audioPlayerController;
+    engine::Handle<engine::GameObject> offlineCanvas;
+    // The object on whose behalf the music is ducked (the video player's object).
+    engine::Handle<engine::GameObject> audioUser;
+
+    engine::Event<> OnPaused;
+    engine::Event<> OnResume;
+
+    void Toggle();
+    void OnStart();
+    void OnStop();
+    bool IsPlaying() const { return _isPlaying; }
+
+private:
+    void Show(bool playing);
+    bool _isPlaying = false;
+};
+
+// The flat video player.
+class Video : public engine::Component {
+public:
+    // What placement handed over: the address (link or local file) and whether it is local.
+    std::string url;
+    bool isLocal = false;
+
+    engine::Handle<engine::VideoPlayer> videoPlayer;
+    engine::Handle<engine::VideoPlayer> audioTrackPlayer;
+    engine::Handle<engine::Canvas> controlCanvas;
+    engine::Handle<engine::MeshRenderer> screenRenderer;
+    engine::Handle<PlayPauseSprite> playPauseSprite;
+    engine::Handle<engine::Image> progressImage;
+    engine::Handle<engine::AudioSource> audioSource;
+    engine::Handle<engine::Text> currentTimeText;
+    engine::Handle<engine::Text> totalTimeText;
+    engine::Handle<YoutubePlayer> youtubePlayer;
+    engine::Handle<engine::GameObject> audioIndicator;
+    engine::Handle<engine::MeshRenderer> thumbnailMesh;
+    engine::Handle<AudioPlayerController> audioPlayerController;
+    engine::Handle<engine::Button> pauseButton;
+    // The object scaled while playing (the interaction's root); its own object when unset.
+    engine::Handle<engine::GameObject> root;
+
+    engine::Event<> OnVideoStarted;
+    engine::Event<> OnVideoStopped;
+    engine::Event<> OnVideoPaused;
+    engine::Event<> OnVideoResumed;
+
+    void Play(const std::string& address);
+    void PlayLocal();
+    void Stop();
+    void Pause();
+    void Resume();
+    void SkipToPercent(double fraction);
+    void SetPlaybackSpeed(const engine::Slider& slider);
+    void SetVolume(const engine::Slider& slider);
+    void DisplayInteraction();
+    void HideInteraction();
+    void ResetVideoTexture();
+    void SetOriginalScale();
+
+    bool IsInVideo() const { return isInVideo; }
+    std::int64_t CurrentTime() const { return current_time_; }
+    std::int64_t TotalTime() const { return total_time_; }
+    // Milliseconds; 0 until the player first prepared.
+    double GetVideoLength() const { return video_length_ * 1000.0; }
+    const std::string& VideoTitle() const { return video_title_; }
+    void SetVideoTitle(std::string title) { video_title_ = std::move(title); }
+    VideoInteraction* Interaction();
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void BeginPlay();
+    void EndPlay();
+    void SetCollidersEnabled(bool enabled);
+    void DisplayTime(engine::Text* text, std::int64_t seconds);
+    engine::GameObject& Root();
+    engine::Task ControlsDisabledProcess();
+
+    engine::Handle<VideoInteraction> interaction_;
+    engine::Handle<engine::GameObject> player_;  // the object tagged "Player"
+    bool isInVideo = false;
+    engine::TaskId controls_task_ = 0;
+    engine::Vector3 original_scale_{1, 1, 1};
+    std::int64_t current_time_ = 0;
+    std::int64_t total_time_ = 0;
+    double video_length_ = 0;
+    bool length_recorded_ = false;
+    std::string video_title_;
+    engine::ListenerId prepared_listener_ = 0;
+    engine::ListenerId failed_listener_ = 0;
+};
+
+// The flat video progress bar: a press (headset) or a tap under 100 ms (magic window) skips.
+class VideoBar : public engine::Component {
+public:
+    static constexpr double kTapMilliseconds = 100;
+
+    engine::Handle<engine::Image> progressImage;
+    engine::Handle<Video> video;
+    // Headset mode: a press skips at once.
+    bool headsetMode = false;
+
+    void OnPointerEnter() { pointer_over_ = true; }
+    void OnPointerExit() { pointer_over_ = false; }
+    // `fraction` is where the pointer is across the bar (0 left edge, 1 right edge).
+    void OnPointerDown(double fraction);
+    void OnPointerUp(double fraction);
+    void Awake() override;
+
+private:
+    void Skip(double fraction);
+    bool pointer_over_ = false;
+    std::unique_ptr<engine::Stopwatch> stopwatch_;
+};
+
+// Shows the "play" image while the player reports a pause, the "pause" image otherwise.
+class PauseIcon : public engine::Component {
+public:
+    engine::Handle<YoutubePlayer> youtubePlayer;
+    engine::Handle<engine::GameObject> playImage;
+    engine::Handle<engine::GameObject> pauseImage;
+    void Update() override;
+};
+
+// Turns the screen's raw image black or white.
+class VideoScreen : public engine::Component {
+public:
+    engine::Handle<engine::RawImage> image;
+    void Black();
+    void White();
+};
+
+}  // namespace orvana

@@ -1,0 +1,290 @@
+#include "src/video/video360.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "src/diagnostics/analytics_object.h"
+#include "src/logging/log_handler.h"
+#include "src/scene_runtime/orvana_state_manager.h"
+#include "src/video/video360_interaction.h"
+#include "src/video/video_interaction.h"
+#include "src/video/video_speed_monitor.h"
+
+namespace orvana {
+
+// ---- Video360
+
+void Video360::Start() {
+    if (auto* platform = youtubePlayer.Get()) {
+        engine::Handle<Video360> self(this);
+        failed_listener_ = platform->OnPlaybackFailed.AddListener([self](const std::string& why) {
+            auto* me = self.Get();
+            if (!me || !me->in_video_)
+                return;
+            LogHandler::WriteToViewerLog("Video Playback Error : " + why);
+            me->Stop();
+        });
+    }
+}
+
+void Video360::OnDestroy() {
+    if (auto* platform = youtubePlayer.Get())
+        platform->OnPlaybackFailed.RemoveListener(failed_listener_);
+    SceneInstance<Video360>::OnDestroy();
+}
+
+void Video360::BeginPlay() {
+    if (auto* flat = videoFacade.Get())
+        flat->StopAllVideos();
+    if (auto* canvas = controlCanvas.Get())
+        canvas->SetEnabled(true);
+    if (auto* renderer = sphereRenderer.Get())
+        renderer->SetEnabled(true);
+}
+
+void Video360::EndPlay() {
+    in_video_ = true;
+    if (auto* button = playPauseSprite.Get())
+        button->OnStart();
+    OnVideoStarted.Invoke();
+    if (auto* monitor = speedMonitor.Get())
+        monitor->StartMonitoring();
+    if (auto* guard = audioPlayerController.Get())
+        guard->ShouldPlay();
+    StopTask(controls_task_);
+    controls_task_ = StartTask(ControlsDisabled(pauseButton, videoPlayer, true));
+    if (auto* menu = worldMenu.Get())
+        menu->SetActive(false);
+    FadeMusic(0, &GetGameObject());
+}
+
+void Video360::Play(const std::string& url) {
+    current_url_ = url;
+    BeginPlay();
+    if (auto* platform = youtubePlayer.Get()) {
+        platform->noYoutubeUrl = false;
+        platform->Play(url);
+    }
+    EndPlay();
+}
+
+void Video360::PlayLocal(const std::string& path) {
+    current_url_ = path;
+    BeginPlay();
+    if (auto* player = videoPlayer.Get()) {
+        player->Stop();
+        player->url = path;
+        player->Prepare();
+        player->Play();
+    }
+    if (auto* platform = youtubePlayer.Get()) {
+        platform->noYoutubeUrl = true;
+        platform->currentVideoTitle = path;
+    }
+    EndPlay();
+}
+
+void Video360::Stop() {
+    bool was_playing = in_video_;
+    in_video_ = false;
+    if (auto* player = videoPlayer.Get())
+        player->Stop();
+    if (auto* audio = audioTrackPlayer.Get())
+        audio->Stop();
+    if (was_playing)
+        OnVideoStopped.Invoke();
+    FadeMusic(1, &GetGameObject());
+    if (auto* canvas = controlCanvas.Get())
+        canvas->SetEnabled(false);
+    if (auto* renderer = sphereRenderer.Get())
+        renderer->SetEnabled(false);
+    if (auto* button = playPauseSprite.Get())
+        button->OnStop();
+    if (auto* states = OrvanaStateManager::Instance())
+        states->setState(std::make_shared<OrvanaNormalState>());
+    if (auto* monitor = speedMonitor.Get())
+        monitor->StopMonitoring();
+    StopTask(controls_task_);
+    controls_task_ = 0;
+    if (auto* menu = worldMenu.Get())
+        menu->SetActive(true);
+    current_url_.clear();
+}
+
+void Video360::Pause() {
+    OnVideoPaused.Invoke();
+}
+
+void Video360::Resume() {
+    OnVideoResumed.Invoke();
+}
+
+void Video360::SkipToPercent(double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    for (auto* player : {videoPlayer.Get(), audioTrackPlayer.Get()})
+        if (player)
+            player->SetFrame(
+                static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
+}
+
+void Video360::SetPlaybackSpeed(const engine::Slider& slider) {
+    for (auto* player : {videoPlayer.Get(), audioTrackPlayer.Get()})
+        if (player)
+            player->playbackSpeed = slider.Value();
+}
+
+void Video360::SetVolume(const engine::Slider& slider) {
+    if (auto* source = audioSource.Get())
+        source->volume = slider.Value();
+}
+
+void Video360::Update() {
+    auto* player = videoPlayer.Get();
+    double rate = player ? player->FrameRate() : 0;
+    current_time_ = VideoSeconds(player ? player->Frame() : 0, rate);
+    total_time_ = VideoSeconds(player ? player->FrameCount() : 0, rate);
+    if (auto* text = currentTimeText.Get())
+        text->SetText(VideoTimeText(current_time_));
+    if (auto* text = totalTimeText.Get())
+        text->SetText(VideoTimeText(total_time_));
+}
+
+// ---- Video360Bar
+
+void Video360Bar::Awake() {
+    stopwatch_ = std::make_unique<engine::Stopwatch>(GetWorld().GetClock());
+}
+
+void Video360Bar::OnPointerDown(double fraction) {
+    if (headsetMode)
+        Skip(fraction);
+    else
+        stopwatch_->Restart();
+}
+
+void Video360Bar::OnPointerUp(double fraction) {
+    if (headsetMode || !stopwatch_->IsRunning())
+        return;
+    stopwatch_->Stop();
+    if (stopwatch_->ElapsedMilliseconds() < kTapMilliseconds)
+        Skip(fraction);
+    stopwatch_->Reset();
+}
+
+void Video360Bar::Skip(double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    if (auto* image = progressImage.Get())
+        image->fillAmount = static_cast<float>(fraction);
+    onVideoSkipped.Invoke(fraction);
+    if (auto* player = video.Get())
+        player->SkipToPercent(fraction);
+}
+
+// ---- Video360Interaction
+
+void Video360Interaction::SetUrl(std::string address) {
+    url_ = std::move(address);
+    useLocalVideo = false;
+    if (auto* world = engine::World::Current())
+        Video360State = std::make_shared<OrvanaVideo360State>(*world, url_);
+}
+
+void Video360Interaction::SetUrlLocal(std::string path) {
+    SetUrl(std::move(path));
+    useLocalVideo = true;
+}
+
+void Video360Interaction::Awake() {
+    stopwatch_ = std::make_unique<engine::Stopwatch>(GetWorld().GetClock());
+}
+
+bool Video360Interaction::IsMine() const {
+    auto* player = player_.Get();
+    if (!player || !player->IsInVideo())
+        return false;
+    const std::string& mine = isTestMode ? testUrl : url_;
+    return player->CurrentUrl() == mine;
+}
+
+void Video360Interaction::Start() {
+    facade_ = Video360Facade::Instance();
+    if (auto* mesh = GetTransform().Find(kMeshName))
+        mesh_ = &mesh->GetGameObject();
+    auto* player = Video360::Instance();
+    player_ = player;
+    if (!player)
+        return;
+    engine::Handle<Video360Interaction> self(this);
+    auto start = [self] {
+        if (auto* me = self.Get(); me && me->IsMine())
+            me->stopwatch_->Start();
+    };
+    auto stop = [self] {
+        if (auto* me = self.Get())
+            me->stopwatch_->Stop();
+    };
+    listeners_ = {
+        player->OnVideoStarted.AddListener(start), player->OnVideoResumed.AddListener(start),
+        player->OnVideoPaused.AddListener(stop), player->OnVideoStopped.AddListener(stop)};
+    if (auto* engine_player = player->videoPlayer.Get()) {
+        prepared_listener_ = engine_player->prepareCompleted.AddListener([self] {
+            auto* me = self.Get();
+            if (!me || me->length_recorded_ || !me->IsMine())
+                return;
+            me->length_recorded_ = true;
+            me->video_length_ = me->player_.Get()->videoPlayer.Get()->Length();
+        });
+    }
+}
+
+void Video360Interaction::OnDestroy() {
+    auto* player = player_.Get();
+    if (!player || listeners_.size() != 4)
+        return;
+    player->OnVideoStarted.RemoveListener(listeners_[0]);
+    player->OnVideoResumed.RemoveListener(listeners_[1]);
+    player->OnVideoPaused.RemoveListener(listeners_[2]);
+    player->OnVideoStopped.RemoveListener(listeners_[3]);
+    if (auto* engine_player = player->videoPlayer.Get())
+        engine_player->prepareCompleted.RemoveListener(prepared_listener_);
+}
+
+void Video360Interaction::OnGazed(Player* gazedBy) {
+    (void)gazedBy;
+    auto* facade = facade_.Get() ? facade_.Get() : Video360Facade::Instance();
+    if (IsVideoOffline() && !useLocalVideo) {
+        if (facade)
+            facade->OfflineMode();
+        return;
+    }
+    if (url_.empty()) {
+        if (facade)
+            facade->VideoEmpty();
+        return;
+    }
+    std::string address = isTestMode ? testUrl : url_;
+    if (!Video360State || Video360State->Url() != address)
+        Video360State = std::make_shared<OrvanaVideo360State>(GetWorld(), address);
+    if (auto* states = OrvanaStateManager::Instance())
+        states->setState(Video360State);
+    Video360State->Play(useLocalVideo);
+    AnalyticsObject::Send("Interaction", "Video 360 Interaction",
+                          std::string("Using Video 360 Interaction"));
+}
+
+// ---- Video360Facade
+
+void Video360Facade::Activate() {
+    for (auto& video : videos_)
+        if (auto* interaction = video.Get())
+            interaction->GetGameObject().SetActive(true);
+}
+
+void Video360Facade::Deactivate() {
+    for (auto& video : videos_)
+        if (auto* interaction = video.Get())
+            interaction->GetGameObject().SetActive(false);
+}
+
+}  // namespace orvana

@@ -1,0 +1,131 @@
+"""End-to-end cases of a living scene: the sample solar-system lesson walked along its stand
+point path, an information popup whose narration ducks the music, and its portal into a second
+sample scene, through the driver's gaze against orvana-backend.
+
+Run one case: python3 interaction_cases.py --viewer BIN --backend BIN --data DIR Interactions.test_...
+"""
+
+import argparse
+import base64
+import json
+import sys
+import unittest
+import urllib.request
+
+import e2e
+
+ARGS = None
+
+OPEN_LESSON = """
+open SceneLoader
+until load-finished within 60
+"""
+
+
+def sign_in(backend_url):
+    """A bearer token of the sample student, from the back end's sign-in service."""
+    def b64(data):
+        return base64.urlsafe_b64encode(json.dumps(data).encode()).rstrip(b"=").decode()
+    google = b64({"alg": "none"}) + "." + b64({"sub": "100000000000000000002"}) + "."
+    body = json.dumps({"postBody": "id_token=%s&providerId=google.com" % google,
+                       "requestUri": "http://localhost", "returnSecureToken": True}).encode()
+    request = urllib.request.Request(backend_url + "/auth/v1/accounts:signInWithIdp", data=body,
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as reply:
+        return json.loads(reply.read())["idToken"]
+
+
+class Interactions(unittest.TestCase):
+    def setUp(self):
+        self.data_dir = e2e.fresh_dir("orvana-e2e-interactions-")
+
+    def tearDown(self):
+        e2e.remove_dir(self.data_dir)
+
+    def run_lesson(self, script):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            prefs = {"CurrentSignInMode": "online", "CurrentSceneName": "Sistem Tata Surya",
+                     "CurrentSceneAuthorID": "sari-wulandari",
+                     "CurrentSceneAuthorName": "Sari Wulandari",
+                     "CurrentSceneLoader": "SceneLoader", "JWTToken": sign_in(backend.url)}
+            run = e2e.run_viewer(ARGS.viewer, OPEN_LESSON + script + "quit\n", self.data_dir,
+                                 backend.url, prefs)
+            self.journal = backend.journal()
+        self.assertEqual(run.status, 0, "viewer exit status; stderr:\n" + run.stderr)
+        return run
+
+    def test_the_walk_along_the_stand_point_path(self):
+        script = ""
+        for stand_point in (111, 112, 113, 114):
+            script += 'gaze interaction:%d\nuntil walk "interaction:%d" within 20\n' % (
+                stand_point, stand_point)
+        run = self.run_lesson(script)
+        walks = run.of_type("walk")
+        self.assertEqual([w["to"] for w in walks],
+                         ["interaction:111", "interaction:112", "interaction:113",
+                          "interaction:114"])
+        self.assertEqual([w["from"] for w in walks],
+                         [None, "interaction:111", "interaction:112", "interaction:113"])
+        # Stand points 4 units apart on the path, walked at one unit per second.
+        for walk in walks[1:]:
+            self.assertAlmostEqual(walk["seconds"], 4.0, delta=0.05)
+            self.assertAlmostEqual(walk["end"]["y"], 1.6, delta=0.01)
+        arrived = [e["id"] for e in run.of_type("interaction") if e["action"] == "arrived"]
+        self.assertEqual(arrived, [111, 112, 113, 114])
+        self.assertEqual(len([e for e in run.of_type("analytics")
+                              if e.get("name") == "StandPoint Interaction"]), 4)
+
+    def test_a_popup_with_narration_ducks_the_music(self):
+        run = self.run_lesson("""
+gaze interaction:111
+until walk "interaction:111" within 20
+gaze interaction:101
+until panel "popup" within 5
+wait 2
+""")
+        popup = run.first("panel", name="popup", shown=True)
+        self.assertIsNotNone(popup, run.events)
+        self.assertEqual(popup["text"], "Matahari adalah bintang di pusat tata surya kita.")
+        opened = [e for e in run.of_type("interaction") if e["action"] == "opened"]
+        self.assertEqual([e["id"] for e in opened], [101])
+        narration = [e for e in run.of_type("audio") if e["clip"].startswith("rekaman-101")]
+        self.assertTrue(narration and narration[0]["playing"], run.of_type("audio"))
+        # The music's fade ends silent after about a second.
+        faded = [e for e in run.of_type("audio")
+                 if e["t"] > narration[0]["t"] and e["volume"] == 0 and e["playing"]]
+        self.assertTrue(faded, run.of_type("audio"))
+        self.assertLess(faded[0]["t"] - narration[0]["t"], 1.2)
+
+    def test_a_portal_leads_into_a_second_scene(self):
+        run = self.run_lesson("""
+gaze interaction:131
+until panel "portal-confirmation" within 10
+press Yes
+until load-finished within 60
+pref get SceneUID
+pref get CurrentSceneName
+""")
+        confirmation = run.first("panel", name="portal-confirmation", shown=True)
+        self.assertEqual(confirmation["text"], "Go to Siklus Air ?")
+        self.assertTrue(any(e["action"] == "confirmed" and e["id"] == 131
+                            for e in run.of_type("interaction")))
+        self.assertEqual(len(run.of_type("load-finished")), 2)
+        self.assertEqual(run.first("pref", key="SceneUID")["value"], "scn-siklus-air")
+        self.assertEqual(run.first("pref", key="CurrentSceneName")["value"], "Siklus Air")
+        documents = [j["path"] for j in self.journal if j["path"].endswith("/Viewer.json")]
+        self.assertTrue(documents[-1].endswith("/Siklus%20Air/Viewer.json"), documents)
+        self.assertTrue(any(j["path"].endswith("/viewerGetSceneData") for j in self.journal))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--backend", required=True)
+    parser.add_argument("--data", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

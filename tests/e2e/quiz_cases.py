@@ -1,0 +1,173 @@
+"""End-to-end cases of the quiz and the viewing statistics: the sample solar-system lesson's quiz
+taken through the popups' controls and scored by orvana-backend, a second attempt refused, an
+offline visit without any quiz request, and the statistics post compared with the visit.
+
+Run one case: python3 quiz_cases.py --viewer BIN --backend BIN --data DIR Quiz.test_...
+"""
+
+import argparse
+import json
+import sys
+import unittest
+import urllib.request
+
+import e2e
+from interaction_cases import sign_in
+
+ARGS = None
+
+PREFS = {"CurrentSceneName": "Sistem Tata Surya", "CurrentSceneAuthorID": "sari-wulandari",
+         "CurrentSceneAuthorName": "Sari Wulandari", "CurrentSceneLoader": "SceneLoader",
+         "SceneUID": "scn-tata-surya", "CurrentClassroomUID": "kls-ipa-7a",
+         "QuestionLoadMethod": "viewerGetQuestionsFromScene",
+         "ScoreLoadMethod": "viewerSubmitQuestionAnswers"}
+
+OPEN_LESSON = """
+open SceneLoader
+until load-finished within 60
+"""
+
+TAKE_QUIZ = """
+click "Take Quiz Button"
+until quiz can-take within 10
+click "Start Quiz Button"
+until quiz begin within 5
+quiz answer 1
+wait 1
+quiz next
+until quiz question within 5
+quiz answer 0 2
+wait 1
+quiz next
+quiz next
+quiz next
+click "Submit Quiz Button"
+until quiz score within 10
+"""
+
+LEAVE = """
+click "Main Menu"
+click "Exit Application"
+until stats-posted within 5
+until quit within 10
+"""
+
+
+def records(backend_url, user="budi-santoso"):
+    with urllib.request.urlopen("%s/state/v1/records?user=%s" % (backend_url, user),
+                                timeout=10) as reply:
+        return json.loads(reply.read())
+
+
+def calls(journal, function):
+    return [line for line in journal if line["path"] == "/functions/" + function]
+
+
+class Quiz(unittest.TestCase):
+    def setUp(self):
+        self.data_dir = e2e.fresh_dir("orvana-e2e-quiz-")
+
+    def tearDown(self):
+        e2e.remove_dir(self.data_dir)
+
+    def run_viewer(self, backend, script, mode="online", status=0):
+        prefs = dict(PREFS, CurrentSignInMode=mode, JWTToken=sign_in(backend.url))
+        run = e2e.run_viewer(ARGS.viewer, script, self.data_dir, backend.url, prefs)
+        self.assertEqual(run.status, status, "viewer exit status; stderr:\n" + run.stderr)
+        return run
+
+    def test_a_whole_quiz_gets_the_servers_score(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_viewer(backend, OPEN_LESSON + TAKE_QUIZ + "quit\n")
+            stored = records(backend.url)["quiz_attempts"]
+        steps = [e["action"] for e in run.of_type("quiz")]
+        self.assertEqual(steps[:2], ["can-take", "begin"])
+        answers = [(e["order"], e["answers"]) for e in run.of_type("quiz")
+                   if e["action"] == "answer"]
+        self.assertEqual(answers, [(0, [1]), (1, [0]), (1, [0, 2])])
+        score = run.first("quiz", action="score")
+        # Two of four questions right at 25 points each, as the back end scored them.
+        self.assertEqual(score["score"], 50)
+        self.assertFalse(score["time_up"])
+        self.assertEqual(len(stored), 1)
+        self.assertEqual(stored[0]["score"], 50)
+        self.assertEqual([a["answers"] for a in stored[0]["answers"]], [[1], [0, 2], [], []])
+        # The questions reached the viewer without their correct answers.
+        request = [e for e in run.of_type("request")
+                   if "viewerGetQuestionsFromScene" in e.get("url", "")]
+        self.assertEqual(len(request), 1)
+
+    def test_a_second_attempt_is_refused(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            self.run_viewer(backend, OPEN_LESSON + TAKE_QUIZ + "quit\n")
+            second = self.run_viewer(backend, OPEN_LESSON + """
+click "Take Quiz Button"
+until quiz refused within 10
+expect-not quiz begin
+quit
+""")
+            journal = backend.journal()
+            stored = records(backend.url)["quiz_attempts"]
+        self.assertIsNotNone(second.first("quiz", action="refused"))
+        self.assertEqual(len(calls(journal, "viewerSubmitQuestionAnswers")), 1)
+        self.assertEqual(len(stored), 1)
+
+    def test_an_offline_visit_sends_no_quiz_request(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            self.run_viewer(backend, OPEN_LESSON + "quit\n")
+            before = len(backend.journal())
+            run = self.run_viewer(backend, OPEN_LESSON + """
+expect-not quiz
+quit
+""", mode="offline")
+            journal = backend.journal()[before:]
+        for function in ("viewerGetQuestionsFromScene", "accountCanTakeQuiz",
+                         "viewerSubmitQuestionAnswers"):
+            self.assertEqual(calls(journal, function), [], function)
+        self.assertEqual(run.of_type("quiz"), [])
+
+    def test_the_statistics_post_matches_the_visit(self):
+        walk = ""
+        for stand_point in (111, 112, 111):
+            walk += 'gaze interaction:%d\nuntil walk "interaction:%d" within 20\nwait 2\n' % (
+                stand_point, stand_point)
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_viewer(backend, OPEN_LESSON + walk + LEAVE)
+            journal = backend.journal()
+            stored = records(backend.url)["viewing_stats"]
+        posts = calls(journal, "viewerSaveUserStats")
+        self.assertEqual(len(posts), 1, "one post per visit")
+        self.assertEqual(len(run.of_type("stats-posted")), 1)
+        self.assertEqual(run.first("stats-posted")["bytes"], len(posts[0]["body"].encode()))
+        sent = json.loads(posts[0]["body"])["data"]
+        self.assertEqual(list(sent), ["email", "login_time", "scene_data"])
+        scene = sent["scene_data"]
+        self.assertEqual(scene, stored[0]["scene_data"], "stored as sent")
+        self.assertEqual(scene["scene_name"], "Sistem Tata Surya")
+        self.assertEqual(scene["classroom_uid"], "kls-ipa-7a")
+        # Stand points 111 and 112 hold the path indices 0 and 1: numbers 1, 2, 1.
+        visits = scene["standpoint"]
+        self.assertEqual([(v["id"], v["order"]) for v in visits], [(1, 1), (2, 2), (1, 3)])
+        walks = run.of_type("walk")
+        arrivals = [w["t"] for w in walks]
+        quit_time = run.first("stats-posted")["t"]
+        stays = [b - a for a, b in zip(arrivals, arrivals[1:] + [quit_time])]
+        for visit, walked, stay in zip(visits, [w["seconds"] for w in walks[1:]] + [0], stays):
+            # A visit lasts from its arrival until the walk to the next stand point ends.
+            self.assertAlmostEqual(visit["sp_duration"] / 1000.0, stay, delta=0.1)
+        self.assertGreater(scene["duration"], 1000 * (quit_time - arrivals[0]))
+        self.assertEqual(scene["quiz"], {"questions": [], "total_quiz_duration": 0.0})
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--backend", required=True)
+    parser.add_argument("--data", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()
