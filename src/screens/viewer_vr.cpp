@@ -65,7 +65,7 @@ void ComposeToggleItem(engine::World& world) {
     engine::GameObject* item = screens::UiObject(world, kToggleVrItem, items->GetGameObject());
     item->SetActive(false);
     screens::UiObject(world, "Icon", *item)->AddComponent<engine::Image>();
-    auto* toggle = item->AddComponent<ToggleVRModeMenuItem>();
+    auto* toggle = item->AddComponent<HeadsetModeToggle>();
     toggle->popupTextComponent = screens::Label(world, "Label", *item, toggle->alternateStateText);
 }
 

@@ -45,14 +45,14 @@ engine::Task VRSwitcher::SwitchToHeadset() {
     engine::VrDevice::SetEnabled(true);
 }
 
-void ToggleVRModeMenuItem::Start() {
+void HeadsetModeToggle::Start() {
     Init();
     if (!icon)
         icon = GetGameObject().GetComponentInChildren<engine::Image>(true);
     SetIconToVRMode();
 }
 
-void ToggleVRModeMenuItem::OnClick() {
+void HeadsetModeToggle::OnClick() {
     StopTask(switch_task_);
     if (engine::VrDevice::Enabled()) {
         switch_task_ = StartTask(SwitchToNonVR());
@@ -67,22 +67,22 @@ void ToggleVRModeMenuItem::OnClick() {
         onCloseMenu.Invoke();
 }
 
-void ToggleVRModeMenuItem::ShowState(bool headset) {
+void HeadsetModeToggle::ShowState(bool headset) {
     if (engine::Image* image = icon.Get())
         image->sprite = headset ? alternateStateSprite : defaultStateSprite;
     if (engine::Text* label = popupTextComponent.Get())
         label->SetText(headset ? alternateStateText : defaultStateText);
 }
 
-void ToggleVRModeMenuItem::SetIconToVRMode() {
+void HeadsetModeToggle::SetIconToVRMode() {
     ShowState(true);
 }
 
-void ToggleVRModeMenuItem::SetIconToNonVRMode() {
+void HeadsetModeToggle::SetIconToNonVRMode() {
     ShowState(false);
 }
 
-void ToggleVRModeMenuItem::ResetCameras() {
+void HeadsetModeToggle::ResetCameras() {
     for (engine::Camera* camera : GetWorld().FindObjectsOfType<engine::Camera>()) {
         if (camera->stereoTargetEye == engine::Camera::StereoTargetEye::None)
             continue;
@@ -91,13 +91,13 @@ void ToggleVRModeMenuItem::ResetCameras() {
     }
 }
 
-void ToggleVRModeMenuItem::CheckDrag() {
+void HeadsetModeToggle::CheckDrag() {
     const auto& touches = GetWorld().GetInput().Touches();
     if (touches.size() == 1 && touches.front().phase == engine::Touch::Phase::Moved)
         dragYawDegrees += touches.front().deltaPosition.x * DRAG_RATE;
 }
 
-engine::Task ToggleVRModeMenuItem::SwitchToNonVR() {
+engine::Task HeadsetModeToggle::SwitchToNonVR() {
     engine::VrDevice::LoadDeviceByName("");
     co_await engine::NextFrame{};
     engine::VrDevice::SetEnabled(false);
@@ -115,7 +115,7 @@ engine::Task ToggleVRModeMenuItem::SwitchToNonVR() {
     }
 }
 
-engine::Task ToggleVRModeMenuItem::SwitchToVR() {
+engine::Task HeadsetModeToggle::SwitchToVR() {
     GetWorld().GetInput().EnableGyroscope(false);
     if (engine::Camera* camera = engine::Camera::Main(GetWorld()))
         camera->GetTransform().SetLocalRotation(engine::math::Identity());

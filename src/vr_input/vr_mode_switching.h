@@ -14,6 +14,7 @@
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
 #include "src/app_shell/ground_menu_item.h"
+#include "src/app_shell/ground_menu_leaves.h"
 
 namespace orvana {
 
@@ -41,8 +42,9 @@ private:
     engine::Task SwitchToHeadset();
 };
 
-// The ground menu's leaf that switches between the headset and the flat gyroscope view.
-class ToggleVRModeMenuItem : public GroundMenuItemLeaf {
+// The ground menu's leaf that switches between the headset and the flat gyroscope view; it is
+// also the screen's headset switch that the menu's ToggleVRModeMenuItem hands its click to.
+class HeadsetModeToggle : public GroundMenuItemLeaf, public IHeadsetModeSwitch {
 public:
     static constexpr float DRAG_RATE = 0.2f;
 
@@ -58,6 +60,7 @@ public:
 
     void Start() override;
     void OnClick() override;
+    void ToggleHeadsetMode() override { OnClick(); }
     void SetIconToVRMode();
     void SetIconToNonVRMode();
     // Every enabled camera that renders to a headset eye goes back to its parent's pose.

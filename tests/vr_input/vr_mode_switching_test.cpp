@@ -38,12 +38,12 @@ class ToggleVRModeTest : public VrInputTest {
 protected:
     void SetUp() override {
         VrInputTest::SetUp();
-        item = world.CreateGameObject("Toggle VR")->AddComponent<ToggleVRModeMenuItem>();
+        item = world.CreateGameObject("Toggle VR")->AddComponent<HeadsetModeToggle>();
         engine::VrDevice::LoadDeviceByName("cardboard");
         engine::VrDevice::SetEnabled(true);
         Frames();
     }
-    ToggleVRModeMenuItem* item = nullptr;
+    HeadsetModeToggle* item = nullptr;
 };
 
 TEST_F(ToggleVRModeTest, TwoClicksReturnToTheHeadsetWithCamerasReset) {
