@@ -112,6 +112,7 @@ HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
     interaction_ = std::make_unique<InteractionDriver>(world_, events_);
     objects_ = std::make_unique<ObjectDriver>(world_, events_);
     pointer_ = std::make_unique<PointerDriver>(world_, events_);
+    video_ = std::make_unique<VideoDriver>(world_, events_);
     quiz_ = std::make_unique<QuizDriver>(world_, events_);
 }
 
@@ -388,6 +389,10 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         }
         case Kind::Dump:
             return Dump(command);
+        case Kind::VideoToggle:
+        case Kind::VideoBar:
+        case Kind::VideoClose:
+            return UseVideoControl(command);
         case Kind::Pause:
             world_.SetApplicationPause(true);
             return RunFrames(1);
@@ -494,16 +499,38 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
     nlohmann::ordered_json components = nlohmann::ordered_json::array();
     for (const auto& component : object->Components())
         components.push_back(component->TypeName());
-    events_.Emit({{"type", "dump"},
-                  {"name", object->Name()},
-                  {"position", VectorJson(transform.Position())},
-                  {"rotation", VectorJson(transform.EulerAngles())},
-                  {"scale", VectorJson(transform.LossyScale())},
-                  {"layer", engine::LayerMask::LayerToName(object->Layer())},
-                  {"tag", object->Tag()},
-                  {"active", object->ActiveInHierarchy()},
-                  {"components", std::move(components)}});
+    nlohmann::ordered_json dump{{"type", "dump"},
+                                {"name", object->Name()},
+                                {"position", VectorJson(transform.Position())},
+                                {"rotation", VectorJson(transform.EulerAngles())},
+                                {"scale", VectorJson(transform.LossyScale())},
+                                {"layer", engine::LayerMask::LayerToName(object->Layer())},
+                                {"tag", object->Tag()},
+                                {"active", object->ActiveInHierarchy()},
+                                {"components", std::move(components)}};
+    if (auto video = video_->Describe(*object); !video.is_null())
+        dump["video"] = std::move(video);
+    events_.Emit(std::move(dump));
     return Flow::Continue;
+}
+
+HeadlessDriver::Flow HeadlessDriver::UseVideoControl(const Command& command) {
+    std::string failure;
+    bool stopped = false;
+    auto run = [&](double seconds) {
+        int frames = std::max(1, static_cast<int>(std::lround(seconds / world_.GetClock().Step())));
+        stopped = RunFrames(frames) == Flow::Stop;
+        return !stopped;
+    };
+    if (command.kind == Command::Kind::VideoToggle)
+        failure = video_->Toggle(command.name);
+    else if (command.kind == Command::Kind::VideoClose)
+        failure = video_->Close();
+    else
+        failure = video_->PressBar(command.name, command.number, command.within, run);
+    if (!failure.empty())
+        return Fail(command, failure);
+    return stopped ? Flow::Stop : RunFrames(1);
 }
 
 HeadlessDriver::Flow HeadlessDriver::Gaze(const Command& command) {

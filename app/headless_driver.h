@@ -18,6 +18,7 @@
 #include "app/pointer_driver.h"
 #include "app/quiz_driver.h"
 #include "app/script.h"
+#include "app/video_driver.h"
 #include "app/viewer_options.h"
 #include "engine/core/world.h"
 
@@ -65,6 +66,7 @@ private:
     // Pressed for one frame and released the next (two frames).
     Flow PressForOneFrame(void (engine::Input::*press)(bool));
     Flow Dump(const Command& command);
+    Flow UseVideoControl(const Command& command);
     void InstallSceneObservers();
     Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
@@ -98,6 +100,7 @@ private:
     engine::ListenerId state_ = 0;
     // Placed interactions by scene id, for `gaze interaction:ID`.
     std::map<int, engine::Handle<engine::GameObject>> interactions_;
+    std::unique_ptr<VideoDriver> video_;
     engine::ListenerId media_available_ = 0;
     engine::ListenerId media_dropped_ = 0;
     engine::ListenerId gallery_ = 0;

@@ -24,6 +24,7 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
+#include "engine/video/stream_resolver.h"
 #include "src/browsing/shared_link.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/log_mirror.h"
@@ -31,6 +32,7 @@
 #include "src/logging/log_handler.h"
 #include "src/screens/account_screens.h"
 #include "src/screens/screens.h"
+#include "src/video/video_loader.h"
 
 namespace {
 
@@ -107,6 +109,12 @@ bool ConfigureSettings(const orvana::app::ViewerOptions& options) {
             }
         }
     }
+    if (const auto& resolver = orvana::ViewerSettings::Current().videoStreamResolver;
+        resolver != "backend" && resolver != "command") {
+        std::fprintf(stderr,
+                     "orvana-viewer: videoStreamResolver must be \"backend\" or \"command\"\n");
+        return false;
+    }
     orvana::ViewerSettings::Apply();
     engine::Http::SetTransport(
         std::make_unique<engine::CurlTransport>(orvana::ViewerSettings::TransportOptions()));
@@ -129,6 +137,12 @@ void InstallAccountServices(bool headless) {
     }));
     engine::Services::SetAuthentication(std::make_unique<engine::RestAuthenticationService>(
         [] { return orvana::ViewerSettings::Current().signInBaseUrl; }));
+    if (orvana::ViewerSettings::Current().videoStreamResolver == "command")
+        engine::Services::SetStreamResolver(std::make_unique<engine::CommandStreamResolver>(
+            engine::CommandStreamResolver::SplitCommand(
+                orvana::ViewerSettings::Current().videoResolverCommand)));
+    else
+        engine::Services::SetStreamResolver(std::make_unique<orvana::BackendStreamResolver>());
     engine::Services::SetPush(std::make_unique<engine::LongPollPushClient>(
         [] { return orvana::ViewerSettings::Current().pushBaseUrl; }));
 }

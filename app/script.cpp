@@ -99,9 +99,13 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
 ParsedScript ParseScript(std::string_view source) {
     using Kind = Command::Kind;
     static const std::map<std::string, Kind, std::less<>> simple = {
-        {"tap", Kind::Tap},     {"app-button", Kind::AppButton},
-        {"pause", Kind::Pause}, {"resume", Kind::Resume},
-        {"quit", Kind::Quit},   {"confirm", Kind::Confirm}};
+        {"tap", Kind::Tap},
+        {"app-button", Kind::AppButton},
+        {"pause", Kind::Pause},
+        {"resume", Kind::Resume},
+        {"quit", Kind::Quit},
+        {"confirm", Kind::Confirm},
+        {"video-close", Kind::VideoClose}};
 
     ParsedScript parsed;
     int line_number = 0;
@@ -175,6 +179,32 @@ ParsedScript ParseScript(std::string_view source) {
                 return parsed;
             command.kind = verb == "tap-tile" ? Kind::TapTile : Kind::Keypad;
             command.name = Rest(words, 1);
+        } else if (verb == "video-toggle") {
+            if (!need(2))
+                return parsed;
+            command.kind = Kind::VideoToggle;
+            command.name = words[1];
+        } else if (verb == "video-bar") {
+            if (!need(3) || !number_at(2, command.number))
+                return parsed;
+            if (command.number < 0 || command.number > 1) {
+                fail("the fraction is between 0 and 1");
+                return parsed;
+            }
+            command.kind = Kind::VideoBar;
+            command.name = words[1];
+            command.within = 0;  // the press lasts one frame unless held
+            if (words.size() == 5 && words[3] == "hold") {
+                if (!number_at(4, command.within))
+                    return parsed;
+                if (command.within < 0 || command.within > 60) {
+                    fail("hold out of range");
+                    return parsed;
+                }
+            } else if (words.size() != 3) {
+                fail("video-bar TARGET FRACTION [hold SECONDS]");
+                return parsed;
+            }
         } else if (verb == "quiz") {
             if (!need(2))
                 return parsed;

@@ -38,8 +38,11 @@ struct Command {
         Swipe,    // swipe left|right [PANEL]
         Keypad,   // keypad DIGITS
         Confirm,
-        Tilt,  // tilt landscape|portrait|X Y Z: the phone's acceleration from now on
-        Quiz,  // quiz answer N [N...] | quiz next | quiz prev | quiz finish
+        VideoToggle,  // video-toggle ID|360
+        VideoBar,     // video-bar ID|360 FRACTION [hold SECONDS]
+        VideoClose,   // video-close
+        Tilt,         // tilt landscape|portrait|X Y Z: the phone's acceleration from now on
+        Quiz,         // quiz answer N [N...] | quiz next | quiz prev | quiz finish
     };
     Kind kind = Kind::Frames;
     int line = 0;

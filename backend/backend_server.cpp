@@ -393,6 +393,7 @@ bool BackendServer::AnswerFault(const std::optional<FaultRule>& fault, httplib::
             return true;
         case FaultAction::Stall:
         case FaultAction::RateLimit:
+        case FaultAction::Hold:
             return false;
     }
     return false;
@@ -615,11 +616,23 @@ void BackendServer::SendBody(httplib::Response& response, const std::string& con
     if (fault && fault->KeepsAnswer())
         pacing = fault;
     auto started = std::make_shared<std::optional<Clock::time_point>>();
+    auto held = std::make_shared<bool>(false);
     response.set_content_provider(
         static_cast<std::size_t>(length), content_type,
-        [this, source, first, pacing, started](std::size_t offset, std::size_t left,
-                                               httplib::DataSink& sink) {
+        [this, source, first, pacing, started, held](std::size_t offset, std::size_t left,
+                                                     httplib::DataSink& sink) {
             std::size_t chunk = std::min(left, kChunkBytes);
+            if (pacing && pacing->action == FaultAction::Hold && !*held) {
+                auto allowed = static_cast<std::uint64_t>(pacing->number);
+                if (offset >= allowed) {
+                    *held = true;
+                    if (!Pause(std::chrono::milliseconds(pacing->hold_ms)))
+                        return false;
+                } else {
+                    chunk =
+                        static_cast<std::size_t>(std::min<std::uint64_t>(chunk, allowed - offset));
+                }
+            }
             if (pacing && pacing->action == FaultAction::Stall) {
                 auto allowed = static_cast<std::uint64_t>(pacing->number);
                 if (offset >= allowed) {

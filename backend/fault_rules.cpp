@@ -86,12 +86,19 @@ FaultRule FaultRule::Parse(std::string_view text) {
     } else if (name == "rate") {
         rule.action = FaultAction::RateLimit;
         rule.number = ReadCount(argument, "the bytes per second", 1, INT64_MAX);
+    } else if (name == "hold") {
+        rule.action = FaultAction::Hold;
+        auto separator = argument.find(":");
+        if (separator == std::string_view::npos)
+            throw std::invalid_argument("hold takes a byte count and milliseconds (hold:N:MS)");
+        rule.number = ReadCount(argument.substr(0, separator), "the byte count", 0, INT64_MAX);
+        rule.hold_ms = ReadCount(argument.substr(separator + 1), "the milliseconds", 1, 600000);
     } else if (name == "drop") {
         no_argument();
         rule.action = FaultAction::Drop;
     } else {
         throw std::invalid_argument(fmt::format(
-            "unknown fault action \"{}\" (status, error, empty, nonjson, stall, rate, drop)",
+            "unknown fault action \"{}\" (status, error, empty, nonjson, stall, rate, hold, drop)",
             name));
     }
     return rule;

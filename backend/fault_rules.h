@@ -22,6 +22,7 @@ enum class FaultAction {
     NonJsonBody,  // nonjson     200 with an HTML body
     Stall,        // stall:N     send N bytes of the real body, then nothing more
     RateLimit,    // rate:N      send the real body at N bytes per second
+    Hold,         // hold:N:MS   send N bytes of the real body, hold MS milliseconds, then the rest
     Drop,         // drop        reset the connection without an answer
 };
 
@@ -29,16 +30,18 @@ struct FaultRule {
     FaultTarget target = FaultTarget::Function;
     std::string pattern;  // glob; '*' also matches '/'
     FaultAction action = FaultAction::HttpStatus;
-    std::int64_t number = 0;  // status, byte count or bytes per second
-    std::string word;         // error status word
-    std::int64_t count = -1;  // matches left; -1: every match
-    std::string text;         // the rule as written
+    std::int64_t number = 0;   // status, byte count or bytes per second
+    std::int64_t hold_ms = 0;  // hold: how long the body stops
+    std::string word;          // error status word
+    std::int64_t count = -1;   // matches left; -1: every match
+    std::string text;          // the rule as written
 
     // Parses one rule; throws std::invalid_argument with the reason.
     static FaultRule Parse(std::string_view text);
     // Whether the real answer is still produced (and then delivered slowly or cut short).
     bool KeepsAnswer() const {
-        return action == FaultAction::Stall || action == FaultAction::RateLimit;
+        return action == FaultAction::Stall || action == FaultAction::RateLimit ||
+               action == FaultAction::Hold;
     }
 };
 

@@ -3,8 +3,7 @@
 # headless several times on one fresh data folder (a first start that signs in, a second one
 # that finds the session and loads a lesson, then a classroom joined by its code, a lesson walked,
 # its quiz taken, objects handled, and two visits of a lesson with media, which the first downloads
-# and the second verifies; then the window under a private X server when there is one), stop the
-# back end and print a short summary.
+# and the second verifies), stop the back end and print a short summary.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build/dev}
@@ -45,7 +44,7 @@ if [ "$STATUS" -eq 0 ]; then
 fi
 if [ "$STATUS" -eq 0 ]; then
   echo "demo: third start (join classroom 004711, open its first scene, back to the gallery)"
-  # An earlier start ended offline; this one starts online.
+  # The second start ended offline; this one is back online.
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
     --pref CurrentSignInMode=online \
     --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
@@ -77,6 +76,12 @@ for visit in 1 2; do
     --script "$ROOT/data/sample/demo-media.script" --events "$WORK/media-$visit.jsonl"
   STATUS=$?
 done
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: the volcano lesson's flat and 360 videos"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --script "$ROOT/data/sample/demo-video.script" --events "$WORK/video.jsonl"
+  STATUS=$?
+fi
 # The window under a private X server, when there is one: its last frame is kept.
 WINDOW_SHOT="$BUILD/demo-window.png"
 WINDOW="skipped (no xvfb-run)"
@@ -93,10 +98,9 @@ if [ "$STATUS" -eq 0 ] && command -v xvfb-run >/dev/null; then
 fi
 set -e
 cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/scene.jsonl" \
-  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" "$WORK/video.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
 
-python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WINDOW" "$WORK/media-1.jsonl" \
-  "$WORK/media-2.jsonl" <<'PY'
+python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WORK/media-1.jsonl" "$WORK/media-2.jsonl" "$WINDOW" <<'PY'
 import json, sys
 from urllib.parse import unquote
 events = [json.loads(l) for l in open(sys.argv[1]) if l.strip()] if sys.argv[1] else []
@@ -140,7 +144,9 @@ scores = [str(e["score"]) for e in events if e.get("type") == "quiz" and e.get("
 print("  quiz             : %d answers, score %s; statistics of %d visits posted"
       % (sum(1 for e in events if e.get("type") == "quiz" and e.get("action") == "answer"),
          ", ".join(scores) or "none", count("stats-posted")))
-for visit, path in (("first", sys.argv[5]), ("second", sys.argv[6])):
+videos = ["%s %s" % (e["id"], e["action"]) for e in events if e.get("type") == "video"]
+print("  videos           : " + (", ".join(videos) or "none"))
+for visit, path in (("first", sys.argv[4]), ("second", sys.argv[5])):
     try:
         run = [json.loads(l) for l in open(path) if l.strip()]
     except FileNotFoundError:
@@ -157,7 +163,7 @@ for visit, path in (("first", sys.argv[5]), ("second", sys.argv[6])):
         print("  gallery pages    : " + (", ".join(pages) or "none"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
-print("  window           : %s" % sys.argv[4])
+print("  window           : %s" % sys.argv[6])
 print("  viewer exit      : %s" % sys.argv[3])
 PY
 exit "$STATUS"

@@ -95,8 +95,8 @@ class Scene:
                                 "audioType": "mp3"})
             self.media.append((file, lambda path: narrate(narration, voice, path)))
 
-    def uploaded_video(self, id, kind, name, file, make):
-        self.interaction(id, kind, name, "", (0, 1.5, 6), branded=True)
+    def uploaded_video(self, id, kind, name, file, make, position=(0, 1.5, 6)):
+        self.interaction(id, kind, name, "", position, branded=True)
         self.videos.append({"videoIDName": file, "filePath": f"{self.folder}/{file}",
                             "videoType": "mp4"})
         self.media.append((file, make))
@@ -254,7 +254,7 @@ def volcano():
     scene.uploaded_video(161, 6, "Video Letusan", "video-161.mp4",
                          lambda path: video(path, "320x180", "testsrc2"))
     scene.uploaded_video(171, 7, "Video 360 Kawah", "video360-171.mp4",
-                         lambda path: video(path, "512x256", "rgbtestsrc"))
+                         lambda path: video(path, "512x256", "rgbtestsrc"), position=(-3, 1.5, 6))
     scene.quiz = {
         "question_time_limit_minutes": 3,
         "allow_retake": True,

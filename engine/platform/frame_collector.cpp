@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/services/vr_device.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/ui_layout.h"
 
 namespace engine {
@@ -167,11 +168,25 @@ private:
     GlyphAtlas& atlas_;
 };
 
-void WalkUi(const GameObject& object, float alpha, UiBuilder& builder, float width, float height) {
+// A frame around the focused element, a tenth of its smaller side wide (at most 4 units).
+void DrawFocus(UiBuilder& builder, const ScreenRect& r) {
+    const float w = std::min(4.0f, std::min(r.width, r.height) / 10);
+    const glm::vec4 focus{1.0f, 0.8f, 0.1f, 1.0f};
+    builder.Quad(r.x - w, r.y - w, r.x + r.width + w, r.y, 0, 0, 0, 0, focus, nullptr);
+    builder.Quad(r.x - w, r.y + r.height, r.x + r.width + w, r.y + r.height + w, 0, 0, 0, 0, focus,
+                 nullptr);
+    builder.Quad(r.x - w, r.y, r.x, r.y + r.height, 0, 0, 0, 0, focus, nullptr);
+    builder.Quad(r.x + r.width, r.y, r.x + r.width + w, r.y + r.height, 0, 0, 0, 0, focus, nullptr);
+}
+
+void WalkUi(const GameObject& object, float alpha, UiBuilder& builder, float width, float height,
+            const GameObject* focused) {
     if (const auto* group = object.GetComponent<CanvasGroup>())
         alpha *= group->alpha;
     if (const auto* rect = object.GetComponent<RectTransform>(); rect && alpha > 0) {
         const ScreenRect r = CanvasRectOf(*rect, width, height);
+        if (&object == focused)
+            DrawFocus(builder, r);
         if (const auto* image = object.GetComponent<Image>(); image && image->Enabled()) {
             builder.DrawImage(r, image->overrideSprite ? image->overrideSprite : image->sprite,
                               image->color, alpha, image->fillMethod, image->fillAmount);
@@ -185,7 +200,7 @@ void WalkUi(const GameObject& object, float alpha, UiBuilder& builder, float wid
     for (std::size_t i = 0; i < t.ChildCount(); ++i) {
         const GameObject& child = t.GetChild(i)->GetGameObject();
         if (child.ActiveSelf() && !child.IsDestroyPending())
-            WalkUi(child, alpha, builder, width, height);
+            WalkUi(child, alpha, builder, width, height, focused);
     }
 }
 
@@ -265,6 +280,8 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
                 skinned->sharedMaterials);
 
     const auto width = static_cast<float>(view_width), height = static_cast<float>(view_height);
+    const EventSystem* events = EventSystem::Current(world);
+    const GameObject* focused = events ? events->currentSelectedGameObject.Get() : nullptr;
     for (const Canvas* canvas : world.FindObjectsOfType<Canvas>()) {
         const GameObject& root = canvas->GetGameObject();
         if (HasCanvasAbove(root))
@@ -273,10 +290,10 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
             const glm::mat4 model = root.GetTransform().LocalToWorldMatrix() *
                                     glm::scale(glm::mat4(1), glm::vec3(kWorldCanvasMetresPerUnit));
             UiBuilder builder(out, out.worldUi, model, atlas_);
-            WalkUi(root, 1, builder, width, height);
+            WalkUi(root, 1, builder, width, height, focused);
         } else {
             UiBuilder builder(out, out.overlayUi, glm::mat4(1), atlas_);
-            WalkUi(root, 1, builder, width, height);
+            WalkUi(root, 1, builder, width, height, focused);
         }
     }
     out.reticle = VrDevice::Enabled();

@@ -226,11 +226,12 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<const Texture>& texture) {
         texture->rgba.size() != static_cast<std::size_t>(texture->width) * texture->height * 4)
         return white_texture_;
     GpuTexture& slot = textures_[texture.get()];
-    if (slot.id != 0 && slot.source.lock() == texture)
+    if (slot.id != 0 && slot.source.lock() == texture && slot.version == texture->version)
         return slot.id;
     if (slot.id == 0)
         glGenTextures(1, &slot.id);
     slot.source = texture;
+    slot.version = texture->version;
     glBindTexture(GL_TEXTURE_2D, slot.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,

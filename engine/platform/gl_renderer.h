@@ -50,6 +50,7 @@ private:
     };
     struct GpuTexture {
         std::weak_ptr<const Texture> source;
+        std::uint64_t version = 0;
         unsigned id = 0;
     };
 

@@ -42,13 +42,14 @@ public:
     static PushMessaging& Push();
     static void SetPush(std::unique_ptr<PushMessaging> service);
 
-    // The system's settings pages; headless by default (it only counts).
-    static SystemSettings& Settings();
-    static void SetSettings(std::unique_ptr<SystemSettings> settings);
     // The resolver of video links into stream addresses; by default the command one
     // (yt-dlp), which fails cleanly where that program is not installed.
     static VideoStreamResolver& StreamResolver();
     static void SetStreamResolver(std::unique_ptr<VideoStreamResolver> resolver);
+
+    // The system's settings pages; headless by default (it only counts).
+    static SystemSettings& Settings();
+    static void SetSettings(std::unique_ptr<SystemSettings> settings);
 
     // Once per frame, in the network phase: the VR device switch and every service above
     // that has work of its own. `now` is the run's unscaled clock.

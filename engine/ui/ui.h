@@ -3,6 +3,7 @@
 // TextMeasure (one fixed advance per character, see text_measure.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct Texture {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgba;
+    // Raised by whoever rewrites the pixels in place (a video frame), so that a window uploads
+    // them again.
+    std::uint64_t version = 0;
 };
 
 // Size and placement of a UI element inside its parent rectangle.

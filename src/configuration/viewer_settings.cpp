@@ -67,6 +67,10 @@ const std::vector<Entry>& Table() {
         {"profilePictureUrlTemplate", Kind::Text, &ViewerSettings::profilePictureUrlTemplate,
          nullptr,
          "address of a user's profile picture; {storage} is the storage base, {uid} the user id"},
+        {"videoStreamResolver", Kind::Text, &ViewerSettings::videoStreamResolver, nullptr,
+         "how video links become stream addresses: \"backend\" (getMP4URL) or \"command\""},
+        {"videoResolverCommand", Kind::Text, &ViewerSettings::videoResolverCommand, nullptr,
+         "the program (and its options) that prints a video link's stream address"},
     };
     return table;
 }

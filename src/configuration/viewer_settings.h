@@ -37,6 +37,10 @@ struct ViewerSettings {
     std::string bluetoothSettingsCommand = "xdg-open settings://bluetooth";
     // Where a shared scene's author picture is read ({storage}: storage base, {uid}: user id).
     std::string profilePictureUrlTemplate = "{storage}orvana-lab/ProfilePictures/{uid}.png";
+    // How video links become stream addresses: "backend" ("getMP4URL") or "command".
+    std::string videoStreamResolver = "backend";
+    // The program asked for a link's stream address (run without a shell, split on blanks).
+    std::string videoResolverCommand = "yt-dlp -g -f best[ext=mp4]/mp4";
 
     // One setting as the file and the command line name it, for help texts.
     struct Description {

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/input/touch_screen_keyboard.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/player.h"
 
@@ -114,6 +115,16 @@ engine::Task ButtonAnimation::Pressed() {
 void GoToScene::Update() {
     if (GetWorld().GetInput().GetKeyDown(Loadkey))
         GetWorld().LoadScene(SceneName);
+}
+
+void DemoScene::OpenNumpadKeyboard() {
+    keyboard_ = engine::TouchScreenKeyboard::Open("", engine::TouchScreenKeyboardType::NumberPad,
+                                                  /*hideInput=*/true, /*characterLimit=*/6);
+}
+
+void DemoScene::Update() {
+    if (keyboard_ && keyboard_->active())
+        keyboard_->ReadKeys(GetWorld().GetInput());
 }
 
 }  // namespace orvana

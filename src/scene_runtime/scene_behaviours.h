@@ -11,6 +11,7 @@
 
 namespace engine {
 class Image;
+class TouchScreenKeyboard;
 struct Texture;
 }  // namespace engine
 
@@ -108,6 +109,19 @@ public:
     std::string SceneName = "VRSceneLoader";
 
     void Update() override;
+};
+
+// Opens the number-pad keyboard for a six-digit code with its input line hidden; the keys
+// typed while it is open go into it.
+class DemoScene : public engine::Component {
+public:
+    void OpenNumpadKeyboard();
+    engine::TouchScreenKeyboard* GetKeyboard() const { return keyboard_.get(); }
+
+    void Update() override;
+
+private:
+    std::shared_ptr<engine::TouchScreenKeyboard> keyboard_;
 };
 
 }  // namespace orvana

@@ -32,7 +32,7 @@
 #include "src/configuration/prefs_key.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screen_parts.h"
-#include "src/vr_input/bluetooth_controller.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 #include "src/widgets/observed_panel.h"
 #include "src/widgets/rectangle_divider.h"
 

@@ -18,6 +18,7 @@
 #include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/screens/viewer_quiz.h"
+#include "src/screens/viewer_video.h"
 #include "src/video/video_interaction.h"
 #include "src/widgets/observed_panel.h"
 
@@ -135,9 +136,7 @@ engine::GameObject* FlatVideo(engine::World& world, std::string_view name) {
     engine::GameObject* root = InteractionRoot(world, name, {1.6f, 0.9f, 0.1f});
     CanvasText(*root, "Title Canvas", "Video Title");
     engine::GameObject* player = Child(*root, std::string(VideoInteraction::kPlayerObjectName));
-    player->AddComponent<Video>();
-    player->AddComponent<engine::AudioSource>();
-    player->AddComponent<engine::RawImage>();
+    ComposeFlatVideoPlayer(*root, *player);
     return root;
 }
 

@@ -23,6 +23,7 @@
 #include "src/screens/viewer_placement.h"
 #include "src/screens/viewer_pointer.h"
 #include "src/screens/viewer_quiz.h"
+#include "src/screens/viewer_video.h"
 #include "src/screens/viewer_vr.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
@@ -109,12 +110,13 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     loader->_groundMenu = groundMenu;
     ComposeViewerObjects(world, *player, *groundMenu);
     ComposeScenePlacement(world, screen, *loader);
-    ComposeViewerVr(world, screen, *player, *light, *loader);
     engine::GameObject* music = loader->BGMMusicObj.Get();
     ComposeViewerPointer(world, screen, *player,
                          music ? music->GetComponent<engine::AudioSource>() : nullptr);
     ComposeViewerPanels(world, *loader);
     ComposeViewerQuiz(world, *loader, *loader->_groundMenu);
+    ComposeViewerVideo(world, screen, loader->_groundMenu.Get());
+    ComposeViewerVr(world, screen, *player, *light, *loader);
 }
 
 void RegisterViewerScreens(engine::World& world) {

@@ -9,18 +9,16 @@
 #include "engine/services/vr_device.h"
 #include "engine/ui/event_system.h"
 #include "src/scene_loading/scene_load_driver.h"
-#include "src/screens/ui_composition.h"
 #include "src/screens/viewer_screens.h"
-#include "src/vr_input/bluetooth_controller.h"
-#include "src/vr_input/head_rotation.h"
-#include "src/vr_input/keyboard_navigation.h"
-#include "src/vr_input/vr_mode_switching.h"
+#include "src/vr_mode/bluetooth_settings.h"
+#include "src/vr_mode/head_rotation.h"
+#include "src/vr_mode/keyboard_navigation.h"
+#include "src/vr_mode/vr_mode_switching.h"
 
 namespace orvana {
 namespace {
 
 constexpr std::string_view kMainCamera = "Main Camera";
-constexpr std::string_view kToggleVrItem = "VR Mode";
 
 // Main Camera under the player: the head. Both rotation methods sit on it, disabled; the selector
 // (or the screen's own mode) enables one.
@@ -56,17 +54,13 @@ void ComposeHead(engine::World& world, const ViewerScreen& screen, engine::GameO
     };
 }
 
-// The headset/flat item joins the ground menu's items, hidden until the menu opens.
-void ComposeToggleItem(engine::World& world) {
-    engine::GameObject* menu = world.Find(ViewerObjectNames::GroundMenu);
-    engine::Transform* items = menu ? menu->GetTransform().Find("Menu Items") : nullptr;
-    if (!items)
-        return;
-    engine::GameObject* item = screens::UiObject(world, kToggleVrItem, items->GetGameObject());
-    item->SetActive(false);
-    screens::UiObject(world, "Icon", *item)->AddComponent<engine::Image>();
-    auto* toggle = item->AddComponent<HeadsetModeToggle>();
-    toggle->popupTextComponent = screens::Label(world, "Label", *item, toggle->alternateStateText);
+// The switch behind the ground menu's headset item, which finds it on the screen; the item's
+// icon shows the switch's state.
+void ComposeHeadsetSwitch(engine::World& world) {
+    auto* mode_switch =
+        world.CreateGameObject("Headset Mode Switch")->AddComponent<HeadsetModeSwitch>();
+    if (auto* item = world.FindObjectOfType<ToggleVRModeMenuItem>(true))
+        mode_switch->icon = item->GetGameObject().GetComponentInChildren<engine::Image>(true);
 }
 
 }  // namespace
@@ -75,7 +69,7 @@ void ComposeViewerVr(engine::World& world, const ViewerScreen& screen, engine::G
                      engine::GameObject& light, LoadAssetsFromPersistenceFile& loader) {
     ComposeHead(world, screen, player, loader);
     light.AddComponent<engine::Light>();
-    ComposeToggleItem(world);
+    ComposeHeadsetSwitch(world);
     engine::GameObject* input = world.CreateGameObject("Input");
     input->AddComponent<engine::EventSystem>();
     input->AddComponent<InputManager>();

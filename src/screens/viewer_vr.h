@@ -1,6 +1,6 @@
 // The viewer screen's viewing-mode objects: the main camera on the player with its rotation
-// components and their selector, the headset switch of the headset screen, the ground menu's
-// headset/flat item, the light the window draws with, and keyboard navigation.
+// components and their selector, the headset switch of the headset screen, the switch behind the
+// ground menu's headset item, the light the window draws with, and keyboard navigation.
 #pragma once
 
 namespace engine {

@@ -12,6 +12,7 @@
 #include "src/scene_runtime/audio_manager.h"
 #include "src/scene_runtime/playable_interaction_state_manager.h"
 #include "src/video/video_interaction.h"
+#include "src/video/video_reports.h"
 #include "src/video/video_speed_monitor.h"
 
 namespace orvana {
@@ -22,6 +23,13 @@ std::string TwoDigits(std::int64_t value) {
 }
 
 }  // namespace
+
+void ReportVideo(engine::GameObject* interaction, const char* action,
+                 const engine::VideoPlayer* player, std::optional<double> time) {
+    VideoReports::Action().Invoke(VideoAction{interaction, action,
+                                              time ? *time : (player ? player->Time() : 0),
+                                              player ? player->Length() : 0});
+}
 
 void FadeMusic(float to, engine::GameObject* user) {
     if (auto* audio = AudioManager::instance())
@@ -64,6 +72,36 @@ engine::Task ControlsDisabled(engine::Handle<engine::Button> button,
         pause->interactable = true;
         pause->SetEnabled(true);
     }
+}
+
+void SkipBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    for (auto* player : {video, audio})
+        if (player)
+            player->SetFrame(
+                static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
+}
+
+void SetSpeedOfBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, float speed) {
+    for (auto* player : {video, audio})
+        if (player)
+            player->playbackSpeed = speed;
+}
+
+bool BarPress::Down(bool headsetMode) {
+    if (headsetMode)
+        return true;
+    stopwatch_->Restart();
+    return false;
+}
+
+bool BarPress::Up(bool headsetMode) {
+    if (headsetMode || !stopwatch_->IsRunning())
+        return false;
+    stopwatch_->Stop();
+    bool tap = stopwatch_->ElapsedMilliseconds() < tap_ms_;
+    stopwatch_->Reset();
+    return tap;
 }
 
 // ---- AudioPlayerController
@@ -159,6 +197,10 @@ void Video::Start() {
                 me->video_length_ = me->videoPlayer.Get()->Length();
             }
         });
+        ended_listener_ = player->loopPointReached.AddListener([self] {
+            if (auto* me = self.Get())
+                ReportVideo(&me->Root(), "end", me->videoPlayer.Get());
+        });
     }
     if (auto* platform = youtubePlayer.Get()) {
         failed_listener_ = platform->OnPlaybackFailed.AddListener([self](const std::string& why) {
@@ -172,8 +214,10 @@ void Video::Start() {
 }
 
 void Video::OnDestroy() {
-    if (auto* player = videoPlayer.Get())
+    if (auto* player = videoPlayer.Get()) {
         player->prepareCompleted.RemoveListener(prepared_listener_);
+        player->loopPointReached.RemoveListener(ended_listener_);
+    }
     if (auto* platform = youtubePlayer.Get())
         platform->OnPlaybackFailed.RemoveListener(failed_listener_);
 }
@@ -220,6 +264,7 @@ void Video::EndPlay() {
     if (auto* button = playPauseSprite.Get())
         button->OnStart();
     OnVideoStarted.Invoke();
+    ReportVideo(&Root(), "play", videoPlayer.Get());
     FadeMusic(0, &GetGameObject());
     if (auto* renderer = screenRenderer.Get())
         renderer->SetEnabled(true);
@@ -246,8 +291,10 @@ void Video::Stop() {
     if (auto* audio = audioTrackPlayer.Get())
         audio->Stop();
     // An idle video has nothing to report stopped.
-    if (was_playing)
+    if (was_playing) {
         OnVideoStopped.Invoke();
+        ReportVideo(&Root(), "stop", nullptr, 0.0);
+    }
     if (auto* guard = audioPlayerController.Get()) {
         guard->GetGameObject().SetActive(true);
         guard->ShouldStop();
@@ -275,26 +322,22 @@ void Video::Stop() {
 
 void Video::Pause() {
     OnVideoPaused.Invoke();
+    ReportVideo(&Root(), "pause", videoPlayer.Get());
 }
 
 void Video::Resume() {
     OnVideoResumed.Invoke();
+    ReportVideo(&Root(), "play", videoPlayer.Get());
 }
 
 void Video::SkipToPercent(double fraction) {
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    if (auto* player = videoPlayer.Get())
-        player->SetFrame(
-            static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
-    if (auto* audio = audioTrackPlayer.Get())
-        audio->SetFrame(
-            static_cast<std::int64_t>(static_cast<double>(audio->FrameCount()) * fraction));
+    SkipBoth(videoPlayer.Get(), audioTrackPlayer.Get(), fraction);
+    if (isInVideo)
+        ReportVideo(&Root(), "seek", videoPlayer.Get());
 }
 
 void Video::SetPlaybackSpeed(const engine::Slider& slider) {
-    for (auto* player : {videoPlayer.Get(), audioTrackPlayer.Get()})
-        if (player)
-            player->playbackSpeed = slider.Value();
+    SetSpeedOfBoth(videoPlayer.Get(), audioTrackPlayer.Get(), slider.Value());
 }
 
 void Video::SetVolume(const engine::Slider& slider) {
@@ -346,26 +389,17 @@ void Video::Update() {
 // ---- VideoBar
 
 void VideoBar::Awake() {
-    stopwatch_ = std::make_unique<engine::Stopwatch>(GetWorld().GetClock());
+    press_.Bind(GetWorld().GetClock());
 }
 
 void VideoBar::OnPointerDown(double fraction) {
-    if (!pointer_over_)
-        return;
-    if (headsetMode) {
+    if (pointer_over_ && press_.Down(headsetMode))
         Skip(fraction);
-        return;
-    }
-    stopwatch_->Restart();
 }
 
 void VideoBar::OnPointerUp(double fraction) {
-    if (!pointer_over_ || headsetMode || !stopwatch_->IsRunning())
-        return;
-    stopwatch_->Stop();
-    if (stopwatch_->ElapsedMilliseconds() < kTapMilliseconds)
+    if (pointer_over_ && press_.Up(headsetMode))
         Skip(fraction);
-    stopwatch_->Reset();
 }
 
 void VideoBar::Skip(double fraction) {
@@ -384,6 +418,17 @@ void PauseIcon::Update() {
         play->SetActive(paused);
     if (auto* pause = pauseImage.Get())
         pause->SetActive(!paused);
+}
+
+void VideoNotice::Show() {
+    GetGameObject().SetActive(true);
+    StopTask(hide_);
+    hide_ = StartTask(HideLater());
+}
+
+engine::Task VideoNotice::HideLater() {
+    co_await engine::WaitSeconds{seconds};
+    GetGameObject().SetActive(false);
 }
 
 void VideoScreen::Black() {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +33,77 @@ std::string VideoTimeText(std::int64_t seconds);
 // round(frames / rate), at least 0 (0 without a rate).
 std::int64_t VideoSeconds(std::int64_t frames, double rate);
 
+// Raises VideoReports::Action for the interaction's object; the time is the player's unless given.
+void ReportVideo(engine::GameObject* interaction, const char* action,
+                 const engine::VideoPlayer* player, std::optional<double> time = std::nullopt);
 // Fades the background music to `to` over a second on behalf of `user` (the screen's AudioManager).
 void FadeMusic(float to, engine::GameObject* user);
 // Keeps a video's pause button disabled until its player reports playing (checked every 0.01 s);
 // the 360 player first waits for the end of the frame.
 engine::Task ControlsDisabled(engine::Handle<engine::Button> button,
                               engine::Handle<engine::VideoPlayer> player, bool waitEndOfFrame);
+
+// Skips a video player and its audio-track player to `fraction` of their frame counts.
+void SkipBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, double fraction);
+void SetSpeedOfBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, float speed);
+
+// The listeners that run a watched-time stopwatch from a player's events: started and resumed
+// start it, paused and stopped stop it. Works for the flat and the 360 player alike.
+struct WatchedTimeListeners {
+    engine::ListenerId started = 0, resumed = 0, paused = 0, stopped = 0;
+
+    template <typename PlayerT>
+    void Add(PlayerT& player, std::function<void()> start, std::function<void()> stop) {
+        started = player.OnVideoStarted.AddListener(start);
+        resumed = player.OnVideoResumed.AddListener(start);
+        paused = player.OnVideoPaused.AddListener(stop);
+        stopped = player.OnVideoStopped.AddListener(stop);
+    }
+    template <typename PlayerT>
+    void Remove(PlayerT& player) const {
+        player.OnVideoStarted.RemoveListener(started);
+        player.OnVideoResumed.RemoveListener(resumed);
+        player.OnVideoPaused.RemoveListener(paused);
+        player.OnVideoStopped.RemoveListener(stopped);
+    }
+};
+
+bool IsVideoOffline();
+
+// The first steps of activating a video: offline a link cannot play, and an interaction without
+// an address has nothing to play; each raises its facade's notice and gives false.
+template <typename FacadeT>
+bool CheckPlayable(FacadeT* facade, bool isLocal, const std::string& url) {
+    if (IsVideoOffline() && !isLocal) {
+        if (facade)
+            facade->OfflineMode();
+        return false;
+    }
+    if (url.empty()) {
+        if (facade)
+            facade->VideoEmpty();
+        return false;
+    }
+    return true;
+}
+
+// A press on a progress bar: in headset mode it skips at once; in magic-window mode only a
+// release sooner than the tap limit after the press does (a tap, not a hold).
+class BarPress {
+public:
+    explicit BarPress(double tapMilliseconds) : tap_ms_(tapMilliseconds) {}
+    void Bind(const engine::Clock& clock) {
+        stopwatch_ = std::make_unique<engine::Stopwatch>(clock);
+    }
+    // Whether the press itself skips.
+    bool Down(bool headsetMode);
+    // Whether the release skips.
+    bool Up(bool headsetMode);
+
+private:
+    double tap_ms_;
+    std::unique_ptr<engine::Stopwatch> stopwatch_;
+};
 
 // Keeps a separately streamed audio track from playing on after its video stopped.
 class AudioPlayerController : public engine::Component {
@@ -152,6 +220,7 @@ private:
     bool length_recorded_ = false;
     std::string video_title_;
     engine::ListenerId prepared_listener_ = 0;
+    engine::ListenerId ended_listener_ = 0;
     engine::ListenerId failed_listener_ = 0;
 };
 
@@ -175,7 +244,7 @@ public:
 private:
     void Skip(double fraction);
     bool pointer_over_ = false;
-    std::unique_ptr<engine::Stopwatch> stopwatch_;
+    BarPress press_{kTapMilliseconds};
 };
 
 // Shows the "play" image while the player reports a pause, the "pause" image otherwise.
@@ -185,6 +254,17 @@ public:
     engine::Handle<engine::GameObject> playImage;
     engine::Handle<engine::GameObject> pauseImage;
     void Update() override;
+};
+
+// A notice of the video controls: Show() activates its object for `seconds`, then hides it.
+class VideoNotice : public engine::Component {
+public:
+    double seconds = 3;
+    void Show();
+
+private:
+    engine::Task HideLater();
+    engine::TaskId hide_ = 0;
 };
 
 // Turns the screen's raw image black or white.

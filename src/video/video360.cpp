@@ -9,6 +9,7 @@
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/video/video360_interaction.h"
 #include "src/video/video_interaction.h"
+#include "src/video/video_reports.h"
 #include "src/video/video_speed_monitor.h"
 
 namespace orvana {
@@ -26,11 +27,20 @@ void Video360::Start() {
             me->Stop();
         });
     }
+    if (auto* player = videoPlayer.Get()) {
+        engine::Handle<Video360> self(this);
+        ended_listener_ = player->loopPointReached.AddListener([self] {
+            if (auto* me = self.Get())
+                ReportVideo(me->current_interaction_.Get(), "end", me->videoPlayer.Get());
+        });
+    }
 }
 
 void Video360::OnDestroy() {
     if (auto* platform = youtubePlayer.Get())
         platform->OnPlaybackFailed.RemoveListener(failed_listener_);
+    if (auto* player = videoPlayer.Get())
+        player->loopPointReached.RemoveListener(ended_listener_);
     SceneInstance<Video360>::OnDestroy();
 }
 
@@ -48,6 +58,7 @@ void Video360::EndPlay() {
     if (auto* button = playPauseSprite.Get())
         button->OnStart();
     OnVideoStarted.Invoke();
+    ReportVideo(current_interaction_.Get(), "play", videoPlayer.Get());
     if (auto* monitor = speedMonitor.Get())
         monitor->StartMonitoring();
     if (auto* guard = audioPlayerController.Get())
@@ -92,8 +103,10 @@ void Video360::Stop() {
         player->Stop();
     if (auto* audio = audioTrackPlayer.Get())
         audio->Stop();
-    if (was_playing)
+    if (was_playing) {
         OnVideoStopped.Invoke();
+        ReportVideo(current_interaction_.Get(), "stop", nullptr, 0.0);
+    }
     FadeMusic(1, &GetGameObject());
     if (auto* canvas = controlCanvas.Get())
         canvas->SetEnabled(false);
@@ -101,7 +114,8 @@ void Video360::Stop() {
         renderer->SetEnabled(false);
     if (auto* button = playPauseSprite.Get())
         button->OnStop();
-    if (auto* states = OrvanaStateManager::Instance())
+    // Only a playing 360 video ends the 360 state (a stray close must not end a quiz).
+    if (auto* states = OrvanaStateManager::Instance(); states && was_playing)
         states->setState(std::make_shared<OrvanaNormalState>());
     if (auto* monitor = speedMonitor.Get())
         monitor->StopMonitoring();
@@ -114,24 +128,22 @@ void Video360::Stop() {
 
 void Video360::Pause() {
     OnVideoPaused.Invoke();
+    ReportVideo(current_interaction_.Get(), "pause", videoPlayer.Get());
 }
 
 void Video360::Resume() {
     OnVideoResumed.Invoke();
+    ReportVideo(current_interaction_.Get(), "play", videoPlayer.Get());
 }
 
 void Video360::SkipToPercent(double fraction) {
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    for (auto* player : {videoPlayer.Get(), audioTrackPlayer.Get()})
-        if (player)
-            player->SetFrame(
-                static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
+    SkipBoth(videoPlayer.Get(), audioTrackPlayer.Get(), fraction);
+    if (in_video_)
+        ReportVideo(current_interaction_.Get(), "seek", videoPlayer.Get());
 }
 
 void Video360::SetPlaybackSpeed(const engine::Slider& slider) {
-    for (auto* player : {videoPlayer.Get(), audioTrackPlayer.Get()})
-        if (player)
-            player->playbackSpeed = slider.Value();
+    SetSpeedOfBoth(videoPlayer.Get(), audioTrackPlayer.Get(), slider.Value());
 }
 
 void Video360::SetVolume(const engine::Slider& slider) {
@@ -153,23 +165,17 @@ void Video360::Update() {
 // ---- Video360Bar
 
 void Video360Bar::Awake() {
-    stopwatch_ = std::make_unique<engine::Stopwatch>(GetWorld().GetClock());
+    press_.Bind(GetWorld().GetClock());
 }
 
 void Video360Bar::OnPointerDown(double fraction) {
-    if (headsetMode)
+    if (press_.Down(headsetMode))
         Skip(fraction);
-    else
-        stopwatch_->Restart();
 }
 
 void Video360Bar::OnPointerUp(double fraction) {
-    if (headsetMode || !stopwatch_->IsRunning())
-        return;
-    stopwatch_->Stop();
-    if (stopwatch_->ElapsedMilliseconds() < kTapMilliseconds)
+    if (press_.Up(headsetMode))
         Skip(fraction);
-    stopwatch_->Reset();
 }
 
 void Video360Bar::Skip(double fraction) {
@@ -224,9 +230,7 @@ void Video360Interaction::Start() {
         if (auto* me = self.Get())
             me->stopwatch_->Stop();
     };
-    listeners_ = {
-        player->OnVideoStarted.AddListener(start), player->OnVideoResumed.AddListener(start),
-        player->OnVideoPaused.AddListener(stop), player->OnVideoStopped.AddListener(stop)};
+    listeners_.Add(*player, start, stop);
     if (auto* engine_player = player->videoPlayer.Get()) {
         prepared_listener_ = engine_player->prepareCompleted.AddListener([self] {
             auto* me = self.Get();
@@ -240,32 +244,23 @@ void Video360Interaction::Start() {
 
 void Video360Interaction::OnDestroy() {
     auto* player = player_.Get();
-    if (!player || listeners_.size() != 4)
+    if (!player)
         return;
-    player->OnVideoStarted.RemoveListener(listeners_[0]);
-    player->OnVideoResumed.RemoveListener(listeners_[1]);
-    player->OnVideoPaused.RemoveListener(listeners_[2]);
-    player->OnVideoStopped.RemoveListener(listeners_[3]);
+    listeners_.Remove(*player);
     if (auto* engine_player = player->videoPlayer.Get())
         engine_player->prepareCompleted.RemoveListener(prepared_listener_);
 }
 
 void Video360Interaction::OnGazed(Player* gazedBy) {
     (void)gazedBy;
-    auto* facade = facade_.Get() ? facade_.Get() : Video360Facade::Instance();
-    if (IsVideoOffline() && !useLocalVideo) {
-        if (facade)
-            facade->OfflineMode();
+    if (!CheckPlayable(facade_.Get() ? facade_.Get() : Video360Facade::Instance(), useLocalVideo,
+                       url_))
         return;
-    }
-    if (url_.empty()) {
-        if (facade)
-            facade->VideoEmpty();
-        return;
-    }
     std::string address = isTestMode ? testUrl : url_;
     if (!Video360State || Video360State->Url() != address)
         Video360State = std::make_shared<OrvanaVideo360State>(GetWorld(), address);
+    if (auto* player = Video360::Instance())
+        player->SetCurrentInteraction(&GetGameObject());
     if (auto* states = OrvanaStateManager::Instance())
         states->setState(Video360State);
     Video360State->Play(useLocalVideo);

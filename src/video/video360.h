@@ -52,6 +52,10 @@ public:
     void SetPlaybackSpeed(const engine::Slider& slider);
     void SetVolume(const engine::Slider& slider);
 
+    // The interaction object whose video plays next (for reports).
+    void SetCurrentInteraction(engine::GameObject* interaction) {
+        current_interaction_ = interaction;
+    }
     bool IsInVideo() const { return in_video_; }
     // The address being played (the interaction whose video it is compares it with its own).
     const std::string& CurrentUrl() const { return current_url_; }
@@ -72,6 +76,8 @@ private:
     std::int64_t total_time_ = 0;
     engine::TaskId controls_task_ = 0;
     engine::ListenerId failed_listener_ = 0;
+    engine::ListenerId ended_listener_ = 0;
+    engine::Handle<engine::GameObject> current_interaction_;
 };
 
 // The 360 progress bar: a press (headset) or a tap under 120 ms (magic window) skips.
@@ -90,7 +96,7 @@ public:
 
 private:
     void Skip(double fraction);
-    std::unique_ptr<engine::Stopwatch> stopwatch_;
+    BarPress press_{kTapMilliseconds};
 };
 
 }  // namespace orvana

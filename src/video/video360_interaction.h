@@ -13,6 +13,7 @@
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/scene_runtime/scene_instance.h"
 #include "src/scene_runtime/state_collaborators.h"
+#include "src/video/video.h"
 
 namespace orvana {
 
@@ -56,7 +57,7 @@ private:
     engine::Handle<engine::GameObject> mesh_;
     std::unique_ptr<engine::Stopwatch> stopwatch_;
     engine::Handle<Video360> player_;
-    std::vector<engine::ListenerId> listeners_;
+    WatchedTimeListeners listeners_;
     engine::ListenerId prepared_listener_ = 0;
 };
 

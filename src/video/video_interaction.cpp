@@ -61,34 +61,18 @@ void VideoInteraction::Start() {
         if (auto* me = self.Get())
             me->stopwatch_->Stop();
     };
-    listeners_ = {
-        player->OnVideoStarted.AddListener(start), player->OnVideoResumed.AddListener(start),
-        player->OnVideoPaused.AddListener(stop), player->OnVideoStopped.AddListener(stop)};
+    listeners_.Add(*player, start, stop);
 }
 
 void VideoInteraction::OnDestroy() {
-    auto* player = _video.Get();
-    if (!player || listeners_.size() != 4)
-        return;
-    player->OnVideoStarted.RemoveListener(listeners_[0]);
-    player->OnVideoResumed.RemoveListener(listeners_[1]);
-    player->OnVideoPaused.RemoveListener(listeners_[2]);
-    player->OnVideoStopped.RemoveListener(listeners_[3]);
+    if (auto* player = _video.Get())
+        listeners_.Remove(*player);
 }
 
 void VideoInteraction::OnGazed(Player* gazedBy) {
     (void)gazedBy;
-    auto* facade = facade_.Get();
-    if (IsVideoOffline() && !useLocalVideo) {
-        if (facade)
-            facade->OfflineMode();
+    if (!CheckPlayable(facade_.Get(), useLocalVideo, url_))
         return;
-    }
-    if (url_.empty()) {
-        if (facade)
-            facade->VideoEmpty();
-        return;
-    }
     std::string address = isTestMode ? testUrl : url_;
     auto* player = _video.Get();
     if (!player)

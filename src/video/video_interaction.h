@@ -19,9 +19,6 @@ namespace orvana {
 
 class VideoFacade;
 
-// Whether the student signed in offline ("CurrentSignInMode" is "offline").
-bool IsVideoOffline();
-
 class VideoInteraction : public InteractionObject, public PlayableInteraction {
 public:
     static constexpr std::string_view kPlayerObjectName = "Youtube Video";
@@ -58,7 +55,7 @@ private:
     engine::Handle<VideoFacade> facade_;
     engine::Handle<engine::GameObject> audio_indicator_;
     std::unique_ptr<engine::Stopwatch> stopwatch_;
-    std::vector<engine::ListenerId> listeners_;
+    WatchedTimeListeners listeners_;
 };
 
 class VideoFacade : public engine::Component, public IFlatVideoGroup {

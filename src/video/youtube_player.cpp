@@ -2,6 +2,7 @@
 
 #include "engine/services/services.h"
 #include "engine/video/stream_resolver.h"
+#include "src/video/video.h"
 
 namespace orvana {
 
@@ -69,12 +70,7 @@ void YoutubePlayer::Pause() {
 }
 
 void YoutubePlayer::SkipToPercent(double fraction) {
-    if (auto* player = videoPlayer.Get())
-        player->SetFrame(
-            static_cast<std::int64_t>(static_cast<double>(player->FrameCount()) * fraction));
-    if (auto* audio = audioPlayer.Get())
-        audio->SetFrame(
-            static_cast<std::int64_t>(static_cast<double>(audio->FrameCount()) * fraction));
+    SkipBoth(videoPlayer.Get(), audioPlayer.Get(), fraction);
 }
 
 void YoutubePlayer::Failed(const std::string& why) {

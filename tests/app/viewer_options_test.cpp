@@ -90,5 +90,23 @@ TEST(ViewerOptions, NonFiniteNumbersAndDirectoriesAsFilesAreRefusedClearly) {
     EXPECT_FALSE(Parse({"--script", "-", "--events", "-", "--max-seconds", "1e3"}).stop);
 }
 
+TEST(ViewerOptions, WindowSizeAndScreenshotNeedTheWindow) {
+    auto parsed = Parse({"--window-size", "320x180", "--screenshot", "shot.png", "--fixed-step"});
+    ASSERT_FALSE(parsed.stop) << parsed.message;
+    EXPECT_EQ(parsed.options.window_width, 320);
+    EXPECT_EQ(parsed.options.window_height, 180);
+    EXPECT_EQ(parsed.options.screenshot_file, "shot.png");
+    EXPECT_TRUE(parsed.options.fixed_step);
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"--window-size", "320"},
+                                                  {"--window-size", "320x180x"},
+                                                  {"--window-size", "8x8"},
+                                                  {"--window-size", "99999x100"},
+                                                  {"--headless", "--screenshot", "shot.png"}}) {
+        auto refused = Parse(words);
+        EXPECT_TRUE(refused.stop) << words.back();
+        EXPECT_EQ(refused.exit_code, kExitUsage) << words.back();
+    }
+}
+
 }  // namespace
 }  // namespace orvana::app

@@ -33,6 +33,8 @@ TEST(FaultRuleText, ReadsEveryActionAndRefusesTypos) {
         {"storage:*.mp4=stall:1024", FaultTarget::Storage, "*.mp4", FaultAction::Stall, 1024, -1},
         {"storage:*.mp4=rate:4096@1", FaultTarget::Storage, "*.mp4", FaultAction::RateLimit, 4096,
          1},
+        {"storage:*.mp4=hold:2048:500@1", FaultTarget::Storage, "*.mp4", FaultAction::Hold, 2048,
+         1},
         {"auth:accounts:signInWithIdp=drop", FaultTarget::Auth, "accounts:signInWithIdp",
          FaultAction::Drop, 0, -1},
     };
@@ -49,7 +51,8 @@ TEST(FaultRuleText, ReadsEveryActionAndRefusesTypos) {
          {"", "function", "function:x", "network:x=drop", "function:=drop", "function:x=explode",
           "function:x=status", "function:x=status:42", "function:x=status:abc",
           "function:x=error:NOPE", "function:x=drop:3", "function:x=rate:0", "function:x=stall:-1",
-          "function:x=empty@0", "function:x=empty@many"}) {
+          "function:x=hold:10", "function:x=hold:10:0", "function:x=hold:a:5", "function:x=empty@0",
+          "function:x=empty@many"}) {
         EXPECT_THROW(FaultRule::Parse(bad), std::invalid_argument) << bad;
     }
 }
@@ -154,6 +157,15 @@ TEST(Faults, RateLimitDeliversTheWholeBodySlowly) {
     EXPECT_EQ(reply.text, "0123456789");
     // Ten bytes at forty a second: the last byte is due after 9/40 s.
     EXPECT_GE(elapsed, std::chrono::milliseconds(200));
+}
+
+TEST(Faults, HoldPausesTheBodyPartWayThenSendsTheRest) {
+    TestBackend backend({"storage:*photo.png=hold:4:300"});
+    auto start = Clock::now();
+    Reply reply = backend.Get("/storage/orvana-lab/UserData/t-ayu/Sistem%20Tata%20Surya/photo.png");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.text, "0123456789");
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/assets/archive_writer.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/glb_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,14 +13,7 @@ using engine::ArchiveWriter;
 using engine::AssetArchive;
 using engine::AssetBundleManifest;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string Tone() {
-    return ReadFile(std::filesystem::path(ORVANA_SOURCE_DIR) / "tests/engine/fixtures/tone.mp3");
-}
+using testsupport::ToneMp3;
 
 std::string Png() {
     engine::Texture tex;
@@ -46,7 +37,7 @@ TEST(AssetArchiveTest, NamesKindsAndTypedAssets) {
          R"({"shader": "Skybox/Panoramic", "texture": "starry night.png", "tint": [0.5, 0.5, 0.5],
              "exposure": 1.25, "rotation": 90})"},
         {"starry night.png", Png()},
-        {"calm.mp3", Tone()},
+        {"calm.mp3", ToneMp3()},
         {"readme.txt", "not an asset"},
     });
     std::string error;
@@ -103,7 +94,7 @@ TEST(AssetArchiveTest, ManifestListsArchivesInOrderWithTheirHashes) {
 
 TEST(AssetArchiveTest, WriterIsDeterministic) {
     std::vector<std::pair<std::string, std::string>> entries = {{"b.json", "{}"},
-                                                                {"a.mp3", Tone()}};
+                                                                {"a.mp3", ToneMp3()}};
     std::string first = Archive(entries);
     std::reverse(entries.begin(), entries.end());
     EXPECT_EQ(first, Archive(entries)) << "same entries in any order give the same bytes";

@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mp3_decoder.h"
 #include "engine/core/world.h"
+#include "tests/support/fixture_files.h"
 
 namespace {
 
-std::string Tone() {
-    std::ifstream in(std::filesystem::path(ORVANA_SOURCE_DIR) / "tests/engine/fixtures/tone.mp3",
-                     std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testsupport::ToneMp3;
 
 TEST(Mp3DecoderTest, DecodesChannelsRateAndLength) {
     std::string error;
-    auto clip = engine::Mp3Decoder::Decode(Tone(), "tone", &error);
+    auto clip = engine::Mp3Decoder::Decode(ToneMp3(), "tone", &error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->name, "tone");
     EXPECT_EQ(clip->channels, 2);
@@ -34,7 +26,7 @@ TEST(Mp3DecoderTest, DecodesChannelsRateAndLength) {
 }
 
 TEST(Mp3DecoderTest, UndecodableOrOverlongSoundIsRefused) {
-    std::string tone = Tone();
+    std::string tone = ToneMp3();
     struct Case {
         const char* what;
         std::string bytes;

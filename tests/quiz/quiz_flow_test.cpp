@@ -2,6 +2,8 @@
 // questions with the answers kept, abandoning, ending, the submission and the score.
 #include "src/quiz/quiz.h"
 
+#include <gmock/gmock.h>
+
 #include "tests/quiz/quiz_fixture.h"
 
 namespace orvana::testing {

@@ -2,6 +2,8 @@
 // messages, pictures, and an expired session.
 #include "src/quiz/quiz_loader.h"
 
+#include <gmock/gmock.h>
+
 #include "engine/image/image_codec.h"
 #include "src/app_shell/error_receiver.h"
 #include "tests/quiz/quiz_fixture.h"

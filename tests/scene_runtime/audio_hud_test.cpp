@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/world.h"
+#include "engine/input/touch_screen_keyboard.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/audio_manager.h"
 #include "src/scene_runtime/hud.h"
@@ -199,6 +200,41 @@ TEST(SmallBehavioursTest, SpinBobAndPressedLookFollowTheClock) {
     EXPECT_NEAR(bob.Position().y, 2 + 0.1f * std::sin(1.0f * 5), 1e-4f) << "at one second";
     EXPECT_NEAR(glm::dot(bob.Forward(), engine::Vector3(1, 0, 0)), 1, 1e-4f)
         << "turned to the player about the vertical axis only";
+}
+
+TEST(SmallBehavioursTest, TheNumberPadTakesSixDigitsTypedOnTheKeysUntilReturn) {
+    engine::World world(0.1);
+    DemoScene* demo = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        demo = world.CreateGameObject("Demo")->AddComponent<DemoScene>();
+    }
+    world.Step();
+    EXPECT_EQ(demo->GetKeyboard(), nullptr);
+    demo->OpenNumpadKeyboard();
+    engine::TouchScreenKeyboard* keyboard = demo->GetKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->type(), engine::TouchScreenKeyboardType::NumberPad);
+    EXPECT_TRUE(keyboard->hideInput());
+    auto press = [&](std::initializer_list<const char*> keys) {
+        for (const char* key : keys)
+            world.GetInput().PressKey(key);
+        world.Step();
+    };
+    press({"0"});
+    press({"a", "keypad 4"});  // a letter is not a digit
+    press({"7"});
+    press({"backspace"});
+    press({"1"});
+    press({"1"});
+    press({"2"});
+    press({"3"});
+    press({"9"});  // over the six-character limit
+    EXPECT_EQ(keyboard->text(), "041123");
+    press({"return"});
+    EXPECT_EQ(keyboard->status(), engine::TouchScreenKeyboard::Status::Done);
+    press({"5"});
+    EXPECT_EQ(keyboard->text(), "041123") << "a closed keyboard takes nothing";
 }
 
 }  // namespace

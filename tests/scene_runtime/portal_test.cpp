@@ -2,6 +2,7 @@
 // "viewerGetSceneData" and kept in "portalInfo.dat", offline from that file), and activation
 // offering the confirmation, or the not-downloaded and failure panels' events when it cannot.
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/storage/data_directory.h"
 #include "src/configuration/prefs_key.h"

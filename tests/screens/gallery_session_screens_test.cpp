@@ -8,7 +8,7 @@
 #include "src/app_shell/error_receiver.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/screens.h"
-#include "src/vr_input/bluetooth_controller.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 #include "tests/scene_loading/load_test_environment.h"
 
 namespace orvana {

@@ -2,6 +2,7 @@
 // every branded video, failed posts, and one post per visit across pauses and resumes.
 #include "src/statistics/scene_data_handler.h"
 
+#include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
 #include "src/account/orvana_data_manager.h"

@@ -1,4 +1,4 @@
-#include "src/vr_input/sensor_checker.h"
+#include "src/vr_mode/sensor_checker.h"
 
 #include <string>
 

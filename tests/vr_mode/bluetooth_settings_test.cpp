@@ -1,6 +1,6 @@
-// Controller buttons on the flat screen and in the headset, the instruction pages' two-gesture
-// rule, the sensor check's result in the chosen language, and the input relay.
-#include "src/vr_input/bluetooth_controller.h"
+// The instruction pages' two-gesture rule, the sensor check's result in the chosen language, and
+// the input relay.
+#include "src/vr_mode/bluetooth_settings.h"
 
 #include <string>
 
@@ -8,72 +8,15 @@
 #include "engine/services/system_settings.h"
 #include "src/browsing/indexed_pagination.h"
 #include "src/localization/text_localization_manager.h"
-#include "src/vr_input/sensor_checker.h"
-#include "tests/vr_input/vr_input_fixture.h"
+#include "src/vr_mode/sensor_checker.h"
+#include "tests/vr_mode/vr_mode_fixture.h"
 
 namespace orvana {
 namespace {
 
-using testing::VrInputTest;
+using testing::VrModeTest;
 
-class ControllerButtonTest : public VrInputTest {
-protected:
-    BluetoothControllerButton* MakeControl(bool in_vr) {
-        engine::VrDevice::SetEnabled(in_vr);
-        engine::GameObject* object = world.CreateGameObject("Control");
-        button = object->AddComponent<engine::Button>();
-        button->onClick.AddListener([this] { ++clicks; });
-        auto* control = object->AddComponent<BluetoothControllerButton>();
-        Frames();
-        control->OnPointerEnter();
-        return control;
-    }
-    void Press(bool pressed) {
-        world.GetInput().SetPrimaryPressed(pressed);
-        Frames();
-    }
-    engine::Button* button = nullptr;
-    int clicks = 0;
-};
-
-TEST_F(ControllerButtonTest, FlatPressClicksOnceOnRelease) {
-    MakeControl(false);
-    Finger({100, 100}, {0, 0});
-    Press(true);
-    EXPECT_EQ(clicks, 0);
-    NoFingers();
-    Press(false);
-    EXPECT_EQ(clicks, 1);
-    Frames(3);
-    EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(ControllerButtonTest, FingerMovingPastTheRadiusIsASwipeNotAClick) {
-    MakeControl(false);
-    Finger({100, 100}, {0, 0});
-    Press(true);
-    Finger({120, 100}, {20, 0});
-    Frames();
-    EXPECT_FALSE(button->interactable);
-    NoFingers();
-    Press(false);
-    EXPECT_EQ(clicks, 0);
-    EXPECT_TRUE(button->interactable);
-}
-
-TEST_F(ControllerButtonTest, InTheHeadsetThePressClicksAtOnce) {
-    auto* control = MakeControl(true);
-    control->UseThisEvent();
-    int own = 0;
-    control->AddListener([&] { ++own; });
-    Press(true);
-    EXPECT_EQ(own, 1);
-    Press(false);
-    EXPECT_EQ(own, 1);
-    EXPECT_EQ(clicks, 0) << "onClick, not the button's event";
-}
-
-TEST_F(VrInputTest, LastInstructionPageOpensTheSettingsOnTheSecondForwardGesture) {
+TEST_F(VrModeTest, LastInstructionPageOpensTheSettingsOnTheSecondForwardGesture) {
     auto settings_service = std::make_unique<engine::HeadlessSystemSettings>();
     engine::HeadlessSystemSettings* opened = settings_service.get();
     engine::Services::SetSettings(std::move(settings_service));
@@ -113,7 +56,7 @@ TEST_F(VrInputTest, LastInstructionPageOpensTheSettingsOnTheSecondForwardGesture
     engine::Services::SetSettings(nullptr);
 }
 
-TEST_F(VrInputTest, MissingGyroscopeIsMarkedAndReportedInTheChosenLanguage) {
+TEST_F(VrModeTest, MissingGyroscopeIsMarkedAndReportedInTheChosenLanguage) {
     LoadSharedTranslationTables(std::string(ORVANA_SOURCE_DIR) + "/data/localization");
     auto* manager = world.CreateGameObject("Localization")->AddComponent<TextLocalizationManager>();
     manager->PopulateTextComponent(SharedTranslationTables());
@@ -155,7 +98,7 @@ TEST_F(VrInputTest, MissingGyroscopeIsMarkedAndReportedInTheChosenLanguage) {
     TextLocalizationManager::ResetCurrentData();
 }
 
-TEST_F(VrInputTest, BackKeyAndSwipesAreRelayedInOrder) {
+TEST_F(VrModeTest, BackKeyAndSwipesAreRelayedInOrder) {
     auto* relay = world.CreateGameObject("Input")->AddComponent<InputManager>();
     std::string order;
     relay->onBackButtonDown.AddListener([&] { order += "back "; });

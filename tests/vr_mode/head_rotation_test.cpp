@@ -1,15 +1,15 @@
 // Head rotation without a headset: the gyroscope window's alignment, swipe control, drag
 // rotation and double-tap walking.
-#include "src/vr_input/head_rotation.h"
+#include "src/vr_mode/head_rotation.h"
 
 #include "src/configuration/prefs_key.h"
-#include "tests/vr_input/vr_input_fixture.h"
+#include "tests/vr_mode/vr_mode_fixture.h"
 
 namespace orvana {
 namespace {
 
 using testing::AngleBetween;
-using testing::VrInputTest;
+using testing::VrModeTest;
 
 // The attitude a phone held upright in landscape reports, turned `yaw` degrees.
 engine::Quaternion PhoneUpright(float yaw) {
@@ -18,7 +18,7 @@ engine::Quaternion PhoneUpright(float yaw) {
     return GyroscopeRotation::GyroToEngine(scene_side);
 }
 
-TEST_F(VrInputTest, GyroscopeWindowAlignsOnlyWithAnAttitudeAndAPlacedPlayer) {
+TEST_F(VrModeTest, GyroscopeWindowAlignsOnlyWithAnAttitudeAndAPlacedPlayer) {
     const engine::Quaternion start = engine::math::Euler({0, 40, 0});
     CameraTransform().SetLocalRotation(start);
     auto* gyro = player->AddComponent<GyroscopeRotation>();
@@ -43,12 +43,12 @@ TEST_F(VrInputTest, GyroscopeWindowAlignsOnlyWithAnAttitudeAndAPlacedPlayer) {
         << "turning the phone turns the view from there";
 }
 
-TEST_F(VrInputTest, GyroToEngineMirrorsZAndW) {
+TEST_F(VrModeTest, GyroToEngineMirrorsZAndW) {
     const engine::Quaternion q = GyroscopeRotation::GyroToEngine(engine::Quaternion(4, 1, 2, 3));
     EXPECT_EQ(q, engine::Quaternion(-4, 1, 2, -3));
 }
 
-TEST_F(VrInputTest, SwipeControlPitchesWithinLimitsAndTurnsTheBody) {
+TEST_F(VrModeTest, SwipeControlPitchesWithinLimitsAndTurnsTheBody) {
     auto* controller = camera_object->AddComponent<GyroController>();
     controller->speed = 90;
     Frames();
@@ -67,7 +67,7 @@ TEST_F(VrInputTest, SwipeControlPitchesWithinLimitsAndTurnsTheBody) {
     EXPECT_NEAR(player->GetTransform().LocalEulerAngles().y, 270, 0.01f);
 }
 
-TEST_F(VrInputTest, DragAcrossTheScreenWidthTurnsHalfAround) {
+TEST_F(VrModeTest, DragAcrossTheScreenWidthTurnsHalfAround) {
     auto* rotation = world.CreateGameObject("Model")->AddComponent<TouchRotation>();
     rotation->rotationSensivity = 1;
     Finger({0, 250}, {0, 0});
@@ -84,7 +84,7 @@ TEST_F(VrInputTest, DragAcrossTheScreenWidthTurnsHalfAround) {
     EXPECT_FLOAT_EQ(rotation->yAngle, 45);
 }
 
-TEST_F(VrInputTest, DoubleTapsStartAndStopWalking) {
+TEST_F(VrModeTest, DoubleTapsStartAndStopWalking) {
     struct Case {
         int frames_between;  // at 60 frames a second
         bool walking;
@@ -112,7 +112,7 @@ TEST_F(VrInputTest, DoubleTapsStartAndStopWalking) {
     EXPECT_FALSE(walk->isWalking) << "two quick taps while walking stop it";
 }
 
-TEST_F(VrInputTest, PlayerFallingBelowTheLowestHeightReappearsAtTheStart) {
+TEST_F(VrModeTest, PlayerFallingBelowTheLowestHeightReappearsAtTheStart) {
     engine::PlayerPrefs::SetVector3(PrefsKey::CurrentStartPosition, {2, 0, 3});
     auto* walk = player->AddComponent<VRWalk>();
     walk->freezeYPosition = false;

@@ -1,20 +1,20 @@
 // The viewing modes: which rotation method a viewer starts with, the ground menu's headset/flat
 // switch with its drag offset, and the curved canvases' angle.
-#include "src/vr_input/vr_mode_switching.h"
+#include "src/vr_mode/vr_mode_switching.h"
 
 #include <string>
 
 #include "src/configuration/prefs_key.h"
-#include "src/vr_input/head_rotation.h"
-#include "tests/vr_input/vr_input_fixture.h"
+#include "src/vr_mode/head_rotation.h"
+#include "tests/vr_mode/vr_mode_fixture.h"
 
 namespace orvana {
 namespace {
 
 using testing::AngleBetween;
-using testing::VrInputTest;
+using testing::VrModeTest;
 
-TEST_F(VrInputTest, TheStoredModeEnablesOneRotationMethodOrNone) {
+TEST_F(VrModeTest, TheStoredModeEnablesOneRotationMethodOrNone) {
     struct Case {
         std::string mode;
         bool gyroscope, controller;
@@ -34,20 +34,20 @@ TEST_F(VrInputTest, TheStoredModeEnablesOneRotationMethodOrNone) {
     }
 }
 
-class ToggleVRModeTest : public VrInputTest {
+class HeadsetModeSwitchTest : public VrModeTest {
 protected:
     void SetUp() override {
-        VrInputTest::SetUp();
-        item = world.CreateGameObject("Toggle VR")->AddComponent<HeadsetModeToggle>();
+        VrModeTest::SetUp();
+        item = world.CreateGameObject("Toggle VR")->AddComponent<HeadsetModeSwitch>();
         engine::VrDevice::LoadDeviceByName("cardboard");
         engine::VrDevice::SetEnabled(true);
         Frames();
     }
-    HeadsetModeToggle* item = nullptr;
+    HeadsetModeSwitch* item = nullptr;
 };
 
-TEST_F(ToggleVRModeTest, TwoClicksReturnToTheHeadsetWithCamerasReset) {
-    item->OnClick();
+TEST_F(HeadsetModeSwitchTest, TwoClicksReturnToTheHeadsetWithCamerasReset) {
+    item->ToggleHeadsetMode();
     Frames(2);
     EXPECT_FALSE(engine::VrDevice::Enabled());
     EXPECT_EQ(engine::VrDevice::LoadedDeviceName(), "");
@@ -55,7 +55,7 @@ TEST_F(ToggleVRModeTest, TwoClicksReturnToTheHeadsetWithCamerasReset) {
     EXPECT_TRUE(world.GetInput().GyroscopeEnabled());
 
     CameraTransform().SetLocalPosition({0.1f, 0, 0});
-    item->OnClick();
+    item->ToggleHeadsetMode();
     Frames(2);
     EXPECT_TRUE(engine::VrDevice::Enabled());
     EXPECT_EQ(engine::VrDevice::LoadedDeviceName(), "cardboard");
@@ -65,11 +65,11 @@ TEST_F(ToggleVRModeTest, TwoClicksReturnToTheHeadsetWithCamerasReset) {
     EXPECT_LT(AngleBetween(CameraTransform().LocalRotation(), engine::math::Identity()), 0.01f);
 }
 
-TEST_F(ToggleVRModeTest, DragOfOneFingerTurnsTheFlatViewAndTheOffsetStays) {
+TEST_F(HeadsetModeSwitchTest, DragOfOneFingerTurnsTheFlatViewAndTheOffsetStays) {
     // A gyroscope lying still in the pose that makes the formula's rest view the identity.
     world.GetInput().SetGyroscope(true, glm::inverse(engine::math::Euler({90, 0, 0})) *
                                             glm::inverse(engine::math::Euler({0, 0, 180})));
-    item->OnClick();
+    item->ToggleHeadsetMode();
     Frames(2);
     const engine::Quaternion rest = CameraTransform().LocalRotation();
     EXPECT_LT(AngleBetween(rest, engine::math::Identity()), 0.01f);
@@ -88,15 +88,15 @@ TEST_F(ToggleVRModeTest, DragOfOneFingerTurnsTheFlatViewAndTheOffsetStays) {
     EXPECT_FLOAT_EQ(item->dragYawDegrees, 10) << "two fingers change nothing";
 
     NoFingers();
-    item->OnClick();
+    item->ToggleHeadsetMode();
     Frames(2);
-    item->OnClick();
+    item->ToggleHeadsetMode();
     Frames(2);
     EXPECT_FLOAT_EQ(item->dragYawDegrees, 10);
     EXPECT_NEAR(CameraTransform().LocalEulerAngles().y, 350, 0.01f);
 }
 
-TEST_F(VrInputTest, CurvedCanvasesAreShownAt270Degrees) {
+TEST_F(VrModeTest, CurvedCanvasesAreShownAt270Degrees) {
     engine::GameObject* canvas = world.CreateGameObject("Curved");
     {
         engine::World::BuildScope build(world);

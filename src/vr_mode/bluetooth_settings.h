@@ -1,6 +1,6 @@
-// Operating the viewer with the headset's button or a Bluetooth game controller: controls that
-// click on the primary action while the pointer rests on them, the fill bar, the paired-controller
-// instruction steps and pages, and the relay of the back key and swipes.
+// Operating the viewer with the headset's button or a Bluetooth game controller: the fill bar,
+// the paired-controller instruction steps and pages, the slider switch, and the relay of the back
+// key and swipes. The controller button itself is in src/vr_input.
 #pragma once
 
 #include <cstdint>
@@ -16,44 +16,6 @@ namespace orvana {
 
 class PageSwiper;
 class Pagination;
-
-class BluetoothControllerButton : public engine::Component {
-public:
-    static constexpr float kSwipeRadius = 15;
-
-    engine::Handle<engine::Button> button;
-    engine::Event<> onClick;
-    bool useButtonEvent = true;
-    bool isHovering = false;
-    bool isHoldingDown = false;
-    bool isInVR = false;
-    float desiredSwipeRadius = kSwipeRadius;
-    bool Interactable = true;
-    float initialTouchX = 0;
-    float initialTouchY = 0;
-
-    engine::ListenerId AddListener(engine::Event<>::Listener action) {
-        return onClick.AddListener(std::move(action));
-    }
-    void UseButtonEvent() { useButtonEvent = true; }
-    void UseThisEvent() { useButtonEvent = false; }
-    bool GetButtonEvent() const { return useButtonEvent; }
-    engine::Event<>& GetOnClick() { return onClick; }
-    static bool IsGreaterThanRadius(float x, float y, float r) { return x * x + y * y >= r * r; }
-
-    // The pointer enters or leaves the control.
-    void OnPointerEnter();
-    void OnPointerExit();
-    // Clicks as the primary action would: the button's event or onClick.
-    void Click();
-
-    void Start() override;
-    void Update() override;
-    void OnDisable() override;
-
-private:
-    void SetButtonInteractable(bool on);
-};
 
 class BluetoothControllerBar : public engine::Component {
 public:

@@ -1,6 +1,6 @@
 // The viewing modes: the rotation method a viewer screen starts with (ControllerSelector), the
-// always-headset switch (VRSwitcher), the ground menu's headset/flat switch, the sign-in screen's
-// mode toggles, and the curved canvases' angle.
+// always-headset switch (VRSwitcher), the headset/flat switch behind the ground menu's item, the
+// sign-in screen's mode toggles, and the curved canvases' angle.
 #pragma once
 
 #include <memory>
@@ -13,7 +13,6 @@
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
-#include "src/app_shell/ground_menu_item.h"
 #include "src/app_shell/ground_menu_leaves.h"
 
 namespace orvana {
@@ -42,9 +41,9 @@ private:
     engine::Task SwitchToHeadset();
 };
 
-// The ground menu's leaf that switches between the headset and the flat gyroscope view; it is
-// also the screen's headset switch that the menu's ToggleVRModeMenuItem hands its click to.
-class HeadsetModeToggle : public GroundMenuItemLeaf, public IHeadsetModeSwitch {
+// The headset/flat switch behind the ground menu's "VR Mode" item (ToggleVRModeMenuItem hands its
+// click here): the switch tasks, the icons and captions of the two states, the drag yaw.
+class HeadsetModeSwitch : public engine::Component, public IHeadsetModeSwitch {
 public:
     static constexpr float DRAG_RATE = 0.2f;
 
@@ -53,14 +52,13 @@ public:
     std::string defaultStateText = "VR Mode";
     std::string alternateStateText = "Non VR Mode";
     float dragYawDegrees = 0;
-    // The icon the sprites are shown on; the first image below the item when not set.
+    // Where the state shows: the menu item's icon and caption (either may be unset).
     engine::Handle<engine::Image> icon;
-    // Raised after a click when closeMenuAfterClicked is set (the ground menu closes itself).
-    engine::Event<> onCloseMenu;
+    engine::Handle<engine::Text> caption;
 
     void Start() override;
-    void OnClick() override;
-    void ToggleHeadsetMode() override { OnClick(); }
+    // The item's click: to the flat view when VR rendering is on, else to the headset.
+    void ToggleHeadsetMode() override;
     void SetIconToVRMode();
     void SetIconToNonVRMode();
     // Every enabled camera that renders to a headset eye goes back to its parent's pose.

@@ -1,4 +1,4 @@
-#include "src/vr_input/keyboard_navigation.h"
+#include "src/vr_mode/keyboard_navigation.h"
 
 #include <algorithm>
 
@@ -6,6 +6,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/interaction_object.h"
+#include "src/scene_runtime/player.h"
 
 namespace orvana {
 namespace {
@@ -63,9 +64,12 @@ void KeyboardNavigation::ActivateFocus() {
         if (toggle->interactable)
             toggle->SetIsOn(!toggle->IsOn());
     } else if (auto* interaction = focused->GetComponent<InteractionObject>()) {
-        // Activated as the pointer's tap would; no pointer is involved.
+        // Activated as the pointer's dwell would, on behalf of the scene's player (stand points
+        // walk only that one).
+        engine::GameObject* player_object = GetWorld().FindWithTag(Player::kTag);
+        Player* player = player_object ? player_object->GetComponent<Player>() : nullptr;
         if (interaction->IsActive)
-            interaction->OnGazed(nullptr);
+            interaction->OnGazed(player);
     }
 }
 

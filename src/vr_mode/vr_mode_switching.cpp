@@ -1,4 +1,4 @@
-#include "src/vr_input/vr_mode_switching.h"
+#include "src/vr_mode/vr_mode_switching.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include "engine/services/vr_device.h"
 #include "engine/storage/preferences.h"
 #include "src/configuration/prefs_key.h"
-#include "src/vr_input/head_rotation.h"
+#include "src/vr_mode/head_rotation.h"
 
 namespace orvana {
 namespace {
@@ -45,14 +45,11 @@ engine::Task VRSwitcher::SwitchToHeadset() {
     engine::VrDevice::SetEnabled(true);
 }
 
-void HeadsetModeToggle::Start() {
-    Init();
-    if (!icon)
-        icon = GetGameObject().GetComponentInChildren<engine::Image>(true);
+void HeadsetModeSwitch::Start() {
     SetIconToVRMode();
 }
 
-void HeadsetModeToggle::OnClick() {
+void HeadsetModeSwitch::ToggleHeadsetMode() {
     StopTask(switch_task_);
     if (engine::VrDevice::Enabled()) {
         switch_task_ = StartTask(SwitchToNonVR());
@@ -63,26 +60,24 @@ void HeadsetModeToggle::OnClick() {
         engine::PlayerPrefs::SetBool(PrefsKey::IsVRMode, true);
         SetIconToVRMode();
     }
-    if (closeMenuAfterClicked)
-        onCloseMenu.Invoke();
 }
 
-void HeadsetModeToggle::ShowState(bool headset) {
+void HeadsetModeSwitch::ShowState(bool headset) {
     if (engine::Image* image = icon.Get())
         image->sprite = headset ? alternateStateSprite : defaultStateSprite;
-    if (engine::Text* label = popupTextComponent.Get())
+    if (engine::Text* label = caption.Get())
         label->SetText(headset ? alternateStateText : defaultStateText);
 }
 
-void HeadsetModeToggle::SetIconToVRMode() {
+void HeadsetModeSwitch::SetIconToVRMode() {
     ShowState(true);
 }
 
-void HeadsetModeToggle::SetIconToNonVRMode() {
+void HeadsetModeSwitch::SetIconToNonVRMode() {
     ShowState(false);
 }
 
-void HeadsetModeToggle::ResetCameras() {
+void HeadsetModeSwitch::ResetCameras() {
     for (engine::Camera* camera : GetWorld().FindObjectsOfType<engine::Camera>()) {
         if (camera->stereoTargetEye == engine::Camera::StereoTargetEye::None)
             continue;
@@ -91,13 +86,13 @@ void HeadsetModeToggle::ResetCameras() {
     }
 }
 
-void HeadsetModeToggle::CheckDrag() {
+void HeadsetModeSwitch::CheckDrag() {
     const auto& touches = GetWorld().GetInput().Touches();
     if (touches.size() == 1 && touches.front().phase == engine::Touch::Phase::Moved)
         dragYawDegrees += touches.front().deltaPosition.x * DRAG_RATE;
 }
 
-engine::Task HeadsetModeToggle::SwitchToNonVR() {
+engine::Task HeadsetModeSwitch::SwitchToNonVR() {
     engine::VrDevice::LoadDeviceByName("");
     co_await engine::NextFrame{};
     engine::VrDevice::SetEnabled(false);
@@ -115,7 +110,7 @@ engine::Task HeadsetModeToggle::SwitchToNonVR() {
     }
 }
 
-engine::Task HeadsetModeToggle::SwitchToVR() {
+engine::Task HeadsetModeSwitch::SwitchToVR() {
     GetWorld().GetInput().EnableGyroscope(false);
     if (engine::Camera* camera = engine::Camera::Main(GetWorld()))
         camera->GetTransform().SetLocalRotation(engine::math::Identity());

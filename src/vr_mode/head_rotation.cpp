@@ -1,4 +1,4 @@
-#include "src/vr_input/head_rotation.h"
+#include "src/vr_mode/head_rotation.h"
 
 #include <algorithm>
 

@@ -1,93 +1,16 @@
-#include "src/vr_input/bluetooth_controller.h"
+#include "src/vr_mode/bluetooth_settings.h"
 
 #include <algorithm>
 
 #include "engine/core/world.h"
 #include "engine/services/services.h"
 #include "engine/services/system_settings.h"
-#include "engine/services/vr_device.h"
 #include "engine/ui/ui_layout.h"
 #include "src/browsing/indexed_pagination.h"
 #include "src/browsing/page_swiper.h"
 #include "src/logging/log_handler.h"
 
 namespace orvana {
-
-void BluetoothControllerButton::Start() {
-    button = GetComponent<engine::Button>();
-    isHovering = false;
-    isHoldingDown = false;
-    Interactable = true;
-    isInVR = engine::VrDevice::Enabled();
-    desiredSwipeRadius = kSwipeRadius;
-}
-
-void BluetoothControllerButton::SetButtonInteractable(bool on) {
-    if (engine::Button* b = button.Get())
-        b->interactable = on;
-}
-
-void BluetoothControllerButton::Click() {
-    if (useButtonEvent) {
-        if (engine::Button* b = button.Get())
-            b->onClick.Invoke();
-    } else {
-        onClick.Invoke();
-    }
-}
-
-void BluetoothControllerButton::OnPointerEnter() {
-    if (Interactable)
-        isHovering = true;
-}
-
-void BluetoothControllerButton::OnPointerExit() {
-    if (Interactable)
-        isHovering = false;
-    isHoldingDown = false;
-    SetButtonInteractable(true);
-}
-
-void BluetoothControllerButton::OnDisable() {
-    isHovering = false;
-}
-
-void BluetoothControllerButton::Update() {
-    if (!Interactable || !isHovering)
-        return;
-    const engine::Input& input = GetWorld().GetInput();
-    const bool active = GetGameObject().ActiveInHierarchy();
-    if (isInVR) {
-        if (input.GetPrimaryDown() && active)
-            Click();
-        return;
-    }
-    if (isHoldingDown) {
-        if (input.GetPrimaryUp() && active) {
-            Click();
-            isHoldingDown = false;
-        }
-    } else if (input.GetPrimaryDown() && active) {
-        if (!input.Touches().empty()) {
-            initialTouchX = input.Touches().front().position.x;
-            initialTouchY = input.Touches().front().position.y;
-        }
-        isHoldingDown = true;
-    }
-    if (!input.Touches().empty() && input.Touches().front().phase == engine::Touch::Phase::Moved) {
-        const engine::Vector2 at = input.Touches().front().position;
-        if (IsGreaterThanRadius(at.x - initialTouchX, at.y - initialTouchY, desiredSwipeRadius)) {
-            isHoldingDown = false;
-            SetButtonInteractable(false);  // a swipe is no click
-        }
-    }
-    if (input.GetPrimaryUp()) {
-        initialTouchX = 0;
-        initialTouchY = 0;
-        isHoldingDown = false;
-        SetButtonInteractable(true);
-    }
-}
 
 void BluetoothControllerBar::Update() {
     const engine::Input& input = GetWorld().GetInput();

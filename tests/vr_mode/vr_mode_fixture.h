@@ -15,7 +15,7 @@
 
 namespace orvana::testing {
 
-class VrInputTest : public ::testing::Test {
+class VrModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::PlayerPrefs::Open(engine::DataDirectory::Root() / "prefs.sqlite");
