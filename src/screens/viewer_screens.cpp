@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/video/video_player.h"
 #include "src/app_shell/exit_application_menu_item.h"
 #include "src/localization/runtime_text_localization.h"
 #include "src/localization/text_localization_manager.h"
@@ -25,6 +26,7 @@
 #include "src/screens/viewer_quiz.h"
 #include "src/screens/viewer_video.h"
 #include "src/screens/viewer_vr.h"
+#include "src/video/video_loader.h"
 #include "src/widgets/loading_text_animation.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -36,6 +38,9 @@ using screens::UiObject;
 
 // The light's orientation until the scene document turns it.
 const engine::Vector3 kDefaultLightRotation{50, -30, 0};
+
+// The test video screen's link: one the local back end's video function knows.
+constexpr std::string_view kTestVideoLink = "https://www.youtube.com/watch?v=OrvanaAir01";
 
 engine::Image* Ring(engine::World& world, std::string_view name, engine::GameObject& parent) {
     auto* image = UiObject(world, name, parent)->AddComponent<engine::Image>();
@@ -119,11 +124,21 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     ComposeViewerVr(world, screen, *player, *light, *loader);
 }
 
+// A developer's screen: resolves one sample video link through the video function and plays it.
+void ComposeTestVideoScreen(engine::World& world) {
+    engine::GameObject* root = world.CreateGameObject("Test Video Screen");
+    auto* screen = root->AddComponent<TestVideoScreen>();
+    screen->videoUrl = std::string(kTestVideoLink);
+    screen->loader = root->AddComponent<VideoLoader>();
+    screen->videoPlayer = root->AddComponent<engine::VideoPlayer>();
+}
+
 void RegisterViewerScreens(engine::World& world) {
     for (const ViewerScreen& screen : kViewerScreens) {
         world.RegisterScreen(std::string(screen.name),
                              [screen](engine::World& w) { ComposeViewerScreen(w, screen); });
     }
+    world.RegisterScreen("TestVideoScreen", ComposeTestVideoScreen);
 }
 
 }  // namespace orvana

@@ -16,15 +16,13 @@
 #include "engine/video/video_player.h"
 #include "src/records/error_model.h"
 #include "src/records/json_serializable.h"
+#include "src/scene_loading/scene_model.h"
 #include "src/video/youtube_player.h"
 
 namespace orvana {
 
 class CloudFunctionCall;
 
-struct VideoModel {
-    std::string url;
-};
 
 class VideoLoader : public engine::Component {
 public:

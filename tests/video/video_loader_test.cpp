@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/video/video_player.h"
 #include "tests/support/call_fixture.h"
 
 namespace orvana {
@@ -44,6 +45,24 @@ TEST_F(VideoLoaderTest, ReadsTheAddressTheErrorOrNeither) {
     const auto& sent = fake->Requests().back();
     EXPECT_EQ(sent->Body(), R"({"data":{"url":"https://www.youtube.com/watch?v=OrvanaAir01"}})");
     EXPECT_EQ(sent->RequestHeader("Authorization").value_or(""), "Bearer token-1");
+}
+
+TEST_F(VideoLoaderTest, TheTestScreenPlaysTheAddressTheLinkResolvesTo) {
+    fake->ReplyToUrl(kAddress, engine::FakeReply::Ok(
+                                   R"({"result":{"url":"http://127.0.0.1:9/storage/v.mp4"}})"));
+    engine::GameObject* root = world.CreateGameObject("Test Video Screen");
+    auto* player = root->AddComponent<engine::VideoPlayer>();
+    {
+        engine::World::BuildScope build(world);
+        auto* screen = root->AddComponent<TestVideoScreen>();
+        screen->videoUrl = "https://www.youtube.com/watch?v=OrvanaAir01";
+        screen->loader = root->AddComponent<VideoLoader>();
+        screen->videoPlayer = player;
+    }
+    Frames(90);
+    EXPECT_EQ(player->url, "http://127.0.0.1:9/storage/v.mp4");
+    EXPECT_EQ(fake->Requests().back()->Body(),
+              R"({"data":{"url":"https://www.youtube.com/watch?v=OrvanaAir01"}})");
 }
 
 TEST_F(VideoLoaderTest, TheBackEndResolverAcceptsOnlyHttpAddresses) {
