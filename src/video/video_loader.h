@@ -23,7 +23,6 @@ namespace orvana {
 
 class CloudFunctionCall;
 
-
 class VideoLoader : public engine::Component {
 public:
     static constexpr std::string_view kFunction = "getMP4URL";
