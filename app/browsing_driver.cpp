@@ -1,14 +1,17 @@
 #include "app/browsing_driver.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "app/script.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "src/browsing/browsing_context.h"
 #include "src/browsing/code_controller.h"
 #include "src/browsing/confirmation_panel.h"
 #include "src/browsing/gallery_view.h"
 #include "src/browsing/indexed_pagination.h"
+#include "src/browsing/list_view.h"
 #include "src/browsing/page_swiper.h"
 #include "src/widgets/observed_panel.h"
 
@@ -49,26 +52,25 @@ BrowsingDriver::~BrowsingDriver() {
 }
 
 void BrowsingDriver::Observe() {
+    // Gallery layout: swiped pages with their indicator.
     for (GalleryView* view : world_.FindObjectsOfType<GalleryView>()) {
         if (!view->HasList())
             continue;
         const IndexedPagination* pagination = view->indexedPagination.Get();
-        nlohmann::ordered_json event{{"type", "list"},
-                                     {"kind", std::string(view->Kind())},
-                                     {"count", view->ItemCount()},
-                                     {"page", pagination ? pagination->GetCurrentPage() : 1},
-                                     {"pages", pagination ? pagination->GetPageCount() : 1},
-                                     {"source", view->source}};
-        std::string key = event.dump();
-        auto& [owner, last] = lists_[view];
-        if (owner.Get() != view) {
-            owner = view;
-            last.clear();
-        }
-        if (key != last) {
-            last = std::move(key);
-            events_.Emit(std::move(event));
-        }
+        EmitListIfChanged(*view, std::string(view->Kind()), view->ItemCount(),
+                          pagination ? pagination->GetCurrentPage() : 1,
+                          pagination ? pagination->GetPageCount() : 1, view->source);
+    }
+    // List layout: paged containers with their page controller.
+    for (ListView* view : world_.FindObjectsOfType<ListView>()) {
+        if (view->listKind.empty() || !view->HasList())
+            continue;
+        const PageController* pages = view->pageController.Get();
+        EmitListIfChanged(*view, view->listKind,
+                          static_cast<int>(view->GetAllContentItems().size()),
+                          pages ? pages->model.GetPage() + 1 : 1,
+                          pages ? std::max(pages->model.GetTotalPage(), 1) : 1,
+                          IsOfflineMode() ? "cache" : "server");
     }
     for (ObservedPanel* panel : world_.FindObjectsOfType<ObservedPanel>(true)) {
         const bool shown = panel->GetGameObject().ActiveInHierarchy();
@@ -129,6 +131,22 @@ std::string BrowsingDriver::Swipe(const std::string& direction, const std::strin
     chosen->OnDrag(data);
     chosen->OnEndDrag(data);
     return {};
+}
+
+void BrowsingDriver::EmitListIfChanged(engine::Component& view, const std::string& kind, int count,
+                                       int page, int pages, const std::string& source) {
+    nlohmann::ordered_json event{{"type", "list"}, {"kind", kind},   {"count", count},
+                                 {"page", page},   {"pages", pages}, {"source", source}};
+    std::string key = event.dump();
+    auto& [owner, last] = lists_[&view];
+    if (owner.Get() != &view) {
+        owner = &view;
+        last.clear();
+    }
+    if (key != last) {
+        last = std::move(key);
+        events_.Emit(std::move(event));
+    }
 }
 
 bool BrowsingDriver::Settling() const {

@@ -40,6 +40,10 @@ public:
     bool Settling() const;
 
 private:
+    // One list event per change of what a list view shows.
+    void EmitListIfChanged(engine::Component& view, const std::string& kind, int count, int page,
+                           int pages, const std::string& source);
+
     engine::World& world_;
     EventStream& events_;
     engine::ListenerId tile_ = 0;

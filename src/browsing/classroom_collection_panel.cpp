@@ -16,7 +16,6 @@
 #include "src/localization/text_localization_manager.h"
 #include "src/records/binary_save_handler.h"
 #include "src/records/texture_files.h"
-#include "src/vr_input/bluetooth_controller_button.h"
 
 namespace orvana {
 namespace {
@@ -34,26 +33,13 @@ engine::Image* ImageAt(engine::GameObject& item, std::string_view path) {
     return t ? t->GetGameObject().GetComponent<engine::Image>() : nullptr;
 }
 
-// The item's controller button, added when the template has none.
-BluetoothControllerButton& ControllerButtonOf(engine::GameObject& item) {
-    auto* controller = item.GetComponent<BluetoothControllerButton>();
-    if (!controller) {
-        controller = item.AddComponent<BluetoothControllerButton>();
-        controller->button = item.GetComponent<engine::Button>();
-    }
-    return *controller;
-}
-
-// Gives an item one action, whichever click takes it: the ordinary button's (a touch, or the
-// controller with its button-event flag set) or the controller button's own.
+// Gives an item one action: its button's, which a touch and a controller press both raise (the
+// item's controller button, when its template has one, raises the button's event).
 void SetItemAction(engine::GameObject& item, const std::function<void()>& action) {
     if (auto* button = item.GetComponent<engine::Button>()) {
         button->onClick.RemoveAllListeners();
         button->onClick.AddListener(action);
     }
-    BluetoothControllerButton& controller = ControllerButtonOf(item);
-    controller.onClick.RemoveAllListeners();
-    controller.onClick.AddListener(action);
 }
 
 }  // namespace
@@ -89,7 +75,6 @@ void ClassroomCollectionPanel::UpdateDisplay(const ClassroomCollectionModel& mod
             if (ClassroomCollectionPanel* panel = self.Get())
                 panel->OnClassroomTapped(classroom);
         });
-        ControllerButtonOf(*items[i]).UseButtonEvent();
     }
 }
 
@@ -192,7 +177,6 @@ engine::Task ListLayoutScenePanel::SetUpItem(engine::Handle<engine::GameObject> 
         if (ListLayoutScenePanel* panel = self.Get())
             panel->OnSceneTapped(scene, picture);
     });
-    ControllerButtonOf(*object).UseThisEvent();
 }
 
 void ListLayoutScenePanel::EnterScene(const SceneFacadeModel& scene, const std::string& authorId,

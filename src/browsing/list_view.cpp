@@ -10,6 +10,7 @@
 namespace orvana {
 
 void ListView::DisplayView(std::int32_t count) {
+    has_list_ = true;
     if (count <= 0) {
         if (engine::GameObject* empty = emptyContent.Get())
             empty->SetActive(true);
@@ -53,6 +54,7 @@ void ListView::DisplayView(std::int32_t count) {
 }
 
 void ListView::ClearContainers() {
+    has_list_ = false;
     if (PageController* controller = pageController.Get())
         controller->SetTotalPage(0);
     for (const auto& divider : containers) {

@@ -25,6 +25,9 @@ public:
     engine::Handle<PageController> pageController;
     engine::Handle<engine::GameObject> emptyContent;
     std::int32_t amountOfContainersNeeded = 0;
+    // What the list shows, for the driver's list events ("classrooms", "classroom-scenes",
+    // "own-scenes"); empty for a list it does not report.
+    std::string listKind;
 
     // Shows `count` items on as many pages as needed, or only the placeholder for none. Adds to
     // what is shown; callers clear first.
@@ -32,8 +35,13 @@ public:
     // Removes every container and item and sets the page count to 0.
     void ClearContainers();
     std::vector<engine::GameObject*> GetAllContentItems() const;
+    // Whether a list is shown: from DisplayView (also of none) to ClearContainers.
+    bool HasList() const { return has_list_; }
     // Makes every item button under the containers usable or not.
     void ChangeSceneButtonState(bool state);
+
+private:
+    bool has_list_ = false;
 };
 
 }  // namespace orvana

@@ -10,7 +10,6 @@
 #include "src/browsing/browsing_context.h"
 #include "src/browsing/shared_content_loader.h"
 #include "src/configuration/prefs_key.h"
-#include "src/vr_input/bluetooth_controller_button.h"
 
 namespace orvana {
 namespace {
@@ -102,9 +101,6 @@ engine::GameObject* SceneListView::AddItem(engine::GameObject& column, int numbe
             if (SceneListView* view = self.Get())
                 view->OnItemTapped(remembered);
         });
-        auto* controller = item->AddComponent<BluetoothControllerButton>();
-        controller->button = button;
-        controller->UseButtonEvent();
     }
     if (engine::GameObject* screens = Child(*item, "Screens"))
         StartTask(LoadThumbnail(

@@ -9,6 +9,7 @@ namespace orvana {
 
 void GoToGalleryMenuItem::OnClick() {
     Unsubscribe();
+    PostClickOperation();
     engine::VrDevice::SetOrientation(engine::ScreenOrientation::Portrait);
     GetWorld().LoadScene(std::string(kGalleryScreen));
 }

@@ -17,7 +17,8 @@ public:
     // The screen it opens: the gallery, as every other way back from the viewer.
     static constexpr std::string_view kGalleryScreen = "Gallery";
 
-    // Removes the subscription, turns the screen to portrait and opens the gallery.
+    // Removes the subscription, closes the menu when set to, turns the screen to portrait and
+    // opens the gallery.
     void OnClick() override;
 };
 

@@ -80,6 +80,14 @@ std::vector<engine::Handle<NumberKey>> DigitKeys(engine::World& world, engine::G
     return keys;
 }
 
+// A list item's button and its controller button, whose press raises the button's event (so a
+// touch and a controller press take the same action).
+void ControllerButton(engine::GameObject& item) {
+    auto* controller = item.AddComponent<BluetoothControllerButton>();
+    controller->button = item.AddComponent<engine::Button>();
+    controller->UseButtonEvent();
+}
+
 std::shared_ptr<const engine::Texture> FallbackPicture() {
     auto texture = std::make_shared<engine::Texture>();
     texture->width = texture->height = 1;
@@ -305,9 +313,7 @@ engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view
 void RegisterGalleryTemplates(engine::World& world) {
     world.RegisterTemplate(std::string(kListItemTemplate), [](engine::World& w) {
         engine::GameObject* item = Ui(w, "Item", nullptr);
-        auto* controller = item->AddComponent<BluetoothControllerButton>();
-        controller->button = item->AddComponent<engine::Button>();
-        controller->UseButtonEvent();
+        ControllerButton(*item);
         engine::GameObject* caption = Ui(w, "Caption", item);
         Label(w, "Text", caption);
         Ui(w, "AuthorPhoto", caption)->AddComponent<engine::Image>();
@@ -340,7 +346,7 @@ void RegisterGalleryTemplates(engine::World& world) {
                            [](engine::World& w) { return Ui(w, "ItemsColumn-Empty", nullptr); });
     world.RegisterTemplate(std::string(ContentLoader::kItemTemplate), [](engine::World& w) {
         engine::GameObject* item = Ui(w, "Item-Empty", nullptr);
-        item->AddComponent<engine::Button>();
+        ControllerButton(*item);
         engine::GameObject* caption = Ui(w, "Caption", item);
         Label(w, "Text", caption);
         Ui(w, "AuthorPhoto", caption)->AddComponent<engine::Image>();
@@ -436,6 +442,7 @@ void ComposeListLayoutScreen(engine::World& world) {
     PageController* classroomPages = nullptr;
     ListView* classroomsView =
         ComposePagedList(world, classroomPanel, "Classrooms View", classroomPages);
+    classroomsView->listKind = "classrooms";
     controller->classroomListView = classroomsView;
     controller->classroomPageController = classroomPages;
     controller->emptyContent = classroomsView->emptyContent;
@@ -506,6 +513,7 @@ void ComposeListLayoutScreen(engine::World& world) {
     auto* scenes = ComposeScenePanel<ClassroomSceneCollectionPanel>(world, canvas, scenePanel,
                                                                     "Scenes View", sceneController);
     ListView* scenesView = scenes->scenesView.Get();
+    scenesView->listKind = "classroom-scenes";
     engine::GameObject* stillLoading = Ui(world, "Scene Still Loading", canvas);
     Label(world, "Text", stillLoading, "The scene is still loading");
     Observe(*stillLoading, "scene-still-loading");
@@ -548,6 +556,7 @@ void ComposeListLayoutScreen(engine::World& world) {
     SceneCollectionController* ownController = nullptr;
     auto* own = ComposeScenePanel<SceneCollectionPanel>(world, canvas, ownPanel, "Own Scenes View",
                                                         ownController);
+    own->scenesView->listKind = "own-scenes";
     own->sceneStillLoadingPanel = stillLoading;
     lists->sceneList = ownController;
 }

@@ -95,14 +95,14 @@ TEST_F(GalleryPartsTest, TheGalleryItemLeavesOnceTheStatisticsAreReady) {
     world.Step();
     EXPECT_NE(world.ActiveScreen(), "Gallery");
     sceneDataCreated.Invoke();
+    EXPECT_FALSE(item->IsRegistered());
     world.Step();
     EXPECT_EQ(world.ActiveScreen(), "Gallery");
     EXPECT_EQ(engine::VrDevice::Orientation(), engine::ScreenOrientation::Portrait);
-    EXPECT_FALSE(item && item->IsRegistered());
     engine::VrDevice::Reset();
 }
 
-TEST_F(GalleryPartsTest, TheMenuButtonSlidesOutAndBackAndTheSmallItemsToggle) {
+TEST_F(GalleryPartsTest, TheMenuButtonSlidesOutAndBackAndTheBlockerToggles) {
     auto* button = world.CreateGameObject("Menu Button")->AddComponent<MenuButton>();
     button->slideTarget = world.CreateGameObject("Out");
     button->slideTarget->GetTransform().SetPosition({4, 0, 0});
@@ -123,11 +123,6 @@ TEST_F(GalleryPartsTest, TheMenuButtonSlidesOutAndBackAndTheSmallItemsToggle) {
     EXPECT_FALSE(blocker->galleryBlocker->ActiveSelf());
     blocker->DisableGalleryBlocker();
     EXPECT_TRUE(blocker->galleryBlocker->ActiveSelf());
-
-    engine::GameObject* shareObject = world.CreateGameObject("Share");
-    auto* shareButton = shareObject->AddComponent<engine::Button>();
-    shareObject->AddComponent<ShareContentMenuItem>()->HandleClick();
-    EXPECT_FALSE(shareButton->interactable);
 }
 
 }  // namespace

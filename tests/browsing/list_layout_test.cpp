@@ -169,11 +169,11 @@ TEST_F(ListLayoutTest, OwnScenesWaitForTheAuthorPictureAndATapRemembersTheSceneO
         own->OnRefresh();
         item->GetComponent<engine::Button>()->Click();
     }
-    world.Step();
+    EXPECT_EQ(own->offlineSceneFacadeModels.size(), 1u);
+    world.Step();  // the viewer opens; the panel goes with the gallery
     EXPECT_EQ(world.ActiveScreen(), "SceneLoader");
     EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneAuthorID), "rina");
     EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::QuestionLoadMethod), "creatorGetQuestionsFromScene");
-    EXPECT_EQ(own->offlineSceneFacadeModels.size(), 1u);
     EXPECT_EQ(BinarySaveHandler<std::vector<SceneFacadeModel>>()
                   .LoadData(BrowsingCache::Directory(), "sceneInfo.dat")
                   ->size(),

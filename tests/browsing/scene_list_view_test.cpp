@@ -8,7 +8,6 @@
 #include "engine/image/image_codec.h"
 #include "engine/storage/preferences.h"
 #include "src/browsing/shared_content_loader.h"
-#include "src/vr_input/bluetooth_controller_button.h"
 #include "tests/browsing/browsing_test_environment.h"
 #include "tests/browsing/gallery_fixture.h"
 
@@ -110,8 +109,6 @@ TEST_F(SceneListViewTest, ATapOpensTheStoredViewerWithTheCreatorsFunctions) {
     PlayerPrefs::SetString(PrefsKey::UserID, "someone-else");  // the item remembers its own
     engine::GameObject& item = master->GetTransform().GetChild(0)->GetChild(1)->GetGameObject();
     EXPECT_EQ(item.Name(), "Item-2");
-    ASSERT_NE(item.GetComponent<BluetoothControllerButton>(), nullptr);
-    EXPECT_TRUE(item.GetComponent<BluetoothControllerButton>()->useButtonEvent);
     item.GetComponent<engine::Button>()->Click();
     world.Step();
     EXPECT_EQ(world.ActiveScreen(), "SceneLoader360");

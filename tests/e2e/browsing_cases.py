@@ -117,6 +117,9 @@ quit
         self.assertEqual(refused["text"],
                          "The classroom Arsip IPA 2023 is closed and does not accept new students.")
         self.assertIsNotNone(run.first("analytics", category="Register Classroom Error"))
+        classrooms = [(e["count"], e["source"]) for e in run.of_type("list")
+                      if e["kind"] == "classrooms"]
+        self.assertEqual(classrooms[-1], (1, "server"), "the joined classroom is listed")
 
     def test_browse_to_the_second_page_and_open_a_scene(self):
         content = browsing_content.make_content(ARGS.data, os.path.join(self.data_dir, "content"), 8)

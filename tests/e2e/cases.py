@@ -3,13 +3,11 @@
 Run one case: python3 cases.py --viewer BIN --backend BIN --data DIR Cases.test_online_load
 """
 
-import argparse
 import json
 import os
 import re
 import socket
 import subprocess
-import sys
 import unittest
 
 import e2e
@@ -499,13 +497,8 @@ quit
 
 
 def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--backend", required=True)
-    parser.add_argument("--data", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    """Also the runner of the case files that build on these (they read ARGS here)."""
+    e2e.run_cases(globals())
 
 
 if __name__ == "__main__":

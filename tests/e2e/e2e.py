@@ -108,3 +108,16 @@ def fresh_dir(prefix):
 
 def remove_dir(path):
     shutil.rmtree(path, ignore_errors=True)
+
+
+def run_cases(case_globals, verbosity=2):
+    """Runs the calling case file's tests; its ARGS global gets --viewer, --backend and --data."""
+    import argparse
+    import unittest
+
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--backend", required=True)
+    parser.add_argument("--data", required=True)
+    case_globals["ARGS"], rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=verbosity)

@@ -5,10 +5,8 @@ sample scene, through the driver's gaze against orvana-backend.
 Run one case: python3 interaction_cases.py --viewer BIN --backend BIN --data DIR Interactions.test_...
 """
 
-import argparse
 import base64
 import json
-import sys
 import unittest
 import urllib.request
 
@@ -117,15 +115,5 @@ pref get CurrentSceneName
         self.assertTrue(any(j["path"].endswith("/viewerGetSceneData") for j in self.journal))
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--backend", required=True)
-    parser.add_argument("--data", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    e2e.run_cases(globals())

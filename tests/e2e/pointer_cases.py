@@ -5,8 +5,6 @@ orvana-backend serving the solar-system lesson.
 Run one case: python3 pointer_cases.py --viewer BIN --backend BIN --data DIR Pointer.test_...
 """
 
-import argparse
-import sys
 import unittest
 
 import e2e
@@ -52,15 +50,5 @@ class Pointer(unittest.TestCase):
         self.assertTrue(fills and max(fills) < 1, fills)
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--backend", required=True)
-    parser.add_argument("--data", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    e2e.run_cases(globals())

@@ -5,9 +5,7 @@ offline visit without any quiz request, and the statistics post compared with th
 Run one case: python3 quiz_cases.py --viewer BIN --backend BIN --data DIR Quiz.test_...
 """
 
-import argparse
 import json
-import sys
 import unittest
 import urllib.request
 
@@ -159,15 +157,5 @@ quit
         self.assertEqual(scene["quiz"], {"questions": [], "total_quiz_duration": 0.0})
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--backend", required=True)
-    parser.add_argument("--data", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest)
-
-
 if __name__ == "__main__":
-    main()
+    e2e.run_cases(globals(), verbosity=1)
