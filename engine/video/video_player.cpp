@@ -159,6 +159,7 @@ void VideoPlayer::Advance(double seconds, bool wait) {
         show_next_ = false;
         current_ = decoder_->PopFrame();
         ++frames_shown_;
+        ++frame_serial_;
     }
     position_ = target;
 }

@@ -9,13 +9,14 @@
 #include <span>
 #include <string>
 
+#include "engine/audio/audio_stream.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/video/video_decoder.h"
 
 namespace engine {
 
-class VideoPlayer : public Component {
+class VideoPlayer : public Component, public AudioStream {
 public:
     // How long, on the fixed clock, a frame waits for a decoder that is reading its source
     // before the frame counts as stalled, and how long a stalled frame waits in all.
@@ -56,9 +57,12 @@ public:
     const VideoFrame* CurrentFrame() const { return current_ ? &*current_ : nullptr; }
     // Frames that reached the screen since the player was prepared (a freeze keeps it still).
     std::int64_t FramesShown() const { return frames_shown_; }
-    int AudioChannels() const { return info_.audio_channels; }
-    int AudioSampleRate() const { return info_.audio_rate; }
-    std::size_t ReadAudio(std::span<float> out);
+    // Raised with every frame that reaches the screen and never reset, so a front end holding a
+    // copy can tell a new frame from the one it has.
+    std::uint64_t FrameSerial() const { return frame_serial_; }
+    int AudioChannels() const override { return info_.audio_channels; }
+    int AudioSampleRate() const override { return info_.audio_rate; }
+    std::size_t ReadAudio(std::span<float> out) override;
     const VideoDecoder* Decoder() const { return decoder_.get(); }
 
     // Moves playback on by `seconds` of clock time; Update calls it with the frame's delta.
@@ -82,6 +86,7 @@ private:
     bool show_next_ = false;  // a seek: show the next frame decoded whatever its time
     double position_ = 0;
     std::int64_t frames_shown_ = 0;
+    std::uint64_t frame_serial_ = 0;
 };
 
 }  // namespace engine

@@ -133,7 +133,8 @@ engine::GameObject* Video360(engine::World& world, std::string_view name) {
 }
 
 engine::GameObject* FlatVideo(engine::World& world, std::string_view name) {
-    engine::GameObject* root = InteractionRoot(world, name, {1.6f, 0.9f, 0.1f});
+    engine::GameObject* root =
+        InteractionRoot(world, name, {kFlatVideoScreenSize.x, kFlatVideoScreenSize.y, 0.1f});
     CanvasText(*root, "Title Canvas", "Video Title");
     engine::GameObject* player = Child(*root, std::string(VideoInteraction::kPlayerObjectName));
     ComposeFlatVideoPlayer(*root, *player);

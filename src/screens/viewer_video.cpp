@@ -1,12 +1,16 @@
 #include "src/screens/viewer_video.h"
 
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/render/follow_camera.h"
+#include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "engine/video/video_player.h"
+#include "engine/video/video_texture.h"
 #include "src/configuration/prefs_key.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/screens/viewer_screens.h"
@@ -19,6 +23,9 @@
 
 namespace orvana {
 namespace {
+
+// The 360 picture's sphere: far inside the camera's far plane, well outside anything near.
+constexpr float kSphereRadius = 100;
 
 engine::GameObject* Child(engine::GameObject& parent, std::string name) {
     return parent.GetWorld().CreateGameObject(std::move(name), &parent.GetTransform());
@@ -84,6 +91,24 @@ engine::Image* ProgressImage(engine::GameObject& controls) {
     return image;
 }
 
+// The surface a video is shown on: a hidden child drawing `mesh`, to which the player's
+// frames are copied once it plays.
+engine::MeshRenderer* VideoSurface(engine::GameObject& parent, std::string name,
+                                   std::shared_ptr<const engine::Mesh> mesh,
+                                   const engine::Handle<engine::VideoPlayer>& player) {
+    engine::GameObject* surface = Child(parent, std::move(name));
+    surface->AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
+    auto* renderer = surface->AddComponent<engine::MeshRenderer>();
+    auto material = std::make_shared<engine::Material>();
+    material->name = "Video";
+    renderer->sharedMaterials.push_back(std::move(material));
+    renderer->SetEnabled(false);
+    auto* texture = surface->AddComponent<engine::VideoTexture>();
+    texture->videoPlayer = player;
+    texture->targetRenderer = renderer;
+    return renderer;
+}
+
 AudioPlayerController* AudioTrack(engine::GameObject& parent) {
     engine::GameObject* track = Child(parent, "Audio Track");
     auto* guard = track->AddComponent<AudioPlayerController>();
@@ -98,13 +123,15 @@ void ComposeFlatVideoPlayer(engine::GameObject& root, engine::GameObject& player
     indicator->SetActive(false);
 
     auto* video = player.AddComponent<Video>();
-    player.AddComponent<engine::MeshFilter>();
-    auto* screen = player.AddComponent<engine::MeshRenderer>();
-    screen->SetEnabled(false);
     player.AddComponent<engine::RawImage>();
-    video->screenRenderer = screen;
     video->audioSource = player.AddComponent<engine::AudioSource>();
     video->videoPlayer = player.AddComponent<engine::VideoPlayer>();
+    // The screen fills the front of the interaction's box.
+    engine::MeshRenderer* screen =
+        VideoSurface(player, "Screen", engine::QuadMesh(), video->videoPlayer);
+    screen->GetGameObject().GetTransform().SetLocalScale(
+        {kFlatVideoScreenSize.x, kFlatVideoScreenSize.y, 1});
+    video->screenRenderer = screen;
     auto* platform = player.AddComponent<YoutubePlayer>();
     platform->videoPlayer = video->videoPlayer;
     video->youtubePlayer = platform;
@@ -169,12 +196,12 @@ void ComposeViewerVideo(engine::World& world, const ViewerScreen& screen,
 
     engine::GameObject* root = world.CreateGameObject("Video360");
     auto* player = root->AddComponent<Video360>();
-    root->AddComponent<engine::MeshFilter>();
-    auto* sphere = root->AddComponent<engine::MeshRenderer>();
-    sphere->SetEnabled(false);
-    player->sphereRenderer = sphere;
     player->audioSource = root->AddComponent<engine::AudioSource>();
     player->videoPlayer = root->AddComponent<engine::VideoPlayer>();
+    engine::MeshRenderer* sphere = VideoSurface(
+        *root, "Video360 Sphere", engine::InsideSphereMesh(kSphereRadius), player->videoPlayer);
+    sphere->GetGameObject().AddComponent<engine::FollowCameraPosition>();
+    player->sphereRenderer = sphere;
     auto* platform = root->AddComponent<YoutubePlayer>();
     platform->videoPlayer = player->videoPlayer;
     player->youtubePlayer = platform;

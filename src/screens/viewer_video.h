@@ -4,9 +4,13 @@
 #pragma once
 
 #include "engine/core/game_object.h"
+#include "engine/core/math.h"
 #include "engine/core/world.h"
 
 namespace orvana {
+
+// The flat video's screen, the front of its interaction's box (16:9, in metres).
+inline constexpr engine::Vector2 kFlatVideoScreenSize{1.6f, 0.9f};
 
 struct ViewerScreen;
 

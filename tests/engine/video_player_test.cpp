@@ -7,7 +7,9 @@
 #include <atomic>
 #include <fstream>
 
+#include "engine/core/world.h"
 #include "engine/storage/data_directory.h"
+#include "engine/video/video_texture.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/video_clip.h"
@@ -237,6 +239,54 @@ TEST_F(VideoPlayerTest, ThePictureQueueStaysSmallWhateverTheLength) {
     player.Pause();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LE(player.Decoder()->QueuedFrameBytes(), 8u * 320 * 240 * 4);
+}
+
+// The picture reaches the renderer as a copy of its material, once per new frame.
+TEST_F(VideoPlayerTest, TheVideoTextureCopiesEachNewFrameOnceIntoACopyOfTheMaterial) {
+    engine::World world;
+    engine::GameObject* object = world.CreateGameObject("Screen");
+    auto* player = object->AddComponent<engine::VideoPlayer>();
+    auto* renderer = object->AddComponent<engine::MeshRenderer>();
+    auto composed = std::make_shared<engine::Material>();
+    composed->color = {1, 0, 0, 1};
+    renderer->sharedMaterials = {composed};
+    auto* texture = object->AddComponent<engine::VideoTexture>();
+    texture->videoPlayer = player;
+    texture->targetRenderer = renderer;
+
+    player->url = Clip();
+    texture->LateUpdate();  // nothing shown yet: the material is left alone
+    EXPECT_EQ(renderer->SharedMaterial(), composed);
+    EXPECT_EQ(texture->Picture().version, 0u);
+
+    player->Play();
+    RunUntil(*player, [&] { return player->CurrentFrame() != nullptr; });
+    texture->LateUpdate();
+    auto shown = renderer->SharedMaterial();
+    ASSERT_NE(shown, composed);
+    EXPECT_EQ(shown->color, composed->color);
+    EXPECT_EQ(shown->mainTexture.get(), &texture->Picture());
+    EXPECT_EQ(composed->mainTexture, nullptr);
+    EXPECT_EQ(texture->Picture().version, 1u);
+    EXPECT_EQ(texture->Picture().width, 64);
+    EXPECT_EQ(texture->Picture().rgba[0], LeftLevel(*player));
+    const unsigned char* buffer = texture->Picture().rgba.data();
+
+    texture->LateUpdate();  // the same frame again
+    EXPECT_EQ(texture->Picture().version, 1u);
+
+    const auto serial = player->FrameSerial();
+    RunUntil(*player, [&] { return player->FrameSerial() != serial; });
+    texture->LateUpdate();
+    EXPECT_EQ(texture->Picture().version, 2u);
+    EXPECT_EQ(renderer->SharedMaterial(), shown);
+    EXPECT_EQ(texture->Picture().rgba.data(), buffer);
+    EXPECT_EQ(texture->Picture().rgba[0], LeftLevel(*player));
+
+    player->Stop();  // no frame: the last picture stays
+    texture->LateUpdate();
+    EXPECT_EQ(texture->Picture().version, 2u);
+    EXPECT_EQ(renderer->SharedMaterial(), shown);
 }
 
 }  // namespace

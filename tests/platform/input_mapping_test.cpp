@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/platform/audio_output.h"
 
 namespace engine {
@@ -190,6 +192,43 @@ TEST(AudioMixerTest, MixesPlayingVoicesWithTheirVolumeAndFollowsTheEngine) {
     mixer.SetVoices({{&owner, clip, 0.1, 1.0f, true}});
     mixer.Mix(out, 60);
     EXPECT_FLOAT_EQ(out[2 * 59], 0.5f) << "a looping voice wraps";
+}
+
+// A stream that always has sound: a constant level, counting what was taken.
+class SteadyStream : public AudioStream {
+public:
+    int AudioChannels() const override { return 1; }
+    int AudioSampleRate() const override { return 100; }
+    std::size_t ReadAudio(std::span<float> out) override {
+        std::fill(out.begin(), out.end(), 0.5f);
+        taken += out.size();
+        return out.size();
+    }
+    std::size_t taken = 0;
+};
+
+TEST(AudioMixerTest, PullsAStreamOnlyAsFarAheadAsItsQueueAndPlaysItAtItsVolume) {
+    SteadyStream stream;
+    AudioMixer mixer(100);
+    const std::vector<AudioMixer::StreamVoice> playing{{&stream, &stream, 0.5f}};
+    mixer.PullStreams(playing);
+    const auto queue = static_cast<std::size_t>(AudioMixer::kStreamSeconds * 100);
+    EXPECT_EQ(stream.taken, queue);
+    mixer.PullStreams(playing);
+    EXPECT_EQ(stream.taken, queue) << "a full queue takes nothing more";
+
+    float out[2 * 30];
+    mixer.Mix(out, 30);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[1], 0.25f);
+    EXPECT_FLOAT_EQ(out[2 * (queue - 1)], 0.25f);
+    EXPECT_FLOAT_EQ(out[2 * queue], 0.0f) << "an empty queue is silence, not a repeat";
+    mixer.PullStreams(playing);
+    EXPECT_EQ(stream.taken, 2 * queue) << "refilled by what was played";
+
+    mixer.PullStreams({});  // no longer playing
+    mixer.Mix(out, 30);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);
 }
 
 }  // namespace

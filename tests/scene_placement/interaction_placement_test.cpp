@@ -173,8 +173,9 @@ TEST_F(InteractionPlacementTest, EachKindGetsItsComponentSettingsAndRegistration
     calculator->CountAllVerticesInTheScene();
     EXPECT_EQ(container->GetComponent<InteractionObjectVertexCounter>()
                   ->GetTotalInteractionObjectVertices(),
-              4)
-        << "the marker quad, shared by every template, counted once";
+              8)
+        << "the marker quad shared by every template and the flat video's screen quad, each "
+           "counted once";
     EXPECT_GT(calculator->TotalVertices(), 4);
 }
 

@@ -1,0 +1,13 @@
+#include "engine/render/follow_camera.h"
+
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+
+namespace engine {
+
+void FollowCameraPosition::LateUpdate() {
+    if (const Camera* camera = Camera::Main(GetWorld()))
+        GetTransform().SetPosition(camera->GetTransform().Position());
+}
+
+}  // namespace engine
