@@ -172,7 +172,7 @@ def stream(args):
         shutil.rmtree(data, ignore_errors=True)
 
 
-def backend_spec(text):
+def backend_argument(text):
     """LABEL=PROGRAM[:THREADS]"""
     label, _, rest = text.partition("=")
     program, _, threads = rest.partition(":")
@@ -190,7 +190,7 @@ def main():
     parser.add_argument("--requests", type=int, default=10, help="keepalive: requests per round")
     parser.add_argument("--megabytes", type=int, default=200, help="stream: size of the file")
     parser.add_argument("--parallel", type=int, default=20, help="stream: downloads at once")
-    parser.add_argument("--compare", type=backend_spec, action="append", default=[],
+    parser.add_argument("--compare", type=backend_argument, action="append", default=[],
                         metavar="LABEL=PROGRAM[:THREADS]",
                         help="stream: a back end to measure (repeatable; default: --backend)")
     args = parser.parse_args()

@@ -22,7 +22,7 @@ void Collider::OnDisable() {
         physics_->Remove(*this);
 }
 
-Collider::ShapeDesc BoxCollider::Spec() const {
+Collider::ShapeDesc BoxCollider::Shape() const {
     ShapeDesc desc;
     desc.kind = ShapeDesc::Kind::Box;
     desc.center = center;
@@ -30,7 +30,7 @@ Collider::ShapeDesc BoxCollider::Spec() const {
     return desc;
 }
 
-Collider::ShapeDesc SphereCollider::Spec() const {
+Collider::ShapeDesc SphereCollider::Shape() const {
     ShapeDesc desc;
     desc.kind = ShapeDesc::Kind::Sphere;
     desc.center = center;
@@ -38,7 +38,7 @@ Collider::ShapeDesc SphereCollider::Spec() const {
     return desc;
 }
 
-Collider::ShapeDesc CapsuleCollider::Spec() const {
+Collider::ShapeDesc CapsuleCollider::Shape() const {
     ShapeDesc desc;
     desc.kind = ShapeDesc::Kind::Capsule;
     desc.center = center;
@@ -55,7 +55,7 @@ void MeshCollider::Awake() {
         sharedMesh = filter->sharedMesh;
 }
 
-Collider::ShapeDesc MeshCollider::Spec() const {
+Collider::ShapeDesc MeshCollider::Shape() const {
     ShapeDesc desc;
     desc.kind = ShapeDesc::Kind::Mesh;
     desc.mesh = sharedMesh.get();

@@ -38,7 +38,7 @@ public:
         bool convex = false;
         bool operator==(const ShapeDesc&) const = default;
     };
-    virtual ShapeDesc Spec() const = 0;
+    virtual ShapeDesc Shape() const = 0;
 
 private:
     friend class PhysicsWorld;
@@ -52,7 +52,7 @@ public:
     Vector3 center{0, 0, 0};
     Vector3 size{1, 1, 1};
 
-    ShapeDesc Spec() const override;
+    ShapeDesc Shape() const override;
 };
 
 // A sphere; a non-uniform scale grows it by the largest scale component.
@@ -61,7 +61,7 @@ public:
     Vector3 center{0, 0, 0};
     float radius = 0.5f;
 
-    ShapeDesc Spec() const override;
+    ShapeDesc Shape() const override;
 };
 
 // A capsule along one local axis (0 X, 1 Y, 2 Z); `height` includes both caps.
@@ -72,7 +72,7 @@ public:
     float height = 2.0f;
     int direction = 1;
 
-    ShapeDesc Spec() const override;
+    ShapeDesc Shape() const override;
 };
 
 // A triangle mesh, or its convex hull when `convex`. Without a mesh set it takes the mesh filter's
@@ -85,7 +85,7 @@ public:
 
     void Awake() override;
 
-    ShapeDesc Spec() const override;
+    ShapeDesc Shape() const override;
 };
 
 }  // namespace engine

@@ -305,7 +305,7 @@ struct PhysicsWorld::Impl {
     // Brings one collider up to date with its object; cheap when nothing changed.
     void Sync(ColliderBody& body) {
         Pose pose = WorldPose(body.collider->GetTransform());
-        Collider::ShapeDesc desc = body.collider->Spec();
+        Collider::ShapeDesc desc = body.collider->Shape();
         bool reshape = !body.built || desc != body.desc || pose.scale != body.pose.scale;
         bool moved = pose.position != body.pose.position || pose.rotation != body.pose.rotation;
         if (!reshape && !moved)

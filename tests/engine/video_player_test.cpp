@@ -23,9 +23,9 @@ protected:
     VideoPlayerTest() { engine::DataDirectory::Configure(dir_.Path()); }
     ~VideoPlayerTest() override { engine::DataDirectory::Configure({}); }
 
-    std::string Clip(const testsupport::ClipSpec& spec = {}) {
+    std::string Clip(const testsupport::ClipOptions& clip = {}) {
         auto path = (dir_ / ("clip" + std::to_string(++clips_) + ".mp4")).string();
-        EXPECT_TRUE(testsupport::WriteClip(path, spec));
+        EXPECT_TRUE(testsupport::WriteClip(path, clip));
         return path;
     }
 

@@ -1,4 +1,4 @@
-// Writes a small MP4 clip with FFmpeg's own encoders (MPEG-4 part 2 video, AAC audio) for tests
+// Writes a small MP4 clip with FFmpeg's own encoders (MPEG-4 (mpeg4) video, AAC audio) for tests
 // and benchmarks. A frame's left half is a flat grey whose level tells its index; the right half
 // is a moving pattern, so every frame has some weight. No sample files needed.
 #pragma once
@@ -16,7 +16,7 @@ extern "C" {
 
 namespace testsupport {
 
-struct ClipSpec {
+struct ClipOptions {
     int width = 64;
     int height = 48;
     int fps = 10;
@@ -34,7 +34,7 @@ inline int ClipRed(int index) {
     return static_cast<int>((ClipLevel(index) - 16) * 255.0 / 219.0 + 0.5);
 }
 
-inline bool WriteClip(const std::string& path, const ClipSpec& spec = {}) {
+inline bool WriteClip(const std::string& path, const ClipOptions& clip = {}) {
     AVFormatContext* out = nullptr;
     if (avformat_alloc_output_context2(&out, nullptr, "mp4", path.c_str()) < 0)
         return false;
@@ -42,14 +42,14 @@ inline bool WriteClip(const std::string& path, const ClipSpec& spec = {}) {
     const AVCodec* video_codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     AVStream* video_stream = avformat_new_stream(out, nullptr);
     AVCodecContext* video = avcodec_alloc_context3(video_codec);
-    video->width = spec.width;
-    video->height = spec.height;
-    video->time_base = AVRational{1, spec.fps};
-    video->framerate = AVRational{spec.fps, 1};
+    video->width = clip.width;
+    video->height = clip.height;
+    video->time_base = AVRational{1, clip.fps};
+    video->framerate = AVRational{clip.fps, 1};
     video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->gop_size = spec.gop;
+    video->gop_size = clip.gop;
     video->max_b_frames = 0;
-    video->bit_rate = static_cast<int64_t>(spec.width) * spec.height * 2;
+    video->bit_rate = static_cast<int64_t>(clip.width) * clip.height * 2;
     video->thread_count = 1;
     if (out->oformat->flags & AVFMT_GLOBALHEADER)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -59,7 +59,7 @@ inline bool WriteClip(const std::string& path, const ClipSpec& spec = {}) {
 
     AVCodecContext* audio = nullptr;
     AVStream* audio_stream = nullptr;
-    if (spec.audio && ok) {
+    if (clip.audio && ok) {
         const AVCodec* audio_codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
         audio_stream = avformat_new_stream(out, nullptr);
         audio = avcodec_alloc_context3(audio_codec);
@@ -94,19 +94,19 @@ inline bool WriteClip(const std::string& path, const ClipSpec& spec = {}) {
     AVFrame* frame = av_frame_alloc();
     if (ok) {
         frame->format = video->pix_fmt;
-        frame->width = spec.width;
-        frame->height = spec.height;
+        frame->width = clip.width;
+        frame->height = clip.height;
         ok = av_frame_get_buffer(frame, 0) >= 0;
     }
-    for (int i = 0; ok && i < spec.frames; ++i) {
+    for (int i = 0; ok && i < clip.frames; ++i) {
         av_frame_make_writable(frame);
-        for (int y = 0; y < spec.height; ++y)
-            for (int x = 0; x < spec.width; ++x)
+        for (int y = 0; y < clip.height; ++y)
+            for (int x = 0; x < clip.width; ++x)
                 frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(
-                    x < spec.width / 2 ? ClipLevel(i) : (x * 7 + y * 3 + i * 11) % 256);
+                    x < clip.width / 2 ? ClipLevel(i) : (x * 7 + y * 3 + i * 11) % 256);
         for (int plane = 1; plane < 3; ++plane)
-            for (int y = 0; y < spec.height / 2; ++y)
-                std::memset(frame->data[plane] + y * frame->linesize[plane], 128, spec.width / 2);
+            for (int y = 0; y < clip.height / 2; ++y)
+                std::memset(frame->data[plane] + y * frame->linesize[plane], 128, clip.width / 2);
         frame->pts = i;
         avcodec_send_frame(video, frame);
         drain(video, video_stream);
@@ -122,7 +122,7 @@ inline bool WriteClip(const std::string& path, const ClipSpec& spec = {}) {
         samples->nb_samples = audio->frame_size;
         av_channel_layout_copy(&samples->ch_layout, &audio->ch_layout);
         ok = av_frame_get_buffer(samples, 0) >= 0;
-        int64_t total = static_cast<int64_t>(audio->sample_rate) * spec.frames / spec.fps;
+        int64_t total = static_cast<int64_t>(audio->sample_rate) * clip.frames / clip.fps;
         for (int64_t at = 0; ok && at < total; at += audio->frame_size) {
             av_frame_make_writable(samples);
             auto* data = reinterpret_cast<float*>(samples->data[0]);
