@@ -17,7 +17,9 @@
 #include "src/browsing/page_swiper.h"
 #include "src/configuration/prefs_key.h"
 #include "src/localization/runtime_text_localization.h"
+#include "src/localization/text_localization_data.h"
 #include "src/screens/account_screens.h"
+#include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
 #include "src/vr_mode/bluetooth_settings.h"
 #include "src/vr_mode/keyboard_navigation.h"
@@ -30,17 +32,9 @@ namespace {
 
 using screens::Label;
 using screens::Place;
+using screens::SolidSprite;
 using screens::UiObject;
 using Names = DashboardDeviceNames;
-
-std::shared_ptr<const engine::Texture> DeviceSprite(unsigned char r, unsigned char g,
-                                                    unsigned char b) {
-    auto sprite = std::make_shared<engine::Texture>();
-    sprite->width = sprite->height = 4;
-    for (int i = 0; i < 16; ++i)
-        sprite->rgba.insert(sprite->rgba.end(), {r, g, b, 255});
-    return sprite;
-}
 
 // A label whose text follows the screen's language.
 engine::Text* DeviceText(engine::World& world, std::string_view name, engine::GameObject& parent,
@@ -63,8 +57,8 @@ engine::Button* DeviceButton(engine::World& world, std::string_view name,
 // A hidden panel over the screen with a dark backdrop, reported to the driver as `reported`.
 engine::GameObject* DevicePanel(engine::World& world, std::string_view name,
                                 engine::GameObject& canvas, std::string_view reported) {
-    engine::GameObject* panel = Place(UiObject(world, name, canvas, false), 0, 0, 900, 560);
-    panel->AddComponent<engine::Image>()->color = {0.08f, 0.1f, 0.16f, 0.96f};
+    engine::GameObject* panel = Place(UiObject(world, name, canvas, false), 0, 0, 1000, 600);
+    panel->AddComponent<engine::Image>()->color = {0.08f, 0.1f, 0.16f, 1};
     panel->AddComponent<ObservedPanel>()->panelName = std::string(reported);
     return panel;
 }
@@ -83,10 +77,12 @@ struct DeviceMode {
 };
 
 constexpr DeviceMode kDeviceModes[] = {
-    {DashboardObjectNames::VrModeButton, "VR Mode", ViewingMode::HeadsetDevice,
+    {DashboardObjectNames::VrModeButton, ComposedCaption::HeadsetMode, ViewingMode::HeadsetDevice,
      ViewingMode::Headset, false},
-    {DashboardObjectNames::GyroModeButton, "Gyro Mode", "", ViewingMode::Gyroscope, false},
-    {DashboardObjectNames::TouchModeButton, "Touch Mode", "", ViewingMode::NonGyro, true},
+    {DashboardObjectNames::GyroModeButton, ComposedCaption::GyroMode, "", ViewingMode::Gyroscope,
+     false},
+    {DashboardObjectNames::TouchModeButton, ComposedCaption::TouchMode, "", ViewingMode::NonGyro,
+     true},
 };
 
 // The three tiles; returns their toggles in the order of kDeviceModes.
@@ -94,8 +90,8 @@ std::vector<engine::Toggle*> ComposeModeTiles(engine::World& world, engine::Game
                                               AndroidSignInCaller& caller) {
     engine::GameObject* row = Place(UiObject(world, "Mode Toggles", modePanel), 0, 110, 960, 110);
     auto* group = row->AddComponent<engine::ToggleGroup>();
-    const auto normal = DeviceSprite(60, 66, 84);
-    const auto chosen = DeviceSprite(38, 120, 220);
+    const auto normal = SolidSprite(60, 66, 84);
+    const auto chosen = SolidSprite(38, 120, 220);
     const std::string stored = engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader);
     engine::Handle<AndroidSignInCaller> self(&caller);
     std::vector<engine::Toggle*> toggles;
@@ -169,7 +165,9 @@ void ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
 
     int turn = 0;
     engine::GameObject* last_page = nullptr;
-    for (std::string_view text : kBluetoothPageTexts) {
+    // The last page's forward gesture opens the Bluetooth settings.
+    for (std::string_view text : {ComposedCaption::BluetoothPage1, ComposedCaption::BluetoothPage2,
+                                  ComposedCaption::BluetoothPage3}) {
         const std::string number = std::to_string(turn + 1);
         engine::GameObject* page =
             Place(UiObject(world, "Bluetooth Page " + number, *strip, false), 0, 0, 800, 300);
@@ -221,14 +219,15 @@ void ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
         if (pages)
             pages->CloseBluetoothSettingWithSwipe();
     };
-    DeviceButton(world, Names::BluetoothNext, *panel, "Next", {250, -220}, {220, 60})
+    DeviceButton(world, Names::BluetoothNext, *panel, ComposedCaption::Next, {250, -220}, {220, 60})
         ->onClick.AddListener(forward);
-    DeviceButton(world, Names::BluetoothBack, *panel, "Back", {-250, -220}, {220, 60})
+    DeviceButton(world, Names::BluetoothBack, *panel, ComposedCaption::Back, {-250, -220},
+                 {220, 60})
         ->onClick.AddListener(backward);
     relay->onSwipeLeft.AddListener(forward);
     relay->onSwipeRight.AddListener(backward);
-    engine::Button* close =
-        DeviceButton(world, Names::BluetoothClose, *panel, "Close", {360, 230}, {140, 50});
+    engine::Button* close = DeviceButton(world, Names::BluetoothClose, *panel,
+                                         ComposedCaption::Close, {360, 230}, {140, 50});
     close->onClick.AddListener([pages] {
         if (pages)
             pages->CloseBluetoothSetting();
@@ -239,8 +238,9 @@ void ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
 
     engine::Handle<AndroidSignInCaller> self(&caller);
     engine::Handle<engine::Image> adapter_mark(adapter);
-    engine::Button* open = DeviceButton(world, Names::BluetoothButton, modePanel,
-                                        "Bluetooth Controller", {-170, -30}, {300, 60});
+    engine::Button* open =
+        DeviceButton(world, Names::BluetoothButton, modePanel, ComposedCaption::BluetoothController,
+                     {-170, -30}, {300, 60});
     open->onClick.AddListener([shown, dot_pages, step, self, adapter_mark, on, off] {
         SetShown(shown, true);
         if (engine::Image* mark = adapter_mark.Get())
@@ -312,7 +312,7 @@ void ComposeSensorCheck(engine::World& world, engine::GameObject& canvas,
     engine::Handle<engine::GameObject> shown(panel);
     engine::Handle<engine::GameObject> bar_object(bar);
     engine::Button* open = DeviceButton(world, Names::SensorCheckButton, modePanel,
-                                        "Check Motion Sensors", {170, -30}, {300, 60});
+                                        ComposedCaption::CheckMotionSensors, {170, -30}, {300, 60});
     open->onClick.AddListener([shown, bar_object, toggle_bar, check] {
         SetShown(shown, true);
         if (engine::GameObject* b = bar_object.Get(); b && !b->ActiveSelf() && toggle_bar)
@@ -320,8 +320,8 @@ void ComposeSensorCheck(engine::World& world, engine::GameObject& canvas,
         if (check)
             check->CheckSensor();
     });
-    engine::Button* close =
-        DeviceButton(world, Names::SensorCheckClose, *panel, "Close", {0, -200}, {220, 60});
+    engine::Button* close = DeviceButton(world, Names::SensorCheckClose, *panel,
+                                         ComposedCaption::Close, {0, -200}, {220, 60});
     close->onClick.AddListener([shown] { SetShown(shown, false); });
 }
 
@@ -334,8 +334,8 @@ void ComposeDashboardDevices(engine::World& world, engine::GameObject& canvas,
     canvas.AddComponent<CurvedCanvasAngleController>();
     world.CreateGameObject("Keyboard Navigation")->AddComponent<KeyboardNavigation>();
 
-    const auto available = DeviceSprite(46, 170, 90);
-    const auto unavailable = DeviceSprite(200, 60, 50);
+    const auto available = SolidSprite(46, 170, 90);
+    const auto unavailable = SolidSprite(200, 60, 50);
     std::vector<engine::Toggle*> modes = ComposeModeTiles(world, modePanel, caller);
     ComposeBluetoothPages(world, canvas, modePanel, caller, available, unavailable);
     ComposeSensorCheck(world, canvas, modePanel, *modes.back(), available, unavailable);

@@ -29,13 +29,6 @@ struct DashboardDeviceNames {
     static constexpr std::string_view SensorCheckClose = "Sensor Check Close Button";
 };
 
-// The instruction pages, in order; the last one's forward gesture opens the Bluetooth settings.
-inline constexpr std::string_view kBluetoothPageTexts[] = {
-    "Switch on your Bluetooth controller and put it in pairing mode",
-    "Once paired, its main button clicks what you look at in the headset",
-    "Press Next again to open the Bluetooth settings and pair the controller",
-};
-
 // Adds the pieces to `modePanel` (tiles and the two buttons that open the pages and the check)
 // and to `canvas` (the pages and the check, hidden until opened).
 void ComposeDashboardDevices(engine::World& world, engine::GameObject& canvas,

@@ -294,8 +294,11 @@ void ComposeDashboardScreen(engine::World& world) {
                 self->WelcomeTheUserRichText();
             }
         });
-    caller->onOfflineMode.AddListener([offline_object, mode_object] {
+    // Offline, the server check's error gives way to the mode choice.
+    engine::Handle<engine::GameObject> error_object(error_panel);
+    caller->onOfflineMode.AddListener([offline_object, mode_object, error_object] {
         Show(offline_object.Get(), false);
+        Show(error_object.Get(), false);
         Show(mode_object.Get(), true);
     });
     caller->onSignedOut.AddListener([sign_in_object, mode_object] {

@@ -30,6 +30,19 @@ inline engine::GameObject* Place(engine::GameObject* object, float x, float y, f
     return object;
 }
 
+// Docks an element at a point of its parent's rectangle (0 to 1 each way from the bottom-left,
+// the element's own matching point on it), `offset` away, with the given size.
+inline engine::GameObject* Dock(engine::GameObject* object, engine::Vector2 corner,
+                                engine::Vector2 offset, engine::Vector2 size) {
+    if (auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr) {
+        rect->anchor = corner;
+        rect->pivot = corner;
+        rect->anchoredPosition = offset;
+        rect->sizeDelta = size;
+    }
+    return object;
+}
+
 // Places a control and stretches its captions (the texts of its direct children) over it.
 inline engine::GameObject* PlaceControl(engine::GameObject* object, float x, float y, float width,
                                         float height) {
