@@ -56,18 +56,18 @@ void ComposeDiagnostics(engine::World& world) {
     // Small and in the corners, out of the scene's way: the debug texts top left, the log
     // mirror bottom left, the frame rate meter top right.
     engine::GameObject* debugger_object = UiObject(world, "Debugger", *canvas);
-    screens::Dock(debugger_object, {0, 1}, {10, -10}, {560, 160});
+    screens::Dock(debugger_object, {0, 1}, {10, -10}, {400, 160});
     auto* debugger = debugger_object->AddComponent<Debugger>();
     debugger->_debugModel = debugger_object->AddComponent<DebugModel>();
     engine::GameObject* view_object = UiObject(world, "Debug Text", *debugger_object);
-    screens::Place(view_object, 0, 0, 560, 160);
+    screens::Place(view_object, 0, 0, 400, 160);
     auto* view = view_object->AddComponent<DebugText>();
     view->text = view_object->AddComponent<engine::Text>();
     view->text->fontSize = kDiagnosticsFontSize;
     debugger->_debugViews.emplace_back(view);
 
     engine::GameObject* mirror = UiObject(world, "Log Mirror", *canvas);
-    screens::Dock(mirror, {0, 0}, {10, 10}, {560, 260});
+    screens::Dock(mirror, {0, 0}, {10, 10}, {360, 240});
     auto* mirror_text = mirror->AddComponent<engine::Text>();
     mirror_text->fontSize = kDiagnosticsFontSize;
     mirror->AddComponent<DebugBuild>()->textMesh = mirror_text;

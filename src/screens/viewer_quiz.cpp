@@ -217,7 +217,9 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         take->GetGameObject().GetComponent<engine::Image>()->SetEnabled(false);
         questions->quizButtonText->SetEnabled(false);
         OnClick(*take, *quiz, [quiz] { quiz->PreQuiz(); });
+        // Above the loading rings, clear of the timer and the diagnostics.
         questions->errorText = Label(world, ViewerQuizNames::QuestionErrorText, *canvas, "");
+        screens::Place(&questions->errorText->GetGameObject(), 0, 150, 800, 60);
     }
     // The ground menu's assessment item shows the kinds this screen offers: the quiz.
     engine::GameObject* kinds = UiObject(world, "Assessment Kinds", groundMenu);

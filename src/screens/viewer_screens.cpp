@@ -85,7 +85,7 @@ RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
     caption->GetGameObject().AddComponent<LoadingTextAnimation>()->text = caption;
     progress->TextLoading = &caption->GetGameObject();
     progress->InfoText = Label(world, "Info Text", *widget, "");
-    screens::Place(&progress->InfoText->GetGameObject(), 0, -130, 600, 24);
+    screens::Place(&progress->InfoText->GetGameObject(), 0, -130, 500, 24);
     return progress;
 }
 
