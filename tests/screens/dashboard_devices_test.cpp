@@ -12,7 +12,6 @@
 #include "engine/services/system_settings.h"
 #include "engine/services/vr_device.h"
 #include "src/account/android_sign_in_caller.h"
-#include "src/localization/text_localization_manager.h"
 #include "src/screens/account_devices.h"
 #include "src/screens/account_screens.h"
 #include "src/screens/screens.h"
@@ -42,7 +41,6 @@ protected:
     void TearDown() override {
         engine::Services::SetSettings(nullptr);
         engine::Services::SetBluetooth(nullptr);
-        TextLocalizationManager::ResetCurrentData();
         engine::VrDevice::Reset();
     }
     // The sign-in screen with its mode panel shown (offline, so no sign-in is needed).

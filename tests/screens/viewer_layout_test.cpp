@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/ui/ui_layout.h"
-#include "src/localization/text_localization_manager.h"
 #include "src/screens/screens.h"
 #include "src/screens/viewer_screens.h"
 #include "tests/scene_loading/load_test_environment.h"
@@ -56,7 +55,6 @@ TEST(ViewerLayout, OverlayTextsDoNotOverlapAndTheRingsAreRings) {
         ASSERT_NE(object, nullptr) << ring;
         EXPECT_NE(object->GetComponent<engine::Image>()->sprite, nullptr) << ring;
     }
-    TextLocalizationManager::ResetCurrentData();
 }
 
 }  // namespace
