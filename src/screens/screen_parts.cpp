@@ -22,19 +22,11 @@
 namespace orvana {
 namespace {
 
-// The diagnostics' texts are smaller than the screens' own.
-constexpr float kDiagnosticsFontSize = 11;
+using screens::UiObject;
 
 engine::GameObject* Object(engine::World& world, std::string_view name,
                            engine::GameObject* parent = nullptr) {
     return world.CreateGameObject(std::string(name), parent ? &parent->GetTransform() : nullptr);
-}
-
-engine::GameObject* UiObject(engine::World& world, std::string_view name,
-                             engine::GameObject& parent) {
-    engine::GameObject* object = Object(world, name, &parent);
-    object->AddComponent<engine::RectTransform>();
-    return object;
 }
 
 }  // namespace
@@ -55,6 +47,7 @@ void ComposeDiagnostics(engine::World& world) {
 
     // Small and in the corners, out of the scene's way: the debug texts top left, the log
     // mirror bottom left, the frame rate meter top right.
+    constexpr float kDiagnosticsFontSize = 11;
     engine::GameObject* debugger_object = UiObject(world, "Debugger", *canvas);
     screens::Dock(debugger_object, {0, 1}, {10, -10}, {400, 160});
     auto* debugger = debugger_object->AddComponent<Debugger>();
