@@ -28,9 +28,9 @@ struct Material {
     float exposure = 1.0f;
     float rotation = 0.0f;
 
-    // Shown with its colour and texture as they are, without the scene's light: a picture that
-    // carries its own light (a video, a sky).
-    bool Unlit() const { return shader == kUnlitShader || shader.starts_with("Skybox/"); }
+    // Shown with its colour and texture as they are, without the scene's light, as the sky is:
+    // a picture that carries its own light (a video).
+    bool Unlit() const { return shader == kUnlitShader; }
 };
 
 // Draws the mesh of the object's MeshFilter, one material per sub-mesh.
