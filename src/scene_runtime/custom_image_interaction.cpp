@@ -29,7 +29,7 @@ std::size_t PictureBytes(const engine::Texture& picture) {
 }  // namespace
 
 void CustomImageInteraction::InitializeDisplay() {
-    // Each picture is decoded once here to learn whether it can be read and its shape; one that
+    // Each picture is decoded once here to learn whether it can be read; one that
     // cannot is left out, and the readable ones become pages 0 to n - 1 in the order of their
     // "imageOrder", so paging never meets a gap. Only the first page's picture is kept.
     struct Readable {

@@ -360,7 +360,8 @@ void RegisterGalleryTemplates(engine::World& world) {
 
 namespace {
 
-// The gallery layout on `canvas`. Its loaders feed `lists` only when it is the layout in use.
+// The gallery layout on `canvas`. Its loaders feed `lists`, and its error observers `receiver`,
+// only when it is the layout in use.
 // Returns its swipe tutorial player.
 SwipeInstruction* ComposeGalleryLayout(engine::World& world, engine::GameObject* canvas,
                                        BrowsingLists& lists, ErrorReceiver& receiver, bool inUse) {
@@ -423,7 +424,8 @@ SwipeInstruction* ComposeGalleryLayout(engine::World& world, engine::GameObject*
             invalidCode->GetGameObject().SetActive(false);
         });
     notice->SetActive(false);
-    receiver._observers.emplace_back(invalidCode);
+    if (inUse)
+        receiver._observers.emplace_back(invalidCode);
 
     engine::GameObject* hint = Ui(world, "Swipe Hint", canvas);
     auto* swipe = hint->AddComponent<SwipeInstruction>();
@@ -431,7 +433,8 @@ SwipeInstruction* ComposeGalleryLayout(engine::World& world, engine::GameObject*
     return swipe;
 }
 
-// The list layout on `canvas`; its lists feed `lists` only when it is the layout in use.
+// The list layout on `canvas`; its lists feed `lists`, and its error observers `receiver`, only
+// when it is the layout in use.
 void ComposeListLayout(engine::World& world, engine::GameObject* canvas, BrowsingLists& lists,
                        ErrorReceiver& receiver, bool inUse) {
     auto* controller = canvas->AddComponent<ClassroomCollectionController>();
@@ -504,7 +507,8 @@ void ComposeListLayout(engine::World& world, engine::GameObject* canvas, Browsin
     engine::Handle<engine::GameObject> iv(invalid);
     Button(world, "OK Button", invalid)->onClick.AddListener([iv] { iv->SetActive(false); });
     invalid->SetActive(false);
-    receiver._observers.emplace_back(invalidCode);
+    if (inUse)
+        receiver._observers.emplace_back(invalidCode);
 
     // A classroom's scenes.
     engine::GameObject* scenePanel = Ui(world, GalleryScreenNames::ClassroomSceneListPanel, canvas);
@@ -569,7 +573,7 @@ void ComposeGalleryScreen(engine::World& world) {
     auto* manager = world.CreateGameObject(std::string(GalleryScreenNames::Manager))
                         ->AddComponent<GalleryManager>();
     ComposeBrowsingShell(world);
-    // One receiver for the screen: both layouts' observers and the session's report to it.
+    // One receiver for the screen: the observers of the layout in use and the session's.
     auto* receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
     engine::GameObject* galleryCanvas = LayoutCanvas(world, GalleryScreenNames::GalleryCanvas);
     engine::GameObject* listCanvas = LayoutCanvas(world, GalleryScreenNames::ListCanvas);
