@@ -26,10 +26,7 @@ protected:
         PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "online");
         PlayerPrefs::SetString(PrefsKey::JWTToken, "token");
     }
-    void TearDown() override {
-        TextLocalizationManager::ResetCurrentData();
-        engine::VrDevice::Reset();
-    }
+    void TearDown() override { engine::VrDevice::Reset(); }
     void Open(const char* screen = "Gallery") {
         world.LoadScene(screen);
         world.StepFrames(60);
