@@ -1,6 +1,7 @@
 // Each interaction template is a small object tree: a root with a box collider that the gaze
-// hits, a marker mesh the vertex counter sees, and the canvases, texts, audio sources and child
-// objects that the kind's behaviour uses ("Popup Quiz Canvas", "Youtube Video", ...).
+// hits, a marker mesh the vertex counter sees (a generated picture of the kind: an info badge, a
+// play badge, a ring), and the canvases, texts, audio sources and child objects that the kind's
+// behaviour uses ("Popup Quiz Canvas", "Youtube Video", ...).
 #include "src/screens/interaction_templates.h"
 #include "src/screens/viewer_quiz.h"
 
@@ -18,6 +19,7 @@
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/popup_interactions.h"
+#include "src/screens/screen_sprites.h"
 #include "src/screens/viewer_quiz.h"
 #include "src/screens/viewer_video.h"
 #include "src/video/video_interaction.h"
@@ -42,14 +44,51 @@ engine::GameObject* Child(engine::GameObject& parent, std::string name) {
     return parent.GetWorld().CreateGameObject(std::move(name), &parent.GetTransform());
 }
 
-// Root with its collider and marker.
+// What a kind's marker shows at rest: a picture that carries its own light, its transparent
+// corners left out.
+std::shared_ptr<const engine::Material> MarkerMaterial(
+    std::string name, std::shared_ptr<const engine::Texture> icon) {
+    auto material = std::make_shared<engine::Material>();
+    material->name = std::move(name);
+    material->shader = engine::Material::kUnlitShader;
+    material->mainTexture = std::move(icon);
+    return material;
+}
+
+const std::shared_ptr<const engine::Material>& InfoMarker() {
+    static const auto material = MarkerMaterial(
+        "Info Marker", screens::BadgeSprite(128, 40, 110, 200, screens::BadgeMark::Info));
+    return material;
+}
+
+const std::shared_ptr<const engine::Material>& VideoMarker() {
+    static const auto material = MarkerMaterial(
+        "Video Marker", screens::BadgeSprite(128, 200, 60, 60, screens::BadgeMark::Play));
+    return material;
+}
+
+const std::shared_ptr<const engine::Material>& RingMarker() {
+    static const auto material = MarkerMaterial("Ring Marker", screens::RingSprite(128, 0.25f));
+    return material;
+}
+
+// The marker mesh with its picture on `object`, `size` metres across.
+void AddMarker(engine::GameObject& object, const std::shared_ptr<const engine::Material>& material,
+               float size) {
+    object.AddComponent<engine::MeshFilter>()->sharedMesh = MarkerMesh();
+    object.AddComponent<engine::MeshRenderer>()->sharedMaterials = {material};
+    object.GetTransform().SetLocalScale({size, size, 1});
+}
+
+// Root with its collider and, unless the kind carries it elsewhere, its marker.
 engine::GameObject* InteractionRoot(engine::World& world, std::string_view name,
-                                    engine::Vector3 size) {
+                                    engine::Vector3 size,
+                                    const std::shared_ptr<const engine::Material>& marker,
+                                    float markerSize = 0.5f) {
     engine::GameObject* root = world.CreateGameObject(std::string(name));
     root->AddComponent<engine::BoxCollider>()->size = size;
-    engine::GameObject* marker = Child(*root, "Marker");
-    marker->AddComponent<engine::MeshFilter>()->sharedMesh = MarkerMesh();
-    marker->AddComponent<engine::MeshRenderer>();
+    if (marker)
+        AddMarker(*Child(*root, "Marker"), marker, markerSize);
     return root;
 }
 
@@ -100,7 +139,8 @@ void PopupQuizCanvas(engine::GameObject& root) {
 }
 
 engine::GameObject* PopupInfo(engine::World& world, std::string_view name) {
-    engine::GameObject* root = InteractionRoot(world, name, {0.6f, 0.6f, 0.1f});
+    // The info icon is the popup's marker: hidden with it during a quiz.
+    engine::GameObject* root = InteractionRoot(world, name, {0.6f, 0.6f, 0.1f}, nullptr);
     // The popup's text comes first: placement writes "data" into the first text of the tree.
     engine::Text* text = CanvasText(*root, "Popup Canvas", "Popup Text", false);
     auto* panel = text->GetGameObject()
@@ -115,25 +155,27 @@ engine::GameObject* PopupInfo(engine::World& world, std::string_view name) {
     root->AddComponent<engine::AudioSource>();
     Child(*root, std::string(PopupInfoInteraction::kSfx))->AddComponent<engine::AudioSource>();
     Child(*root, std::string(PopupInfoInteraction::kAudioIndicator));
-    Child(*root, std::string(PopupInfoInteraction::kInfoIcon));
+    AddMarker(*Child(*root, std::string(PopupInfoInteraction::kInfoIcon)), InfoMarker(), 0.5f);
     return root;
 }
 
 engine::GameObject* StandPoint(engine::World& world, std::string_view name) {
-    engine::GameObject* root = InteractionRoot(world, name, {1.0f, 0.1f, 1.0f});
+    // A ring lying on the floor where the student will stand.
+    engine::GameObject* root = InteractionRoot(world, name, {1.0f, 0.1f, 1.0f}, RingMarker(), 0.9f);
+    root->GetTransform().Find("Marker")->SetLocalEulerAngles({90, 0, 0});
     CanvasText(*root, "Brand Canvas", "Brand Text");
     return root;
 }
 
 engine::GameObject* Video360(engine::World& world, std::string_view name) {
-    engine::GameObject* root = InteractionRoot(world, name, {0.8f, 0.8f, 0.1f});
+    engine::GameObject* root = InteractionRoot(world, name, {0.8f, 0.8f, 0.1f}, VideoMarker());
     CanvasText(*root, "Title Canvas", "Video Title");
     return root;
 }
 
 engine::GameObject* FlatVideo(engine::World& world, std::string_view name) {
-    engine::GameObject* root =
-        InteractionRoot(world, name, {kFlatVideoScreenSize.x, kFlatVideoScreenSize.y, 0.1f});
+    engine::GameObject* root = InteractionRoot(
+        world, name, {kFlatVideoScreenSize.x, kFlatVideoScreenSize.y, 0.1f}, VideoMarker());
     CanvasText(*root, "Title Canvas", "Video Title");
     engine::GameObject* player = Child(*root, std::string(VideoInteraction::kPlayerObjectName));
     ComposeFlatVideoPlayer(*root, *player);
@@ -141,7 +183,7 @@ engine::GameObject* FlatVideo(engine::World& world, std::string_view name) {
 }
 
 engine::GameObject* Portal(engine::World& world, std::string_view name) {
-    engine::GameObject* root = InteractionRoot(world, name, {1.0f, 2.0f, 0.2f});
+    engine::GameObject* root = InteractionRoot(world, name, {1.0f, 2.0f, 0.2f}, RingMarker(), 1.0f);
     CanvasText(*root, "Portal Canvas", "Portal Text");
     return root;
 }
@@ -149,7 +191,8 @@ engine::GameObject* Portal(engine::World& world, std::string_view name) {
 // A gallery: the display planes under "Pivot" (front and back of a unit square) and the frame
 // with its page buttons under "Container/UI", 100 x 100 like the square it surrounds.
 engine::GameObject* CustomImage(engine::World& world, std::string_view name) {
-    engine::GameObject* root = InteractionRoot(world, name, {0.8f, 0.8f, 0.1f});
+    // Its pictures are its marker.
+    engine::GameObject* root = InteractionRoot(world, name, {0.8f, 0.8f, 0.1f}, nullptr);
     engine::GameObject* pivot = Child(*root, std::string(CustomImageInteraction::kPivotName));
     for (const char* side : {"Front Plane", "Back Plane"}) {
         engine::GameObject* plane = Child(*pivot, side);
