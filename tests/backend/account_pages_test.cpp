@@ -5,8 +5,8 @@
 #include <future>
 
 #include "backend/digest.h"
-#include "engine/codec/base64.h"
 #include "backend/google_oauth.h"
+#include "engine/codec/base64.h"
 #include "tests/backend/backend_fixture.h"
 
 namespace orvana::backend::testing {

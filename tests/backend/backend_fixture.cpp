@@ -191,8 +191,8 @@ std::string RawExchange(int port, const std::string& bytes, std::chrono::millise
 }
 
 std::string UnsignedGoogleToken(const nlohmann::json& claims) {
-    return engine::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + engine::Base64UrlEncode(claims.dump()) +
-           ".";
+    return engine::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." +
+           engine::Base64UrlEncode(claims.dump()) + ".";
 }
 
 }  // namespace orvana::backend::testing
