@@ -104,8 +104,13 @@ class Window(unittest.TestCase):
                               "open SceneLoader\n"
                               "until load-finished within 60\n"
                               "wait 1\n")
+                    # In a sanitizer build Mesa, X11 and SDL keep allocations until the end
+                    # and unload before the leak check; the headless cases check the viewer's
+                    # own leaks.
+                    asan = os.environ.get("ASAN_OPTIONS", "")
                     env = dict(os.environ, DISPLAY=display.display, LIBGL_ALWAYS_SOFTWARE="1",
-                               SDL_AUDIODRIVER="dummy")
+                               SDL_AUDIODRIVER="dummy",
+                               ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
                     done = subprocess.run(
                         [ARGS.viewer, "--data-dir", os.path.join(data_dir, "viewer"),
                          "--backend", backend.url, "--fixed-step", "--mute",
