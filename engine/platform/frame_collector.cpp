@@ -298,7 +298,7 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
             WalkUi(root, 1, builder, width, height, focused);
         }
     }
-    out.reticle = VrDevice::Enabled();
+    out.reticle = VrDevice::Stereo();
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/logging/redaction.h"
+#include "src/vr_input/bluetooth_system.h"
 
 namespace orvana {
 namespace {
@@ -383,6 +384,14 @@ void AndroidSignInCaller::OnDestroy() {
     if (TextLocalizationManager* manager = language_.Get(); manager && language_listener_ != 0)
         manager->OnLanguageChanged.RemoveListener(language_listener_);
     language_listener_ = 0;
+}
+
+void AndroidSignInCaller::GoToBluetoothSettings() {
+    BluetoothSystem::OpenSettings();
+}
+
+bool AndroidSignInCaller::IsBluetoothOn() const {
+    return BluetoothSystem::AdapterOn();
 }
 
 }  // namespace orvana

@@ -127,9 +127,9 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     auto* timer = timerObject->AddComponent<Timer>();
     auto* controller = timerObject->AddComponent<TimerController>();
     controller->timer = timer;
-    Label(world, ViewerQuizNames::TimerText, *canvas, "")
-        ->GetGameObject()
-        .AddComponent<TimerView>();
+    engine::Text* timer_text = Label(world, ViewerQuizNames::TimerText, *canvas, "");
+    screens::Dock(&timer_text->GetGameObject(), {0.5f, 1}, {0, -16}, {300, 36});
+    timer_text->GetGameObject().AddComponent<TimerView>();
 
     // The answer store and its busy panel.
     auto* answers = world.CreateGameObject(std::string(ViewerQuizNames::AnswerManager))
@@ -217,7 +217,9 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         take->GetGameObject().GetComponent<engine::Image>()->SetEnabled(false);
         questions->quizButtonText->SetEnabled(false);
         OnClick(*take, *quiz, [quiz] { quiz->PreQuiz(); });
+        // Above the loading rings, clear of the timer and the diagnostics.
         questions->errorText = Label(world, ViewerQuizNames::QuestionErrorText, *canvas, "");
+        screens::Place(&questions->errorText->GetGameObject(), 0, 150, 800, 60);
     }
     // The ground menu's assessment item shows the kinds this screen offers: the quiz.
     engine::GameObject* kinds = UiObject(world, "Assessment Kinds", groundMenu);

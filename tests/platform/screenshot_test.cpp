@@ -273,6 +273,8 @@ TEST_F(ScreenshotTest, SceneStereoWithReticles) {
     AddSky();
     AddCube();
     AddPopup();
+    VrDevice::LoadDeviceByName("cardboard");
+    VrDevice::Advance();
     VrDevice::SetEnabled(true);
     ExpectPicture("scene-stereo");
 }
