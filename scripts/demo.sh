@@ -46,7 +46,7 @@ if [ "$STATUS" -eq 0 ]; then
   echo "demo: third start (join classroom 004711, open its first scene, back to the gallery)"
   # The second start ended offline; this one is back online.
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
-    --pref CurrentSignInMode=online \
+    --pref CurrentSignInMode=online --pref CurrentGalleryScene=Gallery \
     --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
   STATUS=$?
 fi

@@ -115,7 +115,7 @@ engine::Task AndroidSignInCaller::ServerCheck() {
             if (engine::PlayerPrefs::GetBool(PrefsKey::IsLoggedIn)) {
                 onFirebaseSetupFinished.Invoke();
                 OrvanaDataManager::Email = engine::PlayerPrefs::GetString(PrefsKey::AccountEmail);
-                StartTask(LoginTime());
+                SessionChecks::StartLoginTimeFetch(GetWorld());
                 AccountEvents::Session().Invoke("restored");
             } else if (alternative_) {
                 onFreshLogin.Invoke();
@@ -132,10 +132,6 @@ engine::Task AndroidSignInCaller::ServerCheck() {
     ShowError(message);
     isConnectedToOrvanalab = false;
     SetActive(offlineSignInButton, true);
-}
-
-engine::Task AndroidSignInCaller::LoginTime() {
-    co_await SessionChecks::FetchLoginTime();
 }
 
 void AndroidSignInCaller::ShowError(std::string_view sourceText) {
@@ -178,7 +174,7 @@ void AndroidSignInCaller::OnSuccess(const engine::GoogleAccount& account) {
     Redaction::AddSecret(account.Token);
     onLoginSuccess.Invoke();
     OrvanaDataManager::Email = account.Email;
-    StartTask(LoginTime());
+    SessionChecks::StartLoginTimeFetch(GetWorld());
     StopTask(exchange_);
     exchange_ = StartTask(Exchange(account));
 }

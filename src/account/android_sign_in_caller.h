@@ -104,7 +104,6 @@ private:
     engine::Task ProbeThenFail();
     engine::Task FlatRendering();
     engine::Task SetUpVR();
-    engine::Task LoginTime();
     void SetProgress(int step);
     void ShowError(std::string_view sourceText);
     void QueueProbeThenFail();

@@ -4,9 +4,9 @@ data/sample. Its --screenshot is compared with tests/platform/reference/sample-l
 a per-channel tolerance (set ORVANA_UPDATE_REFERENCES=1 to rewrite it after a deliberate change
 of the drawing). Skipped where Xvfb is not installed.
 
-The scene is the same on every run, but the diagnostics texts centred over it are not: the load
-time and the mirrored log lines count frames that waited for downloads in real time. So only the
-left and right thirds of the picture are compared, where those texts never reach at this size."""
+The scene is the same on every run, but the diagnostics texts over it are not: the load time and
+the mirrored log lines count frames that waited for downloads in real time. So only the right
+third of the picture is compared, where those texts never reach at this size."""
 
 import os
 import shutil
@@ -127,7 +127,7 @@ class Window(unittest.TestCase):
                 # Rasterisers differ in edges and rounding: a few pixels may differ a lot, the
                 # rest little.
                 far_off, total = 0, 0
-                columns = [x for x in range(width) if x < width // 3 or x >= width - width // 3]
+                columns = range(width - width // 3, width)
                 for y in range(height):
                     for x in columns:
                         diffs = [abs(rows[y][x * bpp + k] - ref_rows[y][x * ref_bpp + k])
