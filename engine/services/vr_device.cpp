@@ -35,6 +35,10 @@ bool VrDevice::Enabled() {
     return Current().enabled;
 }
 
+bool VrDevice::Stereo() {
+    return Enabled() && !LoadedDeviceName().empty();
+}
+
 void VrDevice::SetOrientation(ScreenOrientation orientation) {
     Current().orientation = orientation;
 }
