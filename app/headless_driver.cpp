@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "engine/account/authentication_service.h"
+#include "engine/codec/percent_encoding.h"
 #include "engine/core/layer_mask.h"
 #include "engine/net/http.h"
-#include "engine/net/url_encoding.h"
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 #include "engine/storage/preferences.h"

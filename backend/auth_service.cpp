@@ -11,6 +11,8 @@
 #include "backend/digest.h"
 #include "backend/text_codec.h"
 #include "backend/untrusted_json.h"
+#include "engine/codec/base64.h"
+#include "engine/codec/percent_encoding.h"
 
 namespace orvana::backend {
 namespace {
@@ -35,20 +37,11 @@ std::string TextOf(const json& object, const char* key) {
 }
 
 std::optional<json> DecodeJsonPart(std::string_view part) {
-    auto bytes = Base64UrlDecode(part);
+    auto bytes = engine::Base64Decode(part);
     json value;
     if (!bytes || !ParseUntrustedJson(*bytes, value) || !value.is_object())
         return std::nullopt;
     return value;
-}
-
-std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fields,
-                      std::string_view key) {
-    for (const auto& [name, value] : fields) {
-        if (name == key)
-            return value;
-    }
-    return {};
 }
 
 }  // namespace
@@ -69,10 +62,19 @@ std::optional<GoogleIdentity> ReadGoogleIdToken(std::string_view token) {
     return identity;
 }
 
+std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fields,
+                      std::string_view key) {
+    for (const auto& [name, value] : fields) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
 std::vector<std::pair<std::string, std::string>> ParseForm(std::string_view text) {
     // A malformed escape is kept as written rather than dropping the field.
     auto decode = [](std::string_view part) {
-        return PercentDecode(part, true).value_or(std::string(part));
+        return engine::PercentDecodeQueryValue(part).value_or(std::string(part));
     };
     std::vector<std::pair<std::string, std::string>> fields;
     for (auto field : SplitAt(text, '&')) {
@@ -230,9 +232,10 @@ std::string AuthService::MintIdToken(const Account& account, std::int64_t issued
         {"picture", account.picture},
         {"firebase", {{"identities", identities}, {"sign_in_provider", "google.com"}}},
     };
-    std::string signed_part =
-        Base64UrlEncode(WriteJson(header)) + "." + Base64UrlEncode(WriteJson(payload));
-    return signed_part + "." + Base64UrlEncode(HmacSha256(settings_.signing_key, signed_part));
+    std::string signed_part = engine::Base64UrlEncode(WriteJson(header)) + "." +
+                              engine::Base64UrlEncode(WriteJson(payload));
+    return signed_part + "." +
+           engine::Base64UrlEncode(HmacSha256(settings_.signing_key, signed_part));
 }
 
 TokenCheck AuthService::CheckBearer(std::string_view authorization) const {
@@ -256,7 +259,7 @@ TokenCheck AuthService::CheckIdToken(std::string_view token) const {
         return malformed;
     auto header = DecodeJsonPart(parts[0]);
     auto payload = DecodeJsonPart(parts[1]);
-    auto signature = Base64UrlDecode(parts[2]);
+    auto signature = engine::Base64Decode(parts[2]);
     if (!header || !payload || !signature || TextOf(*header, "alg") != "HS256")
         return malformed;
     std::string signed_part = std::string(parts[0]) + "." + std::string(parts[1]);

@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "backend/digest.h"
-#include "backend/text_codec.h"
 #include "backend/untrusted_json.h"
 #include "backend/utc_time.h"
+#include "engine/codec/percent_encoding.h"
 
 namespace orvana::backend {
 namespace {
@@ -384,7 +384,7 @@ void CloudFunctions::RegisterSceneFunctions() {
         const VideoLinkRecord* link = content_.VideoLink(url);
         if (!link)
             throw CallableError("NOT_FOUND", "No video file is known for this link.");
-        return json{{"url", public_url_ + "/storage/" + PercentEncode(link->file)}};
+        return json{{"url", public_url_ + "/storage/" + engine::PercentEncodePath(link->file)}};
     });
 }
 

@@ -1,4 +1,4 @@
-// OpenSSL does the hashing and the randomness; the Base64 variants are small enough to write out.
+// OpenSSL does the hashing and the randomness.
 #include "backend/digest.h"
 
 #include <openssl/crypto.h>
@@ -11,59 +11,16 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/codec/base64.h"
+
 namespace orvana::backend {
 namespace {
-
-constexpr char kStandard[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr char kUrlSafe[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-std::string Encode(std::string_view bytes, const char* alphabet, bool pad) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                     static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[v >> 18 & 63];
-        out += alphabet[v >> 12 & 63];
-        out += alphabet[v >> 6 & 63];
-        out += alphabet[v & 63];
-    }
-    std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2)
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += alphabet[v >> 18 & 63];
-        out += alphabet[v >> 12 & 63];
-        if (rest == 2)
-            out += alphabet[v >> 6 & 63];
-        if (pad)
-            out.append(rest == 1 ? "==" : "=");
-    }
-    return out;
-}
-
-int SextetOf(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '-' || c == '+')
-        return 62;
-    if (c == '_' || c == '/')
-        return 63;
-    return -1;
-}
 
 std::string Md5Finish(EVP_MD_CTX* context) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_DigestFinal_ex(context, digest, &length);
-    return Base64Encode(std::string_view(reinterpret_cast<char*>(digest), length));
+    return engine::Base64Encode(std::string_view(reinterpret_cast<char*>(digest), length));
 }
 
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
@@ -77,37 +34,6 @@ DigestContext NewContext(const EVP_MD* type) {
 }
 
 }  // namespace
-
-std::string Base64Encode(std::string_view bytes) {
-    return Encode(bytes, kStandard, true);
-}
-
-std::string Base64UrlEncode(std::string_view bytes) {
-    return Encode(bytes, kUrlSafe, false);
-}
-
-std::optional<std::string> Base64UrlDecode(std::string_view text) {
-    while (!text.empty() && text.back() == '=')
-        text.remove_suffix(1);
-    if (text.size() % 4 == 1)
-        return std::nullopt;
-    std::string out;
-    out.reserve(text.size() * 3 / 4);
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        int sextet = SextetOf(c);
-        if (sextet < 0)
-            return std::nullopt;
-        buffer = (buffer << 6 | static_cast<unsigned>(sextet)) & 0xFFFFFF;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>(buffer >> bits & 0xFF);
-        }
-    }
-    return out;
-}
 
 std::optional<std::string> Md5Base64OfFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

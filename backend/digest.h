@@ -1,5 +1,5 @@
-// Byte codings and digests the back end needs: Base64 (standard and URL-safe), MD5 checksums of
-// stored files as the media cache compares them, SHA-256, HMAC-SHA-256 and random bytes.
+// Digests the back end needs: MD5 checksums of stored files as the media cache compares them
+// (their Base64 from engine/codec), SHA-256, HMAC-SHA-256, hexadecimal and random bytes.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +9,6 @@
 #include <string_view>
 
 namespace orvana::backend {
-
-std::string Base64Encode(std::string_view bytes);
-// URL-safe alphabet without padding, as in JSON Web Tokens.
-std::string Base64UrlEncode(std::string_view bytes);
-// Accepts the URL-safe or the standard alphabet, with or without padding; none when malformed.
-std::optional<std::string> Base64UrlDecode(std::string_view text);
 
 // Standard Base64 (24 characters) of the MD5 digest of a file's bytes; none when unreadable.
 std::optional<std::string> Md5Base64OfFile(const std::filesystem::path& path);

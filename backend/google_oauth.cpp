@@ -7,20 +7,13 @@
 #include "backend/auth_service.h"
 #include "backend/digest.h"
 #include "backend/text_codec.h"
+#include "engine/codec/base64.h"
+#include "engine/codec/percent_encoding.h"
 
 namespace orvana::backend {
 namespace {
 
 using json = nlohmann::json;
-
-std::string FormValue(const std::vector<std::pair<std::string, std::string>>& form,
-                      std::string_view key) {
-    for (const auto& [name, value] : form) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
 
 std::string HtmlEscape(std::string_view text) {
     std::string out;
@@ -64,7 +57,7 @@ std::string S256(std::string_view verifier) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(verifier.data(), verifier.size(), digest, &length, EVP_sha256(), nullptr);
-    return Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(digest), length));
+    return engine::Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 std::string WithQuery(const std::string& uri, const std::string& query) {
@@ -111,8 +104,8 @@ std::string GoogleOAuthStandIn::IdTokenFor(const UserRecord& user,
         {"iat", now},
         {"exp", now + 3600}};
     // Unsigned, as the sign-in service of this back end takes Google tokens unsigned.
-    return Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + Base64UrlEncode(claims.dump()) +
-           ".";
+    return engine::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." +
+           engine::Base64UrlEncode(claims.dump()) + ".";
 }
 
 OAuthPage GoogleOAuthStandIn::Authorize(std::string_view query) {
@@ -129,7 +122,7 @@ OAuthPage GoogleOAuthStandIn::Authorize(std::string_view query) {
     if (FormValue(form, "code_challenge_method") != "S256" || challenge.size() < 43)
         return Refuse(400, "A PKCE challenge with the method S256 is required.");
 
-    const std::string state_part = "state=" + PercentEncode(state);
+    const std::string state_part = "state=" + engine::PercentEncodeQueryValue(state);
     if (FormValue(form, "cancel") == "1") {
         OAuthPage page;
         page.status = 302;
@@ -141,8 +134,8 @@ OAuthPage GoogleOAuthStandIn::Authorize(std::string_view query) {
         std::string list;
         for (const auto& user : content_.Users()) {
             list += "<li><a href=\"?" + HtmlEscape(std::string(query)) +
-                    "&amp;account=" + HtmlEscape(PercentEncode(user.uid)) + "\">" +
-                    HtmlEscape(user.name) + " (" + HtmlEscape(user.email) + ")</a></li>";
+                    "&amp;account=" + HtmlEscape(engine::PercentEncodeQueryValue(user.uid)) +
+                    "\">" + HtmlEscape(user.name) + " (" + HtmlEscape(user.email) + ")</a></li>";
         }
         OAuthPage page;
         page.body =
@@ -155,7 +148,7 @@ OAuthPage GoogleOAuthStandIn::Authorize(std::string_view query) {
     const UserRecord* user = FindUser(account);
     if (!user)
         return Refuse(400, "No such account.");
-    const std::string code = Base64UrlEncode(RandomBytes(24));
+    const std::string code = engine::Base64UrlEncode(RandomBytes(24));
     {
         std::lock_guard guard(lock_);
         const auto now = std::chrono::steady_clock::now();
@@ -195,7 +188,7 @@ OAuthPage GoogleOAuthStandIn::Token(std::string_view body) {
         return TokenError("invalid_grant", "The account is gone.");
     OAuthPage page;
     page.content_type = "application/json; charset=utf-8";
-    page.body = json{{"access_token", Base64UrlEncode(RandomBytes(24))},
+    page.body = json{{"access_token", engine::Base64UrlEncode(RandomBytes(24))},
                      {"expires_in", 3599},
                      {"token_type", "Bearer"},
                      {"scope", "openid email profile"},

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "backend/text_codec.h"
+#include "engine/codec/percent_encoding.h"
 
 namespace orvana::backend {
 namespace {
@@ -54,7 +55,7 @@ bool StorageFiles::IsSafeSegment(std::string_view segment) {
 std::optional<std::vector<std::string>> StorageFiles::DecodePath(std::string_view raw) {
     std::vector<std::string> segments;
     for (auto part : SplitAt(raw, '/')) {
-        auto decoded = PercentDecode(part);
+        auto decoded = engine::PercentDecode(part);
         if (!decoded || !IsSafeSegment(*decoded))
             return std::nullopt;
         segments.push_back(std::move(*decoded));

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "backend/text_codec.h"
+#include "engine/codec/percent_encoding.h"
 
 namespace orvana::backend {
 namespace {
@@ -117,8 +117,8 @@ private:
         out_.append(text_.substr(at, value_start - at));
         if (name == "id_token") {
             std::string_view value = text_.substr(value_start, value_end - value_start);
-            out_ +=
-                PercentEncode(subject_of_(PercentDecode(value, true).value_or(std::string(value))));
+            out_ += engine::PercentEncodeQueryValue(
+                subject_of_(engine::PercentDecodeQueryValue(value).value_or(std::string(value))));
         } else {
             out_ += kFormRedacted;
         }

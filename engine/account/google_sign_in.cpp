@@ -5,9 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/codec/base64.h"
+#include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/net/http.h"
-#include "engine/net/url_encoding.h"
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 
@@ -29,62 +30,6 @@ std::string Text(const nlohmann::json& object, const char* key) {
 }
 
 }  // namespace
-
-std::string Base64UrlEncode(std::string_view bytes) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                     (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63],
-                kAlphabet[v & 63]};
-    }
-    if (i + 1 == bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63]};
-    } else if (i + 2 == bytes.size()) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                     (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        out += {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63]};
-    }
-    return out;
-}
-
-std::string Base64UrlDecode(std::string_view text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        if (c == '-' || c == '+')
-            return 62;
-        if (c == '_' || c == '/')
-            return 63;
-        return -1;
-    };
-    std::string out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=')
-            break;
-        int v = value(c);
-        if (v < 0)
-            return {};
-        buffer = (buffer << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
 
 std::string QueryValue(std::string_view query, std::string_view key) {
     while (!query.empty()) {
@@ -126,7 +71,7 @@ GoogleAccount AccountFromIdToken(std::string_view idToken) {
     if (second == std::string_view::npos)
         return account;
     const auto payload = nlohmann::json::parse(
-        Base64UrlDecode(idToken.substr(first + 1, second - first - 1)), nullptr, false);
+        Base64Decode(idToken.substr(first + 1, second - first - 1)).value_or(""), nullptr, false);
     if (!payload.is_object())
         return account;
     account.Id = Text(payload, "sub");

@@ -63,8 +63,6 @@ struct PkceParameters {
     static std::string ChallengeFor(std::string_view verifier);
 };
 
-std::string Base64UrlEncode(std::string_view bytes);
-std::string Base64UrlDecode(std::string_view text);
 // The value of one key of a query ("a=1&b=x%20y"), percent-decoded; empty when absent.
 std::string QueryValue(std::string_view query, std::string_view key);
 // The account in an ID token's payload (read without a signature check: the token came from

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/net/http.h"
-#include "engine/net/url_encoding.h"
 #include "engine/storage/preferences.h"
 
 namespace engine {

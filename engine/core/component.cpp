@@ -1,5 +1,6 @@
 #include "engine/core/component.h"
 
+#include <atomic>
 #include <typeinfo>
 
 #include "engine/core/game_object.h"
@@ -7,6 +8,11 @@
 #include "engine/core/world.h"
 
 namespace engine {
+
+std::size_t NextTypeSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 Transform& Component::GetTransform() const {
     return game_object_->GetTransform();

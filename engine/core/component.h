@@ -3,6 +3,7 @@
 // component types that override them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/handle.h"
@@ -13,6 +14,15 @@ namespace engine {
 class GameObject;
 class Transform;
 class World;
+
+// A small number for each component type (or interface a lookup asks for), the same in every
+// world: the key of the world's lists of components by type.
+std::size_t NextTypeSlot();
+template <typename T>
+std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+}
 
 class Component : public Trackable {
 public:
@@ -70,6 +80,7 @@ private:
     bool wants_update_ = false;
     bool wants_late_update_ = false;
     bool build_pending_ = false;  // created inside a build; woken when the build ends
+    std::size_t type_slot_ = 0;   // TypeSlot of the concrete type
 };
 
 }  // namespace engine

@@ -106,6 +106,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        raw->type_slot_ = TypeSlot<T>();
         raw->wants_update_ = !std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>;
         raw->wants_late_update_ =
             !std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>;

@@ -112,10 +112,49 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
     return found;
 }
 
+// ---- components by type
+
+const World::TypeList& World::ListOf(std::size_t slot, void* (*cast)(Component*)) const {
+    if (slot < type_lists_.size() && type_lists_[slot])
+        return *type_lists_[slot];
+    if (type_lists_.size() <= slot)
+        type_lists_.resize(slot + 1);
+    type_lists_[slot] = std::make_unique<TypeList>();
+    TypeList& list = *type_lists_[slot];
+    list.cast = cast;
+    listed_types_.push_back(slot);
+    for (Component* c : components_) {
+        if (c->destroyed_)
+            continue;
+        // The new list is the last one tested, so a member has it last.
+        const std::vector<std::size_t>& joined = ListsJoinedBy(*c);
+        if (!joined.empty() && joined.back() == slot)
+            list.members.emplace_back(c, cast(c));
+    }
+    return list;
+}
+
+// Whether a type belongs to a list depends on the concrete type only: each pair is tested once.
+const std::vector<std::size_t>& World::ListsJoinedBy(Component& component) const {
+    if (concrete_types_.size() <= component.type_slot_)
+        concrete_types_.resize(component.type_slot_ + 1);
+    ConcreteType& type = concrete_types_[component.type_slot_];
+    for (; type.tested < listed_types_.size(); ++type.tested) {
+        const std::size_t slot = listed_types_[type.tested];
+        if (type_lists_[slot]->cast(&component))
+            type.belongs.push_back(slot);
+    }
+    return type.belongs;
+}
+
 // ---- lifecycle
 
 void World::Register(Component* component) {
     components_.push_back(component);
+    for (std::size_t slot : ListsJoinedBy(*component)) {
+        TypeList& list = *type_lists_[slot];
+        list.members.emplace_back(component, list.cast(component));
+    }
     if (component->wants_update_)
         updaters_.push_back(component);
     if (component->wants_late_update_)
@@ -227,6 +266,9 @@ void World::CompactDestroyed() {
     std::erase_if(late_updaters_, dead);
     std::erase_if(pending_start_, dead);
     std::erase_if(build_queue_, dead);
+    for (std::size_t slot : listed_types_)
+        std::erase_if(type_lists_[slot]->members,
+                      [](const auto& member) { return member.first->destroyed_; });
     for (auto& object : objects_) {
         if (object->IsAlive())
             std::erase_if(object->components_, [](const auto& c) { return c->destroyed_; });

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -54,7 +55,8 @@ public:
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
-    // Active and enabled components of type T (or all, when asked), in creation order.
+    // Active and enabled components of type T (or all, when asked), in creation order. The world
+    // keeps a list per asked type, so a lookup walks only the components of that type.
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool include_inactive = false) const {
         std::vector<T*> found;
@@ -157,20 +159,41 @@ private:
     friend class GameObject;
     friend class Component;
 
+    // Components of one asked-for type (a class or an interface), in creation order, each with
+    // its pointer as that type. Built on the first lookup, then kept up as components come and go.
+    struct TypeList {
+        void* (*cast)(Component*) = nullptr;  // the component as that type, or null
+        std::vector<std::pair<Component*, void*>> members;
+    };
+    // What the world knows of one concrete component type: which type lists it belongs to.
+    struct ConcreteType {
+        std::size_t tested = 0;            // how many of listed_types_ have been tested
+        std::vector<std::size_t> belongs;  // type slots of the lists it belongs to
+    };
+
+    template <typename T>
+    static void* CastTo(Component* component) {
+        return dynamic_cast<T*>(component);
+    }
+
     // Visits live components of type T in creation order until `visit` returns false.
     template <typename T, typename Visit>
     void ForEachFindable(bool include_inactive, Visit&& visit) const {
-        for (Component* c : components_) {
+        const TypeList& list = ListOf(TypeSlot<T>(), &CastTo<T>);
+        for (const auto& [c, typed] : list.members) {
             if (c->destroyed_ || c->destroy_pending_)
                 continue;
             if (!include_inactive && !c->IsActiveAndEnabled())
                 continue;
-            if (auto* typed = dynamic_cast<T*>(c)) {
-                if (!visit(typed))
-                    return;
-            }
+            if (!visit(static_cast<T*>(typed)))
+                return;
         }
     }
+
+    // The list of the type in `slot`, built from every live component on first use.
+    const TypeList& ListOf(std::size_t slot, void* (*cast)(Component*)) const;
+    // Which lists a component of that concrete type joins; tests the lists it has not met yet.
+    const std::vector<std::size_t>& ListsJoinedBy(Component& component) const;
 
     void BeginBuild() { ++build_depth_; }
     void EndBuild();
@@ -203,6 +226,10 @@ private:
     std::vector<Component*> late_updaters_;  // those that override LateUpdate
     std::vector<Component*> pending_start_;
     std::vector<Component*> build_queue_;
+    // By type slot: the lists asked for so far, and what is known of each concrete type.
+    mutable std::vector<std::unique_ptr<TypeList>> type_lists_;
+    mutable std::vector<std::size_t> listed_types_;  // slots of type_lists_, in the order made
+    mutable std::vector<ConcreteType> concrete_types_;
     std::vector<Handle<GameObject>> destroy_queue_;
     std::vector<Handle<Component>> component_destroy_queue_;
     std::map<std::string, Template, std::less<>> templates_;

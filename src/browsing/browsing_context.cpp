@@ -1,11 +1,11 @@
 // Shared browsing helpers.
 #include "src/browsing/browsing_context.h"
 
+#include "engine/codec/percent_encoding.h"
 #include "engine/core/world.h"
 #include "engine/image/image_codec.h"
 #include "engine/net/http.h"
 #include "engine/net/http_request.h"
-#include "engine/net/url_encoding.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/storage/safe_path.h"

@@ -1,10 +1,10 @@
 // The shared-link tile and the tile grid it is built on.
 #include "src/browsing/shared_content_loader.h"
 
+#include "engine/codec/percent_encoding.h"
 #include "engine/core/world.h"
 #include "engine/net/http.h"
 #include "engine/net/http_request.h"
-#include "engine/net/url_encoding.h"
 #include "engine/storage/preferences.h"
 #include "src/browsing/browsing_context.h"
 #include "src/browsing/shared_link.h"

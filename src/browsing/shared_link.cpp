@@ -1,7 +1,7 @@
 // Reading and checking shared links.
 #include "src/browsing/shared_link.h"
 
-#include "engine/net/url_encoding.h"
+#include "engine/codec/percent_encoding.h"
 
 #include <map>
 #include <utility>

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/net/url_encoding.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/storage/safe_path.h"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "engine/codec/base64.h"
 #include "engine/storage/file_io.h"
 
 namespace orvana {
@@ -37,9 +38,7 @@ std::string ChecksumGenerator::GenerateBase64FromMD5(const std::string& path) {
     unsigned int length = 0;
     if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
         return {};
-    unsigned char text[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-    const int written = EVP_EncodeBlock(text, digest, static_cast<int>(length));
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(written));
+    return engine::Base64Encode(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 }  // namespace orvana

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/codec/percent_encoding.h"
 #include "engine/net/http.h"
-#include "engine/net/url_encoding.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"

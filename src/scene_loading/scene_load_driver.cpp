@@ -8,10 +8,10 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/net/http.h"
-#include "engine/net/url_encoding.h"
 #include "engine/storage/archive_cache.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"

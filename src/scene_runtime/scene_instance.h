@@ -7,16 +7,21 @@
 
 namespace orvana {
 
-template <typename T>
-class SceneInstance : public engine::Component {
+// `Base` is the component class T derives from through it (a component by default).
+template <typename T, typename Base = engine::Component>
+class SceneInstance : public Base {
 public:
     // The live instance of the running screen, or null.
     static T* Instance() { return instance_.Get(); }
 
-    void Awake() override { instance_ = static_cast<T*>(this); }
+    void Awake() override {
+        instance_ = static_cast<T*>(this);
+        Base::Awake();
+    }
     void OnDestroy() override {
         if (instance_.Get() == this)
             instance_ = nullptr;
+        Base::OnDestroy();
     }
 
 private:

@@ -88,6 +88,21 @@ void SetSpeedOfBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, floa
             player->playbackSpeed = speed;
 }
 
+void WatchedTimeListeners::Add(VideoPlayerBase& player, std::function<void()> start,
+                               std::function<void()> stop) {
+    started = player.OnVideoStarted.AddListener(start);
+    resumed = player.OnVideoResumed.AddListener(start);
+    paused = player.OnVideoPaused.AddListener(stop);
+    stopped = player.OnVideoStopped.AddListener(stop);
+}
+
+void WatchedTimeListeners::Remove(VideoPlayerBase& player) const {
+    player.OnVideoStarted.RemoveListener(started);
+    player.OnVideoResumed.RemoveListener(resumed);
+    player.OnVideoPaused.RemoveListener(paused);
+    player.OnVideoStopped.RemoveListener(stopped);
+}
+
 bool BarPress::Down(bool headsetMode) {
     if (headsetMode)
         return true;
@@ -188,6 +203,7 @@ VideoInteraction* Video::Interaction() {
 }
 
 void Video::Start() {
+    VideoPlayerBase::Start();
     engine::Handle<Video> self(this);
     if (auto* player = videoPlayer.Get()) {
         prepared_listener_ = player->prepareCompleted.AddListener([self] {
@@ -197,29 +213,13 @@ void Video::Start() {
                 me->video_length_ = me->videoPlayer.Get()->Length();
             }
         });
-        ended_listener_ = player->loopPointReached.AddListener([self] {
-            if (auto* me = self.Get())
-                ReportVideo(&me->Root(), "end", me->videoPlayer.Get());
-        });
-    }
-    if (auto* platform = youtubePlayer.Get()) {
-        failed_listener_ = platform->OnPlaybackFailed.AddListener([self](const std::string& why) {
-            auto* me = self.Get();
-            if (!me || !me->isInVideo)
-                return;
-            LogHandler::WriteToViewerLog("Video Playback Error : " + why);
-            me->Stop();
-        });
     }
 }
 
 void Video::OnDestroy() {
-    if (auto* player = videoPlayer.Get()) {
+    if (auto* player = videoPlayer.Get())
         player->prepareCompleted.RemoveListener(prepared_listener_);
-        player->loopPointReached.RemoveListener(ended_listener_);
-    }
-    if (auto* platform = youtubePlayer.Get())
-        platform->OnPlaybackFailed.RemoveListener(failed_listener_);
+    VideoPlayerBase::OnDestroy();
 }
 
 void Video::SetOriginalScale() {
@@ -261,15 +261,9 @@ void Video::BeginPlay() {
 }
 
 void Video::EndPlay() {
-    if (auto* button = playPauseSprite.Get())
-        button->OnStart();
-    OnVideoStarted.Invoke();
-    ReportVideo(&Root(), "play", videoPlayer.Get());
+    AnnounceStart();
     FadeMusic(0, &GetGameObject());
-    if (auto* renderer = screenRenderer.Get())
-        renderer->SetEnabled(true);
-    if (auto* canvas = controlCanvas.Get())
-        canvas->SetEnabled(true);
+    ShowControls(screenRenderer.Get(), true);
     isInVideo = true;
     if (auto* guard = audioPlayerController.Get()) {
         guard->GetGameObject().SetActive(true);
@@ -278,31 +272,18 @@ void Video::EndPlay() {
     if (auto* thumbnail = thumbnailMesh.Get())
         thumbnail->GetGameObject().SetActive(false);
     SetCollidersEnabled(false);
-    StopTask(controls_task_);
-    controls_task_ = StartTask(ControlsDisabled(pauseButton, videoPlayer, false));
+    DisableControlsUntilPlaying(false);
 }
 
 void Video::Stop() {
-    StopTask(controls_task_);
-    controls_task_ = 0;
+    StopControlsTask();
     bool was_playing = isInVideo;
-    if (auto* player = videoPlayer.Get())
-        player->Stop();
-    if (auto* audio = audioTrackPlayer.Get())
-        audio->Stop();
-    // An idle video has nothing to report stopped.
-    if (was_playing) {
-        OnVideoStopped.Invoke();
-        ReportVideo(&Root(), "stop", nullptr, 0.0);
-    }
+    StopPlayers(was_playing);
     if (auto* guard = audioPlayerController.Get()) {
         guard->GetGameObject().SetActive(true);
         guard->ShouldStop();
     }
-    if (auto* canvas = controlCanvas.Get())
-        canvas->SetEnabled(false);
-    if (auto* renderer = screenRenderer.Get())
-        renderer->SetEnabled(false);
+    ShowControls(screenRenderer.Get(), false);
     if (auto* button = playPauseSprite.Get())
         button->OnStop();
     if (was_playing)
@@ -318,31 +299,6 @@ void Video::Stop() {
         if (auto* playable = PlayableInteractionStateManager::Instance())
             playable->ClearLastInteraction();
     }
-}
-
-void Video::Pause() {
-    OnVideoPaused.Invoke();
-    ReportVideo(&Root(), "pause", videoPlayer.Get());
-}
-
-void Video::Resume() {
-    OnVideoResumed.Invoke();
-    ReportVideo(&Root(), "play", videoPlayer.Get());
-}
-
-void Video::SkipToPercent(double fraction) {
-    SkipBoth(videoPlayer.Get(), audioTrackPlayer.Get(), fraction);
-    if (isInVideo)
-        ReportVideo(&Root(), "seek", videoPlayer.Get());
-}
-
-void Video::SetPlaybackSpeed(const engine::Slider& slider) {
-    SetSpeedOfBoth(videoPlayer.Get(), audioTrackPlayer.Get(), slider.Value());
-}
-
-void Video::SetVolume(const engine::Slider& slider) {
-    if (auto* source = audioSource.Get())
-        source->volume = slider.Value();
 }
 
 void Video::DisplayInteraction() {
@@ -375,13 +331,11 @@ void Video::Update() {
     auto* player = videoPlayer.Get();
     std::int64_t frame = player ? player->Frame() : 0;
     std::int64_t count = player ? player->FrameCount() : 0;
-    double rate = player ? player->FrameRate() : 0;
     if (auto* progress = progressImage.Get())
         progress->fillAmount =
             count > 0 ? static_cast<float>(static_cast<double>(frame) / static_cast<double>(count))
                       : 0;
-    current_time_ = VideoSeconds(frame, rate);
-    total_time_ = VideoSeconds(count, rate);
+    ReadTimes();
     DisplayTime(currentTimeText.Get(), current_time_);
     DisplayTime(totalTimeText.Get(), total_time_);
 }

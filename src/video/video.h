@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/video/video_player.h"
+#include "src/video/video_player_base.h"
 #include "src/video/youtube_player.h"
 
 namespace orvana {
@@ -52,20 +53,8 @@ void SetSpeedOfBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, floa
 struct WatchedTimeListeners {
     engine::ListenerId started = 0, resumed = 0, paused = 0, stopped = 0;
 
-    template <typename PlayerT>
-    void Add(PlayerT& player, std::function<void()> start, std::function<void()> stop) {
-        started = player.OnVideoStarted.AddListener(start);
-        resumed = player.OnVideoResumed.AddListener(start);
-        paused = player.OnVideoPaused.AddListener(stop);
-        stopped = player.OnVideoStopped.AddListener(stop);
-    }
-    template <typename PlayerT>
-    void Remove(PlayerT& player) const {
-        player.OnVideoStarted.RemoveListener(started);
-        player.OnVideoResumed.RemoveListener(resumed);
-        player.OnVideoPaused.RemoveListener(paused);
-        player.OnVideoStopped.RemoveListener(stopped);
-    }
+    void Add(VideoPlayerBase& player, std::function<void()> start, std::function<void()> stop);
+    void Remove(VideoPlayerBase& player) const;
 };
 
 bool IsVideoOffline();
@@ -146,51 +135,28 @@ private:
     bool _isPlaying = false;
 };
 
-// The flat video player.
-class Video : public engine::Component {
+// The flat video player: the players, controls and events of VideoPlayerBase, and its screen.
+class Video : public VideoPlayerBase {
 public:
     // What placement handed over: the address (link or local file) and whether it is local.
     std::string url;
     bool isLocal = false;
 
-    engine::Handle<engine::VideoPlayer> videoPlayer;
-    engine::Handle<engine::VideoPlayer> audioTrackPlayer;
-    engine::Handle<engine::Canvas> controlCanvas;
     engine::Handle<engine::MeshRenderer> screenRenderer;
-    engine::Handle<PlayPauseSprite> playPauseSprite;
     engine::Handle<engine::Image> progressImage;
-    engine::Handle<engine::AudioSource> audioSource;
-    engine::Handle<engine::Text> currentTimeText;
-    engine::Handle<engine::Text> totalTimeText;
-    engine::Handle<YoutubePlayer> youtubePlayer;
     engine::Handle<engine::GameObject> audioIndicator;
     engine::Handle<engine::MeshRenderer> thumbnailMesh;
-    engine::Handle<AudioPlayerController> audioPlayerController;
-    engine::Handle<engine::Button> pauseButton;
     // The object scaled while playing (the interaction's root); its own object when unset.
     engine::Handle<engine::GameObject> root;
 
-    engine::Event<> OnVideoStarted;
-    engine::Event<> OnVideoStopped;
-    engine::Event<> OnVideoPaused;
-    engine::Event<> OnVideoResumed;
-
     void Play(const std::string& address);
     void PlayLocal();
-    void Stop();
-    void Pause();
-    void Resume();
-    void SkipToPercent(double fraction);
-    void SetPlaybackSpeed(const engine::Slider& slider);
-    void SetVolume(const engine::Slider& slider);
+    void Stop() override;
     void DisplayInteraction();
     void HideInteraction();
     void ResetVideoTexture();
     void SetOriginalScale();
 
-    bool IsInVideo() const { return isInVideo; }
-    std::int64_t CurrentTime() const { return current_time_; }
-    std::int64_t TotalTime() const { return total_time_; }
     // Milliseconds; 0 until the player first prepared.
     double GetVideoLength() const { return video_length_ * 1000.0; }
     const std::string& VideoTitle() const { return video_title_; }
@@ -201,27 +167,23 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+protected:
+    engine::GameObject* ReportedInteraction() override { return &Root(); }
+
 private:
     void BeginPlay();
     void EndPlay();
     void SetCollidersEnabled(bool enabled);
     void DisplayTime(engine::Text* text, std::int64_t seconds);
     engine::GameObject& Root();
-    engine::Task ControlsDisabledProcess();
 
     engine::Handle<VideoInteraction> interaction_;
     engine::Handle<engine::GameObject> player_;  // the object tagged "Player"
-    bool isInVideo = false;
-    engine::TaskId controls_task_ = 0;
     engine::Vector3 original_scale_{1, 1, 1};
-    std::int64_t current_time_ = 0;
-    std::int64_t total_time_ = 0;
     double video_length_ = 0;
     bool length_recorded_ = false;
     std::string video_title_;
     engine::ListenerId prepared_listener_ = 0;
-    engine::ListenerId ended_listener_ = 0;
-    engine::ListenerId failed_listener_ = 0;
 };
 
 // The flat video progress bar: a press (headset) or a tap under 100 ms (magic window) skips.

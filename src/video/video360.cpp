@@ -16,55 +16,20 @@ namespace orvana {
 
 // ---- Video360
 
-void Video360::Start() {
-    if (auto* platform = youtubePlayer.Get()) {
-        engine::Handle<Video360> self(this);
-        failed_listener_ = platform->OnPlaybackFailed.AddListener([self](const std::string& why) {
-            auto* me = self.Get();
-            if (!me || !me->in_video_)
-                return;
-            LogHandler::WriteToViewerLog("Video Playback Error : " + why);
-            me->Stop();
-        });
-    }
-    if (auto* player = videoPlayer.Get()) {
-        engine::Handle<Video360> self(this);
-        ended_listener_ = player->loopPointReached.AddListener([self] {
-            if (auto* me = self.Get())
-                ReportVideo(me->current_interaction_.Get(), "end", me->videoPlayer.Get());
-        });
-    }
-}
-
-void Video360::OnDestroy() {
-    if (auto* platform = youtubePlayer.Get())
-        platform->OnPlaybackFailed.RemoveListener(failed_listener_);
-    if (auto* player = videoPlayer.Get())
-        player->loopPointReached.RemoveListener(ended_listener_);
-    SceneInstance<Video360>::OnDestroy();
-}
-
 void Video360::BeginPlay() {
     if (auto* flat = videoFacade.Get())
         flat->StopAllVideos();
-    if (auto* canvas = controlCanvas.Get())
-        canvas->SetEnabled(true);
-    if (auto* renderer = sphereRenderer.Get())
-        renderer->SetEnabled(true);
+    ShowControls(sphereRenderer.Get(), true);
 }
 
 void Video360::EndPlay() {
-    in_video_ = true;
-    if (auto* button = playPauseSprite.Get())
-        button->OnStart();
-    OnVideoStarted.Invoke();
-    ReportVideo(current_interaction_.Get(), "play", videoPlayer.Get());
+    isInVideo = true;
+    AnnounceStart();
     if (auto* monitor = speedMonitor.Get())
         monitor->StartMonitoring();
     if (auto* guard = audioPlayerController.Get())
         guard->ShouldPlay();
-    StopTask(controls_task_);
-    controls_task_ = StartTask(ControlsDisabled(pauseButton, videoPlayer, true));
+    DisableControlsUntilPlaying(true);
     if (auto* menu = worldMenu.Get())
         menu->SetActive(false);
     FadeMusic(0, &GetGameObject());
@@ -97,21 +62,11 @@ void Video360::PlayLocal(const std::string& path) {
 }
 
 void Video360::Stop() {
-    bool was_playing = in_video_;
-    in_video_ = false;
-    if (auto* player = videoPlayer.Get())
-        player->Stop();
-    if (auto* audio = audioTrackPlayer.Get())
-        audio->Stop();
-    if (was_playing) {
-        OnVideoStopped.Invoke();
-        ReportVideo(current_interaction_.Get(), "stop", nullptr, 0.0);
-    }
+    bool was_playing = isInVideo;
+    isInVideo = false;
+    StopPlayers(was_playing);
     FadeMusic(1, &GetGameObject());
-    if (auto* canvas = controlCanvas.Get())
-        canvas->SetEnabled(false);
-    if (auto* renderer = sphereRenderer.Get())
-        renderer->SetEnabled(false);
+    ShowControls(sphereRenderer.Get(), false);
     if (auto* button = playPauseSprite.Get())
         button->OnStop();
     // Only a playing 360 video ends the 360 state (a stray close must not end a quiz).
@@ -119,43 +74,14 @@ void Video360::Stop() {
         states->setState(std::make_shared<OrvanaNormalState>());
     if (auto* monitor = speedMonitor.Get())
         monitor->StopMonitoring();
-    StopTask(controls_task_);
-    controls_task_ = 0;
+    StopControlsTask();
     if (auto* menu = worldMenu.Get())
         menu->SetActive(true);
     current_url_.clear();
 }
 
-void Video360::Pause() {
-    OnVideoPaused.Invoke();
-    ReportVideo(current_interaction_.Get(), "pause", videoPlayer.Get());
-}
-
-void Video360::Resume() {
-    OnVideoResumed.Invoke();
-    ReportVideo(current_interaction_.Get(), "play", videoPlayer.Get());
-}
-
-void Video360::SkipToPercent(double fraction) {
-    SkipBoth(videoPlayer.Get(), audioTrackPlayer.Get(), fraction);
-    if (in_video_)
-        ReportVideo(current_interaction_.Get(), "seek", videoPlayer.Get());
-}
-
-void Video360::SetPlaybackSpeed(const engine::Slider& slider) {
-    SetSpeedOfBoth(videoPlayer.Get(), audioTrackPlayer.Get(), slider.Value());
-}
-
-void Video360::SetVolume(const engine::Slider& slider) {
-    if (auto* source = audioSource.Get())
-        source->volume = slider.Value();
-}
-
 void Video360::Update() {
-    auto* player = videoPlayer.Get();
-    double rate = player ? player->FrameRate() : 0;
-    current_time_ = VideoSeconds(player ? player->Frame() : 0, rate);
-    total_time_ = VideoSeconds(player ? player->FrameCount() : 0, rate);
+    ReadTimes();
     if (auto* text = currentTimeText.Get())
         text->SetText(VideoTimeText(current_time_));
     if (auto* text = totalTimeText.Get())

@@ -41,9 +41,15 @@ void SetText(const engine::Handle<engine::Text>& text, std::string value) {
 
 }  // namespace
 
+// Looked up among the widgets rather than among every object by name: the driver asks each frame.
 RadialProgressBar* RadialProgressBar::Find(const engine::World& world) {
-    engine::GameObject* object = world.Find(kObjectName);
-    return object ? object->GetComponent<RadialProgressBar>() : nullptr;
+    for (RadialProgressBar* bar : world.FindObjectsOfType<RadialProgressBar>(true)) {
+        const engine::GameObject& object = bar->GetGameObject();
+        if (object.Name() == kObjectName && !object.IsDestroyPending() &&
+            object.ActiveInHierarchy())
+            return bar;
+    }
+    return nullptr;
 }
 
 void RadialProgressBar::SetInfoText(std::string infoText) {

@@ -6,6 +6,7 @@
 
 #include "backend/digest.h"
 #include "backend/google_oauth.h"
+#include "engine/codec/base64.h"
 #include "tests/backend/backend_fixture.h"
 
 namespace orvana::backend::testing {
@@ -20,7 +21,7 @@ std::string Challenge() {
     std::string hex = Sha256Hex(kVerifier), bytes;
     for (std::size_t i = 0; i < hex.size(); i += 2)
         bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return Base64UrlEncode(bytes);
+    return engine::Base64UrlEncode(bytes);
 }
 
 std::string AuthPath(const std::string& extra,

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "backend/digest.h"
+#include "engine/codec/base64.h"
 #include "tests/backend/backend_fixture.h"
 
 namespace orvana::backend::testing {
@@ -26,7 +27,7 @@ json PayloadOf(const std::string& token) {
     auto first = token.find('.');
     auto second = token.find('.', first + 1);
     return json::parse(
-        Base64UrlDecode(token.substr(first + 1, second - first - 1)).value_or("null"));
+        engine::Base64Decode(token.substr(first + 1, second - first - 1)).value_or("null"));
 }
 
 // Anyone who reaches the port can sign in as anyone, so only loopback is served by default.

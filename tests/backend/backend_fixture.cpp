@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "backend/digest.h"
+#include "engine/codec/base64.h"
 
 namespace orvana::backend::testing {
 namespace {
@@ -191,8 +191,8 @@ std::string RawExchange(int port, const std::string& bytes, std::chrono::millise
 }
 
 std::string UnsignedGoogleToken(const nlohmann::json& claims) {
-    return Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + Base64UrlEncode(claims.dump()) +
-           ".";
+    return engine::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." +
+           engine::Base64UrlEncode(claims.dump()) + ".";
 }
 
 }  // namespace orvana::backend::testing

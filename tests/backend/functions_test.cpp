@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "backend/digest.h"
+#include "engine/codec/base64.h"
 #include "tests/backend/functions_fixture.h"
 
 namespace orvana::backend::testing {
@@ -44,7 +44,7 @@ TEST_F(FunctionsTest, AuthorisedFunctionsRefuseMissingMalformedExpiredAndUnknown
     std::string tampered = budi_;
     tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'A' ? 'B' : 'A';
     std::string forged_payload = budi_.substr(0, budi_.find('.') + 1) +
-                                 Base64UrlEncode(R"({"sub":"t-ayu"})") +
+                                 engine::Base64UrlEncode(R"({"sub":"t-ayu"})") +
                                  budi_.substr(budi_.rfind('.'));
     Account ghost{"ghost", "", "ghost@example.org", "Ghost", ""};
     const std::string tokens[] = {

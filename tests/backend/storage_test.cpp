@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "backend/storage_files.h"
-#include "backend/text_codec.h"
 #include "tests/backend/backend_fixture.h"
 
 namespace orvana::backend::testing {
@@ -135,8 +134,6 @@ TEST(Storage, PathsFromContentFilesAreCheckedLikeRequests) {
     for (const char* path : {"", "/abs", "a//b", "a/../b", "a/./b", "a\\b", "a/"}) {
         EXPECT_FALSE(StorageFiles::SplitPath(path)) << path;
     }
-    EXPECT_EQ(PercentEncode("orvana-lab/Sistem Tata Surya/ä+b.json"),
-              "orvana-lab/Sistem%20Tata%20Surya/%C3%A4%2Bb.json");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "engine/codec/base64.h"
 #include "engine/net/fake_transport.h"
 #include "engine/net/http.h"
 #include "engine/services/url_opener.h"

@@ -170,6 +170,73 @@ TEST_F(WorldTest, OnlyOverridingComponentsAreUpdated) {
     EXPECT_EQ(world.FindObjectsOfType<Recorder>(true).size(), 1u);
 }
 
+// An interface a lookup may ask for, held by components of unrelated classes (a cross cast), with
+// a second base first so the interface's pointer differs from the component's.
+class Labelled {
+public:
+    virtual ~Labelled() = default;
+    virtual std::string Label() const = 0;
+};
+struct Padding {
+    virtual ~Padding() = default;
+    long long pad = 0;
+};
+class LabelledQuiet : public Padding, public Quiet, public Labelled {
+public:
+    explicit LabelledQuiet(std::string label) : label_(std::move(label)) {}
+    std::string Label() const override { return label_; }
+
+private:
+    std::string label_;
+};
+class LabelledRecorder : public Recorder, public Labelled {
+public:
+    explicit LabelledRecorder(std::string label) : Recorder(label), label_(std::move(label)) {}
+    std::string Label() const override { return label_; }
+
+private:
+    std::string label_;
+};
+
+std::vector<std::string> Labels(const std::vector<Labelled*>& found) {
+    std::vector<std::string> labels;
+    for (const Labelled* each : found)
+        labels.push_back(each->Label());
+    return labels;
+}
+
+// Lookups keep up with components added, disabled and destroyed after the first lookup of a type,
+// and keep creation order across concrete types.
+TEST_F(WorldTest, LookupsByTypeFollowAddsAndDestroysInCreationOrder) {
+    using Names = std::vector<std::string>;
+    GameObject* a = world.CreateGameObject("A");
+    a->AddComponent<LabelledQuiet>("q1");
+    a->AddComponent<Recorder>("plain");
+    EXPECT_EQ(Labels(world.FindObjectsOfType<Labelled>()), (Names{"q1"}));
+    GameObject* b = world.CreateGameObject("B");
+    auto* r1 = b->AddComponent<LabelledRecorder>("r1");
+    a->AddComponent<LabelledQuiet>("q2");
+    EXPECT_EQ(Labels(world.FindObjectsOfType<Labelled>()), (Names{"q1", "r1", "q2"}));
+    EXPECT_EQ(world.FindObjectsOfType<Recorder>().size(), 2u);
+    EXPECT_EQ(world.FindObjectOfType<Quiet>()->GetGameObject().Name(), "A");
+
+    b->SetActive(false);
+    EXPECT_EQ(Labels(world.FindObjectsOfType<Labelled>()), (Names{"q1", "q2"}));
+    EXPECT_EQ(Labels(world.FindObjectsOfType<Labelled>(true)), (Names{"q1", "r1", "q2"}));
+    world.Destroy(r1);
+    EXPECT_EQ(Labels(world.FindObjectsOfType<Labelled>(true)), (Names{"q1", "q2"}));
+    world.Step();
+    world.Destroy(a);
+    world.Step();
+    // A type first asked for after its components were destroyed, and a new object of a known
+    // concrete type.
+    EXPECT_TRUE(world.FindObjectsOfType<LabelledQuiet>(true).empty());
+    world.CreateGameObject("C")->AddComponent<LabelledQuiet>("q3");
+    EXPECT_EQ(Labels(world.FindObjectsOfType<Labelled>(true)), (Names{"q3"}));
+    EXPECT_EQ(world.FindObjectsOfType<LabelledQuiet>().size(), 1u);
+    EXPECT_EQ(world.FindObjectsOfType<Component>(true).size(), 1u);
+}
+
 TEST_F(WorldTest, PauseAndQuitReachEveryLiveComponent) {
     world.CreateGameObject("A")->AddComponent<Recorder>("a");
     GameObject* b = world.CreateGameObject("B");

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/codec/percent_encoding.h"
 #include "engine/image/image_codec.h"
-#include "engine/net/url_encoding.h"
 #include "engine/storage/file_io.h"
 #include "load_test_environment.h"
 #include "src/scene_loading/checksum_generator.h"
