@@ -17,20 +17,16 @@
 #include "src/diagnostics/frame_rate_meter.h"
 #include "src/diagnostics/log_mirror.h"
 #include "src/diagnostics/viewer_logger.h"
+#include "src/screens/ui_composition.h"
 
 namespace orvana {
 namespace {
 
+using screens::UiObject;
+
 engine::GameObject* Object(engine::World& world, std::string_view name,
                            engine::GameObject* parent = nullptr) {
     return world.CreateGameObject(std::string(name), parent ? &parent->GetTransform() : nullptr);
-}
-
-engine::GameObject* UiObject(engine::World& world, std::string_view name,
-                             engine::GameObject& parent) {
-    engine::GameObject* object = Object(world, name, &parent);
-    object->AddComponent<engine::RectTransform>();
-    return object;
 }
 
 }  // namespace
