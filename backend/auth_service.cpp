@@ -42,6 +42,15 @@ std::optional<json> DecodeJsonPart(std::string_view part) {
     return value;
 }
 
+std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fields,
+                      std::string_view key) {
+    for (const auto& [name, value] : fields) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<GoogleIdentity> ReadGoogleIdToken(std::string_view token) {

@@ -78,13 +78,4 @@ std::string PercentEncode(std::string_view text) {
     return out;
 }
 
-std::string FormValue(const std::vector<std::pair<std::string, std::string>>& form,
-                      std::string_view key) {
-    for (const auto& [name, value] : form) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
-
 }  // namespace orvana::backend

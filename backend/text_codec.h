@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace orvana::backend {
@@ -20,9 +19,5 @@ std::string_view TrimBlanks(std::string_view text);
 
 // Escapes every byte but letters, digits, "-_.~" and '/'.
 std::string PercentEncode(std::string_view text);
-
-// The value of the first field named KEY in a decoded form body, or empty.
-std::string FormValue(const std::vector<std::pair<std::string, std::string>>& form,
-                      std::string_view key);
 
 }  // namespace orvana::backend
