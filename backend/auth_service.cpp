@@ -42,15 +42,6 @@ std::optional<json> DecodeJsonPart(std::string_view part) {
     return value;
 }
 
-std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fields,
-                      std::string_view key) {
-    for (const auto& [name, value] : fields) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::optional<GoogleIdentity> ReadGoogleIdToken(std::string_view token) {
@@ -67,6 +58,15 @@ std::optional<GoogleIdentity> ReadGoogleIdToken(std::string_view token) {
     if (identity.sub.empty())
         return std::nullopt;
     return identity;
+}
+
+std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fields,
+                      std::string_view key) {
+    for (const auto& [name, value] : fields) {
+        if (name == key)
+            return value;
+    }
+    return {};
 }
 
 std::vector<std::pair<std::string, std::string>> ParseForm(std::string_view text) {

@@ -46,6 +46,9 @@ struct AuthReply {
 
 // Form fields ("a=1&b=x%20y") in their order; '+' reads as a space.
 std::vector<std::pair<std::string, std::string>> ParseForm(std::string_view text);
+// The value of the first field named `key`; empty when there is none.
+std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fields,
+                      std::string_view key);
 
 class AuthService {
 public:

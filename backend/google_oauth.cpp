@@ -13,15 +13,6 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string FormValue(const std::vector<std::pair<std::string, std::string>>& form,
-                      std::string_view key) {
-    for (const auto& [name, value] : form) {
-        if (name == key)
-            return value;
-    }
-    return {};
-}
-
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     for (char c : text) {
