@@ -153,10 +153,10 @@ namespace {
 
 // A link the desktop handed over waits for the gallery's shared-scene panel; a link with
 // missing or unsafe values is refused with a log line.
-void HandOverSharedLink(const std::string& link) {
+void HandOverSharedLink(engine::World& world, const std::string& link) {
     std::string why;
     if (auto shared = orvana::ParseSharedLink(link, &why)) {
-        orvana::PendingSharedLink::Set(std::move(*shared));
+        orvana::PendingSharedLink::Set(world, std::move(*shared));
         return;
     }
     orvana::LogHandler::WriteToViewerLog("Shared Link Refused : " + why + "\n");
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     }
     orvana::RegisterScreens(world);
     if (!options.open_link.empty())
-        HandOverSharedLink(options.open_link);
+        HandOverSharedLink(world, options.open_link);
 
     world.LoadScene(options.first_screen.empty() ? std::string(orvana::kBootScreen)
                                                  : options.first_screen);

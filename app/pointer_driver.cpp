@@ -50,7 +50,7 @@ PointerDriver::PointerDriver(engine::World& world, EventStream& events)
             event["action"] = std::string(action);
             events_.Emit(std::move(event));
         });
-    playback_ = engine::AudioSource::AnyPlaybackChanged().AddListener(
+    playback_ = engine::AudioSource::AnyPlaybackChanged(world_).AddListener(
         [this](const engine::AudioSource& source) { events_.Emit(AudioEvent(source)); });
     fade_ = AudioManager::AnyFadeEnded().AddListener(
         [this](engine::AudioSource& music) { events_.Emit(AudioEvent(music)); });
@@ -60,7 +60,7 @@ PointerDriver::~PointerDriver() {
     PlacementReport::Placed().RemoveListener(placed_);
     Player::AnyDwellFilled().RemoveListener(dwell_);
     InteractionActions().RemoveListener(actions_);
-    engine::AudioSource::AnyPlaybackChanged().RemoveListener(playback_);
+    engine::AudioSource::AnyPlaybackChanged(world_).RemoveListener(playback_);
     AudioManager::AnyFadeEnded().RemoveListener(fade_);
 }
 

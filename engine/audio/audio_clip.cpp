@@ -7,16 +7,21 @@
 
 namespace engine {
 
-Event<const AudioSource&>& AudioSource::AnyPlaybackChanged() {
-    static Event<const AudioSource&> event;
-    return event;
+namespace {
+struct AnyAudioPlaybackChanged {
+    Event<const AudioSource&> event;
+};
+}  // namespace
+
+Event<const AudioSource&>& AudioSource::AnyPlaybackChanged(World& world) {
+    return world.RunState<AnyAudioPlaybackChanged>().event;
 }
 
 void AudioSource::SetPlaying(bool playing) {
     const bool changed = playing != playing_;
     playing_ = playing;
     if (changed)
-        AnyPlaybackChanged().Invoke(*this);
+        AnyPlaybackChanged(GetWorld()).Invoke(*this);
 }
 
 void AudioSource::Play() {

@@ -53,8 +53,9 @@ public:
     void OnDisable() override;
     void Update() override;
 
-    // Raised for every source whose playing state changes (starts, stops, pauses, resumes).
-    static Event<const AudioSource&>& AnyPlaybackChanged();
+    // Raised for every source of the world's run whose playing state changes (starts, stops,
+    // pauses, resumes).
+    static Event<const AudioSource&>& AnyPlaybackChanged(World& world);
 
 private:
     void SetPlaying(bool playing);

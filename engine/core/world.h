@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -139,6 +141,18 @@ public:
     Input& GetInput() { return input_; }
     const Input& GetInput() const { return input_; }
 
+    // --- per-run state: one T per world, made on first use (from any thread) and destroyed
+    // after the world's objects, so a second world starts clean and teardown may still read it.
+    // Not part of the object tree, so a const world hands it out as well.
+    template <typename T>
+    T& RunState() const {
+        std::lock_guard lock(run_state_lock_);
+        std::shared_ptr<void>& slot = run_state_[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
 private:
     friend class GameObject;
     friend class Component;
@@ -176,6 +190,9 @@ private:
     void UpdateComponents();
     void LateUpdateComponents();
 
+    // First, so that it is destroyed last.
+    mutable std::mutex run_state_lock_;
+    mutable std::map<std::type_index, std::shared_ptr<void>> run_state_;
     Clock clock_;
     TaskScheduler tasks_;
     Input input_;

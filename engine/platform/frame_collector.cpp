@@ -262,8 +262,8 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
         out.farClip = camera->farClipPlane;
         out.background = camera->backgroundColor;
     }
-    if (RenderSettings::skybox && RenderSettings::skybox->mainTexture)
-        out.sky = RenderSettings::skybox;
+    if (const auto& sky = RenderSettings::Of(world).skybox; sky && sky->mainTexture)
+        out.sky = sky;
     if (const Light* light = world.FindObjectOfType<Light>()) {
         out.lightDirection = light->GetTransform().Forward();
         out.lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,

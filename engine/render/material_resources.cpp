@@ -2,23 +2,26 @@
 
 #include <map>
 
+#include "engine/core/world.h"
+
 namespace engine {
 namespace {
 
-std::map<std::string, std::shared_ptr<const Material>, std::less<>>& Registry() {
-    static std::map<std::string, std::shared_ptr<const Material>, std::less<>> registry;
-    return registry;
-}
+struct MaterialRegistry {
+    std::map<std::string, std::shared_ptr<const Material>, std::less<>> materials;
+};
 
 }  // namespace
 
-void MaterialResources::Register(std::string path, std::shared_ptr<const Material> material) {
-    Registry()[std::move(path)] = std::move(material);
+void MaterialResources::Register(World& world, std::string path,
+                                 std::shared_ptr<const Material> material) {
+    world.RunState<MaterialRegistry>().materials[std::move(path)] = std::move(material);
 }
 
-std::shared_ptr<const Material> MaterialResources::Load(std::string_view path) {
-    auto it = Registry().find(path);
-    return it == Registry().end() ? nullptr : it->second;
+std::shared_ptr<const Material> MaterialResources::Load(const World& world, std::string_view path) {
+    const auto& materials = world.RunState<MaterialRegistry>().materials;
+    auto it = materials.find(path);
+    return it == materials.end() ? nullptr : it->second;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Built-in materials by resource path ("Skybox/Materials/Sky"), the material counterpart of the
-// world's object templates. The screens layer registers them once at start.
+// world's object templates: registered per world, by the screens layer when it registers the
+// templates.
 #pragma once
 
 #include <memory>
@@ -12,9 +13,9 @@ namespace engine {
 
 class MaterialResources {
 public:
-    static void Register(std::string path, std::shared_ptr<const Material> material);
-    // The material registered under `path`, or none.
-    static std::shared_ptr<const Material> Load(std::string_view path);
+    static void Register(World& world, std::string path, std::shared_ptr<const Material> material);
+    // The material registered in `world` under `path`, or none.
+    static std::shared_ptr<const Material> Load(const World& world, std::string_view path);
 };
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #include "engine/render/renderer.h"
 
+#include "engine/core/world.h"
+
 namespace engine {
 
-std::shared_ptr<const Material> RenderSettings::skybox;
+RenderSettings& RenderSettings::Of(const World& world) {
+    return world.RunState<RenderSettings>();
+}
 
 }  // namespace engine

@@ -46,10 +46,12 @@ public:
     Handle<GameObject> rootBone;
 };
 
-// Scene-wide rendering settings; the sky is drawn from `skybox` (none draws no sky).
-class RenderSettings {
-public:
-    static std::shared_ptr<const Material> skybox;
+// Rendering settings of one run (they outlast a screen change); the sky is drawn from `skybox`
+// (none draws no sky).
+struct RenderSettings {
+    std::shared_ptr<const Material> skybox;
+
+    static RenderSettings& Of(const World& world);
 };
 
 }  // namespace engine

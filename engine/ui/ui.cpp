@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/text_measure.h"
 
 namespace engine {
@@ -12,12 +13,17 @@ void Text::SetText(std::string text) {
         return;
     text_ = std::move(text);
     OnChanged.Invoke(*this);
-    AnyChanged().Invoke(*this);
+    AnyChanged(GetWorld()).Invoke(*this);
 }
 
-Event<const Text&>& Text::AnyChanged() {
-    static Event<const Text&> event;
-    return event;
+namespace {
+struct AnyTextChanged {
+    Event<const Text&> event;
+};
+}  // namespace
+
+Event<const Text&>& Text::AnyChanged(World& world) {
+    return world.RunState<AnyTextChanged>().event;
 }
 
 bool Button::Click() {

@@ -61,8 +61,8 @@ public:
     bool richText = false;
     // Raised after every change of the shown text.
     Event<const Text&> OnChanged;
-    // Raised for every text change in the run (the headless driver reports them).
-    static Event<const Text&>& AnyChanged();
+    // Raised for every text change in the world's run (the headless driver reports them).
+    static Event<const Text&>& AnyChanged(World& world);
 
 private:
     std::string text_;

@@ -1,11 +1,10 @@
-// Components that exist once per application and survive screen changes. `SingletonPattern<T>`
+// Components that exist once per run (one world) and survive screen changes. `SingletonPattern<T>`
 // finds, builds or adopts the one live T; a duplicate brought by a newly loaded screen removes
 // itself. `Singleton<T>` creates its component lazily on first use.
 #pragma once
 
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -14,21 +13,17 @@
 
 namespace orvana {
 
-namespace singleton_detail {
-// Every SingletonPattern type registers its reset here the first time it is initialised.
-void RegisterReset(void (*reset)());
-}  // namespace singleton_detail
-
-// Clears the live instance and the destroyed flag of every SingletonPattern type that has been
-// used, for tests that run several applications in one process.
-void ResetAllSingletonPatternsForTests();
-
 template <typename T>
 class SingletonPattern : public engine::Component {
 public:
-    // The live instance, created when needed; none once the live instance was destroyed.
+    // The live instance of the running world, created when needed; none once the live
+    // instance was destroyed, and none while no world runs.
     static T* Instance() {
-        if (destroyed_) {
+        engine::World* world = engine::World::Current();
+        if (!world)
+            return nullptr;
+        RunSlot& slot = Slot(*world);
+        if (slot.destroyed) {
             engine::Log::Warning("[SingletonPattern] " + engine::FullTypeName<T>() +
                                  " instance is already destroyed.");
             return nullptr;
@@ -36,15 +31,18 @@ public:
         T* found = nullptr;
         {
             std::lock_guard lock(instance_lock_);
-            if (!instance_)
-                instance_ = FindOrCreate();
-            found = instance_.Get();
+            if (!slot.instance)
+                slot.instance = FindOrCreate(*world);
+            found = slot.instance.Get();
         }
         if (found && !found->is_initialized_)
             found->Init();
         return found;
     }
-    static void SetInstance(T* instance) { instance_ = instance; }
+    static void SetInstance(T* instance) {
+        if (engine::World* world = instance ? &instance->GetWorld() : engine::World::Current())
+            Slot(*world).instance = instance;
+    }
 
     engine::Transform& CachedTransform() {
         if (!transform_)
@@ -59,11 +57,11 @@ public:
 
     // Registers this component as the instance, or removes its object when another is live.
     virtual void Init() {
-        RegisterResetOnce();
         is_initialized_ = true;
-        if (!instance_) {
-            instance_ = static_cast<T*>(this);
-        } else if (instance_.Get() != this) {
+        engine::Handle<T>& instance = Slot(GetWorld()).instance;
+        if (!instance) {
+            instance = static_cast<T*>(this);
+        } else if (instance.Get() != this) {
             GetWorld().Destroy(&GetGameObject());
             return;
         }
@@ -90,8 +88,9 @@ public:
     // Also while the world tears down at the end of the run: an Instance() call from another
     // component's teardown then gets none instead of building a new object.
     virtual void OnDestroyed() {
-        if (instance_.Get() == this && !is_forcefully_destroyed_)
-            destroyed_ = true;
+        RunSlot& slot = Slot(GetWorld());
+        if (slot.instance.Get() == this && !is_forcefully_destroyed_)
+            slot.destroyed = true;
     }
 
     void Awake() override {
@@ -103,12 +102,6 @@ public:
     void OnDisable() override { OnDeactivated(); }
     void OnDestroy() override { OnDestroyed(); }
 
-    // For tests that run several applications in one process.
-    static void ResetForTests() {
-        destroyed_ = false;
-        instance_ = nullptr;
-    }
-
 protected:
     engine::Transform* transform_ = nullptr;
     engine::GameObject* game_object_ = nullptr;
@@ -116,64 +109,66 @@ protected:
     bool is_forcefully_destroyed_ = false;
 
 private:
-    static void RegisterResetOnce() {
-        static const bool registered = (singleton_detail::RegisterReset(&ResetForTests), true);
-        (void)registered;
-    }
+    // The live instance and the destroyed flag belong to one run: each world has its own.
+    struct RunSlot {
+        engine::Handle<T> instance;
+        bool destroyed = false;  // never cleared within the run
+    };
+    static RunSlot& Slot(engine::World& world) { return world.RunState<RunSlot>(); }
 
-    static T* FindOrCreate() {
-        engine::World* world = engine::World::Current();
-        if (!world)
-            return nullptr;
-        auto live = world->FindObjectsOfType<T>();
+    static T* FindOrCreate(engine::World& world) {
+        auto live = world.FindObjectsOfType<T>();
         if (!live.empty()) {
             for (std::size_t i = 1; i < live.size(); ++i)
-                world->Destroy(&live[i]->GetGameObject());
+                world.Destroy(&live[i]->GetGameObject());
             return live.front();
         }
         T* created = nullptr;
         const std::string& name = engine::SimpleTypeName<T>();
-        if (const engine::Template* tmpl = world->LoadTemplate("Singleton/" + name)) {
-            if (engine::GameObject* copy = world->Instantiate(*tmpl)) {
+        if (const engine::Template* tmpl = world.LoadTemplate("Singleton/" + name)) {
+            if (engine::GameObject* copy = world.Instantiate(*tmpl)) {
                 created = copy->GetComponent<T>();
             }
         }
         if (!created)
-            created = world->CreateGameObject(name)->template AddComponent<T>();
+            created = world.CreateGameObject(name)->template AddComponent<T>();
         created->GetGameObject().SetName(name);
         return created;
     }
 
-    static inline engine::Handle<T> instance_;
     static inline std::mutex instance_lock_;
-    static inline bool destroyed_ = false;
 };
 
-// A component created on first use, on its own object "<Type> (Singleton)" that survives screen
-// changes. Creation is serialised, so the first read from any thread creates it once.
+// A component created on first use in the running world, on its own object "<Type> (Singleton)"
+// that survives screen changes. Creation is serialised, so the first read from any thread
+// creates it once.
 template <typename T>
 class Singleton {
 public:
     static T* Instance() {
-        std::lock_guard lock(mutex_);
-        if (!lazy_instance_)
-            lazy_instance_ = CreateSingleton();
-        return lazy_instance_.Get();
-    }
-
-private:
-    static T* CreateSingleton() {
         engine::World* world = engine::World::Current();
         if (!world)
             return nullptr;
+        std::lock_guard lock(mutex_);
+        engine::Handle<T>& lazy_instance = world->RunState<LazyInstance>().component;
+        if (!lazy_instance)
+            lazy_instance = CreateSingleton(*world);
+        return lazy_instance.Get();
+    }
+
+private:
+    struct LazyInstance {
+        engine::Handle<T> component;
+    };
+
+    static T* CreateSingleton(engine::World& world) {
         engine::GameObject* object =
-            world->CreateGameObject(engine::SimpleTypeName<T>() + " (Singleton)");
+            world.CreateGameObject(engine::SimpleTypeName<T>() + " (Singleton)");
         T* component = object->AddComponent<T>();
         object->SetSurvivesScreenChanges(true);
         return component;
     }
 
-    static inline engine::Handle<T> lazy_instance_;
     static inline std::mutex mutex_;
 };
 

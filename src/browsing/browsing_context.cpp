@@ -18,9 +18,12 @@
 namespace orvana {
 namespace {
 
-std::function<bool()>& Probe() {
-    static std::function<bool()> probe;
-    return probe;
+struct TokenRefreshProbe {
+    std::function<bool()> probe;
+};
+
+std::function<bool()>& Probe(engine::World& world) {
+    return world.RunState<TokenRefreshProbe>().probe;
 }
 
 }  // namespace
@@ -40,12 +43,13 @@ std::string CurrentLanguageName(const engine::World& world) {
     return TextLocalizationManager::CurrentDataLanguageName();
 }
 
-void TokenRefreshGate::SetProbe(std::function<bool()> probe) {
-    Probe() = std::move(probe);
+void TokenRefreshGate::SetProbe(engine::World& world, std::function<bool()> probe) {
+    Probe(world) = std::move(probe);
 }
 
-bool TokenRefreshGate::FetchingToken() {
-    return Probe() && Probe()();
+bool TokenRefreshGate::FetchingToken(engine::World& world) {
+    const std::function<bool()>& probe = Probe(world);
+    return probe && probe();
 }
 
 void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {

@@ -39,11 +39,11 @@ bool IsOfflineMode();
 std::string CurrentLanguageName(const engine::World& world);
 
 // Whether the token refresher is fetching a new bearer token now; requests wait for it. The
-// sign-in side installs the test; until then nothing is being fetched.
+// sign-in side installs the test for its world's run; until then nothing is being fetched.
 class TokenRefreshGate {
 public:
-    static void SetProbe(std::function<bool()> probe);
-    static bool FetchingToken();
+    static void SetProbe(engine::World& world, std::function<bool()> probe);
+    static bool FetchingToken(engine::World& world);
 };
 
 // Shows or hides an optional object.

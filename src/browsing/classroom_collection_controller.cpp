@@ -81,7 +81,7 @@ engine::Task ClassroomCollectionController::ClassroomListLoadHelper() {
     SetShown(orbittingCircleBar, true);
     SetShown(emptyContent, false);
     co_await engine::WaitSeconds{0.5};
-    while (TokenRefreshGate::FetchingToken())
+    while (TokenRefreshGate::FetchingToken(GetWorld()))
         co_await engine::NextFrame{};
     while (isRegisteringClassroom)
         co_await engine::NextFrame{};

@@ -61,7 +61,7 @@ void GalleryController::LoadItem() {
 }
 
 engine::Task GalleryController::Load() {
-    while (TokenRefreshGate::FetchingToken())
+    while (TokenRefreshGate::FetchingToken(GetWorld()))
         co_await engine::NextFrame{};
     auto call = CloudFunctionCall::Post(URL(), PrepareData());
     CallGuard guard(call);

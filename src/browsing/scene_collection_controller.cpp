@@ -125,7 +125,7 @@ engine::Task SceneCollectionController::LoadSceneListTask(std::string profilePic
     UpdateAllObservers(nullptr, ISceneListObserver::kDisable);
     model = SceneListModel();
     co_await engine::WaitSeconds{0.5};
-    while (TokenRefreshGate::FetchingToken())
+    while (TokenRefreshGate::FetchingToken(GetWorld()))
         co_await engine::NextFrame{};
 
     auto call = CloudFunctionCall::PostTo(url);

@@ -112,7 +112,7 @@ void SharedContentLoader::ProcessDeepLinkData(const std::string& uid, const std:
 
 void SharedContentLoader::Start() {
     UpdateDisplay(true);
-    if (auto link = PendingSharedLink::Take())
+    if (auto link = PendingSharedLink::Take(GetWorld()))
         ProcessDeepLinkData(link->uid, link->sceneName, link->authorName);
 }
 

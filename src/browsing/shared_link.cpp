@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/core/world.h"
 #include "engine/storage/safe_path.h"
 
 namespace orvana {
@@ -74,18 +75,21 @@ std::string FormatSharedLink(const SharedLink& link) {
 }
 
 namespace {
-std::optional<SharedLink>& Pending() {
-    static std::optional<SharedLink> pending;
-    return pending;
+struct PendingLinkOfRun {
+    std::optional<SharedLink> link;
+};
+
+std::optional<SharedLink>& Pending(engine::World& world) {
+    return world.RunState<PendingLinkOfRun>().link;
 }
 }  // namespace
 
-void PendingSharedLink::Set(SharedLink link) {
-    Pending() = std::move(link);
+void PendingSharedLink::Set(engine::World& world, SharedLink link) {
+    Pending(world) = std::move(link);
 }
 
-std::optional<SharedLink> PendingSharedLink::Take() {
-    return std::exchange(Pending(), std::nullopt);
+std::optional<SharedLink> PendingSharedLink::Take(engine::World& world) {
+    return std::exchange(Pending(world), std::nullopt);
 }
 
 }  // namespace orvana

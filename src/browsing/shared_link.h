@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class World;
+}
+
 namespace orvana {
 
 struct SharedLink {
@@ -20,11 +24,11 @@ std::optional<SharedLink> ParseSharedLink(std::string_view link, std::string* wh
 // The link of a scene, its values percent-encoded; ParseSharedLink reads it back.
 std::string FormatSharedLink(const SharedLink& link);
 
-// A link handed to the viewer at start, waiting for the gallery's shared-scene panel.
+// A link handed to the viewer at start, waiting in the run for the gallery's shared-scene panel.
 class PendingSharedLink {
 public:
-    static void Set(SharedLink link);
-    static std::optional<SharedLink> Take();
+    static void Set(engine::World& world, SharedLink link);
+    static std::optional<SharedLink> Take(engine::World& world);
 };
 
 }  // namespace orvana

@@ -1,5 +1,5 @@
-// Active DebugBuilds are kept in one list that the engine log sink walks; the list is touched on
-// the main thread only, since the sink skips messages written on other threads.
+// Each run keeps its active DebugBuilds in one list that the engine log sink walks; the list is
+// touched on the main thread only, since the sink skips messages written on other threads.
 #include "src/diagnostics/log_mirror.h"
 
 #include <algorithm>
@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "src/logging/redaction.h"
 
 namespace orvana {
 namespace {
 
-std::vector<engine::Handle<DebugBuild>>& ActiveBuilds() {
-    static std::vector<engine::Handle<DebugBuild>> builds;
-    return builds;
+struct ActiveDebugBuilds {
+    std::vector<engine::Handle<DebugBuild>> builds;
+    bool mirroring = false;  // a message is being shown
+};
+
+ActiveDebugBuilds& ActiveBuildsOf(engine::World& world) {
+    return world.RunState<ActiveDebugBuilds>();
 }
 
 }  // namespace
@@ -31,27 +36,30 @@ void DebugBuild::HandleLog(std::string_view message) {
 }
 
 void DebugBuild::OnEnable() {
-    ActiveBuilds().emplace_back(this);
+    ActiveBuildsOf(GetWorld()).builds.emplace_back(this);
 }
 
 void DebugBuild::OnDisable() {
-    std::erase_if(ActiveBuilds(),
+    std::erase_if(ActiveBuildsOf(GetWorld()).builds,
                   [this](const engine::Handle<DebugBuild>& b) { return !b || b.Get() == this; });
 }
 
 void DebugBuild::Mirror(std::string_view message) {
+    engine::World* world = engine::World::Current();
+    if (!world)
+        return;
+    ActiveDebugBuilds& active = ActiveBuildsOf(*world);
     // A message logged while a widget changes is not mirrored again, so that no log line can
     // feed itself.
-    static bool mirroring = false;
-    if (mirroring)
+    if (active.mirroring)
         return;
-    mirroring = true;
-    const std::vector<engine::Handle<DebugBuild>> builds = ActiveBuilds();
+    active.mirroring = true;
+    const std::vector<engine::Handle<DebugBuild>> builds = active.builds;
     for (const auto& build : builds) {
         if (DebugBuild* live = build.Get())
             live->HandleLog(message);
     }
-    mirroring = false;
+    active.mirroring = false;
 }
 
 engine::Log::Sink DebugBuild::EngineLogSink(engine::Log::Sink downstream) {

@@ -30,7 +30,7 @@ public:
     // thread), then handed to `downstream` (empty: warnings and errors to stderr).
     static engine::Log::Sink EngineLogSink(engine::Log::Sink downstream = {});
 
-    // Shows a message on every active DebugBuild; main thread only.
+    // Shows a message on every active DebugBuild of the running world; main thread only.
     static void Mirror(std::string_view message);
 };
 

@@ -1,4 +1,4 @@
-// The process's tables, the table in use and the per-screen selection of a language.
+// The process's tables, the run's table in use and the per-screen selection of a language.
 #include "src/localization/text_localization_manager.h"
 
 #include <utility>
@@ -15,10 +15,18 @@ std::vector<TranslationTable>& SharedTables() {
     return tables;
 }
 
-// The table in use; owned here so it outlives the screen that selected it.
-TranslationTable& CurrentTable() {
-    static TranslationTable table;
-    return table;
+// The table in use, kept by the run so it outlives the screen that selected it.
+struct TableInUse {
+    TranslationTable table;
+};
+
+TranslationTable& CurrentTableOf(engine::World& world) {
+    return world.RunState<TableInUse>().table;
+}
+
+const TextLocalizationData* CurrentTable() {
+    engine::World* world = engine::World::Current();
+    return world ? CurrentTableOf(*world).get() : nullptr;
 }
 
 }  // namespace
@@ -42,20 +50,16 @@ TextLocalizationManager* TextLocalizationManager::Find(const engine::World& worl
 }
 
 std::string TextLocalizationManager::GetTranslatedText(std::string_view source) {
-    return orvana::GetTranslatedText(CurrentTable().get(), source);
+    return orvana::GetTranslatedText(CurrentTable(), source);
 }
 
 const TextLocalizationData* TextLocalizationManager::CurrentData() {
-    return CurrentTable().get();
+    return CurrentTable();
 }
 
 std::string TextLocalizationManager::CurrentDataLanguageName() {
     const TextLocalizationData* table = CurrentData();
     return LowerCaseLanguageName(table ? table->language : Language::English);
-}
-
-void TextLocalizationManager::ResetCurrentData() {
-    CurrentTable().reset();
 }
 
 void TextLocalizationManager::Awake() {
@@ -75,7 +79,7 @@ void TextLocalizationManager::Translate() {
 void TextLocalizationManager::SelectTable() {
     for (const TranslationTable& table : languageData) {
         if (table && table->language == currentLanguage) {
-            CurrentTable() = table;
+            CurrentTableOf(GetWorld()) = table;
             return;
         }
     }

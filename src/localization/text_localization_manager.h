@@ -1,6 +1,6 @@
-// The per-screen language manager and the process-wide table in use. Each screen's manager
-// starts from the stored language choice; the table it selects stays current for the whole
-// process, so a screen without a table for that language keeps showing the previous one.
+// The per-screen language manager and the table in use. Each screen's manager starts from the
+// stored language choice; the table it selects stays current for the whole run (its world), so a
+// screen without a table for that language keeps showing the previous one.
 #pragma once
 
 #include <filesystem>
@@ -41,16 +41,14 @@ public:
     // The manager of the running screen, or null.
     static TextLocalizationManager* Find(const engine::World& world);
 
-    // The translation of `source` in the table in use; `source` unchanged when no table is in
-    // use or it has no entry.
+    // The translation of `source` in the running world's table in use; `source` unchanged when
+    // no table is in use or it has no entry.
     static std::string GetTranslatedText(std::string_view source);
-    // The table in use, shared by the whole process; null until a screen selects one.
+    // The table in use, shared by every screen of the run; null until a screen selects one.
     static const TextLocalizationData* CurrentData();
     // The table in use's language name in lower case ("english", "indonesian"), as the object
     // name translation expects; "english" while no table is in use.
     static std::string CurrentDataLanguageName();
-    // Forgets the table in use, as at process start (tests, a restarted driver run).
-    static void ResetCurrentData();
 
     void PopulateTextComponent(std::vector<TranslationTable> data) {
         languageData = std::move(data);

@@ -36,6 +36,16 @@ static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes <= binary_st
 // A document at the byte cap, with up to one value for every four bytes, is within the value cap.
 static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes / 4 <= kMaxJsonValues);
 
+// The finish flag and the last duration belong to the run: they outlive every viewer screen.
+struct LoadFlags {
+    bool is_finish_loading = false;
+    double last_load_duration_ms = 0;
+};
+
+LoadFlags& RunLoadFlags(engine::World& world) {
+    return world.RunState<LoadFlags>();
+}
+
 void WriteLoadError(std::string_view error) {
     engine::Log::Error("error : " + std::string(error));
     LogHandler::WriteToViewerLog("Load Asset Error : " + std::string(error));
@@ -52,6 +62,16 @@ std::string LoadAssetsFromPersistenceFile::SceneDocumentAddress(std::string_view
 std::string LoadAssetsFromPersistenceFile::SavedSceneDirectory(std::string_view sceneName) {
     return engine::DataDirectory::PersistentDataPath() + "/SavedScenes/" +
            engine::SafePathComponent(sceneName);
+}
+
+bool LoadAssetsFromPersistenceFile::IsFinishLoading() {
+    engine::World* world = engine::World::Current();
+    return world && RunLoadFlags(*world).is_finish_loading;
+}
+
+double LoadAssetsFromPersistenceFile::LastLoadDurationMilliseconds() {
+    engine::World* world = engine::World::Current();
+    return world ? RunLoadFlags(*world).last_load_duration_ms : 0;
 }
 
 engine::Event<double>& LoadAssetsFromPersistenceFile::AnyLoadFinished() {
@@ -101,7 +121,7 @@ void LoadAssetsFromPersistenceFile::BuildLoadProcesses() {
 engine::Task LoadAssetsFromPersistenceFile::Load() {
     if (enterBlankSkyState)
         enterBlankSkyState(_gallerySphere.Get());
-    is_finish_loading_ = false;
+    RunLoadFlags(GetWorld()).is_finish_loading = false;
     timer_->Restart();
 
     if (engine::PlayerPrefs::GetBool(PrefsKey::ShouldRefreshAssetBundle)) {
@@ -135,12 +155,13 @@ engine::Task LoadAssetsFromPersistenceFile::Load() {
 
     timer_->Stop();
     // The small addition absorbs the binary rounding of fixed frame steps.
-    last_load_duration_ms_ = std::floor(timer_->ElapsedMilliseconds() + 1e-6);
-    AnalyticsObject::Send("Assets Loading Data", "Load Duration", last_load_duration_ms_);
+    LoadFlags& flags = RunLoadFlags(GetWorld());
+    flags.last_load_duration_ms = std::floor(timer_->ElapsedMilliseconds() + 1e-6);
+    AnalyticsObject::Send("Assets Loading Data", "Load Duration", flags.last_load_duration_ms);
     _onLoadAssetFinished.Invoke();
-    is_finish_loading_ = true;
+    flags.is_finish_loading = true;
     is_finished_setting_up_ = true;
-    AnyLoadFinished().Invoke(last_load_duration_ms_);
+    AnyLoadFinished().Invoke(flags.last_load_duration_ms);
 }
 
 engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string sceneDirectory) {

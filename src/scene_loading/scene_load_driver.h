@@ -41,11 +41,12 @@ public:
     static constexpr std::string_view kGalleryScreen = "Gallery";
     static constexpr std::string_view kSavedSceneFile = "scene.dat";
 
-    // True once the chain of the last load has ended; false while a load runs and after a load
-    // that stopped at a failure dialog. Process-wide.
-    static bool IsFinishLoading() { return is_finish_loading_; }
-    // Whole milliseconds that the last completed load took (0 before the first).
-    static double LastLoadDurationMilliseconds() { return last_load_duration_ms_; }
+    // True once the chain of the last load of the running world has ended; false while a load
+    // runs, after a load that stopped at a failure dialog, and before the run's first load. It
+    // keeps its value when the screen is left.
+    static bool IsFinishLoading();
+    // Whole milliseconds that the run's last completed load took (0 before the first).
+    static double LastLoadDurationMilliseconds();
     // Raised after every completed load, on any screen, with its duration in whole milliseconds
     // (the headless driver reports it).
     static engine::Event<double>& AnyLoadFinished();
@@ -114,9 +115,6 @@ private:
     bool is_offline_ = false;
     std::optional<engine::Stopwatch> timer_;
     bool document_ready_ = false;
-
-    static inline bool is_finish_loading_ = false;
-    static inline double last_load_duration_ms_ = 0;
 };
 
 }  // namespace orvana

@@ -17,9 +17,9 @@ std::string SkyLoader::RemoveExtensions(std::string_view file) {
 }
 
 void SkyLoader::ApplySky(std::shared_ptr<const engine::Material> material) {
-    engine::RenderSettings::skybox = std::move(material);
-    AnySkyApplied().Invoke(engine::RenderSettings::skybox ? engine::RenderSettings::skybox->name
-                                                          : std::string());
+    std::shared_ptr<const engine::Material>& skybox = engine::RenderSettings::Of(GetWorld()).skybox;
+    skybox = std::move(material);
+    AnySkyApplied().Invoke(skybox ? skybox->name : std::string());
 }
 
 void SkyLoader::EnterNormalState() {
@@ -28,7 +28,7 @@ void SkyLoader::EnterNormalState() {
 }
 
 void SkyLoader::LoadDefaultSkybox() {
-    ApplySky(engine::MaterialResources::Load(kDefaultSkyPath));
+    ApplySky(engine::MaterialResources::Load(GetWorld(), kDefaultSkyPath));
     EnterNormalState();
 }
 

@@ -391,7 +391,7 @@ void RegisterAccountScreens(engine::World& world) {
     world.RegisterScreen("Dashboard", ComposeDashboardScreen);
     world.RegisterScreen(std::string(kLoginGoogleScreen), ComposeLoginGoogleScreen);
     // The gallery's list loads wait while the refresher fetches a token.
-    TokenRefreshGate::SetProbe([] {
+    TokenRefreshGate::SetProbe(world, [] {
         TokenRefresher* refresher = TokenRefresher::Instance();
         return refresher && refresher->FetchingToken.load();
     });

@@ -199,7 +199,8 @@ void RegisterInteractionTemplates(engine::World& world) {
     auto sky = std::make_shared<engine::Material>();
     sky->name = "Sky";
     sky->shader = "Skybox/Procedural";
-    engine::MaterialResources::Register(std::string(SkyLoader::kDefaultSkyPath), std::move(sky));
+    engine::MaterialResources::Register(world, std::string(SkyLoader::kDefaultSkyPath),
+                                        std::move(sky));
 }
 
 }  // namespace orvana

@@ -411,7 +411,6 @@ TEST_F(SignInScreen, TheGreetingsFollowALanguageChange) {
     manager->SetLanguage(Language::English);
     manager->Translate();
     EXPECT_EQ(caller->welcomeUserText->GetText(), "Hello, Budi");
-    TextLocalizationManager::ResetCurrentData();
 }
 
 TEST_F(BootScreen, TheDiagnosticSignInMirrorsTheLogAndShowsOnlyTheName) {

@@ -15,7 +15,6 @@ namespace {
 class AndroidDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AndroidDialog::ResetForTests();
         auto service = std::make_unique<engine::HeadlessDialogService>();
         dialogs = service.get();
         engine::Services::SetDialog(std::move(service));

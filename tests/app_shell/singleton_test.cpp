@@ -26,10 +26,6 @@ class Lazy : public engine::Component {};
 
 class SingletonTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Registry::ResetForTests();
-        Templated::ResetForTests();
-    }
     engine::World world;
 };
 
@@ -119,9 +115,12 @@ TEST_F(SingletonTest, InstanceDuringTeardownGivesNoneInsteadOfANewObject) {
                             "[SingletonPattern] orvana::(anonymous namespace)::Registry instance "
                             "is already destroyed."}));
 
-    ResetAllSingletonPatternsForTests();
     EXPECT_EQ(Registry::Instance(), nullptr);  // no world runs now
-    EXPECT_EQ(warnings.size(), 1u) << "the reset cleared the flag";
+    {
+        engine::World next;
+        EXPECT_NE(Registry::Instance(), nullptr) << "a new run starts with no destroyed flag";
+    }
+    EXPECT_EQ(warnings.size(), 1u);
     engine::Log::SetSink({});
 }
 

@@ -12,12 +12,7 @@
 namespace orvana {
 namespace {
 
-struct AppSettingsTest : testing::CallTest {
-    void TearDown() override {
-        AppSettings::ResetForTests();
-        CallTest::TearDown();
-    }
-};
+using AppSettingsTest = testing::CallTest;
 
 TEST_F(AppSettingsTest, AddressesComeFromTheConfiguredServer) {
     ASSERT_TRUE(ViewerSettings::Set("cloudFunctionBaseUrl", "https://fn.example"));
@@ -52,7 +47,6 @@ TEST_F(AppSettingsTest, FirstActivationStoresFalseUnderIsVRModeOnlyWhenMissing) 
         engine::PlayerPrefs::DeleteKey(PrefsKey::IsVRMode);
         if (c.stored)
             engine::PlayerPrefs::SetInt(PrefsKey::IsVRMode, *c.stored);
-        AppSettings::ResetForTests();
         AppSettings* settings = AppSettings::Instance();
         world.Step();
         EXPECT_TRUE(engine::PlayerPrefs::HasKey(PrefsKey::IsVRMode));

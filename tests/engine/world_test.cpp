@@ -244,4 +244,38 @@ TEST(WorldDestruction, HooksOnADyingObjectCannotOutliveIt) {
     EXPECT_TRUE(world.RootObjects().empty());
 }
 
+// Per-run state that notes when the world's teardown reaches it and when it goes.
+struct RunTally {
+    std::vector<std::string>* notes = nullptr;
+    int value = 0;
+    ~RunTally() {
+        if (notes)
+            notes->push_back("state gone");
+    }
+};
+
+class TeardownNote : public Component {
+public:
+    void OnDestroy() override {
+        RunTally& tally = GetWorld().RunState<RunTally>();
+        if (tally.notes)
+            tally.notes->push_back("object destroyed");
+    }
+};
+
+TEST(WorldRunState, EachWorldHasItsOwnAndItOutlivesTheObjects) {
+    std::vector<std::string> notes;
+    {
+        World first;
+        first.RunState<RunTally>().notes = &notes;
+        first.RunState<RunTally>().value = 7;
+        first.CreateGameObject("Noter")->AddComponent<TeardownNote>();
+        first.Step();
+        World second;
+        EXPECT_EQ(second.RunState<RunTally>().value, 0);
+        EXPECT_EQ(first.RunState<RunTally>().value, 7);
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"object destroyed", "state gone"}));
+}
+
 }  // namespace

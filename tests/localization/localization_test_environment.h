@@ -1,5 +1,5 @@
-// A fresh preference store and data directory per test, the shipped translation tables loaded
-// as the process's tables, and no table in use at the start or after the test.
+// A fresh preference store and data directory per test and the shipped translation tables loaded
+// as the process's tables; each test's world starts with no table in use.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,13 +17,9 @@ class LocalizationTestEnvironment {
 public:
     LocalizationTestEnvironment() {
         engine::PlayerPrefs::Open();
-        TextLocalizationManager::ResetCurrentData();
         LoadSharedTranslationTables(ORVANA_SOURCE_DIR "/data/localization");
     }
-    ~LocalizationTestEnvironment() {
-        TextLocalizationManager::ResetCurrentData();
-        engine::PlayerPrefs::Close();
-    }
+    ~LocalizationTestEnvironment() { engine::PlayerPrefs::Close(); }
     LocalizationTestEnvironment(const LocalizationTestEnvironment&) = delete;
     LocalizationTestEnvironment& operator=(const LocalizationTestEnvironment&) = delete;
 

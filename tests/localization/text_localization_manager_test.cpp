@@ -73,7 +73,6 @@ TEST_F(TextLocalizationManagerTest, StartOfScreenTakesTheStoredLanguageIgnoringC
           Case{"indonesian", Language::Indonesian}, Case{"INDONESIAN", Language::Indonesian},
           Case{"english", Language::English}, Case{"Klingon", Language::English}}) {
         const std::string label = c.stored.value_or("<absent>");
-        TextLocalizationManager::ResetCurrentData();
         if (c.stored)
             LocalizationTestEnvironment::StoreLanguage(*c.stored);
         ComposeScreen(SharedTranslationTables());

@@ -93,7 +93,6 @@ protected:
         if (!display_->Available())
             GTEST_SKIP() << "no display for the window's pictures: " << display_->Why();
         VrDevice::Reset();
-        RenderSettings::skybox = nullptr;
         GameObject* eye = world_.CreateGameObject("Main Camera");
         eye->SetTag(Camera::kMainCameraTag);
         eye->AddComponent<Camera>();
@@ -109,7 +108,6 @@ protected:
     }
     void TearDown() override {
         front_end_.reset();
-        RenderSettings::skybox = nullptr;
         VrDevice::Reset();
     }
 
@@ -117,7 +115,7 @@ protected:
         auto material = std::make_shared<Material>();
         material->shader = "Skybox/Panoramic";
         material->mainTexture = SkyTexture();
-        RenderSettings::skybox = material;
+        RenderSettings::Of(world_).skybox = material;
     }
     void AddCube() {
         world_.CreateGameObject("Light")->AddComponent<Light>()->GetTransform().SetEulerAngles(

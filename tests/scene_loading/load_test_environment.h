@@ -58,7 +58,6 @@ public:
             if (level == engine::LogLevel::Error)
                 engineErrors.emplace_back(text);
         });
-        ResetAllSingletonPatternsForTests();
     }
 
     ~LoadTestEnvironment() {

@@ -82,6 +82,11 @@ TEST_F(LoadDriverTest, OnlineLoadFetchesTheDocumentSavesItAndRunsTheChain) {
     EXPECT_EQ(ms, std::floor(ms)) << "whole milliseconds";
     EXPECT_EQ(reported, std::vector<double>{ms});
     EXPECT_TRUE(env.dialogs->History().empty());
+
+    // The flag and the duration belong to this run: a later run starts without them.
+    engine::World later;
+    EXPECT_FALSE(Driver::IsFinishLoading());
+    EXPECT_EQ(Driver::LastLoadDurationMilliseconds(), 0);
 }
 
 TEST_F(LoadDriverTest, OfflineRunsOnTheSavedDocumentWithoutARequest) {

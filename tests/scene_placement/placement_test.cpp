@@ -80,8 +80,8 @@ TEST_F(PlacementTest, FirstLoadFetchesEachArchiveOnceAndPlacesObjectsSkyAndMusic
         }
     }
 
-    ASSERT_NE(engine::RenderSettings::skybox, nullptr);
-    EXPECT_EQ(engine::RenderSettings::skybox->name, "starfield");
+    ASSERT_NE(engine::RenderSettings::Of(world).skybox, nullptr);
+    EXPECT_EQ(engine::RenderSettings::Of(world).skybox->name, "starfield");
     EXPECT_STREQ(StateName(), "OrvanaNormalState");
     auto* music = world.Find("BGM Music")->GetComponent<engine::AudioSource>();
     ASSERT_NE(music->clip, nullptr);
@@ -237,11 +237,11 @@ TEST_P(SkyTest, AppliesTheSkyItsDocumentNames) {
     AddArchive("skies/starfield", {{"starfield.json", R"({"shader": "Skybox/Panoramic"})"}});
     auto kept = std::make_shared<engine::Material>();
     kept->name = "(kept)";
-    engine::RenderSettings::skybox = kept;
+    engine::RenderSettings::Of(world).skybox = kept;
     Serve(Document({{"sky", {{"name", sky.name}, {"sourcePath", sky.sourcePath}}}}));
     ASSERT_TRUE(Load());
-    ASSERT_NE(engine::RenderSettings::skybox, nullptr);
-    EXPECT_EQ(engine::RenderSettings::skybox->name, sky.material);
+    ASSERT_NE(engine::RenderSettings::Of(world).skybox, nullptr);
+    EXPECT_EQ(engine::RenderSettings::Of(world).skybox->name, sky.material);
     std::size_t archiveRequests = 0;
     for (const auto& request : env.fake->Requests())
         archiveRequests += request->Url().rfind(kArchiveBase, 0) == 0;

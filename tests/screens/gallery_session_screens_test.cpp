@@ -23,10 +23,7 @@ protected:
         PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "online");
         PlayerPrefs::SetString(PrefsKey::JWTToken, "token");
     }
-    void TearDown() override {
-        TextLocalizationManager::ResetCurrentData();
-        engine::VrDevice::Reset();
-    }
+    void TearDown() override { engine::VrDevice::Reset(); }
     void Open() {
         world.LoadScene(GetParam());
         world.StepFrames(60);

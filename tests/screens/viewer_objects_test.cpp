@@ -27,7 +27,6 @@ protected:
         world.LoadScene("SceneLoader");
         world.StepFrames(2);
     }
-    void TearDown() override { TextLocalizationManager::ResetCurrentData(); }
 
     engine::GameObject* Item(std::string_view name) {
         engine::Transform* item = world.Find(ViewerObjectNames::GroundMenu)

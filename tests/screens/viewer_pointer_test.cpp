@@ -51,7 +51,6 @@ TEST(ViewerPointerTest, EveryViewerScreenComposesThePointerAndTheDuckingManager)
                   music->GetComponent<engine::AudioSource>());
         EXPECT_NE(PlayableInteractionStateManager::Instance(), nullptr);
     }
-    TextLocalizationManager::ResetCurrentData();
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ using Driver = LoadAssetsFromPersistenceFile;
 class ViewerScreensTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterScreens(world); }
-    void TearDown() override { TextLocalizationManager::ResetCurrentData(); }
     // Switches to the screen and runs its first frame (a duplicate singleton is gone then).
     void Open(std::string_view screen) {
         world.LoadScene(std::string(screen));

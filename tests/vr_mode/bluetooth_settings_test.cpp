@@ -95,7 +95,6 @@ TEST_F(VrModeTest, MissingGyroscopeIsMarkedAndReportedInTheChosenLanguage) {
     EXPECT_TRUE(checker->checklistAvailabilities[2]->GetGameObject().ActiveSelf());
     EXPECT_FLOAT_EQ(checker->checklistProgress->Value(), 1);
     EXPECT_EQ(checker->sensorResult->GetText(), "Beberapa sensor tidak tersedia");
-    TextLocalizationManager::ResetCurrentData();
 }
 
 TEST_F(VrModeTest, BackKeyAndSwipesAreRelayedInOrder) {

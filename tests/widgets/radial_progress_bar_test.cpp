@@ -62,7 +62,7 @@ TEST_F(RadialProgressBarTest, IsFoundByItsObjectName) {
 
 TEST_F(RadialProgressBarTest, OvershootCompletesThenHidesThePanelThreeSecondsLater) {
     std::vector<std::string> shown;
-    engine::ListenerId watch = Text::AnyChanged().AddListener([&](const Text& text) {
+    engine::ListenerId watch = Text::AnyChanged(world).AddListener([&](const Text& text) {
         if (&text == inner_text)
             shown.push_back(text.GetText());
     });
@@ -96,7 +96,7 @@ TEST_F(RadialProgressBarTest, OvershootCompletesThenHidesThePanelThreeSecondsLat
     EXPECT_TRUE(panel->ActiveSelf());
     EXPECT_EQ(shown, (std::vector<std::string>{"125%", "100%"}))
         << "texts change only when what they show changes";
-    Text::AnyChanged().RemoveListener(watch);
+    Text::AnyChanged(world).RemoveListener(watch);
 }
 
 TEST_F(RadialProgressBarTest, CountdownInterruptedByHidingThePanelStillEndsWithOnFinished) {
