@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/platform/window_front_end.h"
+#include "engine/services/bluetooth_adapter.h"
 #include "engine/services/services.h"
 #include "engine/services/system_settings.h"
 #include "src/configuration/viewer_settings.h"
@@ -41,6 +42,7 @@ bool DesktopWindow::Open(HeadlessDriver& driver, std::string* error) {
     }
     engine::Services::SetSettings(std::make_unique<engine::CommandSystemSettings>(
         Words(ViewerSettings::Current().bluetoothSettingsCommand)));
+    engine::Services::SetBluetooth(std::make_unique<engine::SysfsBluetoothAdapter>());
     engine::WindowFrontEnd* front_end = front_end_.get();
     driver.SetFrameHooks([front_end] { front_end->BeforeFrame(); },
                          [front_end] { front_end->AfterFrame(); });

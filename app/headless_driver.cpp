@@ -508,6 +508,13 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
                                 {"tag", object->Tag()},
                                 {"active", object->ActiveInHierarchy()},
                                 {"components", std::move(components)}};
+    // What a control shows: its text (credentials redacted), a toggle's state, a slider's value.
+    if (const auto* text = object->GetComponent<engine::Text>())
+        dump["text"] = Redact(text->GetText());
+    if (const auto* toggle = object->GetComponent<engine::Toggle>())
+        dump["on"] = toggle->IsOn();
+    if (const auto* slider = object->GetComponent<engine::Slider>())
+        dump["value"] = slider->Value();
     if (auto video = video_->Describe(*object); !video.is_null())
         dump["video"] = std::move(video);
     events_.Emit(std::move(dump));

@@ -46,7 +46,7 @@ if [ "$STATUS" -eq 0 ]; then
   echo "demo: third start (join classroom 004711, open its first scene, back to the gallery)"
   # The second start ended offline; this one is back online.
   "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
-    --pref CurrentSignInMode=online \
+    --pref CurrentSignInMode=online --pref CurrentGalleryScene=Gallery \
     --script "$ROOT/data/sample/demo-browsing.script" --events "$WORK/browsing.jsonl"
   STATUS=$?
 fi
@@ -82,6 +82,12 @@ if [ "$STATUS" -eq 0 ]; then
     --script "$ROOT/data/sample/demo-video.script" --events "$WORK/video.jsonl"
   STATUS=$?
 fi
+if [ "$STATUS" -eq 0 ]; then
+  echo "demo: the sign-in screen's sensor check, Bluetooth pages and mode tiles"
+  "$BUILD/app/orvana-viewer" --headless --data-dir "$WORK/viewer" --backend "$URL" \
+    --screen Dashboard --script "$ROOT/data/sample/demo-signin.script" --events "$WORK/signin.jsonl"
+  STATUS=$?
+fi
 # The window under a private X server, when there is one: its last frame is kept.
 WINDOW_SHOT="$BUILD/demo-window.png"
 WINDOW="skipped (no xvfb-run)"
@@ -98,7 +104,8 @@ if [ "$STATUS" -eq 0 ] && command -v xvfb-run >/dev/null; then
 fi
 set -e
 cat "$WORK/first.jsonl" "$WORK/events.jsonl" "$WORK/browsing.jsonl" "$WORK/scene.jsonl" \
-  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" "$WORK/video.jsonl" 2>/dev/null >"$WORK/all.jsonl" || true
+  "$WORK/quiz.jsonl" "$WORK/objects.jsonl" "$WORK/video.jsonl" "$WORK/signin.jsonl" 2>/dev/null \
+  >"$WORK/all.jsonl" || true
 
 python3 - "$WORK/all.jsonl" "$WORK/journal.jsonl" "$STATUS" "$WORK/media-1.jsonl" "$WORK/media-2.jsonl" "$WINDOW" <<'PY'
 import json, sys
@@ -161,6 +168,11 @@ for visit, path in (("first", sys.argv[4]), ("second", sys.argv[5])):
     pages = ["%d/%d" % (e["index"] + 1, e["count"]) for e in run if e.get("type") == "gallery"]
     if visit == "second":
         print("  gallery pages    : " + (", ".join(pages) or "none"))
+sensors = [e.get("text") for e in events if e.get("type") == "dump" and e.get("name") == "Sensor Result"]
+pages = [e["shown"] for e in events if e.get("type") == "panel" and e.get("name") == "bluetooth-instructions"]
+print("  sign-in devices  : sensor check %s; Bluetooth pages %s"
+      % (sensors[-1] if sensors else "none",
+         "opened the settings" if pages == [True, False] else "not paged"))
 print("  dialogs shown    : %d" % count("dialog"))
 print("  analytics events : %d" % count("analytics"))
 print("  window           : %s" % sys.argv[6])

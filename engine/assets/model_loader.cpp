@@ -23,6 +23,7 @@
 #include "engine/animation/animator.h"
 #include "engine/image/image_codec.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture_rows.h"
 
 namespace engine {
 
@@ -439,9 +440,8 @@ private:
         if (t.components != 2 || t.count != count)
             Refuse("texture coordinates must match the positions");
         mesh.uvs.resize(mesh.positions.size() - count);
-        // glTF puts v = 0 at the top of an image; the engine at the bottom.
         for (std::size_t i = 0; i < count; ++i)
-            mesh.uvs.push_back({ReadComponent(t, i, 0), 1.0f - ReadComponent(t, i, 1)});
+            mesh.uvs.push_back(FromGltfUv(ReadComponent(t, i, 0), ReadComponent(t, i, 1)));
     }
 
     std::shared_ptr<const Material> DefaultMaterial() {

@@ -8,6 +8,7 @@
 #include "engine/platform/glyph_atlas.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/texture_rows.h"
 #include "engine/services/vr_device.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_layout.h"
@@ -29,7 +30,7 @@ public:
               GlyphAtlas& atlas)
         : out_(out), draws_(draws), model_(model), atlas_(atlas) {}
 
-    // Two triangles of a rectangle with its texture coordinates (v grows downwards).
+    // Two triangles of a rectangle with its texture coordinates (v0 at its top, v1 at its bottom).
     void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               const glm::vec4& color, const std::shared_ptr<const Texture>& texture) {
         Use(texture);
@@ -75,7 +76,7 @@ public:
             };
             auto uv = [&](glm::vec2 p) {
                 return glm::vec2((p.x - r.x) / std::max(r.width, 1e-6f) * u1,
-                                 (1 - (p.y - r.y) / std::max(r.height, 1e-6f)) * v1);
+                                 TextureV((p.y - r.y) / std::max(r.height, 1e-6f)) * v1);
             };
             for (int i = 0; i < segments; ++i) {
                 const glm::vec2 a = at(amount * i / segments), b = at(amount * (i + 1) / segments);
@@ -229,6 +230,7 @@ void AddMesh(FrameDrawList& out, const std::shared_ptr<const Mesh>& mesh, const 
             if (const auto& material = materials[std::min(i, materials.size() - 1)]) {
                 draw.color = material->color;
                 draw.texture = material->mainTexture;
+                draw.unlit = material->Unlit();
             }
         }
         // A sub-mesh reaching past the index list is not drawn.
@@ -296,7 +298,7 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
             WalkUi(root, 1, builder, width, height, focused);
         }
     }
-    out.reticle = VrDevice::Enabled();
+    out.reticle = VrDevice::Stereo();
 }
 
 }  // namespace engine

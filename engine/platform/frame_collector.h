@@ -23,6 +23,7 @@ struct MeshDraw {
     glm::mat4 model{1};
     Color color;
     std::shared_ptr<const Texture> texture;
+    bool unlit = false;  // colour times texture, without the light
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
 };

@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/platform/glyph_atlas.h"
+#include "engine/render/texture_rows.h"
 
 namespace engine {
 namespace {
@@ -36,10 +37,12 @@ uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform int uHasNormals;
+uniform int uUnlit;
 out vec4 fragColor;
 void main() {
     vec4 base = uColor * texture(uTexture, vUv);
     if (base.a < 0.01) discard;
+    if (uUnlit == 1) { fragColor = base; return; }
     float diffuse = 1.0;
     if (uHasNormals == 1 && dot(vNormal, vNormal) > 0.0)
         diffuse = abs(dot(normalize(vNormal), -uLightDirection));
@@ -54,7 +57,8 @@ void main() {
     gl_Position = vec4(p, 0.0, 1.0);
 })";
 
-constexpr const char* kSkyFragment = R"(#version 330 core
+// The sky is unlit: its picture times tint and exposure, mapped by EquirectangularUv.
+constexpr const char* kSkyFragmentHead = R"(#version 330 core
 in vec2 vNdc;
 uniform mat4 uInverseViewProjection;
 uniform sampler2D uTexture;
@@ -62,14 +66,14 @@ uniform vec4 uTint;
 uniform float uExposure;
 uniform float uRotation;
 out vec4 fragColor;
+)";
+constexpr const char* kSkyFragmentMain = R"(
 void main() {
     vec4 p = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
     vec3 d = normalize(p.xyz / p.w);
     float r = radians(-uRotation);
     d = vec3(cos(r) * d.x + sin(r) * d.z, d.y, -sin(r) * d.x + cos(r) * d.z);
-    float u = 0.5 + atan(d.x, d.z) / 6.28318531;
-    float v = acos(clamp(d.y, -1.0, 1.0)) / 3.14159265;
-    fragColor = vec4(texture(uTexture, vec2(u, v)).rgb * uTint.rgb * uExposure, 1.0);
+    fragColor = vec4(texture(uTexture, EquirectangularUv(d)).rgb * uTint.rgb * uExposure, 1.0);
 })";
 
 constexpr const char* kUiVertex = R"(#version 330 core
@@ -190,7 +194,9 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Initialize(std::string* error) {
     mesh_program_ = Link(kMeshVertex, kMeshFragment, error);
-    sky_program_ = mesh_program_ ? Link(kFullScreenVertex, kSkyFragment, error) : 0;
+    const std::string sky_fragment =
+        std::string(kSkyFragmentHead) + kEquirectangularUvGlsl + kSkyFragmentMain;
+    sky_program_ = mesh_program_ ? Link(kFullScreenVertex, sky_fragment.c_str(), error) : 0;
     ui_program_ = sky_program_ ? Link(kUiVertex, kUiFragment, error) : 0;
     lens_program_ = ui_program_ ? Link(kFullScreenVertex, kLensFragment, error) : 0;
     if (!lens_program_)
@@ -234,6 +240,7 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<const Texture>& texture) {
     slot.version = texture->version;
     glBindTexture(GL_TEXTURE_2D, slot.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows go up in memory order: the first (the picture's top) at t = 0, as texture_rows.h says.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, texture->rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
@@ -386,6 +393,7 @@ void GlRenderer::DrawMeshes(const FrameDrawList& frame, const glm::mat4& view_pr
                     draw.color.a);
         glUniform1i(At(mesh_program_, "uHasNormals"),
                     draw.mesh->normals.size() == draw.mesh->positions.size() ? 1 : 0);
+        glUniform1i(At(mesh_program_, "uUnlit"), draw.unlit ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(draw.texture));
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount), GL_UNSIGNED_INT,

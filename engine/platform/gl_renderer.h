@@ -1,6 +1,7 @@
 // Draws a frame's draw list with OpenGL 3.3 core (through libepoxy): the equirectangular sky,
-// lit meshes with their base colour and texture, world-space UI, overlays, and in the headset
-// view two eyes side by side through a phone-headset lens correction with a reticle in each.
+// meshes with their base colour and texture (lit, or unlit for pictures with their own light),
+// world-space UI, overlays, and in the headset view two eyes side by side through a phone-headset
+// lens correction with a reticle in each.
 // Needs a current GL context; holds the GPU copies of meshes and textures it has drawn.
 #pragma once
 

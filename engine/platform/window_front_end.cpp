@@ -126,7 +126,7 @@ void WindowFrontEnd::AfterFrame() {
     SDL_GL_GetDrawableSize(window_, &width, &height);
     if (width <= 0 || height <= 0)
         return;
-    const bool stereo = VrDevice::Enabled();
+    const bool stereo = VrDevice::Stereo();
     if (stereo) {
         // The headset kit's head tracking: eye cameras take the head's pose before drawing.
         const Quaternion head = math::Euler({mapping_.Pitch(), mapping_.Yaw(), 0});

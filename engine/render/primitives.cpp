@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/render/texture_rows.h"
+
 namespace engine {
 
 std::shared_ptr<const Mesh> QuadMesh() {
@@ -12,7 +14,8 @@ std::shared_ptr<const Mesh> QuadMesh() {
         mesh->name = "Quad";
         mesh->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
         mesh->normals.assign(4, {0, 0, -1});
-        mesh->uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (const Vector3& p : mesh->positions)
+            mesh->uvs.push_back({p.x + 0.5f, TextureV(p.y + 0.5f)});
         mesh->indices = {0, 2, 1, 0, 3, 2};
         return std::shared_ptr<const Mesh>(mesh);
     }();
@@ -34,8 +37,9 @@ std::shared_ptr<const Mesh> InsideSphereMesh(float radius, int slices, int stack
                               std::sin(theta) * std::cos(phi)};
             mesh->positions.push_back(out * radius);
             mesh->normals.push_back(out * -1.0f);
+            // EquirectangularUv(out), with u kept exact along the seam and at the poles.
             mesh->uvs.push_back({static_cast<float>(j) / static_cast<float>(slices),
-                                 static_cast<float>(i) / static_cast<float>(stacks)});
+                                 kTopRowV + static_cast<float>(i) / static_cast<float>(stacks)});
         }
     }
     const auto columns = static_cast<std::uint32_t>(slices + 1);

@@ -18,13 +18,19 @@ namespace engine {
 // A surface description shared by every renderer that uses it. Sky materials use the
 // equirectangular texture with tint, exposure and rotation (degrees about the vertical axis).
 struct Material {
+    static constexpr const char* kUnlitShader = "Unlit/Texture";
+
     std::string name;
-    std::string shader = "Standard";  // "Standard" or "Skybox/Panoramic"
+    std::string shader = "Standard";  // "Standard", "Unlit/Texture" or "Skybox/Panoramic"
     Color color;                      // base colour, multiplied with the texture
     std::shared_ptr<const Texture> mainTexture;
     Color tint;
     float exposure = 1.0f;
     float rotation = 0.0f;
+
+    // Shown with its colour and texture as they are, without the scene's light, as the sky is:
+    // a picture that carries its own light (a video).
+    bool Unlit() const { return shader == kUnlitShader; }
 };
 
 // Draws the mesh of the object's MeshFilter, one material per sub-mesh.

@@ -3,6 +3,7 @@
 #include "engine/account/authentication_service.h"
 #include "engine/account/google_sign_in.h"
 #include "engine/account/push_messaging.h"
+#include "engine/services/bluetooth_adapter.h"
 #include "engine/services/system_settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/services/vr_device.h"
@@ -61,6 +62,17 @@ SystemSettings& Services::Settings() {
 
 void Services::SetSettings(std::unique_ptr<SystemSettings> settings) {
     Slot<SystemSettings>() = std::move(settings);
+}
+
+BluetoothAdapter& Services::Bluetooth() {
+    auto& slot = Slot<BluetoothAdapter>();
+    if (!slot)
+        slot = std::make_unique<HeadlessBluetoothAdapter>();
+    return *slot;
+}
+
+void Services::SetBluetooth(std::unique_ptr<BluetoothAdapter> adapter) {
+    Slot<BluetoothAdapter>() = std::move(adapter);
 }
 
 GoogleSignIn& Services::SignIn() {

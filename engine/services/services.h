@@ -10,6 +10,7 @@
 namespace engine {
 
 class AuthenticationService;
+class BluetoothAdapter;
 class GoogleSignIn;
 class PushMessaging;
 class SystemSettings;
@@ -50,6 +51,10 @@ public:
     // The system's settings pages; headless by default (it only counts).
     static SystemSettings& Settings();
     static void SetSettings(std::unique_ptr<SystemSettings> settings);
+
+    // The Bluetooth adapter's state; headless by default (off until set).
+    static BluetoothAdapter& Bluetooth();
+    static void SetBluetooth(std::unique_ptr<BluetoothAdapter> adapter);
 
     // Once per frame, in the network phase: the VR device switch and every service above
     // that has work of its own. `now` is the run's unscaled clock.

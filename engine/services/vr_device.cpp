@@ -35,6 +35,10 @@ bool VrDevice::Enabled() {
     return CurrentVrDeviceState().enabled;
 }
 
+bool VrDevice::Stereo() {
+    return Enabled() && !LoadedDeviceName().empty();
+}
+
 void VrDevice::SetOrientation(ScreenOrientation orientation) {
     CurrentVrDeviceState().orientation = orientation;
 }

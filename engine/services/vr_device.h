@@ -17,6 +17,9 @@ public:
     static const std::string& LoadedDeviceName();
     static void SetEnabled(bool enabled);
     static bool Enabled();
+    // Two eyes are drawn only while VR rendering is on with a device loaded; with no device, VR
+    // rendering is ordinary flat rendering.
+    static bool Stereo();
     static void SetOrientation(ScreenOrientation orientation);
     static ScreenOrientation Orientation();
     // Called once per frame: a requested device becomes the loaded one.

@@ -25,12 +25,15 @@ struct Texture {
     std::uint64_t version = 0;
 };
 
-// Size and placement of a UI element inside its parent rectangle.
+// Size and placement of a UI element inside its parent rectangle: its pivot sits at the anchor
+// (a point of the parent's rectangle, 0 to 1 each way from the bottom-left; the centre by
+// default) plus the anchored position.
 class RectTransform : public Component {
 public:
     Vector2 sizeDelta{100, 100};
     Vector2 anchoredPosition{0, 0};
     Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchor{0.5f, 0.5f};
 
     float Width() const { return sizeDelta.x; }
     float Height() const { return sizeDelta.y; }

@@ -6,8 +6,10 @@ namespace engine {
 namespace {
 
 ScreenRect Placed(const RectTransform& rect, const ScreenRect& parent) {
-    const Vector2 centre = parent.Center() + rect.anchoredPosition;
-    return {centre.x - rect.sizeDelta.x * rect.pivot.x, centre.y - rect.sizeDelta.y * rect.pivot.y,
+    const Vector2 at =
+        Vector2{parent.x + parent.width * rect.anchor.x, parent.y + parent.height * rect.anchor.y} +
+        rect.anchoredPosition;
+    return {at.x - rect.sizeDelta.x * rect.pivot.x, at.y - rect.sizeDelta.y * rect.pivot.y,
             rect.sizeDelta.x, rect.sizeDelta.y};
 }
 

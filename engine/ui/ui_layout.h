@@ -1,7 +1,7 @@
-// Where UI elements sit. Every element is placed by its pivot at its parent's centre plus its
-// anchored position, with its size. An overlay canvas fills the screen, whose coordinates are
-// pixels from the bottom-left corner, y up (as touches report them); a world-space canvas is
-// centred on its object's origin.
+// Where UI elements sit. Every element is placed by its pivot at its anchor (a point of its
+// parent's rectangle, the centre unless set) plus its anchored position, with its size. An overlay
+// canvas fills the screen, whose coordinates are pixels from the bottom-left corner, y up (as
+// touches report them); a world-space canvas is centred on its object's origin.
 #pragma once
 
 #include "engine/core/math.h"

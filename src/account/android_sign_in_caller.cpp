@@ -18,6 +18,7 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/logging/redaction.h"
+#include "src/vr_input/bluetooth_system.h"
 
 namespace orvana {
 namespace {
@@ -114,7 +115,7 @@ engine::Task AndroidSignInCaller::ServerCheck() {
             if (engine::PlayerPrefs::GetBool(PrefsKey::IsLoggedIn)) {
                 onFirebaseSetupFinished.Invoke();
                 OrvanaDataManager::Email = engine::PlayerPrefs::GetString(PrefsKey::AccountEmail);
-                StartTask(LoginTime());
+                SessionChecks::StartLoginTimeFetch(GetWorld());
                 AccountEvents::Session().Invoke("restored");
             } else if (alternative_) {
                 onFreshLogin.Invoke();
@@ -131,10 +132,6 @@ engine::Task AndroidSignInCaller::ServerCheck() {
     ShowError(message);
     isConnectedToOrvanalab = false;
     SetActive(offlineSignInButton, true);
-}
-
-engine::Task AndroidSignInCaller::LoginTime() {
-    co_await SessionChecks::FetchLoginTime();
 }
 
 void AndroidSignInCaller::ShowError(std::string_view sourceText) {
@@ -177,7 +174,7 @@ void AndroidSignInCaller::OnSuccess(const engine::GoogleAccount& account) {
     Redaction::AddSecret(account.Token);
     onLoginSuccess.Invoke();
     OrvanaDataManager::Email = account.Email;
-    StartTask(LoginTime());
+    SessionChecks::StartLoginTimeFetch(GetWorld());
     StopTask(exchange_);
     exchange_ = StartTask(Exchange(account));
 }
@@ -383,6 +380,14 @@ void AndroidSignInCaller::OnDestroy() {
     if (TextLocalizationManager* manager = language_.Get(); manager && language_listener_ != 0)
         manager->OnLanguageChanged.RemoveListener(language_listener_);
     language_listener_ = 0;
+}
+
+void AndroidSignInCaller::GoToBluetoothSettings() {
+    BluetoothSystem::OpenSettings();
+}
+
+bool AndroidSignInCaller::IsBluetoothOn() const {
+    return BluetoothSystem::AdapterOn();
 }
 
 }  // namespace orvana

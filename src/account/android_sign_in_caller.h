@@ -80,6 +80,10 @@ public:
     // screen's language changes.
     void WelcomeTheUser();
     void WelcomeTheUserRichText();
+    // Opens the system's Bluetooth settings (a failure is only logged), and reads whether the
+    // adapter is on (false when unknown).
+    void GoToBluetoothSettings();
+    bool IsBluetoothOn() const;
 
     // The sign-in plug-in's callbacks.
     void OnSuccess(const engine::GoogleAccount& account);
@@ -100,7 +104,6 @@ private:
     engine::Task ProbeThenFail();
     engine::Task FlatRendering();
     engine::Task SetUpVR();
-    engine::Task LoginTime();
     void SetProgress(int step);
     void ShowError(std::string_view sourceText);
     void QueueProbeThenFail();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/world.h"
 #include "engine/net/http.h"
 #include "src/account/orvana_data_manager.h"
 #include "src/configuration/constant_strings.h"
@@ -46,12 +47,30 @@ engine::Task SessionChecks::FetchLoginTime() {
     std::string time;
     if (request->Result() == engine::HttpResult::Success)
         time = LoginTimeFromReply(request->Text(), is_object, OrvanaDataManager::LoginTime);
-    if (!is_object) {
-        time = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count());
-    }
+    if (!is_object)
+        time = DeviceUnixSeconds();
     OrvanaDataManager::LoginTime = time;
+}
+
+std::string SessionChecks::DeviceUnixSeconds() {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count());
+}
+
+void SessionChecks::StartLoginTimeFetch(engine::World& world) {
+    engine::GameObject* host = world.CreateGameObject(std::string(LoginTimeFetch::kObjectName));
+    host->SetSurvivesScreenChanges(true);
+    host->AddComponent<LoginTimeFetch>();
+}
+
+void LoginTimeFetch::Start() {
+    StartTask(FetchThenLeave());
+}
+
+engine::Task LoginTimeFetch::FetchThenLeave() {
+    co_await SessionChecks::FetchLoginTime();
+    GetWorld().Destroy(&GetGameObject());
 }
 
 }  // namespace orvana

@@ -5,6 +5,7 @@
 #include "engine/storage/preferences.h"
 #include "src/account/account_events.h"
 #include "src/account/orvana_data_manager.h"
+#include "src/account/session_checks.h"
 #include "src/configuration/prefs_key.h"
 
 namespace orvana {
@@ -25,6 +26,12 @@ engine::Task ShouldLogin::DetermineShouldLogin() {
         co_return;
     }
     OrvanaDataManager::Email = PlayerPrefs::GetString(PrefsKey::AccountEmail);
+    // The gallery opens without the sign-in screen, which would have fetched the login time;
+    // offline the device's clock stands in, as when the server cannot say.
+    if (PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline")
+        OrvanaDataManager::LoginTime = SessionChecks::DeviceUnixSeconds();
+    else
+        SessionChecks::StartLoginTimeFetch(GetWorld());
     engine::VrDevice::LoadDeviceByName(PlayerPrefs::GetString(PrefsKey::CurrentVRDevice));
     co_await engine::NextFrame{};
     engine::VrDevice::SetEnabled(true);

@@ -9,12 +9,12 @@ void NativeBackButton::Update() {
     engine::World& world = GetWorld();
     if (!world.GetInput().GetAppButtonDown())
         return;
-    if (action == Action::EXIT_APPLICATION) {
-        if (!world.QuitRequested())
+    LeaveThrough(beforeLeaving, [&world, quit = action == Action::EXIT_APPLICATION] {
+        if (!quit)
+            world.LoadScene("Gallery");
+        else if (!world.QuitRequested())
             world.Quit();
-    } else {
-        world.LoadScene("Gallery");
-    }
+    });
 }
 
 }  // namespace orvana

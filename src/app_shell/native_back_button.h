@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "src/app_shell/leave_gate.h"
 
 namespace orvana {
 
@@ -11,6 +12,8 @@ public:
     enum class Action { GO_TO_GALLERY = 0, EXIT_APPLICATION = 1 };
 
     Action action = Action::GO_TO_GALLERY;
+    // Set on the viewer screens: leaving waits for the visit's post.
+    LeaveGate beforeLeaving;
 
     // When the app button went down in this frame: quits, or loads the "Gallery" screen.
     void Update() override;

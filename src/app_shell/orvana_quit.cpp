@@ -7,8 +7,12 @@ namespace orvana {
 
 void OrvanaQuit::Update() {
     engine::World& world = GetWorld();
-    if (world.GetInput().GetKeyDown("escape") && !world.QuitRequested())
-        world.Quit();
+    if (!world.GetInput().GetKeyDown("escape") || world.QuitRequested())
+        return;
+    LeaveThrough(beforeLeaving, [&world] {
+        if (!world.QuitRequested())
+            world.Quit();
+    });
 }
 
 }  // namespace orvana

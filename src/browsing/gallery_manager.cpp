@@ -7,9 +7,12 @@
 
 namespace orvana {
 
+bool GalleryManager::ShowsListLayout() {
+    return engine::PlayerPrefs::GetString(PrefsKey::CurrentGalleryScene) == "Gallery";
+}
+
 void GalleryManager::Awake() {
-    const bool listLayout =
-        engine::PlayerPrefs::GetString(PrefsKey::CurrentGalleryScene) == "Gallery";
+    const bool listLayout = ShowsListLayout();
     SetShown(util, listLayout);
     SetShown(swipeInstructionPanel, !listLayout);
     if (engine::Component* c = controller.Get())

@@ -15,8 +15,12 @@ public:
     engine::Handle<engine::GameObject> swipeInstructionPanel;
     engine::Handle<engine::Component> controller;
 
-    // The list layout ("CurrentGalleryScene" = "Gallery") shows `util`; the gallery layout shows
-    // the swipe instruction and enables `controller`.
+    // Whether "CurrentGalleryScene" chooses the list layout ("Gallery"); anything else, the
+    // default "Gallery New" included, is the gallery layout.
+    static bool ShowsListLayout();
+
+    // The list layout shows `util`; the gallery layout shows the swipe instruction and enables
+    // `controller`.
     void Awake() override;
 };
 

@@ -85,6 +85,18 @@ struct ComposedCaption {
     static constexpr std::string_view LowSpeedWarning = "Your internet connection is slow";
     static constexpr std::string_view UnstableSpeedWarning = "Your internet connection is unstable";
     static constexpr std::string_view ExitApplication = "Exit";  // the ground menu's quit item
+    // The sign-in screen's mode tiles, device buttons and controller instruction pages.
+    static constexpr std::string_view GyroMode = "Gyro Mode";
+    static constexpr std::string_view TouchMode = "Touch Mode";
+    static constexpr std::string_view BluetoothController = "Bluetooth Controller";
+    static constexpr std::string_view CheckMotionSensors = "Check Motion Sensors";
+    static constexpr std::string_view Next = "Next";
+    static constexpr std::string_view BluetoothPage1 =
+        "Switch on your Bluetooth controller and put it in pairing mode";
+    static constexpr std::string_view BluetoothPage2 =
+        "Once paired, its main button clicks what you look at in the headset";
+    static constexpr std::string_view BluetoothPage3 =
+        "Press Next again to open the Bluetooth settings and pair the controller";
 };
 
 }  // namespace orvana

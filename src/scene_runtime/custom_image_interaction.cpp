@@ -20,11 +20,26 @@ void CustomImageInteraction::AddCustomImageData(std::vector<CustomImageData> lis
         customImageData.push_back(std::move(image));
 }
 
+namespace {
+
+std::size_t PictureBytes(const engine::Texture& picture) {
+    return picture.rgba.size();
+}
+
+}  // namespace
+
 void CustomImageInteraction::InitializeDisplay() {
-    // A picture that cannot be read is left out; the readable ones become pages 0 to n - 1 in
-    // the order of their "imageOrder", so paging never meets a gap.
-    std::vector<std::pair<int, std::shared_ptr<const engine::Texture>>> loaded;
-    for (const CustomImageData& image : customImageData) {
+    // Each picture is decoded once here to learn whether it can be read; one that
+    // cannot is left out, and the readable ones become pages 0 to n - 1 in the order of their
+    // "imageOrder", so paging never meets a gap. Only the first page's picture is kept.
+    struct Readable {
+        int order;
+        std::size_t image;
+        std::shared_ptr<const engine::Texture> picture;
+    };
+    std::vector<Readable> readable;
+    for (std::size_t i = 0; i < customImageData.size(); ++i) {
+        const CustomImageData& image = customImageData[i];
         std::shared_ptr<const engine::Texture> texture =
             OrvanaHelper::LoadTextureFromDisk(image.SavePath());
         if (!texture || texture->width <= 0 || texture->height <= 0) {
@@ -32,14 +47,29 @@ void CustomImageInteraction::InitializeDisplay() {
                 "Custom image left out, it cannot be read : " + image.FileName() + "\n");
             continue;
         }
-        loaded.emplace_back(image.Order(), std::move(texture));
+        Readable entry{image.Order(), i, nullptr};
+        // Only the lowest order seen so far may be the first page: keep that one alone.
+        const bool first = std::none_of(readable.begin(), readable.end(),
+                                        [&](const Readable& r) { return r.order <= entry.order; });
+        if (first) {
+            for (Readable& earlier : readable)
+                earlier.picture.reset();
+            entry.picture = std::move(texture);
+        }
+        readable.push_back(std::move(entry));
     }
-    std::stable_sort(loaded.begin(), loaded.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(readable.begin(), readable.end(),
+                     [](const Readable& a, const Readable& b) { return a.order < b.order; });
     customImages.clear();
-    for (std::size_t page = 0; page < loaded.size(); ++page)
-        customImages[static_cast<int>(page)] = std::move(loaded[page].second);
-    imageCount = static_cast<int>(customImages.size());
+    recent_.clear();
+    decoded_bytes_ = 0;
+    pages_.clear();
+    for (std::size_t page = 0; page < readable.size(); ++page) {
+        pages_.push_back(readable[page].image);
+        if (readable[page].picture)
+            Keep(static_cast<int>(page), std::move(readable[page].picture));
+    }
+    imageCount = static_cast<int>(pages_.size());
 
     engine::Transform& root = GetGameObject().GetTransform();
     planes.clear();
@@ -80,22 +110,60 @@ void CustomImageInteraction::InitializeDisplay() {
 }
 
 void CustomImageInteraction::ChangePage(int step) {
-    if (imageCount == 0)
-        return;
-    currentIndex += step;
-    if (currentIndex >= imageCount)
-        currentIndex = 0;
-    if (currentIndex < 0)
-        currentIndex = imageCount - 1;
-    ChangePageIndex(currentIndex);
+    // A picture that can no longer be read from disk is passed over in the same direction.
+    int index = currentIndex;
+    for (int tries = 0; tries < imageCount; ++tries) {
+        index += step;
+        if (index >= imageCount)
+            index = 0;
+        if (index < 0)
+            index = imageCount - 1;
+        ChangePageIndex(index);
+        if (currentIndex == index)
+            return;
+    }
+}
+
+std::shared_ptr<const engine::Texture> CustomImageInteraction::PictureOf(int index) {
+    if (const auto kept = customImages.find(index); kept != customImages.end())
+        return kept->second;
+    const CustomImageData& image = customImageData[pages_[static_cast<std::size_t>(index)]];
+    std::shared_ptr<const engine::Texture> picture =
+        OrvanaHelper::LoadTextureFromDisk(image.SavePath());
+    if (!picture || picture->width <= 0 || picture->height <= 0) {
+        LogHandler::WriteToViewerLog("Custom image cannot be read again : " + image.FileName() +
+                                     "\n");
+        return nullptr;
+    }
+    return picture;
+}
+
+void CustomImageInteraction::Keep(int index, std::shared_ptr<const engine::Texture> picture) {
+    if (const auto kept = customImages.find(index); kept != customImages.end()) {
+        recent_.remove(index);
+        decoded_bytes_ -= PictureBytes(*kept->second);
+    }
+    decoded_bytes_ += PictureBytes(*picture);
+    customImages[index] = std::move(picture);
+    recent_.push_front(index);
+    // The one just shown stays whatever its size.
+    while (decoded_bytes_ > maxDecodedBytes && recent_.size() > 1) {
+        const int oldest = recent_.back();
+        recent_.pop_back();
+        const auto dropped = customImages.find(oldest);
+        decoded_bytes_ -= PictureBytes(*dropped->second);
+        customImages.erase(dropped);
+    }
 }
 
 void CustomImageInteraction::ChangePageIndex(int index) {
-    const auto found = customImages.find(index);
-    if (found == customImages.end())
+    if (index < 0 || index >= imageCount)
+        return;
+    std::shared_ptr<const engine::Texture> picture = PictureOf(index);
+    if (!picture)
         return;
     currentIndex = index;
-    const std::shared_ptr<const engine::Texture>& picture = found->second;
+    Keep(index, picture);
     const float w = static_cast<float>(picture->width);
     const float h = static_cast<float>(picture->height);
     const float m = std::min(w, h);

@@ -1,8 +1,12 @@
 // Image galleries: an interaction that shows the downloaded pictures of its image set one at a
 // time on its display planes, sized to each picture's proportions, with previous and next buttons;
 // and the registry found on the scene object "Custom Image Facade" that hides and shows them all.
+// A gallery keeps only a few decoded pictures (the most recently shown, up to a byte budget) and
+// decodes the others again from their files on disk when their page comes.
 #pragma once
 
+#include <cstddef>
+#include <list>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -35,9 +39,15 @@ public:
     static constexpr std::string_view kPrevPath = "Panel/Prev";
     static constexpr std::string_view kNextPath = "Panel/Next";
 
+    // The decoded pictures a gallery keeps: 32 MiB of RGBA8 (two 2048 x 2048 pictures, or eight
+    // at 1024 x 1024), and always the shown one, however large.
+    static constexpr std::size_t kDefaultDecodedBytes = std::size_t(32) << 20;
+
     std::vector<CustomImageData> customImageData;
-    // The readable pictures by page, 0 to imageCount - 1, in the order of their "imageOrder".
+    // The decoded pictures by page (0 to imageCount - 1, in the order of their "imageOrder"):
+    // the shown one and the most recently shown others that fit maxDecodedBytes.
     std::map<int, std::shared_ptr<const engine::Texture>> customImages;
+    std::size_t maxDecodedBytes = kDefaultDecodedBytes;
     int imageCount = 0;
     int currentIndex = 0;
     std::vector<engine::Handle<engine::MeshRenderer>> planes;
@@ -50,12 +60,26 @@ public:
     void InitializeDisplay();
     // 1 shows the next picture, -1 the previous one; paging wraps around both ways.
     void ChangePage(int step);
+    // Shows the page's picture and makes it current; nothing changes when it cannot be read.
     void ChangePageIndex(int index);
+    // Bytes of the decoded pictures kept now.
+    std::size_t DecodedBytes() const { return decoded_bytes_; }
 
     // Galleries are paged with their buttons; the gaze does nothing.
     void OnGazed(Player* gazedBy) override { (void)gazedBy; }
 
     static engine::Event<const GalleryPageShown&>& AnyPageShown();
+
+private:
+    // The page's picture, decoded again from disk when it is not kept; null when it cannot be.
+    std::shared_ptr<const engine::Texture> PictureOf(int index);
+    // Keeps `picture` as the most recently shown, then drops the least recently shown others
+    // until the kept ones fit the budget.
+    void Keep(int index, std::shared_ptr<const engine::Texture> picture);
+
+    std::vector<std::size_t> pages_;  // by page: the picture's entry in customImageData
+    std::list<int> recent_;           // kept pages, most recently shown first
+    std::size_t decoded_bytes_ = 0;
 };
 
 class CustomImageFacade : public SceneInstance<CustomImageFacade>, public IInteractionGroup {

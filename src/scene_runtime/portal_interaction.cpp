@@ -180,11 +180,20 @@ void PortalManager::SetErrorText(std::string text) {
 void PortalManager::GoToScene() {
     if (!scene_model_)
         return;
-    engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneName, scene_model_->name);
-    engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorID, scene_model_->owner_uid);
-    engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorName, scene_model_->author);
     if (engine::GameObject* portal = offeringPortal.Get())
         ReportInteractionAction(*portal, "confirmed");
+    // The scene keys change only once the visit has been posted under this scene's name.
+    engine::Handle<PortalManager> self(this);
+    LeaveThrough(beforeLeaving, [self, scene = *scene_model_] {
+        if (PortalManager* manager = self.Get())
+            manager->EnterOfferedScene(scene);
+    });
+}
+
+void PortalManager::EnterOfferedScene(const SceneModel& scene) {
+    engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneName, scene.name);
+    engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorID, scene.owner_uid);
+    engine::PlayerPrefs::SetString(PrefsKey::CurrentSceneAuthorName, scene.author);
     GetWorld().LoadScene(std::string(kTargetScreen));
 }
 

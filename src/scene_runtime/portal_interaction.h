@@ -15,6 +15,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
 #include "engine/ui/ui.h"
+#include "src/app_shell/leave_gate.h"
 #include "src/scene_loading/scene_model.h"
 #include "src/scene_runtime/interaction_object.h"
 #include "src/scene_runtime/scene_instance.h"
@@ -78,6 +79,8 @@ public:
     engine::Handle<engine::Text> _errorText;
     // The portal whose scene is offered now (reported when the offer is confirmed).
     engine::Handle<engine::GameObject> offeringPortal;
+    // Set by the viewer screen: the way to the target waits for the visit's post.
+    LeaveGate beforeLeaving;
 
     void ReportGaze() { _onGazeReported.Invoke(); }
     // Offers `scene` for confirmation.
@@ -86,12 +89,15 @@ public:
     void SceneDataNotDownloaded() { _onSceneDataNotDownloaded.Invoke(); }
     void OnSceneLoadFailed() { _onLoadSceneFailed.Invoke(); }
     void SetErrorText(std::string text);
-    // The confirmation's button: stores the offered scene and opens the viewer on it.
+    // The confirmation's button: stores the offered scene and opens the viewer on it, once the
+    // gate lets the student leave.
     void GoToScene();
 
     const std::optional<SceneModel>& OfferedScene() const { return scene_model_; }
 
 private:
+    void EnterOfferedScene(const SceneModel& scene);
+
     std::optional<SceneModel> scene_model_;
 };
 

@@ -1,5 +1,6 @@
-// The sign-in screen's objects: the panels of the server check, the sign-in and mode buttons,
-// the error panels and their observers, all wired to AndroidSignInCaller's screen events.
+// The sign-in screen's objects: the panels of the server check, the sign-in button, the mode
+// panel (its device pieces are in account_devices.cpp), the error panels and their observers, all
+// wired to AndroidSignInCaller's screen events.
 #include "src/screens/account_screens.h"
 
 #include <functional>
@@ -29,6 +30,7 @@
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/screens/account_devices.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 
@@ -36,6 +38,8 @@ namespace orvana {
 namespace {
 
 using screens::Label;
+using screens::Place;
+using screens::PlaceControl;
 using screens::UiObject;
 
 engine::Button* AddButton(engine::World& world, std::string_view name, engine::GameObject& parent,
@@ -59,6 +63,7 @@ Observer* ErrorPanel(engine::World& world, std::string_view name, engine::GameOb
                      std::string_view text) {
     engine::GameObject* panel = UiObject(world, name, parent, false);
     Label(world, "Text", *panel, text);
+    PlaceControl(panel, 0, 220, 800, 60);
     return panel->AddComponent<Observer>();
 }
 
@@ -190,27 +195,39 @@ void ComposeDashboardScreen(engine::World& world) {
     auto* caller = world.CreateGameObject("Sign In Caller")->AddComponent<AndroidSignInCaller>();
     caller->webClientId = ViewerSettings::Current().googleClientId;
 
+    // Laid out for a 1280 x 720 window: the server check's texts and buttons in the middle
+    // column, the mode panel over the whole canvas.
     engine::GameObject* busy = UiObject(world, "Server Loading Panel", *canvas, false);
     Label(world, "Text", *busy, "Connecting to Orvana Lab...");
+    PlaceControl(busy, 0, 0, 800, 60);
     engine::GameObject* error_panel = UiObject(world, "Error Panel", *canvas, false);
+    Place(error_panel, 0, 80, 800, 160);
     engine::Text* error_text = Label(world, DashboardObjectNames::ErrorText, *error_panel, "");
+    Place(&error_text->GetGameObject(), 0, 40, 760, 60);
     engine::Button* retry = AddButton(world, DashboardObjectNames::RetryButton, *error_panel);
+    PlaceControl(&retry->GetGameObject(), 0, -40, 260, 60);
     engine::Button* offline = AddButton(world, DashboardObjectNames::OfflineButton, *canvas, false);
+    PlaceControl(&offline->GetGameObject(), 0, -100, 260, 60);
     engine::Button* sign_in = AddButton(world, DashboardObjectNames::SignInButton, *canvas, false);
-    engine::GameObject* checklist = UiObject(world, "Checklist", *canvas, false);
+    PlaceControl(&sign_in->GetGameObject(), 0, 0, 260, 70);
+    engine::GameObject* checklist =
+        Place(UiObject(world, "Checklist", *canvas, false), 0, 150, 600, 100);
     engine::Text* progress = Label(world, DashboardObjectNames::ProgressText, *canvas, "0%");
+    Place(&progress->GetGameObject(), 0, -90, 200, 40);
     progress->GetGameObject().SetActive(false);
 
-    engine::GameObject* mode_panel = UiObject(world, "Mode Panel", *canvas, false);
+    engine::GameObject* mode_panel =
+        Place(UiObject(world, "Mode Panel", *canvas, false), 0, 0, 1200, 680);
     engine::Text* welcome = Label(world, "Welcome Text", *mode_panel, "");
+    Place(&welcome->GetGameObject(), 0, 280, 900, 40);
     engine::Text* welcome_name = Label(world, "Welcome Username", *mode_panel, "");
-    engine::Button* vr_mode = AddButton(world, DashboardObjectNames::VrModeButton, *mode_panel);
-    engine::Button* gyro_mode = AddButton(world, DashboardObjectNames::GyroModeButton, *mode_panel);
-    engine::Button* touch_mode =
-        AddButton(world, DashboardObjectNames::TouchModeButton, *mode_panel);
+    Place(&welcome_name->GetGameObject(), 0, 235, 900, 40);
     engine::Button* sign_out = AddButton(world, DashboardObjectNames::SignOutButton, *mode_panel);
+    PlaceControl(&sign_out->GetGameObject(), 0, -270, 260, 50);
+    ComposeDashboardDevices(world, *canvas, *mode_panel, *caller);
     engine::GameObject* instruction = UiObject(world, "Phone Instruction Panel", *canvas, false);
     Label(world, "Text", *instruction, "Put your phone into the headset");
+    PlaceControl(instruction, 0, 0, 900, 120);
 
     caller->serverLoadingPanel = busy;
     caller->errorText = error_text;
@@ -258,26 +275,6 @@ void ComposeDashboardScreen(engine::World& world) {
         if (self)
             self->SignOut();
     });
-    struct Mode {
-        engine::Button* button;
-        const char* device;
-        const char* loader;
-        bool non_gyro;
-    };
-    for (const Mode& mode : {Mode{vr_mode, "cardboard", "VRSceneLoader", false},
-                             Mode{gyro_mode, "", "SceneLoader360", false},
-                             Mode{touch_mode, "", "SceneLoaderNonGyro", true}}) {
-        mode.button->onClick.AddListener([self, mode] {
-            if (!self)
-                return;
-            self->SetLoadVRDevice(mode.device);
-            self->SetSceneLoader(mode.loader);
-            self->SetGallerySceneName("Gallery New");
-            self->SetNonGyro(mode.non_gyro);
-            self->TryToSetUpVR();
-        });
-    }
-
     caller->onLoginSuccess.AddListener([sign_in_object, progress_object] {
         Show(sign_in_object.Get(), false);
         Show(progress_object.Get(), true);
@@ -297,8 +294,11 @@ void ComposeDashboardScreen(engine::World& world) {
                 self->WelcomeTheUserRichText();
             }
         });
-    caller->onOfflineMode.AddListener([offline_object, mode_object] {
+    // Offline, the server check's error gives way to the mode choice.
+    engine::Handle<engine::GameObject> error_object(error_panel);
+    caller->onOfflineMode.AddListener([offline_object, mode_object, error_object] {
         Show(offline_object.Get(), false);
+        Show(error_object.Get(), false);
         Show(mode_object.Get(), true);
     });
     caller->onSignedOut.AddListener([sign_in_object, mode_object] {

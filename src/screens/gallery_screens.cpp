@@ -1,6 +1,7 @@
-// The gallery layout's objects and wiring. Every list panel is a strip of pages with its page
-// indicator; taps open a classroom's scenes or a scene's preview, whose Enter button starts the
-// viewer in the stored viewing mode.
+// The gallery screen's objects and wiring, both layouts. In the gallery layout every list panel
+// is a strip of pages with its page indicator; taps open a classroom's scenes or a scene's
+// preview, whose Enter button starts the viewer in the stored viewing mode. In the list layout
+// every list is a paged container view; a ready scene's tap starts the viewer at once.
 #include "src/screens/gallery_screens.h"
 
 #include <memory>
@@ -293,18 +294,20 @@ Panel* ComposeScenePanel(engine::World& world, engine::GameObject* canvas,
     return panel;
 }
 
-// What every browsing screen holds: the application shell (the app button quits), the
-// diagnostics, the language manager, and the canvas with the screen's lists.
-engine::GameObject* ComposeBrowsingBasics(engine::World& world, std::string_view canvasName) {
+// What the gallery screen holds once, whichever layout it shows: the application shell (the app
+// button quits), the diagnostics and the language manager.
+void ComposeBrowsingShell(engine::World& world) {
     ComposeAppShell(world, NativeBackButton::Action::EXIT_APPLICATION);
     ComposeDiagnostics(world);
     world.CreateGameObject("Localization")
         ->AddComponent<TextLocalizationManager>()
         ->PopulateTextComponent(SharedTranslationTables());
-    engine::GameObject* canvas = world.CreateGameObject(std::string(canvasName));
+}
+
+engine::GameObject* LayoutCanvas(engine::World& world, std::string_view name) {
+    engine::GameObject* canvas = world.CreateGameObject(std::string(name));
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    canvas->AddComponent<BrowsingLists>();
     return canvas;
 }
 
@@ -355,10 +358,13 @@ void RegisterGalleryTemplates(engine::World& world) {
     });
 }
 
-void ComposeGalleryLayoutScreen(engine::World& world) {
-    engine::GameObject* canvas = ComposeBrowsingBasics(world, "Gallery Canvas");
-    auto* lists = canvas->GetComponent<BrowsingLists>();
+namespace {
 
+// The gallery layout on `canvas`. Its loaders feed `lists`, and its error observers `receiver`,
+// only when it is the layout in use.
+// Returns its swipe tutorial player.
+SwipeInstruction* ComposeGalleryLayout(engine::World& world, engine::GameObject* canvas,
+                                       BrowsingLists& lists, ErrorReceiver& receiver, bool inUse) {
     SceneSelection* selection = nullptr;
     PreviewPopUp* preview = ComposePreview(world, canvas, selection);
 
@@ -399,11 +405,13 @@ void ComposeGalleryLayoutScreen(engine::World& world) {
     ownLoader->view = ownScenes;
     auto* demoLoader = canvas->AddComponent<GalleryDemoSceneController>();
     demoLoader->view = demoScenes;
-    lists->classrooms = classroomLoader;
-    lists->ownScenes = ownLoader;
-    lists->demoScenes = demoLoader;
+    if (inUse) {
+        lists.classrooms = classroomLoader;
+        lists.ownScenes = ownLoader;
+        lists.demoScenes = demoLoader;
+    }
 
-    ComposeJoin(world, canvas, *lists, scenePanel);
+    ComposeJoin(world, canvas, lists, scenePanel);
     scenePanel.SetActive(false);
     ComposeSharedPanel(world, canvas);
 
@@ -416,26 +424,22 @@ void ComposeGalleryLayoutScreen(engine::World& world) {
             invalidCode->GetGameObject().SetActive(false);
         });
     notice->SetActive(false);
-    auto* receiver = canvas->AddComponent<ErrorReceiver>();
-    receiver->_observers = {invalidCode};
+    if (inUse)
+        receiver._observers.emplace_back(invalidCode);
 
     engine::GameObject* hint = Ui(world, "Swipe Hint", canvas);
     auto* swipe = hint->AddComponent<SwipeInstruction>();
     swipe->swipeAnimation = Ui(world, "Swipe Animation", hint);
-
-    // The gallery layout's helpers: the swipe hint and its player; the list layout's utility bar
-    // stays hidden here.
-    auto* manager = canvas->AddComponent<GalleryManager>();
-    manager->util = Ui(world, "List Util", canvas);
-    manager->swipeInstructionPanel = hint;
-    manager->controller = swipe;
+    return swipe;
 }
 
-void ComposeListLayoutScreen(engine::World& world) {
-    engine::GameObject* canvas = ComposeBrowsingBasics(world, "List Canvas");
-    auto* lists = canvas->GetComponent<BrowsingLists>();
+// The list layout on `canvas`; its lists feed `lists`, and its error observers `receiver`, only
+// when it is the layout in use.
+void ComposeListLayout(engine::World& world, engine::GameObject* canvas, BrowsingLists& lists,
+                       ErrorReceiver& receiver, bool inUse) {
     auto* controller = canvas->AddComponent<ClassroomCollectionController>();
-    lists->classroomList = controller;
+    if (inUse)
+        lists.classroomList = controller;
 
     // Classrooms, the keypad and its confirmation question.
     engine::GameObject* classroomPanel = Ui(world, GalleryScreenNames::ClassroomListPanel, canvas);
@@ -503,8 +507,8 @@ void ComposeListLayoutScreen(engine::World& world) {
     engine::Handle<engine::GameObject> iv(invalid);
     Button(world, "OK Button", invalid)->onClick.AddListener([iv] { iv->SetActive(false); });
     invalid->SetActive(false);
-    auto* receiver = canvas->AddComponent<ErrorReceiver>();
-    receiver->_observers = {invalidCode};
+    if (inUse)
+        receiver._observers.emplace_back(invalidCode);
 
     // A classroom's scenes.
     engine::GameObject* scenePanel = Ui(world, GalleryScreenNames::ClassroomSceneListPanel, canvas);
@@ -542,7 +546,7 @@ void ComposeListLayoutScreen(engine::World& world) {
         cc->ExitClassroom();
     });
     engine::Handle<ClassroomCollectionPanel> cl(classrooms);
-    engine::Handle<BrowsingLists> l(lists);
+    engine::Handle<BrowsingLists> l(&lists);
     controller->OnClassroomDeleted.AddListener([s, cl, l] {
         s->BackToClassroom();
         cl->exitClassroomText->GetGameObject().SetActive(true);
@@ -558,15 +562,40 @@ void ComposeListLayoutScreen(engine::World& world) {
                                                         ownController);
     own->scenesView->listKind = "own-scenes";
     own->sceneStillLoadingPanel = stillLoading;
-    lists->sceneList = ownController;
+    if (inUse)
+        lists.sceneList = ownController;
+}
+
+}  // namespace
+
+void ComposeGalleryScreen(engine::World& world) {
+    // First, so that it hides the layout not in use before that layout's components wake.
+    auto* manager = world.CreateGameObject(std::string(GalleryScreenNames::Manager))
+                        ->AddComponent<GalleryManager>();
+    ComposeBrowsingShell(world);
+    // One receiver for the screen: the observers of the layout in use and the session's.
+    auto* receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
+    engine::GameObject* galleryCanvas = LayoutCanvas(world, GalleryScreenNames::GalleryCanvas);
+    engine::GameObject* listCanvas = LayoutCanvas(world, GalleryScreenNames::ListCanvas);
+    // The lists the session loads and refreshes live on the canvas in use (its middle panel).
+    const bool listLayout = GalleryManager::ShowsListLayout();
+    auto* lists = (listLayout ? listCanvas : galleryCanvas)->AddComponent<BrowsingLists>();
+    SwipeInstruction* swipe =
+        ComposeGalleryLayout(world, galleryCanvas, *lists, *receiver, !listLayout);
+    ComposeListLayout(world, listCanvas, *lists, *receiver, listLayout);
+
+    // The list layout is the manager's utility view; the swiped gallery layout, swipe hint
+    // included, is its swipe instruction panel, and the hint's player its controller.
+    manager->util = listCanvas;
+    manager->swipeInstructionPanel = galleryCanvas;
+    manager->controller = swipe;
 }
 
 void RegisterGalleryScreens(engine::World& world) {
     RegisterGalleryTemplates(world);
-    world.RegisterScreen(std::string(GalleryScreenNames::ListLayout),
-                         [](engine::World& w) { ComposeListLayoutScreen(w); });
-    world.RegisterScreen(std::string(GalleryScreenNames::GalleryLayout),
-                         [](engine::World& w) { ComposeGalleryLayoutScreen(w); });
+    // "Gallery New", the older name of the gallery layout, opens the same screen.
+    for (std::string_view name : {GalleryScreenNames::Screen, GalleryScreenNames::OlderName})
+        world.RegisterScreen(std::string(name), [](engine::World& w) { ComposeGalleryScreen(w); });
 }
 
 }  // namespace orvana

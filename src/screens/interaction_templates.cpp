@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material_resources.h"
+#include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_model.h"
@@ -25,15 +26,13 @@
 namespace orvana {
 namespace {
 
-// A unit quad facing the viewer, shared by every marker.
+// A unit quad facing the viewer, shared by every marker: the built-in quad's shape and upright
+// texture mapping, as a mesh of its own (the interaction vertex count sees it apart from the
+// video screens' quad).
 std::shared_ptr<const engine::Mesh> MarkerMesh() {
     static const auto mesh = [] {
-        auto quad = std::make_shared<engine::Mesh>();
+        auto quad = std::make_shared<engine::Mesh>(*engine::QuadMesh());
         quad->name = "Interaction Marker";
-        quad->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-        quad->normals.assign(4, {0, 0, -1});
-        quad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        quad->indices = {0, 2, 1, 0, 3, 2};
         return std::shared_ptr<const engine::Mesh>(quad);
     }();
     return mesh;

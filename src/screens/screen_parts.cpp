@@ -45,18 +45,29 @@ void ComposeDiagnostics(engine::World& world) {
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
 
+    // Small and in the corners, out of the scene's way: the debug texts top left, the log
+    // mirror bottom left, the frame rate meter top right.
+    constexpr float kDiagnosticsFontSize = 11;
     engine::GameObject* debugger_object = UiObject(world, "Debugger", *canvas);
+    screens::Dock(debugger_object, {0, 1}, {10, -10}, {400, 160});
     auto* debugger = debugger_object->AddComponent<Debugger>();
     debugger->_debugModel = debugger_object->AddComponent<DebugModel>();
     engine::GameObject* view_object = UiObject(world, "Debug Text", *debugger_object);
+    screens::Place(view_object, 0, 0, 400, 160);
     auto* view = view_object->AddComponent<DebugText>();
     view->text = view_object->AddComponent<engine::Text>();
+    view->text->fontSize = kDiagnosticsFontSize;
     debugger->_debugViews.emplace_back(view);
 
     engine::GameObject* mirror = UiObject(world, "Log Mirror", *canvas);
-    mirror->AddComponent<DebugBuild>()->textMesh = mirror->AddComponent<engine::Text>();
+    screens::Dock(mirror, {0, 0}, {10, 10}, {360, 240});
+    auto* mirror_text = mirror->AddComponent<engine::Text>();
+    mirror_text->fontSize = kDiagnosticsFontSize;
+    mirror->AddComponent<DebugBuild>()->textMesh = mirror_text;
 
-    UiObject(world, "Frame Rate", *canvas)->AddComponent<FPSTest>();
+    engine::GameObject* meter = UiObject(world, "Frame Rate", *canvas);
+    screens::Dock(meter, {1, 1}, {-10, -10}, {120, 24});
+    meter->AddComponent<FPSTest>();
     Object(world, "Viewer Logger", canvas)->AddComponent<ViewerLogger>();
 }
 

@@ -6,11 +6,15 @@
 namespace orvana {
 
 void ComposeNetworkConnectionInfo(engine::World& world, engine::GameObject& parent) {
+    // Below the loading rings: the speed, and under it the warning.
     engine::GameObject* display =
         screens::UiObject(world, NetworkConnectionInfoUI::kObjectName, parent);
+    screens::Place(display, 0, -160, 500, 56);
     auto* info = display->AddComponent<NetworkConnectionInfoUI>();
     info->downloadSpeedText = screens::Label(world, "Download Speed Text", *display, "");
+    screens::Place(&info->downloadSpeedText->GetGameObject(), 0, 14, 500, 24);
     engine::Text* warning = screens::Label(world, "Warning Speed Text", *display, "");
+    screens::Place(&warning->GetGameObject(), 0, -14, 500, 24);
     warning->SetEnabled(false);
     info->warningSpeedText = warning;
     info->lowSpeedWarning = "Your internet connection is slow";

@@ -12,6 +12,9 @@
 #include "src/account/account_error_observers.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/app_shell/exit_application_menu_item.h"
+#include "src/app_shell/leave_gate.h"
+#include "src/app_shell/native_back_button.h"
+#include "src/app_shell/orvana_quit.h"
 #include "src/browsing/viewer_menu_items.h"
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/answer_panels.h"
@@ -21,6 +24,7 @@
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_runtime/hud.h"
 #include "src/scene_runtime/popup_interactions.h"
+#include "src/scene_runtime/portal_interaction.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 #include "src/statistics/scene_data_handler.h"
@@ -128,9 +132,9 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     auto* timer = timerObject->AddComponent<Timer>();
     auto* controller = timerObject->AddComponent<TimerController>();
     controller->timer = timer;
-    Label(world, ViewerQuizNames::TimerText, *canvas, "")
-        ->GetGameObject()
-        .AddComponent<TimerView>();
+    engine::Text* timer_text = Label(world, ViewerQuizNames::TimerText, *canvas, "");
+    screens::Dock(&timer_text->GetGameObject(), {0.5f, 1}, {0, -16}, {300, 36});
+    timer_text->GetGameObject().AddComponent<TimerView>();
 
     // The answer store and its busy panel.
     auto* answers = world.CreateGameObject(std::string(ViewerQuizNames::AnswerManager))
@@ -218,7 +222,9 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         take->GetGameObject().GetComponent<engine::Image>()->SetEnabled(false);
         questions->quizButtonText->SetEnabled(false);
         OnClick(*take, *quiz, [quiz] { quiz->PreQuiz(); });
+        // Above the loading rings, clear of the timer and the diagnostics.
         questions->errorText = Label(world, ViewerQuizNames::QuestionErrorText, *canvas, "");
+        screens::Place(&questions->errorText->GetGameObject(), 0, 150, 800, 60);
     }
     // The ground menu's assessment item shows the kinds this screen offers: the quiz.
     engine::GameObject* kinds = UiObject(world, "Assessment Kinds", groundMenu);
@@ -291,6 +297,20 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
                 handler->CreateSceneData();
         });
     }
+    // The other ways out wait for the same post, a bounded time: a confirmed portal, the app
+    // button (back to the gallery) and the back key (quit).
+    const LeaveGate gate = [statisticsHandle](std::function<void()> leave) {
+        if (SceneDataHandler* handler = statisticsHandle.Get())
+            handler->PostThenLeave(std::move(leave));
+        else
+            leave();
+    };
+    if (auto* portals = world.FindObjectOfType<PortalManager>())
+        portals->beforeLeaving = gate;
+    if (auto* appButton = world.FindObjectOfType<NativeBackButton>())
+        appButton->beforeLeaving = gate;
+    if (auto* backKey = world.FindObjectOfType<OrvanaQuit>())
+        backKey->beforeLeaving = gate;
 }
 
 }  // namespace orvana

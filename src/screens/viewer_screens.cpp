@@ -17,6 +17,7 @@
 #include "src/quiz/quiz_loader.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/screens/screen_parts.h"
+#include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
 #include "src/screens/viewer_network.h"
 #include "src/screens/viewer_objects.h"
@@ -42,8 +43,15 @@ const engine::Vector3 kDefaultLightRotation{50, -30, 0};
 // The test video screen's link: one the local back end's video function knows.
 constexpr std::string_view kTestVideoLink = "https://www.youtube.com/watch?v=OrvanaAir01";
 
-engine::Image* Ring(engine::World& world, std::string_view name, engine::GameObject& parent) {
-    auto* image = UiObject(world, name, parent)->AddComponent<engine::Image>();
+// A progress ring: a ring sprite whose radial fill shows the share done (without a sprite the
+// fill would be a solid disc over the percent text).
+engine::Image* Ring(engine::World& world, std::string_view name, engine::GameObject& parent,
+                    float size, engine::Color color) {
+    engine::GameObject* object = UiObject(world, name, parent);
+    screens::Place(object, 0, 0, size, size);
+    auto* image = object->AddComponent<engine::Image>();
+    image->sprite = screens::RingSprite(128, 0.14f);
+    image->color = color;
     image->fillMethod = engine::Image::FillMethod::Radial360;
     image->fillAmount = 0;
     return image;
@@ -60,15 +68,24 @@ RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
     engine::GameObject* rings = UiObject(world, "Progress Rings", *panel);
     engine::GameObject* widget = UiObject(world, RadialProgressBar::kObjectName, *rings);
 
+    // The rings one inside the other, the percentages inside them, the caption and the info
+    // line below.
     auto* progress = widget->AddComponent<RadialProgressBar>();
-    progress->OutterLoadingBar = Ring(world, "Outer Ring", *widget);
-    progress->LoadingBar = Ring(world, "Inner Ring", *widget);
+    screens::Place(widget, 0, 20, 600, 260);
+    progress->OutterLoadingBar = Ring(world, "Outer Ring", *widget, 170, {0.55f, 0.75f, 1, 1});
+    progress->LoadingBar = Ring(world, "Inner Ring", *widget, 136, {1, 1, 1, 1});
     progress->TextIndicator = Label(world, "Percent Text", *widget, "0%");
+    progress->TextIndicator->fontSize = 22;
+    screens::Place(&progress->TextIndicator->GetGameObject(), 0, 10, 120, 30);
     progress->SubPercentTextIndicator = Label(world, "Sub Percent Text", *widget, "");
+    progress->SubPercentTextIndicator->fontSize = 12;
+    screens::Place(&progress->SubPercentTextIndicator->GetGameObject(), 0, -18, 120, 20);
     engine::Text* caption = Label(world, "Loading Caption", *widget, ComposedCaption::Loading);
+    screens::Place(&caption->GetGameObject(), 0, -105, 400, 26);
     caption->GetGameObject().AddComponent<LoadingTextAnimation>()->text = caption;
     progress->TextLoading = &caption->GetGameObject();
     progress->InfoText = Label(world, "Info Text", *widget, "");
+    screens::Place(&progress->InfoText->GetGameObject(), 0, -130, 500, 24);
     return progress;
 }
 

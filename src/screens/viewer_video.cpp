@@ -101,6 +101,7 @@ engine::MeshRenderer* VideoSurface(engine::GameObject& parent, std::string name,
     auto* renderer = surface->AddComponent<engine::MeshRenderer>();
     auto material = std::make_shared<engine::Material>();
     material->name = "Video";
+    material->shader = engine::Material::kUnlitShader;  // the picture carries its own light
     renderer->sharedMaterials.push_back(std::move(material));
     renderer->SetEnabled(false);
     auto* texture = surface->AddComponent<engine::VideoTexture>();

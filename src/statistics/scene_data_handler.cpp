@@ -204,7 +204,26 @@ Json SceneDataHandler::WireForm(const OrvanaSceneData& data, const std::string& 
     return Json{{"email", email}, {"login_time", loginTime}, {"scene_data", std::move(scene)}};
 }
 
+void SceneDataHandler::PostThenLeave(std::function<void()> leave) {
+    if (IsLeaving())
+        return;
+    leaving_ = StartTask(LeaveAfterPost(std::move(leave)));
+}
+
+engine::Task SceneDataHandler::LeaveAfterPost(std::function<void()> leave) {
+    CreateSceneData();
+    double waited = 0;
+    while (post_in_flight_ && waited < kLeaveWaitSeconds) {
+        co_await engine::NextFrame{};
+        waited += GetWorld().GetClock().UnscaledDeltaTime();
+    }
+    if (post_in_flight_)
+        LogHandler::WriteToViewerLog("Statistics post still running, leaving the scene\n");
+    leave();
+}
+
 engine::Task SceneDataHandler::Post(OrvanaSceneData data) {
+    post_in_flight_ = true;
     const Json body = WireForm(data, OrvanaDataManager::Email, OrvanaDataManager::LoginTime);
     OrvanaForm form;
     for (const auto& [key, value] : body.items())
@@ -212,6 +231,7 @@ engine::Task SceneDataHandler::Post(OrvanaSceneData data) {
     auto call = CloudFunctionCall::Post(kFunction, form);
     const std::size_t bytes = CloudFunctionCall::Body(form).size();
     co_await call->Wait();
+    post_in_flight_ = false;
     AnyStatisticsPosted().Invoke(bytes);
     if (call->IsNetworkError()) {
         LogHandler::WriteToViewerLog("Network error: " + call->Text());

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
-#include "engine/services/services.h"
-#include "engine/services/system_settings.h"
 #include "engine/ui/ui_layout.h"
 #include "src/browsing/indexed_pagination.h"
 #include "src/browsing/page_swiper.h"
-#include "src/logging/log_handler.h"
+#include "src/vr_input/bluetooth_system.h"
 
 namespace orvana {
 
@@ -103,8 +101,7 @@ void BluetoothSettings::CloseBluetoothSetting() {
 }
 
 void BluetoothSettings::GoToBluetoothSettings() {
-    if (!engine::Services::Settings().OpenBluetoothSettings())
-        LogHandler::WriteToViewerLog("Cannot open the Bluetooth settings\n");
+    BluetoothSystem::OpenSettings();
 }
 
 void SliderToggle::Toggle() {

@@ -54,7 +54,8 @@ void SensorChecker::ShowMark(std::size_t line) {
 }
 
 void SensorChecker::CheckSensor() {
-    StartTask(RunCheck());
+    StopTask(check_task_);
+    check_task_ = StartTask(RunCheck());
 }
 
 engine::Task SensorChecker::RunCheck() {

@@ -35,6 +35,7 @@ public:
     std::int32_t checklistIndexNumber = 0;
 
     void Start() override;
+    // Runs the check; a check already running starts over.
     void CheckSensor();
     void CheckGyro();
 
@@ -42,6 +43,7 @@ private:
     void AddLine(std::string_view sensor, bool available);
     void ShowMark(std::size_t line);
     engine::Task RunCheck();
+    engine::TaskId check_task_ = 0;
 };
 
 }  // namespace orvana

@@ -48,6 +48,37 @@ TEST_F(BootScreen, AStoredSessionOpensTheGalleryWithTheStoredDevice) {
     EXPECT_EQ(sessions, std::vector<std::string>{"restored"});
 }
 
+TEST_F(BootScreen, AStoredSessionGetsItsLoginTimeEvenThoughTheGalleryOpensAtOnce) {
+    struct Case {
+        const char* mode;
+        bool asksTheServer;
+    };
+    for (const Case& c : {Case{"online", true}, Case{"offline", false}}) {
+        SCOPED_TRACE(c.mode);
+        OrvanaDataManager::LoginTime.clear();
+        const std::size_t before = fake->RequestsTo(kTimeUrl).size();
+        // The reply comes only after the gallery has opened.
+        if (c.asksTheServer)
+            fake->ReplyToUrl(kTimeUrl, FakeReply::Ok(R"({"result":1741064767089})").DelayPolls(10));
+        PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, c.mode);
+        PlayerPrefs::SetBool(PrefsKey::IsLoggedIn, true);
+        world.CreateGameObject("Boot")->AddComponent<ShouldLogin>();
+        Frames(20);
+        EXPECT_EQ(world.ActiveScreen(), "Gallery");
+        EXPECT_EQ(fake->RequestsTo(kTimeUrl).size() - before, c.asksTheServer ? 1u : 0u);
+        if (c.asksTheServer) {
+            EXPECT_EQ(OrvanaDataManager::LoginTime, "1741064767089");
+        } else {
+            const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
+            EXPECT_NEAR(std::stoll(OrvanaDataManager::LoginTime), now, 5);
+        }
+        EXPECT_EQ(world.Find(LoginTimeFetch::kObjectName), nullptr) << "the fetch's host is gone";
+    }
+    OrvanaDataManager::LoginTime.clear();
+}
+
 struct SignInScreen : testing::AccountTest {
     AndroidSignInCaller* caller = nullptr;
     engine::GameObject* sign_in_button = nullptr;

@@ -119,6 +119,8 @@ quit
         refresh = [j for j in second if j["path"] == "/auth/v1/token"]
         self.assertEqual(len(refresh), 1)
         self.assertEqual(refresh[0]["status"], 200)
+        times = [j for j in second if j["path"] == "/functions/getCurrentTime"]
+        self.assertEqual(len(times), 1, "the restored session fetches its login time")
 
     def test_token_refresh(self):
         script = SIGN_IN + "until session refreshed within 30\npref get JWTToken\nquit\n"

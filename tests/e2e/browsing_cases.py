@@ -53,11 +53,12 @@ class Browsing(unittest.TestCase):
     def tearDown(self):
         e2e.remove_dir(self.data_dir)
 
-    def run_gallery(self, backend, script, mode="online", extra=(), screen="Gallery New"):
+    def run_gallery(self, backend, script, mode="online", extra=(), layout="Gallery New"):
+        """Opens "Gallery" in `layout`: "Gallery New" (the gallery layout) or "Gallery" (list)."""
         token, uid = sign_in(backend.url, RINA_SUB)
         prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": mode, "IsLoggedIn": 1,
-                 "CurrentSceneLoader": "SceneLoaderNonGyro"}
-        run = e2e.run_viewer(ARGS.viewer, 'open "%s"\n' % screen + script, self.data_dir,
+                 "CurrentSceneLoader": "SceneLoaderNonGyro", "CurrentGalleryScene": layout}
+        run = e2e.run_viewer(ARGS.viewer, 'open Gallery\n' + script, self.data_dir,
                              backend.url, prefs, extra=extra)
         self.assertEqual(run.status, 0, "viewer exit status; stderr:\n" + run.stderr)
         return run
@@ -110,7 +111,7 @@ until tile "IPA Kelas 7A" within 10
 quit
 """
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:
-            run = self.run_gallery(backend, script, screen="Gallery")
+            run = self.run_gallery(backend, script, layout="Gallery")
         question = run.first("panel", name="confirmation", shown=True)
         self.assertEqual(question["text"], "Are you sure you want to join Arsip IPA 2023 class ?")
         refused = run.first("panel", name="join-refused", shown=True)

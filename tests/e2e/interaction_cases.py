@@ -102,6 +102,8 @@ press Yes
 until load-finished within 60
 pref get SceneUID
 pref get CurrentSceneName
+app-button
+until screen Gallery within 10
 """)
         confirmation = run.first("panel", name="portal-confirmation", shown=True)
         self.assertEqual(confirmation["text"], "Go to Siklus Air ?")
@@ -113,6 +115,16 @@ pref get CurrentSceneName
         documents = [j["path"] for j in self.journal if j["path"].endswith("/Viewer.json")]
         self.assertTrue(documents[-1].endswith("/Siklus%20Air/Viewer.json"), documents)
         self.assertTrue(any(j["path"].endswith("/viewerGetSceneData") for j in self.journal))
+        # Each way out (the portal, then the app button) posted its visit before the screen
+        # changed.
+        posts = [json.loads(j["body"])["data"]["scene_data"]["scene_name"]
+                 for j in self.journal if j["path"] == "/functions/viewerSaveUserStats"]
+        self.assertEqual(posts, ["Sistem Tata Surya", "Siklus Air"])
+        screens = [e["t"] for e in run.of_type("screen")][-2:]
+        posted = [e["t"] for e in run.of_type("stats-posted")]
+        self.assertEqual(len(posted), 2)
+        self.assertLessEqual(posted[0], screens[0])
+        self.assertLessEqual(posted[1], screens[1])
 
 
 if __name__ == "__main__":

@@ -150,9 +150,14 @@ quit
         arrivals = [w["t"] for w in walks]
         quit_time = run.first("stats-posted")["t"]
         stays = [b - a for a, b in zip(arrivals, arrivals[1:] + [quit_time])]
-        for visit, walked, stay in zip(visits, [w["seconds"] for w in walks[1:]] + [0], stays):
+        for visit, stay in zip(visits[:-1], stays):
             # A visit lasts from its arrival until the walk to the next stand point ends.
             self.assertAlmostEqual(visit["sp_duration"] / 1000.0, stay, delta=0.1)
+        # The last visit ends when the post is built, before its reply: the frames spent waiting
+        # for the reply depend on the machine's load, so only the script's wait bounds it below.
+        last = visits[-1]["sp_duration"] / 1000.0
+        self.assertGreaterEqual(last, 2.0 - 0.1)
+        self.assertLessEqual(last, stays[-1] + 0.1)
         self.assertGreater(scene["duration"], 1000 * (quit_time - arrivals[0]))
         self.assertEqual(scene["quiz"], {"questions": [], "total_quiz_duration": 0.0})
 

@@ -37,7 +37,10 @@ TEST(ModelLoaderTest, CopiesHoldTheNodeTreeMeshesAndMaterials) {
     EXPECT_EQ(filter->sharedMesh->VertexCount(), 4);
     EXPECT_EQ(filter->sharedMesh->TriangleCount(), 2);
     EXPECT_EQ(filter->sharedMesh->normals.size(), 4u);
-    EXPECT_EQ(filter->sharedMesh->uvs.size(), 4u);
+    ASSERT_EQ(filter->sharedMesh->uvs.size(), 4u);
+    // As the file gives them: glTF and the engine both put v = 0 on the picture's top row.
+    EXPECT_EQ(filter->sharedMesh->uvs[0], engine::Vector2(0, 1));
+    EXPECT_EQ(filter->sharedMesh->uvs[2], engine::Vector2(1, 0));
     EXPECT_EQ(lid->GetGameObject().GetComponent<engine::MeshFilter>()->sharedMesh,
               filter->sharedMesh)
         << "nodes of one mesh share it";

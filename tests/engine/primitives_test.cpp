@@ -7,6 +7,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "engine/render/texture_rows.h"
+
 namespace {
 
 using engine::Mesh;
@@ -55,18 +57,21 @@ TEST(Primitives, TheSphereFacesItsCentreAndMapsLikeTheSky) {
         for (const Vector3& p : sphere.positions)
             EXPECT_NEAR(glm::length(p), 100, 1e-3);
     }
-    // Forward shows the middle of the picture, up its first row.
-    const auto mesh = engine::InsideSphereMesh(1, 4, 2);
+    // Forward shows the middle of the picture, up its first row: the sky's mapping at every
+    // vertex, but for u on the seam (0 and 1) and at the poles (any u).
+    const auto mesh = engine::InsideSphereMesh(1, 8, 4);
     const Mesh& sphere = *mesh;
     for (int i = 0; i < sphere.VertexCount(); ++i) {
         const Vector3& p = sphere.positions[i];
-        if (glm::distance(p, Vector3{0, 0, 1}) < 1e-5f) {
-            EXPECT_EQ(sphere.uvs[i], (engine::Vector2{0.5f, 0.5f}));
-        }
-        if (p.y > 0.999f) {
-            EXPECT_EQ(sphere.uvs[i].y, 0);
+        const engine::Vector2 sky = engine::EquirectangularUv(p);
+        EXPECT_NEAR(sphere.uvs[i].y, sky.y, 1e-5f) << i;
+        if (std::abs(p.y) < 0.999f && sphere.uvs[i].x > 0 && sphere.uvs[i].x < 1) {
+            EXPECT_NEAR(sphere.uvs[i].x, sky.x, 1e-5f) << i;
         }
     }
+    EXPECT_EQ(engine::EquirectangularUv({0, 0, 1}), (engine::Vector2{0.5f, 0.5f}));
+    EXPECT_EQ(engine::EquirectangularUv({0, 1, 0}).y, engine::kTopRowV);
+    EXPECT_NEAR(engine::EquirectangularUv({1, 0, 0}).x, 0.75f, 1e-6f) << "right of the middle";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/services/services.h"
+#include "engine/services/vr_device.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,20 @@ TEST(Services, DefaultsAreHeadlessAndReplaceable) {
     auto* fresh = dynamic_cast<engine::RecordingAnalyticsSink*>(&engine::Services::Analytics());
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(fresh->Events().empty());
+}
+
+TEST(VrDevice, TwoEyesAreDrawnOnlyWithADeviceLoaded) {
+    using engine::VrDevice;
+    VrDevice::Reset();
+    VrDevice::SetEnabled(true);
+    EXPECT_FALSE(VrDevice::Stereo()) << "VR rendering without a device is flat";
+    VrDevice::LoadDeviceByName("cardboard");
+    EXPECT_FALSE(VrDevice::Stereo()) << "the device takes effect a frame later";
+    VrDevice::Advance();
+    EXPECT_TRUE(VrDevice::Stereo());
+    VrDevice::SetEnabled(false);
+    EXPECT_FALSE(VrDevice::Stereo());
+    VrDevice::Reset();
 }
 
 }  // namespace

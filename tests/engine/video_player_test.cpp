@@ -249,6 +249,7 @@ TEST_F(VideoPlayerTest, TheVideoTextureCopiesEachNewFrameOnceIntoACopyOfTheMater
     auto* renderer = object->AddComponent<engine::MeshRenderer>();
     auto composed = std::make_shared<engine::Material>();
     composed->color = {1, 0, 0, 1};
+    composed->shader = engine::Material::kUnlitShader;
     renderer->sharedMaterials = {composed};
     auto* texture = object->AddComponent<engine::VideoTexture>();
     texture->videoPlayer = player;
@@ -265,6 +266,7 @@ TEST_F(VideoPlayerTest, TheVideoTextureCopiesEachNewFrameOnceIntoACopyOfTheMater
     auto shown = renderer->SharedMaterial();
     ASSERT_NE(shown, composed);
     EXPECT_EQ(shown->color, composed->color);
+    EXPECT_TRUE(shown->Unlit()) << "the copy keeps the composed shader";
     EXPECT_EQ(shown->mainTexture.get(), &texture->Picture());
     EXPECT_EQ(composed->mainTexture, nullptr);
     EXPECT_EQ(texture->Picture().version, 1u);

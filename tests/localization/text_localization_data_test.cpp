@@ -69,6 +69,14 @@ const std::vector<std::string>& SourceTexts() {
         std::string(ComposedCaption::LowSpeedWarning),
         std::string(ComposedCaption::UnstableSpeedWarning),
         std::string(ComposedCaption::ExitApplication),
+        std::string(ComposedCaption::GyroMode),
+        std::string(ComposedCaption::TouchMode),
+        std::string(ComposedCaption::BluetoothController),
+        std::string(ComposedCaption::CheckMotionSensors),
+        std::string(ComposedCaption::Next),
+        std::string(ComposedCaption::BluetoothPage1),
+        std::string(ComposedCaption::BluetoothPage2),
+        std::string(ComposedCaption::BluetoothPage3),
     };
     return texts;
 }

@@ -1,7 +1,9 @@
 // The window's pictures under a private Xvfb with Mesa's software renderer, compared with the
 // reference images in tests/platform/reference by a per-channel tolerance: a small scene flat and
 // in the headset's stereo view, the sky alone, and a popup's text. Set ORVANA_UPDATE_REFERENCES=1
-// to write new references after a deliberate change of the drawing.
+// to write new references after a deliberate change of the drawing. Pictures with known colours
+// (a textured model, a played video on its screen and on the 360 sphere) are checked by where
+// those colours land: upright, not mirrored, and unlit where the surface is a video.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -11,15 +13,24 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/model_loader.h"
 #include "engine/core/world.h"
 #include "engine/image/image_codec.h"
 #include "engine/platform/window_front_end.h"
 #include "engine/render/camera.h"
+#include "engine/render/follow_camera.h"
 #include "engine/render/light.h"
+#include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/services/vr_device.h"
+#include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
+#include "engine/video/video_player.h"
+#include "engine/video/video_texture.h"
 #include "tests/platform/virtual_display.h"
+#include "tests/support/glb_builder.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/video_clip.h"
 
 // Mesa, X11, D-Bus and SDL keep allocations until the process ends and unload the GL driver
 // before the leak check runs; those reports name no code of ours. The driver stays loaded so that
@@ -108,6 +119,7 @@ protected:
     }
     void TearDown() override {
         front_end_.reset();
+        DataDirectory::Configure({});
         VrDevice::Reset();
     }
 
@@ -142,13 +154,70 @@ protected:
         text->fontSize = 16;
     }
 
-    // Runs two frames and compares the picture with its reference.
-    void ExpectPicture(const std::string& name) {
-        for (int i = 0; i < 2; ++i) {
+    void RunFrames(int count) {
+        for (int i = 0; i < count; ++i) {
             front_end_->BeforeFrame();
             world_.Step();
             front_end_->AfterFrame();
         }
+    }
+
+    // The colour at a point of the last frame given in fractions of its width and height from
+    // its top-left corner is `rgb`, each channel within `tolerance`.
+    void ExpectColourAt(float x, float y, const unsigned char (&rgb)[3], int tolerance,
+                        const std::string& what) {
+        const Texture& frame = front_end_->LastFrame();
+        ASSERT_EQ(frame.width, kWidth);
+        const int px = static_cast<int>(x * kWidth), py = static_cast<int>(y * kHeight);
+        const unsigned char* at = &frame.rgba[(static_cast<std::size_t>(py) * kWidth + px) * 4];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(at[k], rgb[k], tolerance)
+                << what << " at (" << px << ", " << py << "), channel " << k;
+        }
+    }
+
+    // The quadrants' colours (testsupport::kQuadrantColours) at points `dx` and `dy` (fractions
+    // of the frame's width and height) to either side of its centre.
+    void ExpectQuadrants(float dx, float dy, int tolerance) {
+        const char* const names[4] = {"top left", "top right", "bottom left", "bottom right"};
+        for (int q = 0; q < 4; ++q)
+            ExpectColourAt(q % 2 ? 0.5f + dx : 0.5f - dx, q < 2 ? 0.5f - dy : 0.5f + dy,
+                           testsupport::kQuadrantColours[q], tolerance, names[q]);
+    }
+
+    // A video player on its own surface, playing the four-colour clip.
+    VideoTexture* AddVideoSurface(const std::string& name, std::shared_ptr<const Mesh> mesh) {
+        const std::string clip = (clip_dir_ / "quadrants.mp4").string();
+        if (!std::filesystem::exists(clip)) {
+            EXPECT_TRUE(testsupport::WriteClip(clip, {.audio = false, .quadrants = true}));
+        }
+        DataDirectory::Configure(clip_dir_.Path());
+        GameObject* surface = world_.CreateGameObject(name);
+        surface->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
+        auto* renderer = surface->AddComponent<MeshRenderer>();
+        auto material = std::make_shared<Material>();
+        material->shader = Material::kUnlitShader;
+        renderer->sharedMaterials = {material};
+        auto* player = surface->AddComponent<VideoPlayer>();
+        player->url = clip;
+        player->Play();
+        auto* texture = surface->AddComponent<VideoTexture>();
+        texture->videoPlayer = player;
+        texture->targetRenderer = renderer;
+        return texture;
+    }
+
+    // Runs frames until the video's first picture is on its surface, then two more to show it.
+    void RunUntilShown(const VideoTexture& texture) {
+        for (int i = 0; i < 300 && texture.Picture().version == 0; ++i)
+            RunFrames(1);
+        ASSERT_GT(texture.Picture().version, 0u) << "the clip never showed a frame";
+        RunFrames(2);
+    }
+
+    // Runs two frames and compares the picture with its reference.
+    void ExpectPicture(const std::string& name) {
+        RunFrames(2);
         const Texture& frame = front_end_->LastFrame();
         ASSERT_EQ(frame.width, kWidth);
         const std::string path = ReferencePath(name);
@@ -181,6 +250,7 @@ protected:
     }
 
     static testsupport::VirtualDisplay* display_;
+    testsupport::TempDir clip_dir_;
     World world_{1.0 / 60.0};
     std::unique_ptr<WindowFrontEnd> front_end_;
 };
@@ -203,6 +273,8 @@ TEST_F(ScreenshotTest, SceneStereoWithReticles) {
     AddSky();
     AddCube();
     AddPopup();
+    VrDevice::LoadDeviceByName("cardboard");
+    VrDevice::Advance();
     VrDevice::SetEnabled(true);
     ExpectPicture("scene-stereo");
 }
@@ -211,6 +283,63 @@ TEST_F(ScreenshotTest, PopupText) {
     AddPopup();
     world_.Find("Popup Canvas")->GetTransform().SetPosition({0, 1.6f, 1.2f});
     ExpectPicture("popup-text");
+}
+
+// A texture with a flat colour in each quadrant of the picture, in the clip's colours.
+Texture QuadrantTexture() {
+    Texture texture;
+    texture.width = texture.height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const auto& c = testsupport::kQuadrantColours[(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)];
+            texture.rgba.insert(texture.rgba.end(), {c[0], c[1], c[2], 255});
+        }
+    return texture;
+}
+
+TEST_F(ScreenshotTest, AGltfModelShowsItsTextureUpright) {
+    // The file's one quad (x and y from 0 to 1, facing +z) with v = 0 on its top edge, as glTF
+    // has it, and no other node.
+    testsupport::TestModel model = testsupport::MakeTestModel(false);
+    model.doc["nodes"] = {{{"name", "Picture"}, {"mesh", 0}}};
+    model.doc["scenes"] = {{{"nodes", {0}}}};
+    model.doc.erase("skins");
+    model.doc.erase("animations");
+    model.doc["materials"][0]["pbrMetallicRoughness"]["baseColorFactor"] = {1, 1, 1, 1};
+    testsupport::SetBaseTexture(model, QuadrantTexture());
+    std::string error;
+    auto tmpl = ModelLoader::LoadGlb(model.Glb(), "Picture", &error);
+    ASSERT_TRUE(tmpl) << error;
+    GameObject* root = world_.Instantiate(*tmpl);
+    // Turned to face the camera and centred on its view, 1 m across at 2 m; the light from
+    // behind the camera.
+    root->GetTransform().SetEulerAngles({0, 180, 0});
+    root->GetTransform().SetPosition({-0.5f, 1.1f, 2});
+    world_.CreateGameObject("Light")->AddComponent<Light>()->color = {1, 1, 1, 1};
+    RunFrames(2);
+    // Lit straight on by white light (0.35 ambient + 0.65 diffuse): the colours themselves.
+    ExpectQuadrants(0.06f, 0.1f, 12);
+}
+
+TEST_F(ScreenshotTest, APlayedVideoShowsOnItsFlatScreenUnlitAndUpright) {
+    // The screen faces the camera 2 m away and the light falls across it: a lit surface would
+    // show the clip at a third of its brightness.
+    world_.CreateGameObject("Light")->AddComponent<Light>()->GetTransform().SetEulerAngles(
+        {0, 90, 0});
+    VideoTexture* texture = AddVideoSurface("Screen", QuadMesh());
+    texture->GetTransform().SetPosition({0, 1.6f, 2});
+    texture->GetTransform().SetLocalScale({1.6f, 0.9f, 1});
+    RunUntilShown(*texture);
+    ExpectQuadrants(0.1f, 0.1f, 16);
+}
+
+TEST_F(ScreenshotTest, A360VideoSurroundsTheCameraMappedLikeTheSky) {
+    // Looking ahead, the middle of the picture is at the view's centre: its top left quarter
+    // above and to the left, and so on.
+    VideoTexture* texture = AddVideoSurface("Video360 Sphere", InsideSphereMesh(100));
+    texture->GetGameObject().AddComponent<FollowCameraPosition>();
+    RunUntilShown(*texture);
+    ExpectQuadrants(0.1f, 0.1f, 16);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Image galleries on the built-in template: pictures loaded from disk in page order, paging that
 // wraps both ways through the template's buttons, sizing to the picture's proportions, unreadable
-// pictures left out, and the facade that hides and shows every gallery.
+// pictures left out, a bounded number of decoded pictures reloaded from disk as pages turn, and
+// the facade that hides and shows every gallery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,10 +41,13 @@ protected:
         return CustomImageData(7, order, name, (dir / name).string());
     }
 
-    CustomImageInteraction* Gallery(std::vector<CustomImageData> images) {
+    CustomImageInteraction* Gallery(
+        std::vector<CustomImageData> images,
+        std::size_t budget = CustomImageInteraction::kDefaultDecodedBytes) {
         engine::GameObject* copy = world.Instantiate(
             *InteractionTemplatePath(static_cast<int>(InteractionKind::CustomImage)));
         auto* gallery = copy->AddComponent<CustomImageInteraction>();
+        gallery->maxDecodedBytes = budget;
         gallery->AddCustomImageData(std::move(images));
         gallery->InitializeDisplay();
         return gallery;
@@ -160,6 +165,54 @@ TEST_F(CustomImageTest, TheShorterSideKeepsTheTemplateSizeTheLongerGrows) {
     EXPECT_NEAR(gallery->rectTransform->sizeDelta.x, 100.0f, 1e-4);
     EXPECT_NEAR(gallery->rectTransform->sizeDelta.y, 177.78f, 0.01f);
     EXPECT_NEAR(Shape(*gallery).second, 1.7778f, 1e-4);
+}
+
+TEST_F(CustomImageTest, OnlyTheRecentlyShownPicturesStayDecodedTheOthersComeBackFromDisk) {
+    // Four pictures of 2 KiB each, told apart by their shapes; room for two.
+    const std::vector<std::pair<int, int>> sizes = {{16, 32}, {32, 16}, {8, 64}, {64, 8}};
+    std::vector<CustomImageData> images;
+    for (int order = 0; order < 4; ++order)
+        images.push_back(Picture(order, sizes[order].first, sizes[order].second));
+    const std::string third = images[2].SavePath();
+    CustomImageInteraction* gallery = Gallery(images, 2 * 512 * 4);
+    auto kept = [&] {
+        std::vector<int> decoded;
+        for (const auto& [page, picture] : gallery->customImages)
+            decoded.push_back(page);
+        return decoded;
+    };
+    EXPECT_EQ(kept(), std::vector<int>{0}) << "set-up keeps only the first page's picture";
+    const struct {
+        int step;
+        int shown;
+        std::vector<int> kept;
+    } steps[] = {
+        {1, 1, {0, 1}},
+        {1, 2, {1, 2}},   // page 0 is the least recently shown: dropped
+        {-1, 1, {1, 2}},  // kept, not read again
+        {-1, 0, {0, 1}},  // read again from disk
+    };
+    for (const auto& step : steps) {
+        gallery->ChangePage(step.step);
+        EXPECT_EQ(gallery->currentIndex, step.shown);
+        const auto [w, h] = sizes[step.shown];
+        const float m = static_cast<float>(std::min(w, h));
+        EXPECT_EQ(Shape(*gallery), std::make_pair(w / m, h / m)) << "page " << step.shown;
+        EXPECT_EQ(kept(), step.kept) << "page " << step.shown;
+        EXPECT_LE(gallery->DecodedBytes(), gallery->maxDecodedBytes);
+    }
+    // A dropped picture whose file has gone is passed over, in either direction.
+    std::filesystem::remove(third);
+    gallery->ChangePage(-1);
+    EXPECT_EQ(gallery->currentIndex, 3);
+    gallery->ChangePage(-1);
+    EXPECT_EQ(gallery->currentIndex, 1);
+    EXPECT_EQ(data.logged.back(), "Custom image cannot be read again : p2.png\n");
+    // The shown picture stays even when it alone is over the budget.
+    CustomImageInteraction* tight = Gallery({Picture(0, 64, 64), Picture(1, 64, 64)}, 1);
+    tight->ChangePage(1);
+    EXPECT_EQ(tight->customImages.size(), 1u);
+    EXPECT_EQ(tight->planes.front()->SharedMaterial()->mainTexture, tight->customImages.at(1));
 }
 
 TEST_F(CustomImageTest, TheFacadeHidesAndShowsEveryGallery) {

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "src/scene_loading/orvana_object_translate_manager.h"
 #include "src/scene_placement/placement_report.h"
@@ -145,6 +146,11 @@ TEST_F(InteractionPlacementTest, EachKindGetsItsComponentSettingsAndRegistration
     ASSERT_NE(flat->VideoPlayer(), nullptr);
     EXPECT_EQ(flat->VideoPlayer()->url, "https://youtu.be/b");
     EXPECT_FALSE(flat->VideoPlayer()->GetGameObject().ActiveSelf()) << "the player child waits";
+    engine::Transform* screen = flat->VideoPlayer()->GetTransform().Find("Screen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(
+        screen->GetGameObject().GetComponent<engine::MeshRenderer>()->SharedMaterial()->Unlit())
+        << "the clip shows its own colours, whatever the scene's light";
     EXPECT_EQ(flat->VideoTitle(), "Film");
     EXPECT_EQ(On<VideoInteraction>(61)->Url(), "") << "no matching download: empty path";
     EXPECT_EQ(On<VideoInteraction>(61)->VideoTitle(), "");

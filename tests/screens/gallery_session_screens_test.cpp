@@ -1,4 +1,5 @@
-// Both gallery screens carry the session: it loads the lists only for a signed-in user, acts on a
+// The one gallery screen shows the layout "CurrentGalleryScene" names, under either of its names,
+// and carries the session: it loads that layout's lists only for a signed-in user, acts on a
 // pending sign-out before any list loads, and its panels join the screen's one error receiver.
 // List items answer a controller press with their own action.
 #include <gtest/gtest.h>
@@ -16,18 +17,21 @@ namespace {
 
 using engine::PlayerPrefs;
 
+// The layout stored in "CurrentGalleryScene".
 class GallerySessionScreensTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         RegisterScreens(world);
+        PlayerPrefs::SetString(PrefsKey::CurrentGalleryScene, GetParam());
         PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "online");
         PlayerPrefs::SetString(PrefsKey::JWTToken, "token");
     }
     void TearDown() override { engine::VrDevice::Reset(); }
-    void Open() {
-        world.LoadScene(GetParam());
+    void Open(const char* screen = "Gallery") {
+        world.LoadScene(screen);
         world.StepFrames(60);
     }
+    bool ListLayout() const { return std::string(GetParam()) == "Gallery"; }
     int ListRequests() const {
         int count = 0;
         for (const auto& request : env.fake->Requests()) {
@@ -53,7 +57,23 @@ TEST_P(GallerySessionScreensTest, TheListsLoadOnlyForASignedInUser) {
 
     PlayerPrefs::SetBool(PrefsKey::IsLoggedIn, true);
     Open();
-    EXPECT_EQ(ListRequests(), 2) << "the classroom list and the own scenes";
+    EXPECT_EQ(ListRequests(), 2) << "the classroom list and the own scenes, of one layout only";
+}
+
+TEST_P(GallerySessionScreensTest, BothNamesOpenTheScreenShowingTheStoredLayout) {
+    PlayerPrefs::SetBool(PrefsKey::IsLoggedIn, true);
+    for (const char* screen : {"Gallery", "Gallery New"}) {
+        SCOPED_TRACE(screen);
+        Open(screen);
+        engine::GameObject* list = world.Find("List Canvas");
+        engine::GameObject* gallery = world.Find("Gallery Canvas");
+        EXPECT_EQ(list != nullptr, ListLayout());
+        EXPECT_EQ(gallery != nullptr, !ListLayout());
+        // The lists shown are the session's middle panel: signed-in set-up keeps them shown.
+        GoogleStateController* session = GoogleStateController::Instance();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->middlePanel.Get(), ListLayout() ? list : gallery);
+    }
 }
 
 TEST_P(GallerySessionScreensTest, APendingSignOutOpensTheSignInScreenWithoutLoadingAList) {

@@ -1,5 +1,6 @@
 // The viewing statistics of one visit: the wire form key by key, stand point visits in order,
-// every branded video, failed posts, and one post per visit across pauses and resumes.
+// every branded video, failed posts, one post per visit across pauses and resumes, and leaves
+// that wait for the post a bounded time.
 #include "src/statistics/scene_data_handler.h"
 
 #include <gmock/gmock.h>
@@ -225,11 +226,52 @@ TEST_F(SceneDataHandlerTest, PauseResumeAndLeavingPostTheVisitOnce) {
     EXPECT_TRUE(handler->dataIsSended);
 }
 
+TEST_F(SceneDataHandlerTest, ALeaveWaitsForThePostsReplyAndASecondLeaveIsDropped) {
+    env.fake->ReplyToUrl(kStats, engine::FakeReply::Ok(R"({"result": {}})").DelayPolls(30));
+    handler->SetupHandler();
+    world.StepFrames(60);
+    int left = 0;
+    handler->PostThenLeave([&left] { ++left; });
+    handler->PostThenLeave([&left] { left += 10; });  // a second press while waiting
+    ASSERT_EQ(env.fake->RequestsTo(kStats).size(), 1u) << "posted at once";
+    world.StepFrames(25);
+    EXPECT_EQ(left, 0) << "still waiting for the reply";
+    world.StepFrames(10);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(created, 1);
+    // Posted already: a later leave goes at once, without a second post.
+    handler->PostThenLeave([&left] { ++left; });
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(env.fake->RequestsTo(kStats).size(), 1u);
+}
+
+TEST_F(SceneDataHandlerTest, ALeaveGoesAfterFiveSecondsWhenThePostHangs) {
+    // A pause started the post; its reply never comes in time.
+    env.fake->ReplyToUrl(kStats, engine::FakeReply::Ok(R"({"result": {}})").DelayPolls(100000));
+    handler->SetupHandler();
+    world.StepFrames(60);
+    world.SetApplicationPause(true);
+    world.SetApplicationPause(false);
+    int left = 0;
+    handler->PostThenLeave([&left] { ++left; });
+    const int bound = static_cast<int>(SceneDataHandler::kLeaveWaitSeconds * 60);
+    world.StepFrames(bound - 2);
+    EXPECT_EQ(left, 0) << "the post in flight is waited for";
+    world.StepFrames(3);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(env.fake->RequestsTo(kStats).size(), 1u);
+    EXPECT_THAT(env.LogFile(),
+                ::testing::Contains(::testing::StartsWith("Statistics post still running")));
+}
+
 TEST_F(SceneDataHandlerTest, NothingIsPostedBeforeSetup) {
     handler->CreateSceneData();
     world.StepFrames(2);
     EXPECT_TRUE(env.fake->RequestsTo(kStats).empty());
     EXPECT_EQ(created, 1);
+    int left = 0;
+    handler->PostThenLeave([&left] { ++left; });
+    EXPECT_EQ(left, 1) << "nothing to wait for";
 }
 
 }  // namespace

@@ -43,6 +43,23 @@ struct TestModel {
     std::string Glb() const { return PackGlb(doc, bin); }
 };
 
+// Embeds `texture` as a PNG and makes it the first material's base colour texture.
+inline void SetBaseTexture(TestModel& m, const engine::Texture& texture) {
+    std::string png = *engine::ImageCodec::EncodePng(texture);
+    while (m.bin.size() % 4)
+        m.bin += '\0';
+    std::size_t at = m.bin.size();
+    m.bin += png;
+    while (m.bin.size() % 4)
+        m.bin += '\0';
+    m.doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", at}, {"byteLength", png.size()}});
+    m.doc["images"] = {
+        {{"bufferView", m.doc["bufferViews"].size() - 1}, {"mimeType", "image/png"}}};
+    m.doc["textures"] = {{{"source", 0}}};
+    m.doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+    m.doc["buffers"] = {{{"byteLength", m.bin.size()}}};
+}
+
 inline TestModel MakeTestModel(bool with_texture = true) {
     TestModel m;
     auto add_floats = [&](const std::vector<float>& v) {
@@ -120,16 +137,7 @@ inline TestModel MakeTestModel(bool with_texture = true) {
         tex.width = 2;
         tex.height = 2;
         tex.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-        std::string png = *engine::ImageCodec::EncodePng(tex);
-        std::size_t at = m.bin.size();
-        m.bin += png;
-        while (m.bin.size() % 4)
-            m.bin += '\0';
-        m.doc["bufferViews"].push_back(
-            {{"buffer", 0}, {"byteOffset", at}, {"byteLength", png.size()}});
-        m.doc["images"] = {{{"bufferView", 7}, {"mimeType", "image/png"}}};
-        m.doc["textures"] = {{{"source", 0}}};
-        m.doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+        SetBaseTexture(m, tex);
     }
     while (m.bin.size() % 4)
         m.bin += '\0';

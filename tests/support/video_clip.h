@@ -1,6 +1,8 @@
 // Writes a small MP4 clip with FFmpeg's own encoders (MPEG-4 (mpeg4) video, AAC audio) for tests
 // and benchmarks. A frame's left half is a flat grey whose level tells its index; the right half
-// is a moving pattern, so every frame has some weight. No sample files needed.
+// is a moving pattern, so every frame has some weight. With `quadrants` every frame shows four
+// flat colours instead (kQuadrantColours), for checking where a picture's corners end up. No
+// sample files needed.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,22 @@ struct ClipOptions {
     int frames = 20;
     bool audio = true;
     int gop = 5;  // a key frame every `gop` frames
+    bool quadrants = false;
 };
+
+// The quadrants' colours (RGB, full range): top left, top right, bottom left, bottom right.
+inline constexpr unsigned char kQuadrantColours[4][3] = {
+    {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}};
+
+// Studio-range BT.601 Y, Cb, Cr of a full-range RGB colour.
+inline void QuadrantYuv(int quadrant, std::uint8_t yuv[3]) {
+    const double r = kQuadrantColours[quadrant][0] / 255.0,
+                 g = kQuadrantColours[quadrant][1] / 255.0,
+                 b = kQuadrantColours[quadrant][2] / 255.0;
+    yuv[0] = static_cast<std::uint8_t>(16 + 65.481 * r + 128.553 * g + 24.966 * b + 0.5);
+    yuv[1] = static_cast<std::uint8_t>(128 - 37.797 * r - 74.203 * g + 112.0 * b + 0.5);
+    yuv[2] = static_cast<std::uint8_t>(128 + 112.0 * r - 93.786 * g - 18.214 * b + 0.5);
+}
 
 // The grey level of frame `index` in a clip from WriteClip (decoders round a little).
 inline int ClipLevel(int index) {
@@ -100,13 +117,29 @@ inline bool WriteClip(const std::string& path, const ClipOptions& clip = {}) {
     }
     for (int i = 0; ok && i < clip.frames; ++i) {
         av_frame_make_writable(frame);
-        for (int y = 0; y < clip.height; ++y)
-            for (int x = 0; x < clip.width; ++x)
-                frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(
-                    x < clip.width / 2 ? ClipLevel(i) : (x * 7 + y * 3 + i * 11) % 256);
-        for (int plane = 1; plane < 3; ++plane)
-            for (int y = 0; y < clip.height / 2; ++y)
-                std::memset(frame->data[plane] + y * frame->linesize[plane], 128, clip.width / 2);
+        if (clip.quadrants) {
+            // Chroma is stored per 2 x 2 block: the quadrants' edges fall between blocks.
+            for (int plane = 0; plane < 3; ++plane) {
+                const int shift = plane == 0 ? 0 : 1;
+                for (int y = 0; y < clip.height >> shift; ++y)
+                    for (int x = 0; x < clip.width >> shift; ++x) {
+                        const bool right = (x << shift) >= clip.width / 2;
+                        const bool bottom = (y << shift) >= clip.height / 2;
+                        std::uint8_t yuv[3];
+                        QuadrantYuv((bottom ? 2 : 0) + (right ? 1 : 0), yuv);
+                        frame->data[plane][y * frame->linesize[plane] + x] = yuv[plane];
+                    }
+            }
+        } else {
+            for (int y = 0; y < clip.height; ++y)
+                for (int x = 0; x < clip.width; ++x)
+                    frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(
+                        x < clip.width / 2 ? ClipLevel(i) : (x * 7 + y * 3 + i * 11) % 256);
+            for (int plane = 1; plane < 3; ++plane)
+                for (int y = 0; y < clip.height / 2; ++y)
+                    std::memset(frame->data[plane] + y * frame->linesize[plane], 128,
+                                clip.width / 2);
+        }
         frame->pts = i;
         avcodec_send_frame(video, frame);
         drain(video, video_stream);

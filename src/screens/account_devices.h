@@ -1,0 +1,37 @@
+// The sign-in screen's device pieces: the viewing-mode tiles, the Bluetooth instruction pages and
+// the motion sensor check, composed into the screen's mode panel and wired to its sign-in caller.
+// The mode tiles keep the names of the buttons they replaced (DashboardObjectNames): a tap chooses
+// the mode and goes on.
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+class World;
+class GameObject;
+}  // namespace engine
+
+namespace orvana {
+
+class AndroidSignInCaller;
+
+struct DashboardDeviceNames {
+    static constexpr std::string_view BluetoothButton = "Bluetooth Button";
+    static constexpr std::string_view BluetoothPanel = "Bluetooth Panel";
+    static constexpr std::string_view BluetoothNext = "Bluetooth Next Button";
+    static constexpr std::string_view BluetoothBack = "Bluetooth Back Button";
+    static constexpr std::string_view BluetoothClose = "Bluetooth Close Button";
+    static constexpr std::string_view BluetoothAdapterMark = "Bluetooth Adapter Mark";
+    static constexpr std::string_view SensorCheckButton = "Sensor Check Button";
+    static constexpr std::string_view SensorCheckPanel = "Sensor Check Panel";
+    static constexpr std::string_view SensorResult = "Sensor Result";
+    static constexpr std::string_view SensorProgress = "Sensor Progress";
+    static constexpr std::string_view SensorCheckClose = "Sensor Check Close Button";
+};
+
+// Adds the pieces to `modePanel` (tiles and the two buttons that open the pages and the check)
+// and to `canvas` (the pages and the check, hidden until opened).
+void ComposeDashboardDevices(engine::World& world, engine::GameObject& canvas,
+                             engine::GameObject& modePanel, AndroidSignInCaller& caller);
+
+}  // namespace orvana

@@ -1,0 +1,202 @@
+// The sign-in screen's device pieces as composed: the mode tiles mark and store the chosen mode,
+// the instruction pages show one step at a time and open the Bluetooth settings on the second
+// forward press of the last page, and the sensor check ends with its result line.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/services/bluetooth_adapter.h"
+#include "engine/services/services.h"
+#include "engine/services/system_settings.h"
+#include "engine/services/vr_device.h"
+#include "src/account/android_sign_in_caller.h"
+#include "src/screens/account_devices.h"
+#include "src/screens/account_screens.h"
+#include "src/screens/screens.h"
+#include "src/vr_mode/sensor_checker.h"
+#include "tests/scene_loading/load_test_environment.h"
+
+namespace orvana {
+namespace {
+
+using engine::PlayerPrefs;
+using Names = DashboardDeviceNames;
+
+constexpr const char* kAdapterMark =
+    "Bluetooth Panel/Bluetooth Pages/Bluetooth Page 3/Bluetooth Adapter Mark";
+
+class DashboardDevicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto settings = std::make_unique<engine::HeadlessSystemSettings>();
+        opened = settings.get();
+        engine::Services::SetSettings(std::move(settings));
+        auto adapter = std::make_unique<engine::HeadlessBluetoothAdapter>();
+        bluetooth = adapter.get();
+        engine::Services::SetBluetooth(std::move(adapter));
+        RegisterScreens(world);
+    }
+    void TearDown() override {
+        engine::Services::SetSettings(nullptr);
+        engine::Services::SetBluetooth(nullptr);
+        engine::VrDevice::Reset();
+    }
+    // The sign-in screen with its mode panel shown (offline, so no sign-in is needed).
+    void OpenModePanel() {
+        world.LoadScene("Dashboard");
+        world.StepFrames(2);
+        caller = world.FindObjectOfType<AndroidSignInCaller>();
+        ASSERT_NE(caller, nullptr);
+        caller->DoOfflineSignIn();
+        world.StepFrames(1);
+    }
+    // Presses the shown button; `frames` run after it.
+    void Click(std::string_view name, int frames = 1) {
+        engine::GameObject* object = world.Find(name);
+        ASSERT_NE(object, nullptr) << name;
+        ASSERT_TRUE(object->GetComponent<engine::Button>()->Click()) << name;
+        world.StepFrames(frames);
+    }
+    // A composed object, shown or not, by its path under the sign-in screen's canvas.
+    engine::GameObject* Composed(const std::string& path) {
+        engine::Transform* found = world.Find("Dashboard Canvas")->GetTransform().Find(path);
+        return found ? &found->GetGameObject() : nullptr;
+    }
+    bool Shown(std::string_view name) {
+        engine::GameObject* object = world.Find(name);
+        return object && object->ActiveInHierarchy();
+    }
+    engine::Toggle* Tile(std::string_view name) {
+        return world.Find(name)->GetComponent<engine::Toggle>();
+    }
+
+    testing::LoadTestEnvironment env;
+    testing::TestWorld world;
+    engine::HeadlessSystemSettings* opened = nullptr;
+    engine::HeadlessBluetoothAdapter* bluetooth = nullptr;
+    AndroidSignInCaller* caller = nullptr;
+};
+
+TEST_F(DashboardDevicesTest, ATileMarksItsModeAndStoresItOnTheWayToTheGallery) {
+    struct Case {
+        std::string_view tile;
+        const char* loader;
+        const char* device;
+        bool nonGyro;
+    };
+    const std::vector<std::string_view> tiles = {DashboardObjectNames::VrModeButton,
+                                                 DashboardObjectNames::GyroModeButton,
+                                                 DashboardObjectNames::TouchModeButton};
+    for (const Case& c :
+         {Case{DashboardObjectNames::VrModeButton, "VRSceneLoader", "cardboard", false},
+          Case{DashboardObjectNames::GyroModeButton, "SceneLoader360", "", false},
+          Case{DashboardObjectNames::TouchModeButton, "SceneLoaderNonGyro", "", true}}) {
+        SCOPED_TRACE(std::string(c.tile));
+        OpenModePanel();
+        Click(c.tile, 0);
+        for (std::string_view other : tiles) {
+            engine::Toggle* toggle = Tile(other);
+            EXPECT_EQ(toggle->IsOn(), other == c.tile) << other;
+            const auto* look = world.Find(other)->GetComponent<engine::Image>();
+            EXPECT_EQ(
+                look->sprite == Tile(c.tile)->GetGameObject().GetComponent<engine::Image>()->sprite,
+                other == c.tile)
+                << "only the chosen tile shows the chosen look";
+        }
+        // The headset modes wait for the phone to turn; the touch mode goes on at once.
+        world.StepFrames(4);
+        EXPECT_EQ(world.ActiveScreen(), c.nonGyro ? "Gallery" : "Dashboard");
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader), c.loader);
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentVRDevice), c.device);
+        EXPECT_EQ(PlayerPrefs::GetBool(PrefsKey::CurrentNonGyro), c.nonGyro);
+        EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentGalleryScene), "Gallery New");
+    }
+}
+
+TEST_F(DashboardDevicesTest, TheModeUsedLastIsMarkedWhenTheScreenOpens) {
+    PlayerPrefs::SetString(PrefsKey::CurrentSceneLoader, "SceneLoader360");
+    OpenModePanel();
+    EXPECT_TRUE(Tile(DashboardObjectNames::GyroModeButton)->IsOn());
+    EXPECT_FALSE(Tile(DashboardObjectNames::VrModeButton)->IsOn());
+    EXPECT_EQ(caller->sceneLoader, "SceneLoader360") << "the marked mode is the caller's choice";
+}
+
+TEST_F(DashboardDevicesTest, TheInstructionPagesStepThroughAndOpenTheSettingsFromTheLastPage) {
+    bluetooth->SetEnabled(true);
+    OpenModePanel();
+    Click(Names::BluetoothButton);
+    ASSERT_TRUE(Shown(Names::BluetoothPanel));
+    auto shown_pages = [&] {
+        std::vector<int> pages;
+        for (int page = 1; page <= 3; ++page) {
+            if (Shown("Bluetooth Page " + std::to_string(page)))
+                pages.push_back(page);
+        }
+        return pages;
+    };
+    EXPECT_EQ(shown_pages(), std::vector<int>{1});
+    const auto* checker = world.FindObjectOfType<SensorChecker>();
+    EXPECT_EQ(Composed(kAdapterMark)->GetComponent<engine::Image>()->sprite,
+              checker->availableSprite)
+        << "the adapter is on";
+
+    Click(Names::BluetoothNext);
+    EXPECT_EQ(shown_pages(), std::vector<int>{2});
+    Click(Names::BluetoothNext);
+    EXPECT_EQ(shown_pages(), std::vector<int>{3});
+    EXPECT_EQ(opened->BluetoothOpened(), 0) << "arriving on the last page opens nothing";
+    Click(Names::BluetoothNext);
+    EXPECT_EQ(opened->BluetoothOpened(), 1);
+    EXPECT_FALSE(Shown(Names::BluetoothPanel));
+
+    // Opened again, the pages start over; Back on the first page closes on its second press.
+    bluetooth->SetEnabled(false);
+    Click(Names::BluetoothButton);
+    EXPECT_EQ(shown_pages(), std::vector<int>{1});
+    EXPECT_EQ(Composed(kAdapterMark)->GetComponent<engine::Image>()->sprite,
+              checker->unavailableSprite);
+    Click(Names::BluetoothNext);
+    Click(Names::BluetoothBack);
+    EXPECT_EQ(shown_pages(), std::vector<int>{1});
+    Click(Names::BluetoothBack);
+    EXPECT_FALSE(Shown(Names::BluetoothPanel));
+    EXPECT_EQ(opened->BluetoothOpened(), 1);
+}
+
+TEST_F(DashboardDevicesTest, TheSensorCheckEndsWithItsResultAndMarksTouchModeWithoutAGyroscope) {
+    struct Case {
+        bool gyroscope;
+        const char* result;
+    };
+    for (const Case& c :
+         {Case{false, "Some sensors are missing"}, Case{true, "All sensors are working"}}) {
+        SCOPED_TRACE(c.result);
+        PlayerPrefs::SetString(PrefsKey::CurrentSceneLoader, "VRSceneLoader");
+        world.GetInput().SetSensorSupport(c.gyroscope, true, true);
+        OpenModePanel();
+        Click(Names::SensorCheckButton);
+        ASSERT_TRUE(Shown(Names::SensorCheckPanel));
+        const auto* result = world.Find(Names::SensorResult)->GetComponent<engine::Text>();
+        EXPECT_EQ(result->GetText(), "Checking motion sensors");
+        EXPECT_FALSE(Shown("Sensor Mark 1")) << "the marks show one by one";
+        world.StepFrames(60 * 4);
+        EXPECT_EQ(result->GetText(), c.result);
+        EXPECT_EQ(world.Find("Sensor Name 2")->GetComponent<engine::Text>()->GetText(),
+                  "Gyroscope");
+        EXPECT_TRUE(Shown("Sensor Mark 3"));
+        EXPECT_FALSE(Shown(Names::SensorProgress)) << "the bar goes once the check is done";
+        EXPECT_EQ(Tile(DashboardObjectNames::TouchModeButton)->IsOn(), !c.gyroscope);
+        EXPECT_EQ(world.ActiveScreen(), "Dashboard") << "marking a mode does not go on";
+
+        // A second check shows the bar again.
+        Click(Names::SensorCheckButton);
+        EXPECT_TRUE(Shown(Names::SensorProgress));
+        Click(Names::SensorCheckClose);
+        EXPECT_FALSE(Shown(Names::SensorCheckPanel));
+    }
+}
+
+}  // namespace
+}  // namespace orvana
