@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/services/vr_device.h"
+#include "engine/ui/overlay_pointer.h"
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_runtime/hud.h"
@@ -119,7 +120,9 @@ void Player::TapStep() {
         return;
     }
     const auto& touches = input.Touches();
-    if (input.GetPrimaryDown() && !_isHoldingDown) {
+    // A touch on an overlay button presses the button, not the scene's centre.
+    if (input.GetPrimaryDown() && !_isHoldingDown &&
+        (touches.empty() || !engine::OverlayPointer::ControlAt(GetWorld(), touches[0].position))) {
         if (_isNonGyro && !touches.empty()) {
             initialTouchX = touches[0].position.x;
             initialTouchY = touches[0].position.y;

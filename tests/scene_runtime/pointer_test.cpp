@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/ui/overlay_pointer.h"
 #include "src/browsing/slide_movement.h"
 #include "src/scene_runtime/gazer.h"
 #include "src/scene_runtime/orvana_object.h"
@@ -257,6 +258,26 @@ TEST(TapTest, ATapSelectsTheCentreOfViewNotTheTouchAndNothingOnTheSky) {
     Tap(scene, {960, 540});
     EXPECT_TRUE(scene.response->log.empty()) << "the gaze already left the globe";
     EXPECT_EQ(scene.pointer->CurrentSelection(), nullptr);
+}
+
+TEST(TapTest, ATapOnAnOverlayButtonPressesItAndSelectsNothingInTheScene) {
+    PointerScene scene;
+    scene.Box("Globe", {0, 0, 5});
+    engine::GameObject* canvas = scene.world.CreateGameObject("Overlay");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    engine::GameObject* menu = scene.world.CreateGameObject("Menu", &canvas->GetTransform());
+    menu->AddComponent<engine::RectTransform>()->sizeDelta = {100, 100};
+    int clicks = 0;
+    menu->AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    scene.world.CreateGameObject("Pointer")->AddComponent<engine::OverlayPointer>();
+    scene.world.GetInput().SetScreenSize(1920, 1080);
+    scene.Frames(1);
+    Tap(scene, {960, 540});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(scene.response->log.empty());
+    Tap(scene, {5, 5});
+    EXPECT_EQ(scene.response->log, (std::vector<std::string>{"deselect Globe", "select Globe"}));
 }
 
 TEST(UIRaycasterTest, HighlightsOnlyTheButtonTheViewRestsOn) {

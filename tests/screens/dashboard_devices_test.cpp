@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/services/bluetooth_adapter.h"
 #include "engine/services/services.h"
 #include "engine/services/system_settings.h"
 #include "engine/services/vr_device.h"
+#include "engine/ui/ui_layout.h"
 #include "src/account/android_sign_in_caller.h"
 #include "src/screens/account_devices.h"
 #include "src/screens/account_screens.h"
@@ -113,6 +115,21 @@ TEST_F(DashboardDevicesTest, ATileMarksItsModeAndStoresItOnTheWayToTheGallery) {
         EXPECT_EQ(PlayerPrefs::GetBool(PrefsKey::CurrentNonGyro), c.nonGyro);
         EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentGalleryScene), "Gallery New");
     }
+}
+
+TEST_F(DashboardDevicesTest, ATapOnATileChoosesItsMode) {
+    OpenModePanel();
+    world.GetInput().SetScreenSize(1920, 1080);
+    // The gyroscope tile waits for the phone to turn, so the screen stays to be looked at.
+    engine::GameObject* tile = world.Find(DashboardObjectNames::GyroModeButton);
+    ASSERT_NE(tile, nullptr);
+    const engine::Vector2 at =
+        engine::CanvasRectOf(*tile->GetComponent<engine::RectTransform>(), 1920, 1080).Center();
+    world.GetInput().SetTouches({{0, at, {0, 0}, engine::Touch::Phase::Began}});
+    world.StepFrames(1);
+    world.GetInput().SetTouches({});
+    world.StepFrames(1);
+    EXPECT_TRUE(Tile(DashboardObjectNames::GyroModeButton)->IsOn());
 }
 
 TEST_F(DashboardDevicesTest, TheModeUsedLastIsMarkedWhenTheScreenOpens) {
