@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/overlay_pointer.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/interaction_object.h"
 #include "src/scene_runtime/player.h"
@@ -58,11 +59,8 @@ void KeyboardNavigation::ActivateFocus() {
     engine::GameObject* focused = events ? events->currentSelectedGameObject.Get() : nullptr;
     if (!focused || !focused->ActiveInHierarchy())
         return;
-    if (auto* button = focused->GetComponent<engine::Button>()) {
-        button->Click();
-    } else if (auto* toggle = focused->GetComponent<engine::Toggle>()) {
-        if (toggle->interactable)
-            toggle->SetIsOn(!toggle->IsOn());
+    if (focused->GetComponent<engine::Button>() || focused->GetComponent<engine::Toggle>()) {
+        engine::OverlayPointer::Press(*focused);
     } else if (auto* interaction = focused->GetComponent<InteractionObject>()) {
         // Activated as the pointer's dwell would, on behalf of the scene's player (stand points
         // walk only that one).
