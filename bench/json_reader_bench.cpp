@@ -11,7 +11,7 @@
 
 namespace {
 
-void ReportSize(benchmark::State& state, std::size_t bytes) {
+void ReportDocumentSize(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
@@ -40,7 +40,7 @@ void BM_JsonLexerOnly(benchmark::State& state) {
         NullSax sax;
         benchmark::DoNotOptimize(orvana::Json::sax_parse(text, &sax));
     }
-    ReportSize(state, text.size());
+    ReportDocumentSize(state, text.size());
 }
 
 template <class Tree>
@@ -50,7 +50,7 @@ void BM_LibraryTree(benchmark::State& state) {
         Tree tree = Tree::parse(text);
         benchmark::DoNotOptimize(tree);
     }
-    ReportSize(state, text.size());
+    ReportDocumentSize(state, text.size());
 }
 
 void BM_RapidJsonDocument(benchmark::State& state) {
@@ -60,7 +60,7 @@ void BM_RapidJsonDocument(benchmark::State& state) {
         tree.Parse(text.data(), text.size());
         benchmark::DoNotOptimize(tree.HasParseError());
     }
-    ReportSize(state, text.size());
+    ReportDocumentSize(state, text.size());
 }
 
 void BM_SimdjsonDom(benchmark::State& state) {
@@ -70,7 +70,7 @@ void BM_SimdjsonDom(benchmark::State& state) {
         simdjson::dom::element tree;
         benchmark::DoNotOptimize(parser.parse(text).get(tree));
     }
-    ReportSize(state, text.size());
+    ReportDocumentSize(state, text.size());
 }
 
 BENCHMARK(BM_JsonLexerOnly)->Apply(orvana::bench::SceneSizes);

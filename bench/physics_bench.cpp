@@ -87,7 +87,7 @@ struct Scene {
     }
 };
 
-Scene& SharedScene() {
+Scene& SharedPhysicsScene() {
     static Scene scene;
     return scene;
 }
@@ -128,7 +128,7 @@ float HitBox(const Ray& ray, const Box& box) {
 }
 
 void BM_RaycastClosest(benchmark::State& state) {
-    Scene& scene = SharedScene();
+    Scene& scene = SharedPhysicsScene();
     const auto& rays = scene.Rays(state.range(0));
     engine::PhysicsWorld& physics = scene.world.Physics();
     std::size_t next = 0, hits = 0;
@@ -144,7 +144,7 @@ void BM_RaycastClosest(benchmark::State& state) {
 }
 
 void BM_RaycastAll(benchmark::State& state) {
-    Scene& scene = SharedScene();
+    Scene& scene = SharedPhysicsScene();
     const auto& rays = scene.Rays(state.range(0));
     engine::PhysicsWorld& physics = scene.world.Physics();
     std::size_t next = 0, hits = 0;
@@ -161,7 +161,7 @@ void BM_RaycastAll(benchmark::State& state) {
 
 // Every triangle and box, one by one: what a cast would cost without a broadphase and a tree.
 void BM_RaycastNaiveScan(benchmark::State& state) {
-    Scene& scene = SharedScene();
+    Scene& scene = SharedPhysicsScene();
     const auto& rays = scene.Rays(state.range(0));
     const auto& t = scene.triangles;
     std::size_t next = 0;
@@ -180,7 +180,7 @@ void BM_RaycastNaiveScan(benchmark::State& state) {
 
 // The frame's sync: nothing moved (the usual frame), or every interaction moved.
 void BM_SyncTransforms(benchmark::State& state) {
-    Scene& scene = SharedScene();
+    Scene& scene = SharedPhysicsScene();
     std::vector<engine::GameObject*> interactions =
         scene.world.FindGameObjectsWithTag("Interaction");
     float step = 0.01f;

@@ -81,13 +81,13 @@ struct PointerScene {
     }
 };
 
-PointerScene& SharedScene() {
+PointerScene& SharedPointerScene() {
     static PointerScene scene;
     return scene;
 }
 
 void BM_PointerFrame(benchmark::State& state) {
-    PointerScene& scene = SharedScene();
+    PointerScene& scene = SharedPointerScene();
     scene.world.Step();  // wakes the pointer and gives the clock its frame step
     const auto& directions = state.range(0) ? scene.lookAtInteractions : scene.lookAround;
     engine::Transform& eye = scene.eye->GetTransform();

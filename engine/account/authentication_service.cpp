@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/account/reply_fields.h"
 #include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/net/http.h"
@@ -12,12 +13,7 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t kMaxReplyBytes = 64 * 1024;
-
-std::string Text(const nlohmann::json& object, const char* key) {
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+constexpr std::size_t kMaxAuthReplyBytes = 64 * 1024;
 
 double Seconds(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -46,8 +42,8 @@ void RestAuthenticationService::LoadSession() {
     const auto kept = nlohmann::json::parse(PlayerPrefs::GetString(kSessionKey), nullptr, false);
     if (!kept.is_object())
         return;
-    user_id_ = Text(kept, "uid");
-    refresh_token_ = Text(kept, "refresh");
+    user_id_ = StringField(kept, "uid");
+    refresh_token_ = StringField(kept, "refresh");
     if (user_id_.empty() || refresh_token_.empty()) {
         user_id_.clear();
         refresh_token_.clear();
@@ -73,7 +69,7 @@ std::shared_ptr<HttpRequest> RestAuthenticationService::Send(std::string_view en
     auto request =
         HttpRequest::Post((base_ ? base_() : std::string()) + "v1/" + std::string(endpoint),
                           std::move(body), contentType);
-    request->SetMaxResponseBytes(kMaxReplyBytes);
+    request->SetMaxResponseBytes(kMaxAuthReplyBytes);
     Http::Send(request);
     return request;
 }
@@ -169,21 +165,21 @@ void RestAuthenticationService::Poll(double now) {
         if (request.Result() != HttpResult::Success || !reply.is_object()) {
             std::string message = "the sign-in service refused the request";
             if (reply.is_object() && reply.contains("error") && reply["error"].is_object())
-                message = Text(reply["error"], "message");
+                message = StringField(reply["error"], "message");
             done.operation->Fault(message);
             continue;
         }
         std::string uid, id_token, refresh;
         double lifetime = 0;
         if (done.sign_in) {
-            uid = Text(reply, "localId");
-            id_token = Text(reply, "idToken");
-            refresh = Text(reply, "refreshToken");
+            uid = StringField(reply, "localId");
+            id_token = StringField(reply, "idToken");
+            refresh = StringField(reply, "refreshToken");
             lifetime = Seconds(reply, "expiresIn");
         } else {
-            uid = Text(reply, "user_id");
-            id_token = Text(reply, "id_token");
-            refresh = Text(reply, "refresh_token");
+            uid = StringField(reply, "user_id");
+            id_token = StringField(reply, "id_token");
+            refresh = StringField(reply, "refresh_token");
             lifetime = Seconds(reply, "expires_in");
             if (uid.empty())
                 uid = user_id_;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/account/reply_fields.h"
 #include "engine/codec/base64.h"
 #include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
@@ -22,11 +23,6 @@ std::string RandomBytes(std::size_t count) {
     if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1)
         throw std::runtime_error("no random bytes for the sign-in");
     return bytes;
-}
-
-std::string Text(const nlohmann::json& object, const char* key) {
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -74,11 +70,11 @@ GoogleAccount AccountFromIdToken(std::string_view idToken) {
         Base64Decode(idToken.substr(first + 1, second - first - 1)).value_or(""), nullptr, false);
     if (!payload.is_object())
         return account;
-    account.Id = Text(payload, "sub");
-    account.Email = Text(payload, "email");
-    account.DisplayName = Text(payload, "name");
-    account.FamilyName = Text(payload, "family_name");
-    account.PhotoUrl = Text(payload, "picture");
+    account.Id = StringField(payload, "sub");
+    account.Email = StringField(payload, "email");
+    account.DisplayName = StringField(payload, "name");
+    account.FamilyName = StringField(payload, "family_name");
+    account.PhotoUrl = StringField(payload, "picture");
     return account;
 }
 
@@ -163,7 +159,7 @@ void LoopbackGoogleSignIn::Poll(double now) {
     auto reply = exchange_->Result() == HttpResult::Success
                      ? nlohmann::json::parse(exchange_->Text(), nullptr, false)
                      : nlohmann::json();
-    const std::string id_token = reply.is_object() ? Text(reply, "id_token") : std::string();
+    const std::string id_token = reply.is_object() ? StringField(reply, "id_token") : std::string();
     exchange_.reset();
     if (id_token.empty()) {
         Finish(false, {}, std::string(GoogleSignInErrors::ExchangeFailed));

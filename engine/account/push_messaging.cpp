@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 // A reply holds a handful of messages of at most 4 KB each.
-constexpr std::size_t kMaxReplyBytes = 256 * 1024;
+constexpr std::size_t kMaxPushReplyBytes = 256 * 1024;
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void LongPollPushClient::Ask() {
                                 "&stream=" + PercentEncodeQueryValue(stream_) +
                                 "&wait=" + std::to_string(kWaitSeconds));
     request_->SetTimeoutSeconds(kWaitSeconds + 10);
-    request_->SetMaxResponseBytes(kMaxReplyBytes);
+    request_->SetMaxResponseBytes(kMaxPushReplyBytes);
     Http::Send(request_);
 }
 

@@ -22,7 +22,7 @@ bool StoredAsIs(const std::string& name) {
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".mp3";
 }
 
-bool Fail(std::string* error, std::string text) {
+bool FailWrite(std::string* error, std::string text) {
     if (error)
         *error = std::move(text);
     return false;
@@ -42,7 +42,7 @@ bool ArchiveWriter::Write(const std::filesystem::path& path, std::string* error)
     int code = 0;
     zip_t* za = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za)
-        return Fail(error, "cannot create " + temp.string());
+        return FailWrite(error, "cannot create " + temp.string());
     auto sorted = entries_;
     std::sort(sorted.begin(), sorted.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -54,7 +54,7 @@ bool ArchiveWriter::Write(const std::filesystem::path& path, std::string* error)
                 zip_source_free(source);
             std::string why = zip_strerror(za);
             zip_discard(za);
-            return Fail(error, "cannot add " + name + ": " + why);
+            return FailWrite(error, "cannot add " + name + ": " + why);
         }
         zip_set_file_compression(za, index, StoredAsIs(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
         zip_file_set_mtime(za, index, static_cast<time_t>(kFixedTime), 0);
@@ -63,7 +63,7 @@ bool ArchiveWriter::Write(const std::filesystem::path& path, std::string* error)
         std::string why = zip_strerror(za);
         zip_discard(za);
         std::filesystem::remove(temp, ec);
-        return Fail(error, "cannot write " + path.string() + ": " + why);
+        return FailWrite(error, "cannot write " + path.string() + ": " + why);
     }
     if (sorted.empty()) {
         // libzip writes nothing for an empty archive; an empty zip is its end record alone.
@@ -72,7 +72,7 @@ bool ArchiveWriter::Write(const std::filesystem::path& path, std::string* error)
     }
     std::filesystem::rename(temp, path, ec);
     if (ec)
-        return Fail(error, "cannot rename to " + path.string() + ": " + ec.message());
+        return FailWrite(error, "cannot rename to " + path.string() + ": " + ec.message());
     return true;
 }
 

@@ -18,7 +18,7 @@ struct HandleCloser {
     }
 };
 
-bool Fail(std::string* error, std::string text) {
+bool FailDecode(std::string* error, std::string text) {
     if (error)
         *error = std::move(text);
     return false;
@@ -61,7 +61,7 @@ bool DecodeInto(mpg123_handle* mh, AudioClip& clip, std::size_t max_samples, std
         if (done > 0) {
             std::size_t count = done / sizeof(float);
             if (clip.samples.size() + count > max_samples)
-                return Fail(error, "MP3: the decoded sound is longer than allowed");
+                return FailDecode(error, "MP3: the decoded sound is longer than allowed");
             std::size_t at = clip.samples.size();
             clip.samples.resize(at + count);
             std::memcpy(clip.samples.data() + at, out.data(), count * sizeof(float));
@@ -71,21 +71,21 @@ bool DecodeInto(mpg123_handle* mh, AudioClip& clip, std::size_t max_samples, std
             int channels = 0, encoding = 0;
             mpg123_getformat(mh, &rate, &channels, &encoding);
             if (encoding != MPG123_ENC_FLOAT_32 || channels < 1 || channels > 2 || rate <= 0)
-                return Fail(error, "MP3: unsupported output format");
+                return FailDecode(error, "MP3: unsupported output format");
             if (format_known && (clip.channels != channels || clip.frequency != rate))
-                return Fail(error, "MP3: the format changes within the stream");
+                return FailDecode(error, "MP3: the format changes within the stream");
             clip.channels = channels;
             clip.frequency = static_cast<int>(rate);
             format_known = true;
         } else if (rc == MPG123_DONE) {
             break;
         } else if (rc != MPG123_OK) {
-            return Fail(error, std::string("MP3: ") + mpg123_strerror(mh));
+            return FailDecode(error, std::string("MP3: ") + mpg123_strerror(mh));
         }
         idle_reads = done > 0 ? 0 : idle_reads + 1;
     }
     if (!format_known || clip.samples.empty())
-        return Fail(error, "MP3: no audio frames could be decoded");
+        return FailDecode(error, "MP3: no audio frames could be decoded");
     // A partial last frame would leave a torn sample pair.
     clip.samples.resize(clip.samples.size() - clip.samples.size() % clip.channels);
     return true;
@@ -98,7 +98,7 @@ std::shared_ptr<AudioClip> Mp3Decoder::Decode(std::string_view bytes, std::strin
     int rc = MPG123_OK;
     std::unique_ptr<mpg123_handle, HandleCloser> mh(mpg123_new(nullptr, &rc));
     if (!mh) {
-        Fail(error, std::string("MP3: ") + mpg123_plain_strerror(rc));
+        FailDecode(error, std::string("MP3: ") + mpg123_plain_strerror(rc));
         return nullptr;
     }
     mpg123_param(mh.get(), MPG123_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT, 0.0);
@@ -109,7 +109,7 @@ std::shared_ptr<AudioClip> Mp3Decoder::Decode(std::string_view bytes, std::strin
     MemoryStream stream{bytes};
     if (mpg123_replace_reader_handle(mh.get(), ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh.get(), &stream) != MPG123_OK) {
-        Fail(error, std::string("MP3: ") + mpg123_strerror(mh.get()));
+        FailDecode(error, std::string("MP3: ") + mpg123_strerror(mh.get()));
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxPngChunkBytes = std::size_t(8) << 20;  // ancillary ch
 constexpr long kMaxJpegWorkingMemory = 512L << 20;
 constexpr int kMaxJpegScans = 500;  // progressive files with endless scans take endless time
 
-bool Fail(std::string* error, const char* text) {
+bool FailImage(std::string* error, const char* text) {
     if (error)
         *error = text;
     return false;
@@ -246,7 +246,7 @@ bool ImageCodec::LooksLikeJpeg(std::string_view bytes) {
 
 std::optional<Texture> ImageCodec::DecodePng(std::string_view bytes, std::string* error) {
     if (!LooksLikePng(bytes)) {
-        Fail(error, "not a PNG file");
+        FailImage(error, "not a PNG file");
         return std::nullopt;
     }
     Texture texture;
@@ -272,7 +272,7 @@ std::optional<Texture> ImageCodec::DecodePng(std::string_view bytes, std::string
     }
     png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
     if (!ok) {
-        Fail(error, state.message);
+        FailImage(error, state.message);
         return std::nullopt;
     }
     return texture;
@@ -280,7 +280,7 @@ std::optional<Texture> ImageCodec::DecodePng(std::string_view bytes, std::string
 
 std::optional<Texture> ImageCodec::DecodeJpeg(std::string_view bytes, std::string* error) {
     if (!LooksLikeJpeg(bytes)) {
-        Fail(error, "not a JPEG file");
+        FailImage(error, "not a JPEG file");
         return std::nullopt;
     }
     Texture texture;
@@ -299,7 +299,7 @@ std::optional<Texture> ImageCodec::DecodeJpeg(std::string_view bytes, std::strin
     }
     jpeg_destroy_decompress(&decoder);
     if (!ok) {
-        Fail(error, errors.message);
+        FailImage(error, errors.message);
         return std::nullopt;
     }
     return texture;
@@ -310,7 +310,7 @@ std::optional<Texture> ImageCodec::Decode(std::string_view bytes, std::string* e
         return DecodePng(bytes, error);
     if (LooksLikeJpeg(bytes))
         return DecodeJpeg(bytes, error);
-    Fail(error, "not a PNG or JPEG file");
+    FailImage(error, "not a PNG or JPEG file");
     return std::nullopt;
 }
 
@@ -319,11 +319,11 @@ std::optional<std::string> ImageCodec::EncodePng(const Texture& texture, std::st
     if (texture.width < 0 || texture.height < 0 ||
         !WithinLimits(static_cast<std::uint64_t>(texture.width),
                       static_cast<std::uint64_t>(texture.height), &problem)) {
-        Fail(error, problem ? problem : "image has no pixels");
+        FailImage(error, problem ? problem : "image has no pixels");
         return std::nullopt;
     }
     if (texture.rgba.size() != std::size_t(texture.width) * std::size_t(texture.height) * 4) {
-        Fail(error, "pixel buffer does not match the image size");
+        FailImage(error, "pixel buffer does not match the image size");
         return std::nullopt;
     }
     std::string encoded;
@@ -337,7 +337,7 @@ std::optional<std::string> ImageCodec::EncodePng(const Texture& texture, std::st
         CopyMessage(state.message, "out of memory");
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (!ok) {
-        Fail(error, state.message);
+        FailImage(error, state.message);
         return std::nullopt;
     }
     return encoded;

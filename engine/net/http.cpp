@@ -14,13 +14,13 @@ struct HttpState {
     Http::CompletionObserver observer;
 };
 
-HttpState& State() {
+HttpState& CurrentHttpState() {
     static HttpState state;
     return state;
 }
 
 void ReportFinished() {
-    HttpState& state = State();
+    HttpState& state = CurrentHttpState();
     std::vector<std::shared_ptr<HttpRequest>> finished;
     std::erase_if(state.in_flight, [&](const std::shared_ptr<HttpRequest>& request) {
         if (!request->IsDone())
@@ -40,13 +40,13 @@ void ReportFinished() {
 
 void Http::SetTransport(std::unique_ptr<HttpTransport> transport) {
     // Destroy the old transport first so its requests end before the new one takes over.
-    State().transport.reset();
-    State().transport = std::move(transport);
+    CurrentHttpState().transport.reset();
+    CurrentHttpState().transport = std::move(transport);
     ReportFinished();
 }
 
 HttpTransport& Http::Transport() {
-    HttpState& state = State();
+    HttpState& state = CurrentHttpState();
     if (!state.transport)
         state.transport = std::make_unique<CurlTransport>();
     return *state.transport;
@@ -58,23 +58,23 @@ void Http::Send(std::shared_ptr<HttpRequest> request) {
     bool fresh = !request->IsSent() && !request->IsDone();
     Transport().Start(request);
     if (fresh)
-        State().in_flight.push_back(std::move(request));
+        CurrentHttpState().in_flight.push_back(std::move(request));
 }
 
 void Http::Poll(double max_wait_seconds) {
-    HttpState& state = State();
+    HttpState& state = CurrentHttpState();
     if (state.transport)
         state.transport->Poll(max_wait_seconds);
     ReportFinished();
 }
 
 int Http::ActiveCount() {
-    HttpState& state = State();
+    HttpState& state = CurrentHttpState();
     return state.transport ? state.transport->ActiveCount() : 0;
 }
 
 void Http::SetCompletionObserver(CompletionObserver observer) {
-    State().observer = std::move(observer);
+    CurrentHttpState().observer = std::move(observer);
 }
 
 }  // namespace engine

@@ -185,7 +185,7 @@ void WalkUi(const GameObject& object, float alpha, UiBuilder& builder, float wid
     if (const auto* group = object.GetComponent<CanvasGroup>())
         alpha *= group->alpha;
     if (const auto* rect = object.GetComponent<RectTransform>(); rect && alpha > 0) {
-        const ScreenRect r = CanvasRectOf(*rect, width, height);
+        const ScreenRect r = LayoutRectOf(*rect, width, height);
         if (&object == focused)
             DrawFocus(builder, r);
         if (const auto* image = object.GetComponent<Image>(); image && image->Enabled()) {
@@ -294,7 +294,10 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
             UiBuilder builder(out, out.worldUi, model, atlas_);
             WalkUi(root, 1, builder, width, height, focused);
         } else {
-            UiBuilder builder(out, out.overlayUi, glm::mat4(1), atlas_);
+            // Laid out in reference units, drawn scaled to the view's pixels.
+            const float scale = OverlayScale(width, height);
+            UiBuilder builder(out, out.overlayUi,
+                              glm::scale(glm::mat4(1), glm::vec3(scale, scale, 1)), atlas_);
             WalkUi(root, 1, builder, width, height, focused);
         }
     }

@@ -1,6 +1,7 @@
 // What one frame draws, gathered from the world without any GL call: the camera, the sky, the
 // light, every visible mesh with its material, and the UI (world-space canvases in metres, overlay
-// canvases in pixels) as textured triangles. The GL renderer submits the list; benchmarks time
+// canvases in pixels, laid out for the reference screen and scaled by OverlayScale) as textured
+// triangles. The GL renderer submits the list; benchmarks time
 // the gathering as the engine's share of a frame.
 #pragma once
 

@@ -5,34 +5,34 @@
 namespace engine {
 namespace {
 
-struct State {
+struct VrDeviceState {
     std::optional<std::string> requested;
     std::string loaded;
     bool enabled = false;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
 };
 
-State& Current() {
-    static State state;
+VrDeviceState& CurrentVrDeviceState() {
+    static VrDeviceState state;
     return state;
 }
 
 }  // namespace
 
 void VrDevice::LoadDeviceByName(std::string_view name) {
-    Current().requested = std::string(name);
+    CurrentVrDeviceState().requested = std::string(name);
 }
 
 const std::string& VrDevice::LoadedDeviceName() {
-    return Current().loaded;
+    return CurrentVrDeviceState().loaded;
 }
 
 void VrDevice::SetEnabled(bool enabled) {
-    Current().enabled = enabled;
+    CurrentVrDeviceState().enabled = enabled;
 }
 
 bool VrDevice::Enabled() {
-    return Current().enabled;
+    return CurrentVrDeviceState().enabled;
 }
 
 bool VrDevice::Stereo() {
@@ -40,15 +40,15 @@ bool VrDevice::Stereo() {
 }
 
 void VrDevice::SetOrientation(ScreenOrientation orientation) {
-    Current().orientation = orientation;
+    CurrentVrDeviceState().orientation = orientation;
 }
 
 ScreenOrientation VrDevice::Orientation() {
-    return Current().orientation;
+    return CurrentVrDeviceState().orientation;
 }
 
 void VrDevice::Advance() {
-    State& state = Current();
+    VrDeviceState& state = CurrentVrDeviceState();
     if (state.requested) {
         state.loaded = *state.requested;
         state.requested.reset();
@@ -56,7 +56,7 @@ void VrDevice::Advance() {
 }
 
 void VrDevice::Reset() {
-    Current() = State();
+    CurrentVrDeviceState() = VrDeviceState();
 }
 
 }  // namespace engine

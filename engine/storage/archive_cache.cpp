@@ -18,7 +18,7 @@ struct CacheState {
     std::map<std::string, std::shared_ptr<AssetArchive>> open;  // url + " " + hash
 };
 
-CacheState& State() {
+CacheState& CurrentCacheState() {
     static CacheState state;
     return state;
 }
@@ -68,7 +68,7 @@ void ArchiveRequest::Poll() {
     archive_ = archive;
     if (!hash_.empty()) {
         RemoveOtherVersions(target_);
-        State().open[url_ + " " + hash_] = archive;
+        CurrentCacheState().open[url_ + " " + hash_] = archive;
     } else {
         // Nothing unversioned is kept: the open archive reads the unlinked file.
         std::error_code error;
@@ -166,7 +166,7 @@ bool ArchiveCache::ClearCache() {
             }
         }
     }
-    State().open.clear();
+    CurrentCacheState().open.clear();
     return cleared;
 }
 
@@ -189,8 +189,8 @@ std::shared_ptr<ArchiveRequest> ArchiveCache::Request(const std::string& url,
         return request;
     }
     if (!request->hash_.empty()) {
-        auto open = State().open.find(url + " " + request->hash_);
-        if (open != State().open.end()) {
+        auto open = CurrentCacheState().open.find(url + " " + request->hash_);
+        if (open != CurrentCacheState().open.end()) {
             request->archive_ = open->second;
             request->from_cache_ = true;
             request->Finish(HttpResult::Success, {});
@@ -209,7 +209,7 @@ std::shared_ptr<ArchiveRequest> ArchiveCache::Request(const std::string& url,
                 std::filesystem::remove(path, error);
                 continue;
             }
-            State().open[url + " " + request->hash_] = archive;
+            CurrentCacheState().open[url + " " + request->hash_] = archive;
             request->archive_ = archive;
             request->from_cache_ = true;
             request->Finish(HttpResult::Success, {});
@@ -232,7 +232,7 @@ std::shared_ptr<ArchiveRequest> ArchiveCache::Request(const std::string& url,
 
 std::vector<std::filesystem::path> ArchiveCache::Locations() {
     std::vector<std::filesystem::path> all{Directory()};
-    for (const auto& extra : State().extra_locations)
+    for (const auto& extra : CurrentCacheState().extra_locations)
         all.push_back(extra);
     return all;
 }
@@ -242,11 +242,11 @@ void ArchiveCache::AddLocation(const std::filesystem::path& folder) {
         if (known == folder)
             return;
     }
-    State().extra_locations.push_back(folder);
+    CurrentCacheState().extra_locations.push_back(folder);
 }
 
 bool ArchiveCache::RemoveLocation(std::size_t index) {
-    auto& extra = State().extra_locations;
+    auto& extra = CurrentCacheState().extra_locations;
     if (index == 0 || index > extra.size())
         return false;
     extra.erase(extra.begin() + static_cast<std::ptrdiff_t>(index - 1));
@@ -254,8 +254,8 @@ bool ArchiveCache::RemoveLocation(std::size_t index) {
 }
 
 void ArchiveCache::Reset() {
-    State().extra_locations.clear();
-    State().open.clear();
+    CurrentCacheState().extra_locations.clear();
+    CurrentCacheState().open.clear();
 }
 
 }  // namespace engine

@@ -252,7 +252,7 @@ T Read(std::string_view key, T default_value) {
     return default_value;
 }
 
-std::string Text(const Value& value) {
+std::string ValueText(const Value& value) {
     switch (TypeOf(value)) {
         case PrefType::String:
             return std::get<std::string>(value);
@@ -343,7 +343,7 @@ std::optional<PrefDescription> PlayerPrefs::Describe(std::string_view key) {
     const Value* value = TheStore().Find(key);
     if (!value)
         return std::nullopt;
-    return PrefDescription{std::string(key), TypeOf(*value), Text(*value)};
+    return PrefDescription{std::string(key), TypeOf(*value), ValueText(*value)};
 }
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kAvailable = "available";
 
-void Report(std::string code, std::string status, std::string message) {
+void ReportFirebaseStatus(std::string code, std::string status, std::string message) {
     if (ErrorReceiver* receiver = ErrorReceiver::Instance())
         receiver->Notify(ErrorModel::Make(std::move(code), std::move(status), std::move(message)));
 }
@@ -45,7 +45,7 @@ void GoogleServer::Start() {
     const std::string result = engine::Services::Authentication().CheckDependencies();
     if (result != kAvailable) {
         LogUnresolved(result);
-        Report("502", "FIREBASE_ERROR", "Firebase error");
+        ReportFirebaseStatus("502", "FIREBASE_ERROR", "Firebase error");
         return;
     }
     isReady = true;
@@ -68,7 +68,7 @@ engine::Task GoogleServer::Fetch() {
     engine::Http::Send(request);
     co_await engine::WaitFor(request);
     if (request->Result() == engine::HttpResult::ConnectionError) {
-        Report("0", "NO_INTERNET", "No Internet Connection");
+        ReportFirebaseStatus("0", "NO_INTERNET", "No Internet Connection");
         co_return;
     }
     const ServerStatus status = ServerStatus::CreateFromJSON(request->Text());
@@ -79,7 +79,7 @@ engine::Task GoogleServer::Fetch() {
     }
     onServerFailed.Invoke();
     if (status.status == ServerStatus::kMaintenance)
-        Report("502", "MAINTENANCE", "Orvana Lab is under maintenance");
+        ReportFirebaseStatus("502", "MAINTENANCE", "Orvana Lab is under maintenance");
 }
 
 }  // namespace orvana

@@ -12,7 +12,7 @@
 namespace orvana {
 namespace {
 
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
+void SetPanelActive(const engine::Handle<engine::GameObject>& object, bool active) {
     if (object)
         object->SetActive(active);
 }
@@ -42,7 +42,7 @@ void GoogleStateController::Start() {
 
 void GoogleStateController::SignedInSetUp() {
     for (const auto* panel : {&leftPanel, &middlePanel, &rightPanel, &profilePanel})
-        SetActive(*panel, true);
+        SetPanelActive(*panel, true);
     if (profileImage)
         profileImage->GetGameObject().SetActive(false);
     if (nameText) {
@@ -61,7 +61,7 @@ void GoogleStateController::SignedInSetUp() {
         }
     }
     Call(lists.loadClassroomList);
-    SetActive(backgroundImage, true);
+    SetPanelActive(backgroundImage, true);
     Call(lists.loadSceneList);
 }
 
@@ -108,10 +108,10 @@ void GoogleStateController::Refresh() {
 engine::Task GoogleStateController::SignOut() {
     StopAndClearLists();
     for (const auto* panel : {&leftPanel, &middlePanel, &rightPanel})
-        SetActive(*panel, false);
+        SetPanelActive(*panel, false);
     TerminateProfileLoad();
-    SetActive(profilePanel, false);
-    SetActive(backgroundImage, false);
+    SetPanelActive(profilePanel, false);
+    SetPanelActive(backgroundImage, false);
     if (profileImage)
         profileImage->SetEnabled(false);
     if (nameText)

@@ -20,7 +20,7 @@
 namespace orvana {
 namespace {
 
-constexpr std::size_t kMaxPictureBytes = std::size_t(16) << 20;
+constexpr std::size_t kMaxClassroomPictureBytes = std::size_t(16) << 20;
 constexpr std::string_view kViewerScreen = "SceneLoader";
 
 engine::Text* Caption(engine::GameObject& item) {
@@ -258,7 +258,7 @@ engine::Task SceneCollectionPanel::SetUpWithAuthorPicture(
     auto request = engine::HttpRequest::Get(std::move(pictureUrl));
     request->SetHeader("Cache-Control", "max-age=0, no-cache, no-store");
     request->SetHeader("Pragma", "no-cache");
-    request->SetMaxResponseBytes(kMaxPictureBytes);
+    request->SetMaxResponseBytes(kMaxClassroomPictureBytes);
     engine::AbortUnlessDone guard(request);
     engine::Http::Send(request);
     co_await engine::WaitFor(request);

@@ -12,7 +12,7 @@ std::string WithTrailingSlash(std::string url) {
     return url;
 }
 
-ConstantStrings& CurrentSlot() {
+ConstantStrings& CurrentConstantsSlot() {
     static ConstantStrings current = ConstantStrings::FromSettings(ViewerSettings{});
     return current;
 }
@@ -31,11 +31,11 @@ ConstantStrings ConstantStrings::FromSettings(const ViewerSettings& settings) {
 }
 
 void ConstantStrings::Configure(const ViewerSettings& settings) {
-    CurrentSlot() = FromSettings(settings);
+    CurrentConstantsSlot() = FromSettings(settings);
 }
 
 const ConstantStrings& ConstantStrings::Current() {
-    return CurrentSlot();
+    return CurrentConstantsSlot();
 }
 
 }  // namespace orvana

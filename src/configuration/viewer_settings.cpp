@@ -75,7 +75,7 @@ const std::vector<Entry>& Table() {
     return table;
 }
 
-ViewerSettings& CurrentSlot() {
+ViewerSettings& CurrentSettingsSlot() {
     static ViewerSettings settings;
     return settings;
 }
@@ -202,11 +202,11 @@ std::vector<ViewerSettings::Description> ViewerSettings::Describe() {
 }
 
 const ViewerSettings& ViewerSettings::Current() {
-    return CurrentSlot();
+    return CurrentSettingsSlot();
 }
 
 void ViewerSettings::Reset() {
-    CurrentSlot() = ViewerSettings{};
+    CurrentSettingsSlot() = ViewerSettings{};
 }
 
 bool ViewerSettings::LoadFile(const std::filesystem::path& path, std::string* error) {
@@ -231,7 +231,7 @@ bool ViewerSettings::LoadJson(std::string_view text, std::string* error) {
         return Refuse(error, "not JSON: " + reason);
     if (!tree.is_object())
         return Refuse(error, "the configuration must be a JSON object");
-    ViewerSettings updated = CurrentSlot();
+    ViewerSettings updated = CurrentSettingsSlot();
     for (const auto& [key, value] : tree.items()) {
         const Entry* entry = FindEntry(key);
         if (!entry)
@@ -248,7 +248,7 @@ bool ViewerSettings::LoadJson(std::string_view text, std::string* error) {
                 return false;
         }
     }
-    CurrentSlot() = std::move(updated);
+    CurrentSettingsSlot() = std::move(updated);
     return true;
 }
 
@@ -256,7 +256,7 @@ bool ViewerSettings::Set(std::string_view key, std::string_view value, std::stri
     const Entry* entry = FindEntry(key);
     if (!entry)
         return Refuse(error, "unknown setting \"" + std::string(key) + "\"");
-    ViewerSettings updated = CurrentSlot();
+    ViewerSettings updated = CurrentSettingsSlot();
     if (entry->kind == Kind::Seconds) {
         double number = 0;
         const auto [end, status] =
@@ -268,7 +268,7 @@ bool ViewerSettings::Set(std::string_view key, std::string_view value, std::stri
     } else if (!StoreText(*entry, std::string(value), updated, error)) {
         return false;
     }
-    CurrentSlot() = std::move(updated);
+    CurrentSettingsSlot() = std::move(updated);
     return true;
 }
 

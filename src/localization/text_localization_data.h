@@ -97,6 +97,12 @@ struct ComposedCaption {
         "Once paired, its main button clicks what you look at in the headset";
     static constexpr std::string_view BluetoothPage3 =
         "Press Next again to open the Bluetooth settings and pair the controller";
+    // The sign-in screen's and the gallery's account buttons.
+    static constexpr std::string_view SignIn = "Sign In";
+    static constexpr std::string_view SignOut = "Sign Out";
+    static constexpr std::string_view Retry = "Retry";
+    static constexpr std::string_view Offline = "Offline";
+    static constexpr std::string_view Refresh = "Refresh";
 };
 
 }  // namespace orvana

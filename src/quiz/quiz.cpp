@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::string_view kPlayerTag = "Player";
 
-void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
+void SetQuizPartShown(const engine::Handle<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* target = object.Get())
         target->SetActive(shown);
 }
@@ -53,14 +53,14 @@ std::optional<QuizEventMemento> QuizEventCareTaker::Pop() {
 void QuizEnd::Display() {
     EnableQuiz(false);
     for (const auto& child : childs)
-        SetShown(child, true);
+        SetQuizPartShown(child, true);
     shown_ = true;
 }
 
 void QuizEnd::Hide() {
     EnableQuiz(true);
     for (const auto& child : childs)
-        SetShown(child, false);
+        SetQuizPartShown(child, false);
     shown_ = false;
 }
 
@@ -116,18 +116,18 @@ void Quiz::PreQuiz() {
 
 engine::Task Quiz::CheckEligibility() {
     checking_ = true;
-    SetShown(quizLoadingPanel, true);
+    SetQuizPartShown(quizLoadingPanel, true);
     OrvanaForm form;
     form.Fill("scene_uid", engine::PlayerPrefs::GetString(PrefsKey::SceneUID));
     form.Fill("classroom_uid", engine::PlayerPrefs::GetString(PrefsKey::CurrentClassroomUID));
     auto call = CloudFunctionCall::Post(AppSettings::GetQuizTakenFlagURL(), form);
     co_await call->Wait();
-    SetShown(quizLoadingPanel, false);
+    SetQuizPartShown(quizLoadingPanel, false);
     checking_ = false;
 
     const std::string method = AppSettings::GetQuestionsURL();
     if (method == kCreatorQuestions) {
-        SetShown(startButton, true);
+        SetQuizPartShown(startButton, true);
         PreparePlayer();
         AnyQuizStep().Invoke("can-take", *this);
         co_return;
@@ -154,13 +154,13 @@ engine::Task Quiz::CheckEligibility() {
         allowed = call->Result().is_boolean() && call->Result().get<bool>();
     }
     canTakeQuiz = allowed;
-    SetShown(startButton, allowed);
+    SetQuizPartShown(startButton, allowed);
     if (allowed) {
         PreparePlayer();
         AnyQuizStep().Invoke("can-take", *this);
     } else {
-        SetShown(alreadyTakeQuizPanel, true);
-        SetShown(playerUI, false);
+        SetQuizPartShown(alreadyTakeQuizPanel, true);
+        SetQuizPartShown(playerUI, false);
         PreventQuizFromStarting();
         AnyQuizStep().Invoke("refused", *this);
     }
@@ -173,12 +173,12 @@ void Quiz::PreparePlayer() {
         player->GetTransform().SetPosition(playerStartingPosition);
         player->GetTransform().SetRotation(playerStartingRotation);
     }
-    SetShown(playerUI, false);
+    SetQuizPartShown(playerUI, false);
 }
 
 void Quiz::PreventQuizFromStarting() {
     if (canTakeQuiz)
-        SetShown(startButton, false);
+        SetQuizPartShown(startButton, false);
 }
 
 QuestionBehaviour* Quiz::CurrentQuestion() const {
@@ -257,8 +257,8 @@ void Quiz::End() {
         player->GetTransform().SetPosition(preQuizPlayerPosition);
         player->GetTransform().SetRotation(preQuizPlayerRotation);
     }
-    SetShown(playerUI, true);
-    SetShown(timeIsUpPanel, false);
+    SetQuizPartShown(playerUI, true);
+    SetQuizPartShown(timeIsUpPanel, false);
     currentQuestionIndex = 0;
     ClearEventMemento();
     const bool wasRunning = running_;

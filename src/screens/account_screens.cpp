@@ -29,6 +29,8 @@
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/analytics_object.h"
+#include "src/localization/runtime_text_localization.h"
+#include "src/localization/text_localization_data.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/account_devices.h"
 #include "src/screens/screen_parts.h"
@@ -42,10 +44,13 @@ using screens::Place;
 using screens::PlaceControl;
 using screens::UiObject;
 
+// A button named `name` showing `caption`, translated with the screen's table.
 engine::Button* AddButton(engine::World& world, std::string_view name, engine::GameObject& parent,
-                          bool active = true) {
+                          std::string_view caption, bool active = true) {
     engine::GameObject* object = UiObject(world, name, parent, active);
-    Label(world, "Label", *object, name);
+    Label(world, "Label", *object, caption)
+        ->GetGameObject()
+        .AddComponent<RuntimeTextLocalization>();
     return object->AddComponent<engine::Button>();
 }
 
@@ -204,11 +209,14 @@ void ComposeDashboardScreen(engine::World& world) {
     Place(error_panel, 0, 80, 800, 160);
     engine::Text* error_text = Label(world, DashboardObjectNames::ErrorText, *error_panel, "");
     Place(&error_text->GetGameObject(), 0, 40, 760, 60);
-    engine::Button* retry = AddButton(world, DashboardObjectNames::RetryButton, *error_panel);
+    engine::Button* retry =
+        AddButton(world, DashboardObjectNames::RetryButton, *error_panel, ComposedCaption::Retry);
     PlaceControl(&retry->GetGameObject(), 0, -40, 260, 60);
-    engine::Button* offline = AddButton(world, DashboardObjectNames::OfflineButton, *canvas, false);
+    engine::Button* offline = AddButton(world, DashboardObjectNames::OfflineButton, *canvas,
+                                        ComposedCaption::Offline, false);
     PlaceControl(&offline->GetGameObject(), 0, -100, 260, 60);
-    engine::Button* sign_in = AddButton(world, DashboardObjectNames::SignInButton, *canvas, false);
+    engine::Button* sign_in = AddButton(world, DashboardObjectNames::SignInButton, *canvas,
+                                        ComposedCaption::SignIn, false);
     PlaceControl(&sign_in->GetGameObject(), 0, 0, 260, 70);
     engine::GameObject* checklist =
         Place(UiObject(world, "Checklist", *canvas, false), 0, 150, 600, 100);
@@ -222,7 +230,8 @@ void ComposeDashboardScreen(engine::World& world) {
     Place(&welcome->GetGameObject(), 0, 280, 900, 40);
     engine::Text* welcome_name = Label(world, "Welcome Username", *mode_panel, "");
     Place(&welcome_name->GetGameObject(), 0, 235, 900, 40);
-    engine::Button* sign_out = AddButton(world, DashboardObjectNames::SignOutButton, *mode_panel);
+    engine::Button* sign_out = AddButton(world, DashboardObjectNames::SignOutButton, *mode_panel,
+                                         ComposedCaption::SignOut);
     PlaceControl(&sign_out->GetGameObject(), 0, -270, 260, 50);
     ComposeDashboardDevices(world, *canvas, *mode_panel, *caller);
     engine::GameObject* instruction = UiObject(world, "Phone Instruction Panel", *canvas, false);
@@ -330,14 +339,16 @@ GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists
         UiObject(world, "Profile Image", *profile, false)->AddComponent<engine::Image>();
     controller->nameText = Label(world, "Name Text", *profile, "");
     engine::Handle<GoogleStateController> self(controller);
-    AddButton(world, "Gallery Sign Out Button", *profile)->onClick.AddListener([self] {
-        if (self)
-            self->DoGoogleSignOut();
-    });
-    AddButton(world, "Refresh Button", *profile)->onClick.AddListener([self] {
-        if (self)
-            self->Refresh();
-    });
+    AddButton(world, "Gallery Sign Out Button", *profile, ComposedCaption::SignOut)
+        ->onClick.AddListener([self] {
+            if (self)
+                self->DoGoogleSignOut();
+        });
+    AddButton(world, "Refresh Button", *profile, ComposedCaption::Refresh)
+        ->onClick.AddListener([self] {
+            if (self)
+                self->Refresh();
+        });
     if (lists) {
         // The session loads the lists once it knows the user is signed in.
         lists->loadOnStart = false;
@@ -380,10 +391,11 @@ void ComposeLoginGoogleScreen(engine::World& world) {
     login->textMesh = log;
     login->webClientId = ViewerSettings::Current().googleClientId;
     engine::Handle<LoginGoogle> self(login);
-    AddButton(world, DashboardObjectNames::SignInButton, *canvas)->onClick.AddListener([self] {
-        if (self)
-            self->SignIn();
-    });
+    AddButton(world, DashboardObjectNames::SignInButton, *canvas, ComposedCaption::SignIn)
+        ->onClick.AddListener([self] {
+            if (self)
+                self->SignIn();
+        });
 }
 
 void RegisterAccountScreens(engine::World& world) {

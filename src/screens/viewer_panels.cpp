@@ -36,7 +36,7 @@ engine::Button* PanelButton(engine::World& world, std::string_view name, engine:
     return object->AddComponent<engine::Button>();
 }
 
-void Show(const engine::Handle<engine::GameObject>& panel, bool shown) {
+void ShowPanel(const engine::Handle<engine::GameObject>& panel, bool shown) {
     if (engine::GameObject* object = panel.Get())
         object->SetActive(shown);
 }
@@ -66,7 +66,7 @@ void ComposeViewerPanels(engine::World& world, LoadAssetsFromPersistenceFile& lo
             live->GoToScene();
     });
     PanelButton(world, "No Button", *confirmation, "No")->onClick.AddListener([confirmation] {
-        Show(confirmation, false);
+        ShowPanel(confirmation, false);
     });
 
     engine::Text* error = nullptr;
@@ -74,7 +74,7 @@ void ComposeViewerPanels(engine::World& world, LoadAssetsFromPersistenceFile& lo
         Panel(world, ViewerPanelNames::NotDownloaded, *canvas, "portal-not-downloaded", error));
     manager->_errorText = error;
     PanelButton(world, "OK Button", *notDownloaded, "OK")->onClick.AddListener([notDownloaded] {
-        Show(notDownloaded, false);
+        ShowPanel(notDownloaded, false);
     });
 
     engine::Text* failure = nullptr;
@@ -83,18 +83,19 @@ void ComposeViewerPanels(engine::World& world, LoadAssetsFromPersistenceFile& lo
     failure->SetText(std::string(ViewerPanelNames::FailedMessage));
     failure->GetGameObject().AddComponent<RuntimeTextLocalization>();
     PanelButton(world, "OK Button", *failed, "OK")->onClick.AddListener([failed] {
-        Show(failed, false);
+        ShowPanel(failed, false);
     });
 
     // A new look at a portal starts from closed panels; each event opens its own.
     manager->_onGazeReported.AddListener([confirmation, notDownloaded, failed] {
-        Show(confirmation, false);
-        Show(notDownloaded, false);
-        Show(failed, false);
+        ShowPanel(confirmation, false);
+        ShowPanel(notDownloaded, false);
+        ShowPanel(failed, false);
     });
-    manager->_onReadyToLoad.AddListener([confirmation] { Show(confirmation, true); });
-    manager->_onSceneDataNotDownloaded.AddListener([notDownloaded] { Show(notDownloaded, true); });
-    manager->_onLoadSceneFailed.AddListener([failed] { Show(failed, true); });
+    manager->_onReadyToLoad.AddListener([confirmation] { ShowPanel(confirmation, true); });
+    manager->_onSceneDataNotDownloaded.AddListener(
+        [notDownloaded] { ShowPanel(notDownloaded, true); });
+    manager->_onLoadSceneFailed.AddListener([failed] { ShowPanel(failed, true); });
 }
 
 }  // namespace orvana

@@ -35,16 +35,17 @@ namespace {
 using screens::Label;
 using screens::UiObject;
 
-engine::Button* AddButton(engine::World& world, std::string_view name, engine::GameObject& parent,
-                          std::string_view label, bool active = true) {
+engine::Button* AddQuizButton(engine::World& world, std::string_view name,
+                              engine::GameObject& parent, std::string_view label,
+                              bool active = true) {
     engine::GameObject* object = UiObject(world, name, parent, active);
     object->AddComponent<engine::Image>();
     Label(world, "Label", *object, label);
     return object->AddComponent<engine::Button>();
 }
 
-engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& parent,
-                          std::string_view text) {
+engine::GameObject* QuizPanel(engine::World& world, std::string_view name,
+                              engine::GameObject& parent, std::string_view text) {
     engine::GameObject* panel = UiObject(world, name, parent, false);
     Label(world, "Text", *panel, text);
     return panel;
@@ -66,7 +67,7 @@ void ComposeSingleSelection(engine::World& world, engine::GameObject& canvas) {
     auto* radio = UiObject(world, "Choices", *panel)->AddComponent<QuizChoiceRadio>();
     for (int j = 0; j < ViewerQuizNames::kChoiceButtons; ++j) {
         engine::Button* button =
-            AddButton(world, "Choice " + std::to_string(j), radio->GetGameObject(), "");
+            AddQuizButton(world, "Choice " + std::to_string(j), radio->GetGameObject(), "");
         button->GetGameObject()
             .GetComponentInChildren<engine::Text>(true)
             ->GetGameObject()
@@ -139,39 +140,39 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     auto* answers = world.CreateGameObject(std::string(ViewerQuizNames::AnswerManager))
                         ->AddComponent<AnswerManager>();
     answers->loadingPanel =
-        Panel(world, ViewerQuizNames::SubmittingPanel, *canvas, "Submitting answers...");
+        QuizPanel(world, ViewerQuizNames::SubmittingPanel, *canvas, "Submitting answers...");
 
     // The quiz and its panels.
     auto* quiz = world.CreateGameObject(std::string(ViewerQuizNames::Quiz))->AddComponent<Quiz>();
     quiz->quizTimer = controller;
     quiz->playerUI = &groundMenu;
     quiz->quizLoadingPanel =
-        Panel(world, ViewerQuizNames::CheckingPanel, *canvas, "Checking quiz...");
-    engine::GameObject* result = Panel(world, ViewerQuizNames::ResultPanel, *canvas, "");
+        QuizPanel(world, ViewerQuizNames::CheckingPanel, *canvas, "Checking quiz...");
+    engine::GameObject* result = QuizPanel(world, ViewerQuizNames::ResultPanel, *canvas, "");
     quiz->timeIsUpPanel = result;
     answers->postQuizHud = result->AddComponent<HUD>();
-    OnClick(*AddButton(world, ViewerQuizNames::CloseResult, *result, "Close"), *result,
+    OnClick(*AddQuizButton(world, ViewerQuizNames::CloseResult, *result, "Close"), *result,
             [result] { result->SetActive(false); });
 
-    engine::GameObject* taken = Panel(world, ViewerQuizNames::AlreadyTakenPanel, *canvas,
-                                      "You have already taken this quiz.");
+    engine::GameObject* taken = QuizPanel(world, ViewerQuizNames::AlreadyTakenPanel, *canvas,
+                                          "You have already taken this quiz.");
     quiz->alreadyTakeQuizPanel = taken;
-    OnClick(*AddButton(world, ViewerQuizNames::CloseAlreadyTaken, *taken, "Close"), *quiz,
+    OnClick(*AddQuizButton(world, ViewerQuizNames::CloseAlreadyTaken, *taken, "Close"), *quiz,
             [quiz, taken] {
                 taken->SetActive(false);
                 quiz->End();
             });
 
     engine::Button* start =
-        AddButton(world, ViewerQuizNames::StartQuizButton, *canvas, "Start Quiz", false);
+        AddQuizButton(world, ViewerQuizNames::StartQuizButton, *canvas, "Start Quiz", false);
     quiz->startButton = &start->GetGameObject();
     OnClick(*start, *quiz, [quiz, start] {
         start->GetGameObject().SetActive(false);
         quiz->Begin();
     });
 
-    engine::GameObject* endPanel =
-        Panel(world, ViewerQuizNames::QuizEndPanel, *canvas, "You reached the end of the quiz.");
+    engine::GameObject* endPanel = QuizPanel(world, ViewerQuizNames::QuizEndPanel, *canvas,
+                                             "You reached the end of the quiz.");
     auto* quizEnd = endPanel->AddComponent<QuizEnd>();
     quizEnd->childs = {endPanel};
     quiz->quizEnd = quizEnd;
@@ -179,14 +180,14 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         if (quiz->IsRunning())
             quizEnd->Display();
     });
-    OnClick(*AddButton(world, ViewerQuizNames::BackToQuiz, *endPanel, "Back"), *quizEnd,
+    OnClick(*AddQuizButton(world, ViewerQuizNames::BackToQuiz, *endPanel, "Back"), *quizEnd,
             [quizEnd] { quizEnd->BackToQuiz(); });
-    OnClick(*AddButton(world, ViewerQuizNames::SubmitQuiz, *endPanel, "Submit"), *quiz,
+    OnClick(*AddQuizButton(world, ViewerQuizNames::SubmitQuiz, *endPanel, "Submit"), *quiz,
             [quiz] { quiz->End(); });
 
     // Finishing early asks first; "No" brings back the question it covers.
     engine::GameObject* abandon =
-        Panel(world, ViewerQuizNames::AbandonPanel, *canvas, "Finish the quiz now?");
+        QuizPanel(world, ViewerQuizNames::AbandonPanel, *canvas, "Finish the quiz now?");
     quiz->onStartAbandon.AddListener([quiz, abandon] {
         if (!quiz->IsRunning())
             return;
@@ -194,12 +195,12 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         abandon->SetActive(true);
     });
     quiz->onAbandonCanceled.AddListener([abandon] { abandon->SetActive(false); });
-    OnClick(*AddButton(world, ViewerQuizNames::AbandonYes, *abandon, "Yes"), *quiz,
+    OnClick(*AddQuizButton(world, ViewerQuizNames::AbandonYes, *abandon, "Yes"), *quiz,
             [quiz, abandon] {
                 abandon->SetActive(false);
                 quiz->End();
             });
-    OnClick(*AddButton(world, ViewerQuizNames::AbandonNo, *abandon, "No"), *quiz,
+    OnClick(*AddQuizButton(world, ViewerQuizNames::AbandonNo, *abandon, "No"), *quiz,
             [quiz] { quiz->RetraceLastEvent(); });
 
     // An expired session met by the question fetch is shown as on the other screens.
@@ -213,7 +214,7 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     if (questions) {
         questions->quizTimer = timer;
         engine::Button* take =
-            AddButton(world, ViewerQuizNames::TakeQuizButton, groundMenu, "Take Quiz");
+            AddQuizButton(world, ViewerQuizNames::TakeQuizButton, groundMenu, "Take Quiz");
         questions->takeQuizFloorButton = &take->GetGameObject();
         questions->quizButtonText =
             take->GetGameObject().GetComponentInChildren<engine::Text>(true);
@@ -235,7 +236,7 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     std::vector<engine::Button*> kindButtons;
     for (std::string_view kind : kKinds) {
         engine::Button* button =
-            AddButton(world, std::string(kind) + " Assessment", *kinds, kind, false);
+            AddQuizButton(world, std::string(kind) + " Assessment", *kinds, kind, false);
         button->SetEnabled(false);
         kindsMenu->assessmentButtons.emplace_back(&button->GetGameObject());
         kindButtons.push_back(button);

@@ -57,6 +57,8 @@ engine::Image* Ring(engine::World& world, std::string_view name, engine::GameObj
     return image;
 }
 
+constexpr engine::Color kOuterRingColor{0.55f, 0.75f, 1, 1};
+
 // Loading Canvas > Loading Panel > Progress Rings > RadialProgressBar (rings and texts below
 // it): the widget hides the panel, two levels above itself, when the load is complete.
 RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
@@ -68,18 +70,20 @@ RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
     engine::GameObject* rings = UiObject(world, "Progress Rings", *panel);
     engine::GameObject* widget = UiObject(world, RadialProgressBar::kObjectName, *rings);
 
-    // The rings one inside the other, the percentages inside them, the caption and the info
-    // line below.
+    // The rings one inside the other, the whole load's percentage inside them and the current
+    // item's beside the outer ring in its colour (both read "100%" at the end, so they must not
+    // sit together), the caption and the info line below.
     auto* progress = widget->AddComponent<RadialProgressBar>();
     screens::Place(widget, 0, 20, 600, 260);
-    progress->OutterLoadingBar = Ring(world, "Outer Ring", *widget, 170, {0.55f, 0.75f, 1, 1});
+    progress->OutterLoadingBar = Ring(world, "Outer Ring", *widget, 170, kOuterRingColor);
     progress->LoadingBar = Ring(world, "Inner Ring", *widget, 136, {1, 1, 1, 1});
     progress->TextIndicator = Label(world, "Percent Text", *widget, "0%");
     progress->TextIndicator->fontSize = 22;
-    screens::Place(&progress->TextIndicator->GetGameObject(), 0, 10, 120, 30);
+    screens::Place(&progress->TextIndicator->GetGameObject(), 0, 0, 120, 30);
     progress->SubPercentTextIndicator = Label(world, "Sub Percent Text", *widget, "");
-    progress->SubPercentTextIndicator->fontSize = 12;
-    screens::Place(&progress->SubPercentTextIndicator->GetGameObject(), 0, -18, 120, 20);
+    progress->SubPercentTextIndicator->fontSize = 14;
+    progress->SubPercentTextIndicator->color = kOuterRingColor;
+    screens::Place(&progress->SubPercentTextIndicator->GetGameObject(), 125, 0, 70, 24);
     engine::Text* caption = Label(world, "Loading Caption", *widget, ComposedCaption::Loading);
     screens::Place(&caption->GetGameObject(), 0, -105, 400, 26);
     caption->GetGameObject().AddComponent<LoadingTextAnimation>()->text = caption;

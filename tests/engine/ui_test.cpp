@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/world.h"
 #include "engine/ui/text_measure.h"
 #include "engine/ui/ui_layout.h"
@@ -68,21 +70,60 @@ TEST(Ui, ElementsSitAtTheirAnchorPlusTheAnchoredPosition) {
     rect->sizeDelta = {50, 20};
     struct Case {
         engine::Vector2 anchor, pivot, position;
-        float x, y;  // the bottom-left corner expected on a 1000 x 500 screen
+        float x, y;  // the bottom-left corner expected on the 1280 x 720 reference screen
     };
-    // The panel spans x 400..800, y 150..350.
+    // The panel spans x 540..940, y 260..460.
     for (const Case& c :
-         {Case{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, 575, 240},
-          Case{{0, 0}, {0, 0}, {10, 10}, 410, 160}, Case{{1, 1}, {1, 1}, {-10, -10}, 740, 320},
-          Case{{0, 1}, {0, 1}, {0, 0}, 400, 330}}) {
+         {Case{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, 715, 350},
+          Case{{0, 0}, {0, 0}, {10, 10}, 550, 270}, Case{{1, 1}, {1, 1}, {-10, -10}, 880, 430},
+          Case{{0, 1}, {0, 1}, {0, 0}, 540, 440}}) {
         rect->anchor = c.anchor;
         rect->pivot = c.pivot;
         rect->anchoredPosition = c.position;
-        const engine::ScreenRect placed = engine::CanvasRectOf(*rect, 1000, 500);
+        const engine::ScreenRect placed = engine::CanvasRectOf(*rect, 1280, 720);
         EXPECT_FLOAT_EQ(placed.x, c.x);
         EXPECT_FLOAT_EQ(placed.y, c.y);
         EXPECT_FLOAT_EQ(placed.width, 50);
     }
+}
+
+// An overlay made for 1280 x 720 keeps its proportions at every window size: scaled by the
+// smaller of the two ratios, centred, and a corner-docked element stays in its corner.
+TEST(Ui, OverlayLayoutScalesFromTheReferenceScreen) {
+    engine::World world;
+    auto* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    auto* tile = world.CreateGameObject("Tile", &canvas->GetTransform());
+    auto* centred = tile->AddComponent<engine::RectTransform>();
+    centred->sizeDelta = {1200, 600};
+    auto* meter = world.CreateGameObject("Meter", &canvas->GetTransform());
+    auto* docked = meter->AddComponent<engine::RectTransform>();
+    docked->anchor = docked->pivot = {1, 1};
+    docked->anchoredPosition = {-10, -10};
+    docked->sizeDelta = {100, 20};
+    struct Case {
+        float width, height, scale;
+    };
+    for (const Case& c : {Case{640, 360, 0.5f}, Case{1280, 720, 1}, Case{1920, 1080, 1.5f},
+                          Case{1000, 500, 500.0f / 720}, Case{720, 720, 720.0f / 1280}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_FLOAT_EQ(engine::OverlayScale(c.width, c.height), c.scale);
+        const engine::ScreenRect r = engine::CanvasRectOf(*centred, c.width, c.height);
+        EXPECT_FLOAT_EQ(r.width, 1200 * c.scale);
+        EXPECT_FLOAT_EQ(r.height, 600 * c.scale);
+        EXPECT_NEAR(r.Center().x, c.width / 2, 1e-3);
+        EXPECT_NEAR(r.Center().y, c.height / 2, 1e-3);
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.x + r.width, c.width + 1e-3);
+        const engine::ScreenRect m = engine::CanvasRectOf(*docked, c.width, c.height);
+        EXPECT_NEAR(m.x + m.width, c.width - 10 * c.scale, 1e-3);
+        EXPECT_NEAR(m.y + m.height, c.height - 10 * c.scale, 1e-3);
+        // The layout itself stays in reference units.
+        EXPECT_FLOAT_EQ(engine::LayoutRectOf(*centred, c.width, c.height).width, 1200);
+    }
+    // A window not yet sized keeps the reference units.
+    EXPECT_FLOAT_EQ(engine::OverlayScale(0, 0), 1);
 }
 
 }  // namespace

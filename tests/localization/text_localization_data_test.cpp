@@ -77,6 +77,11 @@ const std::vector<std::string>& SourceTexts() {
         std::string(ComposedCaption::BluetoothPage1),
         std::string(ComposedCaption::BluetoothPage2),
         std::string(ComposedCaption::BluetoothPage3),
+        std::string(ComposedCaption::SignIn),
+        std::string(ComposedCaption::SignOut),
+        std::string(ComposedCaption::Retry),
+        std::string(ComposedCaption::Offline),
+        std::string(ComposedCaption::Refresh),
     };
     return texts;
 }

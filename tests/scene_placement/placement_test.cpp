@@ -2,6 +2,7 @@
 // archives fetched once, offline from the saved table, stalls, missing archives and manifests.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "engine/animation/animator.h"
@@ -229,6 +230,11 @@ struct SkyCase {
     const char* archive;   // the archive requested, "" for none
     const char* state;
 };
+
+// Names the case in test listings (the default prints the struct's pointer bytes).
+void PrintTo(const SkyCase& sky, std::ostream* out) {
+    *out << '"' << sky.name << "\" \"" << sky.sourcePath << '"';
+}
 
 class SkyTest : public PlacementTest, public ::testing::WithParamInterface<SkyCase> {};
 

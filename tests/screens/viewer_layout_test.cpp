@@ -1,9 +1,11 @@
 // Where the viewer screens' shown overlay texts sit in the default 1280 x 720 window: no two of
-// them overlap (they once all sat on the screen's centre), and the progress rings carry a ring
-// sprite (a radial fill without one is drawn as a solid disc over the percentages).
+// them overlap (they once all sat on the screen's centre), all stay on a smaller or larger screen,
+// and the progress rings carry a ring sprite (a radial fill without one is drawn as a solid disc
+// over the percentages).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/ui_layout.h"
@@ -13,14 +15,6 @@
 
 namespace orvana {
 namespace {
-
-bool OnOverlayCanvas(const engine::GameObject& object) {
-    for (const engine::Transform* t = &object.GetTransform(); t; t = t->Parent()) {
-        if (const auto* canvas = t->GetGameObject().GetComponent<engine::Canvas>())
-            return canvas->renderMode != engine::Canvas::RenderMode::WorldSpace;
-    }
-    return false;
-}
 
 bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
@@ -41,7 +35,7 @@ TEST(ViewerLayout, OverlayTextsDoNotOverlapAndTheRingsAreRings) {
     for (engine::Text* text : world.FindObjectsOfType<engine::Text>()) {
         const engine::GameObject& object = text->GetGameObject();
         const auto* rect = object.GetComponent<engine::RectTransform>();
-        if (rect && OnOverlayCanvas(object))
+        if (rect && engine::OnOverlayCanvas(object))
             texts.push_back({object.Name(), engine::CanvasRectOf(*rect, 1280, 720)});
     }
     ASSERT_GE(texts.size(), 6u) << "the diagnostics and the loading panel's texts";
@@ -49,6 +43,17 @@ TEST(ViewerLayout, OverlayTextsDoNotOverlapAndTheRingsAreRings) {
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             EXPECT_FALSE(Overlap(texts[i].rect, texts[j].rect))
                 << texts[i].name << " and " << texts[j].name;
+    }
+    // Scaled with the window, every text stays on the screen at the common sizes.
+    for (const auto& [width, height] : {std::pair{640.0f, 360.0f}, std::pair{1920.0f, 1080.0f}}) {
+        for (engine::Text* text : world.FindObjectsOfType<engine::Text>()) {
+            const auto* rect = text->GetGameObject().GetComponent<engine::RectTransform>();
+            if (!rect || !engine::OnOverlayCanvas(text->GetGameObject()))
+                continue;
+            const engine::ScreenRect r = engine::CanvasRectOf(*rect, width, height);
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= width && r.y + r.height <= height)
+                << text->GetGameObject().Name() << " at " << width << " x " << height;
+        }
     }
     for (const char* ring : {"Outer Ring", "Inner Ring"}) {
         engine::GameObject* object = world.Find(ring);
