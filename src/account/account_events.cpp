@@ -1,25 +1,23 @@
 #include "src/account/account_events.h"
 
+#include "engine/core/run_event.h"
+
 namespace orvana {
 
 engine::Event<const std::string&>& AccountEvents::Session() {
-    static engine::Event<const std::string&> event;
-    return event;
+    return engine::RunEvent<&AccountEvents::Session>();
 }
 
 engine::Event<const VersionVerdict&>& AccountEvents::Version() {
-    static engine::Event<const VersionVerdict&> event;
-    return event;
+    return engine::RunEvent<&AccountEvents::Version>();
 }
 
 engine::Event<const std::string&>& AccountEvents::Status() {
-    static engine::Event<const std::string&> event;
-    return event;
+    return engine::RunEvent<&AccountEvents::Status>();
 }
 
 engine::Event<const std::string&, const std::vector<std::string>&>& AccountEvents::Notification() {
-    static engine::Event<const std::string&, const std::vector<std::string>&> event;
-    return event;
+    return engine::RunEvent<&AccountEvents::Notification>();
 }
 
 }  // namespace orvana

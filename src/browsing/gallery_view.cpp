@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/image/image_codec.h"
 #include "engine/net/http.h"
@@ -48,8 +49,7 @@ void PreviewPopUp::ChangeThumbnail(std::shared_ptr<const engine::Texture> sprite
 }
 
 engine::Event<const std::string&, int>& GalleryEvents::TileShown() {
-    static engine::Event<const std::string&, int> event;
-    return event;
+    return engine::RunEvent<&GalleryEvents::TileShown>();
 }
 
 void GalleryView::UpdateDisplay(const GalleryModel& model) {

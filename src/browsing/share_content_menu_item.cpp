@@ -1,6 +1,7 @@
 #include "src/browsing/share_content_menu_item.h"
 
 #include "engine/core/log.h"
+#include "engine/core/run_event.h"
 #include "engine/storage/preferences.h"
 #include "src/browsing/shared_link.h"
 #include "src/configuration/prefs_key.h"
@@ -8,8 +9,7 @@
 namespace orvana {
 
 engine::Event<const std::string&>& ShareContentMenuItem::Shared() {
-    static engine::Event<const std::string&> event;
-    return event;
+    return engine::RunEvent<&ShareContentMenuItem::Shared>();
 }
 
 void ShareContentMenuItem::Awake() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/run_event.h"
 #include "engine/storage/preferences.h"
 #include "src/configuration/app_settings.h"
 #include "src/configuration/prefs_key.h"
@@ -33,13 +34,11 @@ std::string FillScore(std::string text, int score) {
 }  // namespace
 
 engine::Event<int, bool>& AnswerManager::AnyScoreShown() {
-    static engine::Event<int, bool> event;
-    return event;
+    return engine::RunEvent<&AnswerManager::AnyScoreShown>();
 }
 
 engine::Event<int, const std::vector<int>&>& AnswerManager::AnyAnswerStored() {
-    static engine::Event<int, const std::vector<int>&> event;
-    return event;
+    return engine::RunEvent<&AnswerManager::AnyAnswerStored>();
 }
 
 void AnswerManager::InitiateLength(int length) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
 #include "src/configuration/app_settings.h"
@@ -75,8 +76,7 @@ void QuizEnd::EnableQuiz(bool enable) {
 }
 
 engine::Event<std::string_view, Quiz&>& Quiz::AnyQuizStep() {
-    static engine::Event<std::string_view, Quiz&> event;
-    return event;
+    return engine::RunEvent<&Quiz::AnyQuizStep>();
 }
 
 void Quiz::Awake() {

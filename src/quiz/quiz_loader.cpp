@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/image/image_codec.h"
 #include "engine/net/http.h"
@@ -70,8 +71,7 @@ void QuestionBehaviour::HideQuestion() {
 }
 
 engine::Event<QuizLoader&>& QuizLoader::AnyQuestionsLoaded() {
-    static engine::Event<QuizLoader&> event;
-    return event;
+    return engine::RunEvent<&QuizLoader::AnyQuestionsLoaded>();
 }
 
 std::string QuizLoader::QuestionImageAddress(std::string_view imageName) {

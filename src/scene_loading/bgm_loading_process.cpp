@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "src/scene_loading/asset_bundle_loader.h"
 
@@ -14,8 +15,7 @@ std::string BGMLoadingProcess::RemoveExtensions(std::string_view file) {
 }
 
 engine::Event<const std::string&, bool>& BGMLoadingProcess::AnyMusicStarted() {
-    static engine::Event<const std::string&, bool> event;
-    return event;
+    return engine::RunEvent<&BGMLoadingProcess::AnyMusicStarted>();
 }
 
 engine::Task BGMLoadingProcess::Execute() {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/codec/percent_encoding.h"
+#include "engine/core/run_event.h"
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
@@ -48,13 +49,11 @@ std::vector<MediaItem>::iterator FindPending(std::vector<MediaItem>& pending,
 }  // namespace
 
 engine::Event<const MediaAvailable&>& MediaReports::Available() {
-    static engine::Event<const MediaAvailable&> event;
-    return event;
+    return engine::RunEvent<&MediaReports::Available>();
 }
 
 engine::Event<const MediaDropped&>& MediaReports::Dropped() {
-    static engine::Event<const MediaDropped&> event;
-    return event;
+    return engine::RunEvent<&MediaReports::Dropped>();
 }
 
 std::string MediaLoadingProcess::LocalPath(std::string_view folder, std::string_view fileName) {

@@ -10,6 +10,7 @@
 
 #include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/net/http.h"
 #include "engine/storage/archive_cache.h"
@@ -75,8 +76,7 @@ double LoadAssetsFromPersistenceFile::LastLoadDurationMilliseconds() {
 }
 
 engine::Event<double>& LoadAssetsFromPersistenceFile::AnyLoadFinished() {
-    static engine::Event<double> event;
-    return event;
+    return engine::RunEvent<&LoadAssetsFromPersistenceFile::AnyLoadFinished>();
 }
 
 void LoadAssetsFromPersistenceFile::Awake() {

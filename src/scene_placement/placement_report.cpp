@@ -1,15 +1,15 @@
 #include "src/scene_placement/placement_report.h"
 
+#include "engine/core/run_event.h"
+
 namespace orvana {
 
 engine::Event<const PlacementRecord&>& PlacementReport::Placed() {
-    static engine::Event<const PlacementRecord&> event;
-    return event;
+    return engine::RunEvent<&PlacementReport::Placed>();
 }
 
 engine::Event<const PlacementRecord&>& PlacementReport::Skipped() {
-    static engine::Event<const PlacementRecord&> event;
-    return event;
+    return engine::RunEvent<&PlacementReport::Skipped>();
 }
 
 }  // namespace orvana

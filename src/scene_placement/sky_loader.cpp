@@ -1,5 +1,6 @@
 #include "src/scene_placement/sky_loader.h"
 
+#include "engine/core/run_event.h"
 #include "engine/render/material_resources.h"
 #include "src/scene_loading/asset_bundle_loader.h"
 #include "src/scene_loading/bgm_loading_process.h"
@@ -8,8 +9,7 @@
 namespace orvana {
 
 engine::Event<const std::string&>& SkyLoader::AnySkyApplied() {
-    static engine::Event<const std::string&> event;
-    return event;
+    return engine::RunEvent<&SkyLoader::AnySkyApplied>();
 }
 
 std::string SkyLoader::RemoveExtensions(std::string_view file) {

@@ -5,13 +5,13 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 
 namespace orvana {
 
 engine::Event<engine::AudioSource&>& AudioManager::AnyFadeEnded() {
-    static engine::Event<engine::AudioSource&> event;
-    return event;
+    return engine::RunEvent<&AudioManager::AnyFadeEnded>();
 }
 
 void AudioManager::Awake() {

@@ -5,14 +5,14 @@
 #include <utility>
 
 #include "engine/core/game_object.h"
+#include "engine/core/run_event.h"
 #include "src/logging/log_handler.h"
 #include "src/records/texture_files.h"
 
 namespace orvana {
 
 engine::Event<const GalleryPageShown&>& CustomImageInteraction::AnyPageShown() {
-    static engine::Event<const GalleryPageShown&> event;
-    return event;
+    return engine::RunEvent<&CustomImageInteraction::AnyPageShown>();
 }
 
 void CustomImageInteraction::AddCustomImageData(std::vector<CustomImageData> list) {

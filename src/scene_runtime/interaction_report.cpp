@@ -1,10 +1,11 @@
 #include "src/scene_runtime/interaction_report.h"
 
+#include "engine/core/run_event.h"
+
 namespace orvana {
 
 engine::Event<engine::GameObject&, std::string_view>& InteractionActions() {
-    static engine::Event<engine::GameObject&, std::string_view> event;
-    return event;
+    return engine::RunEvent<&InteractionActions>();
 }
 
 }  // namespace orvana

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
@@ -95,8 +96,7 @@ engine::Animator* AnimatorOf(engine::GameObject* object) {
 }  // namespace
 
 engine::Event<const std::string&, std::string_view, int>& ObjectHandlingReport::Handled() {
-    static engine::Event<const std::string&, std::string_view, int> event;
-    return event;
+    return engine::RunEvent<&ObjectHandlingReport::Handled>();
 }
 
 engine::Transform* ViewTransform(engine::World& world) {

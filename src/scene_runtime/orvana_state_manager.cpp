@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/player.h"
@@ -13,8 +14,7 @@
 namespace orvana {
 
 engine::Event<std::string_view>& OrvanaStateManager::AnyStateChanged() {
-    static engine::Event<std::string_view> event;
-    return event;
+    return engine::RunEvent<&OrvanaStateManager::AnyStateChanged>();
 }
 
 void OrvanaStateManager::setState(std::shared_ptr<IOrvanaState> state) {

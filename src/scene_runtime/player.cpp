@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/services/vr_device.h"
 #include "engine/ui/overlay_pointer.h"
@@ -48,8 +49,7 @@ engine::Transform* MainCameraTransform(engine::World& world) {
 }
 
 engine::Event<engine::GameObject&, float>& Player::AnyDwellFilled() {
-    static engine::Event<engine::GameObject&, float> event;
-    return event;
+    return engine::RunEvent<&Player::AnyDwellFilled>();
 }
 
 void Player::Awake() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
@@ -106,10 +107,7 @@ engine::Task StandPointInteraction::Walk(engine::Handle<Player> player) {
 
 engine::Event<StandPointInteraction&, const engine::Vector3&, const engine::Vector3&, double>&
 StandPointInteraction::AnyWalkEnded() {
-    static engine::Event<StandPointInteraction&, const engine::Vector3&, const engine::Vector3&,
-                         double>
-        event;
-    return event;
+    return engine::RunEvent<&StandPointInteraction::AnyWalkEnded>();
 }
 
 void StandPointInteraction::OnDisable() {

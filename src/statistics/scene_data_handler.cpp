@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
 #include "src/account/orvana_data_manager.h"
@@ -20,8 +21,7 @@
 namespace orvana {
 
 engine::Event<std::size_t>& SceneDataHandler::AnyStatisticsPosted() {
-    static engine::Event<std::size_t> event;
-    return event;
+    return engine::RunEvent<&SceneDataHandler::AnyStatisticsPosted>();
 }
 
 void SceneDataHandler::Awake() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
+#include "engine/core/run_event.h"
 
 namespace orvana {
 
@@ -18,20 +19,12 @@ struct VideoAction {
 
 struct VideoReports {
     static engine::Event<const VideoAction&>& Action() {
-        static engine::Event<const VideoAction&> event;
-        return event;
+        return engine::RunEvent<&VideoReports::Action>();
     }
-    static engine::Event<>& Frozen() {
-        static engine::Event<> event;
-        return event;
-    }
-    static engine::Event<>& Restored() {
-        static engine::Event<> event;
-        return event;
-    }
+    static engine::Event<>& Frozen() { return engine::RunEvent<&VideoReports::Frozen>(); }
+    static engine::Event<>& Restored() { return engine::RunEvent<&VideoReports::Restored>(); }
     static engine::Event<>& ConnectionLost() {
-        static engine::Event<> event;
-        return event;
+        return engine::RunEvent<&VideoReports::ConnectionLost>();
     }
 };
 

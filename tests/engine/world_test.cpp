@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/run_event.h"
+
 namespace {
 
 using engine::Component;
@@ -343,6 +345,26 @@ TEST(WorldRunState, EachWorldHasItsOwnAndItOutlivesTheObjects) {
         EXPECT_EQ(first.RunState<RunTally>().value, 7);
     }
     EXPECT_EQ(notes, (std::vector<std::string>{"object destroyed", "state gone"}));
+}
+
+engine::Event<int>& Scored() {
+    return engine::RunEvent<&Scored>();
+}
+
+TEST(WorldRunState, AReportEventStartsWithoutListenersInEachWorld) {
+    std::vector<int> heard;
+    {
+        World first;
+        Scored().AddListener([&](int value) { heard.push_back(value); });
+        Scored().Invoke(1);
+    }
+    // Without a world nobody listens, and a listener added then is not kept.
+    Scored().AddListener([&](int value) { heard.push_back(100 + value); });
+    Scored().Invoke(2);
+    World second;
+    EXPECT_EQ(Scored().ListenerCount(), 0u);
+    Scored().Invoke(3);
+    EXPECT_EQ(heard, (std::vector<int>{1}));
 }
 
 }  // namespace

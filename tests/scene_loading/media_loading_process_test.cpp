@@ -65,15 +65,14 @@ Json Verdicts(const std::string& message, const std::vector<std::string>& files)
 
 class MediaLoadingTest : public ::testing::Test {
 protected:
-    MediaLoadingTest() {
-        available_ = MediaReports::Available().AddListener(
+    // A world for one opening, its media reports recorded; the listeners go with the world.
+    std::unique_ptr<TestWorld> NewWorld() {
+        auto world = std::make_unique<TestWorld>();
+        MediaReports::Available().AddListener(
             [this](const MediaAvailable& media) { available.push_back(media); });
-        dropped_ = MediaReports::Dropped().AddListener(
+        MediaReports::Dropped().AddListener(
             [this](const MediaDropped& media) { dropped.push_back(media); });
-    }
-    ~MediaLoadingTest() override {
-        MediaReports::Available().RemoveListener(available_);
-        MediaReports::Dropped().RemoveListener(dropped_);
+        return world;
     }
 
     // Serves the document and the three files of the scene.
@@ -93,7 +92,7 @@ protected:
         LoadTestEnvironment::ChooseScene(scene, "a", offline);
         engine::PlayerPrefs::SetString(PrefsKey::SceneUID, "uid-" + scene);
         requests_before_ = env.fake->Requests().size();
-        auto world = std::make_unique<TestWorld>();
+        auto world = NewWorld();
         ViewerFixtureScreen::Register(*world);
         world->LoadScene(ViewerFixtureScreen::kName);
         world->Step();
@@ -137,8 +136,6 @@ protected:
     std::vector<MediaDropped> dropped;
 
 private:
-    engine::ListenerId available_{};
-    engine::ListenerId dropped_{};
     std::size_t requests_before_ = 0;
 };
 
@@ -362,7 +359,7 @@ TEST_F(MediaLoadingTest, AnUnusableDownloadKeepsTheOldCopy) {
     env.fake->ReplyToUrl(kFunctions, engine::FakeReply::NetworkError());
     dropped.clear();
 
-    auto world = std::make_unique<TestWorld>();
+    auto world = NewWorld();
     LoadTestEnvironment::ChooseScene("S", "a");
     ViewerFixtureScreen::Register(*world);
     world->LoadScene(ViewerFixtureScreen::kName);
