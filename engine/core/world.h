@@ -28,8 +28,6 @@ struct Template {
     std::function<GameObject*(World&)> build;
 };
 
-class PhysicsWorld;
-
 class World {
 public:
     // A fixed step in seconds (headless) or, when step <= 0, the real clock.
@@ -117,7 +115,8 @@ public:
     //  3. input: fed Input state becomes this frame's, then the input phase hook;
     //  4. network completions: the network phase hook;
     //  5. main-thread actions: the main-thread phase hook (actions handed over by other threads);
-    //  6. Start of new components;  7. collider sync (colliders take their objects' poses);
+    //  6. Start of new components;  7. collider sync: the collider sync hook, which the collision
+    //     world sets when it is made (colliders take their objects' poses);
     //  8. Update;  9. resumed tasks;  10. LateUpdate;  11. end-of-frame waits;
     // 12. deferred destroys and the screen switch.
     void Step();
@@ -126,6 +125,9 @@ public:
     void SetInputPhase(std::function<void()> phase) { input_phase_ = std::move(phase); }
     void SetNetworkPhase(std::function<void()> phase) { network_phase_ = std::move(phase); }
     void SetMainThreadPhase(std::function<void()> phase) { main_thread_phase_ = std::move(phase); }
+    void SetColliderSyncPhase(std::function<void()> phase) {
+        collider_sync_phase_ = std::move(phase);
+    }
 
     void SetApplicationPause(bool paused);
     bool IsPaused() const { return paused_; }
@@ -138,8 +140,6 @@ public:
     Clock& GetClock() { return clock_; }
     const Clock& GetClock() const { return clock_; }
     TaskScheduler& Tasks() { return tasks_; }
-    // The collision world of the screen's colliders, made on first use.
-    PhysicsWorld& Physics();
     Input& GetInput() { return input_; }
     const Input& GetInput() const { return input_; }
 
@@ -219,7 +219,6 @@ private:
     Clock clock_;
     TaskScheduler tasks_;
     Input input_;
-    std::unique_ptr<PhysicsWorld> physics_;  // outlives the objects, whose colliders leave it
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;     // creation order
     std::vector<Component*> updaters_;       // those that override Update, creation order
@@ -239,6 +238,7 @@ private:
     std::function<void()> input_phase_;
     std::function<void()> network_phase_;
     std::function<void()> main_thread_phase_;
+    std::function<void()> collider_sync_phase_;
     std::chrono::steady_clock::duration frame_period_{};
     std::chrono::steady_clock::time_point next_frame_{};
     int build_depth_ = 0;
