@@ -37,7 +37,7 @@ def resolve(source, name, roots):
         return os.path.normpath(os.path.join(os.path.dirname(source), name))
     if "/" not in name:
         return None
-    return name if name.split("/", 1)[0] in roots else None
+    return os.path.normpath(name) if name.split("/", 1)[0] in roots else None
 
 
 # The library that holds `path`: the owner of its longest folder prefix.

@@ -33,7 +33,7 @@ class CheckLayers(unittest.TestCase):
 
     def test_accepts_its_own_and_linked_headers_and_headers_not_ours(self):
         code, err, stamped = self.run_checker({
-            "lib/mid/a.h": '#include "lib/mid/b.h"\n#include "lib/low/x.h"\n',
+            "lib/mid/a.h": '#include "lib/mid/b.h"\n#include "lib//low/./x.h"\n',
             "lib/mid/b.cpp": ('#include "b.h"\n#include <vector>\n#include "nlohmann/json.hpp"\n'
                               '#include "./a.h"\n'),
         })
