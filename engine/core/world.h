@@ -7,7 +7,7 @@
 //  3. object builds: when a built tree wakes
 //  4. templates: register, load, instantiate
 //  5. screens: composers and the switch at the end of the frame
-//  6. the frame: its phases in order, and the hooks the world's owner sets
+//  6. the frame: its phases in order and their hooks
 //  7. the run: pause and quit, the clock, the tasks, the device input
 //  8. per-run state
 //  9. inside the world: type lists, lifecycle steps, what it holds
