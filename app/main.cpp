@@ -68,11 +68,16 @@ void WritePrefs(const orvana::app::ViewerOptions& options) {
     }
 }
 
-// Settings: the configuration file first, then each address given on the command line.
+// Settings: the configuration file first (--config, else config.json in the configuration folder
+// when there is one), then each address given on the command line.
 bool ConfigureSettings(const orvana::app::ViewerOptions& options) {
     std::string error;
-    if (!options.config_file.empty() &&
-        !orvana::ViewerSettings::LoadFile(options.config_file, &error)) {
+    const std::filesystem::path file = options.config_file.empty()
+                                           ? orvana::ViewerSettings::DefaultFile()
+                                           : std::filesystem::path(options.config_file);
+    std::error_code absent;
+    if ((!options.config_file.empty() || std::filesystem::exists(file, absent)) &&
+        !orvana::ViewerSettings::LoadFile(file, &error)) {
         std::fprintf(stderr, "orvana-viewer: %s\n", error.c_str());
         return false;
     }
@@ -210,6 +215,8 @@ int main(int argc, char** argv) {
     }
     // Before anything is written: what a killed run left half-written goes.
     engine::RemoveStaleTemporaryFiles(engine::DataDirectory::Root());
+    if (engine::DataDirectory::CacheRoot() != engine::DataDirectory::Root())
+        engine::RemoveStaleTemporaryFiles(engine::DataDirectory::CacheRoot());
     engine::PlayerPrefs::Open();
     WritePrefs(options);
     if (!ConfigureSettings(options))

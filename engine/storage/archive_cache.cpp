@@ -128,7 +128,7 @@ void ArchiveRequest::Abort() {
 // ---- cache
 
 std::filesystem::path ArchiveCache::Directory() {
-    return DataDirectory::Root() / "ArchiveCache";
+    return DataDirectory::CacheRoot() / "ArchiveCache";
 }
 
 bool ArchiveCache::IsReady() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "src/configuration/constant_strings.h"
 #include "src/logging/redaction.h"
@@ -207,6 +208,10 @@ const ViewerSettings& ViewerSettings::Current() {
 
 void ViewerSettings::Reset() {
     CurrentSettingsSlot() = ViewerSettings{};
+}
+
+std::filesystem::path ViewerSettings::DefaultFile() {
+    return engine::DataDirectory::ConfigRoot() / "config.json";
 }
 
 bool ViewerSettings::LoadFile(const std::filesystem::path& path, std::string* error) {
