@@ -139,6 +139,7 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
         }
         o.window_width = w;
         o.window_height = h;
+        o.window_size_given = true;
     }
     if (o.headless && !o.screenshot_file.empty()) {
         parsed.stop = true;

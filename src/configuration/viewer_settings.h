@@ -41,11 +41,15 @@ struct ViewerSettings {
     std::string videoStreamResolver = "backend";
     // The program asked for a link's stream address (run without a shell, split on blanks).
     std::string videoResolverCommand = "yt-dlp -g -f best[ext=mp4]/mp4";
+    // The window's interface scale (texts and controls), which its zoom keys multiply.
+    double interfaceScale = 1;
+    static constexpr double kMinInterfaceScale = 0.5;
+    static constexpr double kMaxInterfaceScale = 2;
 
     // One setting as the file and the command line name it, for help texts.
     struct Description {
         std::string key;
-        std::string kind;  // "url", "folder", "seconds", "text", "file"
+        std::string kind;  // "url", "page", "folder", "seconds", "scale", "text", "file"
         std::string defaultValue;
         std::string meaning;
     };
