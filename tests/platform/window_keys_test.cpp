@@ -27,14 +27,8 @@ SDL_Keysym WindowKeysym(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     return key;
 }
 
-class WindowKeysTest : public ::testing::Test {
+class WindowKeysTest : public testsupport::DisplaySuite {
 protected:
-    static void SetUpTestSuite() { display_ = new testsupport::VirtualDisplay(); }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-    }
-
     void SetUp() override {
         if (!display_->Available())
             GTEST_SKIP() << "no display for the window: " << display_->Why();
@@ -85,13 +79,10 @@ protected:
                                 [this](int index) { pressed_.push_back(index); });
     }
 
-    static testsupport::VirtualDisplay* display_;
     World world_{1.0 / 60.0};
     std::unique_ptr<WindowFrontEnd> front_end_;
     std::vector<int> pressed_;
 };
-
-testsupport::VirtualDisplay* WindowKeysTest::display_ = nullptr;
 
 TEST_F(WindowKeysTest, ZoomKeysStepTheInterfaceScaleWithinItsRangeAndF11TogglesFullScreen) {
     EXPECT_FLOAT_EQ(InterfaceScale(), 1.25f) << "the setting's scale";
@@ -105,7 +96,8 @@ TEST_F(WindowKeysTest, ZoomKeysStepTheInterfaceScaleWithinItsRangeAndF11TogglesF
     EXPECT_FLOAT_EQ(front_end_->Zoom(), WindowFrontEnd::kMaxZoom);
     EXPECT_TRUE(front_end_->HandleWindowKey(WindowKeysym(SDLK_0, KMOD_LCTRL)));
     EXPECT_FLOAT_EQ(front_end_->Zoom(), 1);
-    EXPECT_FALSE(front_end_->HandleWindowKey(WindowKeysym(SDLK_EQUALS))) << "without Ctrl the key is the engine's";
+    EXPECT_FALSE(front_end_->HandleWindowKey(WindowKeysym(SDLK_EQUALS)))
+        << "without Ctrl the key is the engine's";
     EXPECT_FALSE(front_end_->HandleWindowKey(WindowKeysym(SDLK_F5)));
 
     EXPECT_TRUE(front_end_->HandleWindowKey(WindowKeysym(SDLK_F11)));
