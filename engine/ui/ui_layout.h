@@ -37,6 +37,9 @@ float OverlayScale(float screen_width, float screen_height);
 void SetInterfaceScale(float factor);
 float InterfaceScale();
 
+// Where an element with that rectangle transform sits inside a parent rectangle.
+ScreenRect PlaceRectIn(const RectTransform& rect, const ScreenRect& parent);
+
 // The element's rectangle in its canvas's units (reference units for an overlay canvas, whose
 // whole is the screen's size divided by OverlayScale).
 ScreenRect LayoutRectOf(const RectTransform& rect, float screen_width, float screen_height);
