@@ -18,6 +18,17 @@ install(DIRECTORY data/desktop/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
 install(FILES README.md DESTINATION ${ORVANA_DOC})
 install(DIRECTORY docs/ DESTINATION ${ORVANA_DOC}/docs)
 
+# Manual pages, compressed as Debian has them (without a time stamp, so the bytes stay the same).
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+foreach(page orvana-viewer orvana-backend orvana-pack)
+  execute_process(COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/data/desktop/man/${page}.1
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             data/desktop/man/orvana-viewer.1 data/desktop/man/orvana-backend.1
+             data/desktop/man/orvana-pack.1 cmake/debian/changelog.in)
+
 # Debian wants its copyright and a changelog compressed without a time stamp.
 configure_file(cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
 execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/debian/changelog

@@ -49,6 +49,9 @@ class Install(unittest.TestCase):
                 "share", "icons", "hicolor", size, "apps", "orvana-viewer.png")), size)
         self.assertTrue(os.path.isfile(self.staged(
             "share", "icons", "hicolor", "scalable", "apps", "orvana-viewer.svg")))
+        for name in ("orvana-viewer", "orvana-backend", "orvana-pack"):
+            page = self.staged("share", "man", "man1", name + ".1.gz")
+            self.assertTrue(os.path.isfile(page), page)
         for doc in ("README.md", "copyright", "changelog.gz", os.path.join("docs", "driver.md")):
             self.assertTrue(os.path.isfile(self.staged("share", "doc", "orvana-viewer", doc)), doc)
 
