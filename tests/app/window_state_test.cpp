@@ -32,11 +32,11 @@ TEST(WindowState, SavedStateComesBackAndUnusableValuesAreNotTaken) {
         int width;
         double zoom;
     };
-    for (const Case& c : {Case{R"({"width": 8193, "height": 500, "zoom": 1.1})", 0, 1.1},
-                          Case{R"({"width": 900, "height": 8, "zoom": 9})", 0, 1},
-                          Case{R"({"width": 1e30, "height": "500"})", 0, 1},
-                          Case{"not json", 0, 1},
-                          Case{R"({"width": 900, "height": 500})" + std::string(5000, ' '), 0, 1}}) {
+    for (const Case& c :
+         {Case{R"({"width": 8193, "height": 500, "zoom": 1.1})", 0, 1.1},
+          Case{R"({"width": 900, "height": 8, "zoom": 9})", 0, 1},
+          Case{R"({"width": 1e30, "height": "500"})", 0, 1}, Case{"not json", 0, 1},
+          Case{R"({"width": 900, "height": 500})" + std::string(5000, ' '), 0, 1}}) {
         SCOPED_TRACE(c.text.substr(0, 60));
         engine::WriteFileAtomically(WindowState::File(), c.text);
         const WindowState state = WindowState::Load();
