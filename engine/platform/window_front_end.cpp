@@ -203,54 +203,44 @@ bool WindowFrontEnd::HandleDialogEvent(const SDL_Event& event) {
         case SDL_FINGERDOWN:
             return true;  // the touch's own mouse events press the buttons
         case SDL_KEYDOWN:
-            switch (event.key.keysym.sym) {
-                case SDLK_TAB:
-                    dialog_focus_ =
-                        (dialog_focus_ + ((event.key.keysym.mod & KMOD_SHIFT) ? count - 1 : 1)) %
-                        count;
-                    break;
-                case SDLK_RIGHT:
-                    dialog_focus_ = std::min(count - 1, dialog_focus_ + 1);
-                    break;
-                case SDLK_LEFT:
-                    dialog_focus_ = std::max(0, dialog_focus_ - 1);
-                    break;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                case SDLK_SPACE:
-                    PressDialogButton(dialog_focus_);
-                    break;
-                case SDLK_ESCAPE:
-                    // Escape takes the second choice of a question ("No"); a one-button dialog
-                    // cannot be dismissed.
-                    if (count > 1)
-                        PressDialogButton(count - 1);
-                    break;
-                default:
-                    break;
+        case SDL_CONTROLLERBUTTONDOWN: {
+            // Keys and controller buttons alike: move the frame, press the framed button, or
+            // take the second choice of a question ("No"); a one-button dialog cannot be
+            // dismissed.
+            enum class Act { None, Next, Previous, Cycle, Press, Refuse } act = Act::None;
+            if (event.type == SDL_KEYDOWN) {
+                const SDL_Keycode key = event.key.keysym.sym;
+                act = key == SDLK_TAB     ? Act::Cycle
+                      : key == SDLK_RIGHT ? Act::Next
+                      : key == SDLK_LEFT  ? Act::Previous
+                      : key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE ? Act::Press
+                      : key == SDLK_ESCAPE ? Act::Refuse
+                                           : Act::None;
+            } else {
+                const auto button = event.cbutton.button;
+                act = button == SDL_CONTROLLER_BUTTON_A   ? Act::Press
+                      : button == SDL_CONTROLLER_BUTTON_B ? Act::Refuse
+                      : button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ||
+                              button == SDL_CONTROLLER_BUTTON_DPAD_DOWN
+                          ? Act::Next
+                      : button == SDL_CONTROLLER_BUTTON_DPAD_LEFT ||
+                              button == SDL_CONTROLLER_BUTTON_DPAD_UP
+                          ? Act::Previous
+                          : Act::None;
             }
+            const bool back = event.type == SDL_KEYDOWN && (event.key.keysym.mod & KMOD_SHIFT);
+            if (act == Act::Cycle)
+                dialog_focus_ = (dialog_focus_ + (back ? count - 1 : 1)) % count;
+            else if (act == Act::Next)
+                dialog_focus_ = std::min(count - 1, dialog_focus_ + 1);
+            else if (act == Act::Previous)
+                dialog_focus_ = std::max(0, dialog_focus_ - 1);
+            else if (act == Act::Press)
+                PressDialogButton(dialog_focus_);
+            else if (act == Act::Refuse && count > 1)
+                PressDialogButton(count - 1);
             return true;
-        case SDL_CONTROLLERBUTTONDOWN:
-            switch (event.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A:
-                    PressDialogButton(dialog_focus_);
-                    break;
-                case SDL_CONTROLLER_BUTTON_B:
-                    if (count > 1)
-                        PressDialogButton(count - 1);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    dialog_focus_ = std::min(count - 1, dialog_focus_ + 1);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    dialog_focus_ = std::max(0, dialog_focus_ - 1);
-                    break;
-                default:
-                    break;
-            }
-            return true;
+        }
         default:
             return false;
     }
