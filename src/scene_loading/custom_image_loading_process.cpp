@@ -20,9 +20,8 @@ const MediaKindTexts CustomImageLoadingProcess::kTexts{
     .maxBytes = std::size_t(64) << 20,
 };
 
-CustomImageLoadingProcess::CustomImageLoadingProcess(std::shared_ptr<AssetLoadData> data,
-                                                     engine::Component* executor)
-    : MediaLoadingProcess(std::move(data), executor, kTexts) {}
+CustomImageLoadingProcess::CustomImageLoadingProcess(std::shared_ptr<AssetLoadData> data)
+    : MediaLoadingProcess(std::move(data), kTexts) {}
 
 engine::Task CustomImageLoadingProcess::Execute() {
     if (!data_->LoadedSceneInfo)

@@ -19,10 +19,9 @@ const MediaKindTexts RecordedAudioLoadingProcess::kTexts{
     .maxBytes = std::size_t(64) << 20,
 };
 
-RecordedAudioLoadingProcess::RecordedAudioLoadingProcess(std::shared_ptr<AssetLoadData> data,
-                                                         engine::Component* executor, bool,
+RecordedAudioLoadingProcess::RecordedAudioLoadingProcess(std::shared_ptr<AssetLoadData> data, bool,
                                                          std::string_view)
-    : MediaLoadingProcess(std::move(data), executor, kTexts) {}
+    : MediaLoadingProcess(std::move(data), kTexts) {}
 
 engine::Task RecordedAudioLoadingProcess::Execute() {
     if (!data_->LoadedSceneInfo)

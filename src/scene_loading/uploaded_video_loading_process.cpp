@@ -18,9 +18,8 @@ const MediaKindTexts UploadedVideoLoadingProcess::kTexts{
     .announceEachRedownload = false,
 };
 
-UploadedVideoLoadingProcess::UploadedVideoLoadingProcess(std::shared_ptr<AssetLoadData> data,
-                                                         engine::Component* executor)
-    : MediaLoadingProcess(std::move(data), executor, kTexts) {}
+UploadedVideoLoadingProcess::UploadedVideoLoadingProcess(std::shared_ptr<AssetLoadData> data)
+    : MediaLoadingProcess(std::move(data), kTexts) {}
 
 engine::Task UploadedVideoLoadingProcess::Execute() {
     if (!data_->LoadedSceneInfo)

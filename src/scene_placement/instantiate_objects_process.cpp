@@ -49,7 +49,7 @@ void InstantiateObjectsProcess::GenerateColliders(engine::GameObject& copy, bool
 }
 
 engine::Task InstantiateObjectsProcess::Execute() {
-    engine::Component* executor = executor_.Get();
+    engine::Component* executor = data_->Executor.Get();
     if (!executor || !data_->LoadedSceneInfo)
         co_return;
     engine::Handle<OrvanaObjectTranslateManager> names =
@@ -79,7 +79,7 @@ engine::Task InstantiateObjectsProcess::PlaceObject(Object3DModel model) {
     }
     std::shared_ptr<const engine::Template> model_template =
         loader ? loader->GetAsset<engine::Template>(path, model.name) : nullptr;
-    engine::Component* executor = executor_.Get();
+    engine::Component* executor = data_->Executor.Get();
     if (!model_template || !executor) {
         record.reason = loader ? "asset not found in archive " + path : "no archive loader";
         PlacementReport::Skipped().Invoke(record);
@@ -92,7 +92,7 @@ engine::Task InstantiateObjectsProcess::PlaceObject(Object3DModel model) {
     transform.SetPosition(model.position);
     transform.SetEulerAngles(model.rotation);
     transform.SetLocalScale(model.scale);
-    if (engine::GameObject* container = object_container_.Get())
+    if (engine::GameObject* container = data_->ObjectContainer.Get())
         transform.SetParent(&container->GetTransform(), true);
     if (!model.EnablePhysic && !headsetMode)
         copy->SetLayer(engine::LayerMask::NameToLayer("PhysicIgnored"));

@@ -1,3 +1,5 @@
+// A viewer screen's objects for the populated scene, and their wiring into the load driver: the
+// archive loader and its speed display, the sky, music and containers the load chain fills.
 #include "src/screens/viewer_placement.h"
 
 #include <memory>
@@ -12,8 +14,6 @@
 #include "src/scene_loading/asset_bundle_loader.h"
 #include "src/scene_loading/orvana_object_translate_manager.h"
 #include "src/scene_loading/scene_load_driver.h"
-#include "src/scene_placement/instantiate_interactions_process.h"
-#include "src/scene_placement/instantiate_objects_process.h"
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_placement/vertex_calculator.h"
 #include "src/scene_runtime/custom_image_interaction.h"
@@ -37,8 +37,7 @@ T* Single(engine::World& world, std::string_view name) {
 
 }  // namespace
 
-void ComposeScenePlacement(engine::World& world, const ViewerScreen& screen,
-                           LoadAssetsFromPersistenceFile& loader) {
+void ComposeScenePlacement(engine::World& world, LoadAssetsFromPersistenceFile& loader) {
     Single<OrvanaStateManager>(world, "Orvana State Manager");
     Single<OrvanaObjectTranslateManager>(world, "Orvana Object Translate Manager");
     Single<StandPointFacade>(world, "Stand Point Facade");
@@ -99,28 +98,6 @@ void ComposeScenePlacement(engine::World& world, const ViewerScreen& screen,
     loader.isArchiveLoaderInitializing = [] {
         AssetBundleLoader* archiveLoader = AssetBundleLoader::Instance();
         return archiveLoader && !archiveLoader->IsInitialized();
-    };
-    const bool headset = screen.rotation == RotationMethod::HeadsetTracking;
-    engine::Handle<SkyLoader> skyLoader = sky;
-    loader.makeLoadStep = [skyLoader, headset](
-                              int place,
-                              LoadAssetsFromPersistenceFile& driver) -> std::shared_ptr<IProcess> {
-        const auto& data = driver.CurrentlyLoadedData();
-        switch (place) {
-            case 2:
-                return std::make_shared<SkyLoadingProcess>(data, skyLoader);
-            case 5: {
-                auto step = std::make_shared<InstantiateObjectsProcess>(
-                    driver._objectContainer, driver._interactionContainer, data, &driver);
-                step->headsetMode = headset;
-                return step;
-            }
-            case 10:
-                return std::make_shared<InstantiateInteractionsProcess>(
-                    data, &driver, driver._interactionContainer);
-            default:
-                return nullptr;
-        }
     };
 }
 
