@@ -48,29 +48,13 @@ std::string AssetBundleLoader::ArchiveAddress(std::string_view archiveName) cons
     return address;
 }
 
-void AssetBundleLoader::Awake() {
+void AssetBundleLoader::OnStart() {
     // A loader brought by a later screen gives way to the one of the run.
-    if (instance_ && instance_.Get() != this) {
-        duplicate_ = true;
-        GetWorld().Destroy(&GetGameObject());
-        return;
-    }
-    instance_ = this;
-    GetGameObject().SetSurvivesScreenChanges(true);
-}
-
-void AssetBundleLoader::Start() {
-    if (!duplicate_)
+    if (IsLiveInstance())
         StartTask(Initialize());
 }
 
-void AssetBundleLoader::OnDestroy() {
-    if (instance_.Get() == this)
-        instance_ = nullptr;
-}
-
 engine::Task AssetBundleLoader::Initialize() {
-    GetGameObject().SetSurvivesScreenChanges(true);
     if (CleanCacheOnPlay)
         engine::ArchiveCache::ClearCache();
     if (const std::string unusable = engine::ArchiveCache::Error(); !unusable.empty()) {
@@ -81,7 +65,7 @@ engine::Task AssetBundleLoader::Initialize() {
     } else {
         ReadSavedTable();
     }
-    m_IsInitialized = true;
+    is_manifest_read_ = true;
 }
 
 engine::Task AssetBundleLoader::ReadManifest() {
@@ -105,19 +89,19 @@ engine::Task AssetBundleLoader::ReadManifest() {
             engine::Log::Warning("Archive manifest: ignoring the archive name '" + name + "'");
             continue;
         }
-        AssetProperties& properties = m_DownloadingURLs[name];
+        AssetProperties& properties = downloading_urls_[name];
         properties.Uri = ArchiveAddress(name);
         properties.Hash = manifest->GetAssetBundleHash(name);
-        assetContents.push_back(name);
+        asset_contents_.push_back(name);
     }
     BinarySaveHandler<SavedTable>().SaveData(engine::DataDirectory::PersistentDataPath(),
-                                             kSavedTableFile, m_DownloadingURLs);
+                                             kSavedTableFile, downloading_urls_);
 }
 
 void AssetBundleLoader::ReadSavedTable() {
     std::optional<SavedTable> saved = BinarySaveHandler<SavedTable>().LoadData(
         engine::DataDirectory::PersistentDataPath(), kSavedTableFile);
-    m_DownloadingURLs.clear();
+    downloading_urls_.clear();
     if (!saved)
         return;
     for (auto& [name, properties] : *saved) {
@@ -125,13 +109,13 @@ void AssetBundleLoader::ReadSavedTable() {
         if (engine::IsSafeRelativePath(name) &&
             engine::AssetBundleManifest::IsVersionHash(properties.Hash) &&
             properties.Uri == ArchiveAddress(name))
-            m_DownloadingURLs[name] = std::move(properties);
+            downloading_urls_[name] = std::move(properties);
     }
 }
 
 void AssetBundleLoader::FindDisplays() {
-    if (!_progressBar)
-        _progressBar = RadialProgressBar::Find(GetWorld());
+    if (!progress_bar_)
+        progress_bar_ = RadialProgressBar::Find(GetWorld());
 }
 
 void AssetBundleLoader::ShowSpeed(double speed) {
@@ -141,20 +125,20 @@ void AssetBundleLoader::ShowSpeed(double speed) {
 
 engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
     FindDisplays();
-    auto known = m_DownloadingURLs.find(path);
-    if (known == m_DownloadingURLs.end() || m_DownloadedAssetBundles.count(path)) {
+    auto known = downloading_urls_.find(path);
+    if (known == downloading_urls_.end() || downloaded_asset_bundles_.count(path)) {
         co_await engine::NextFrame{};
         co_return;
     }
     std::shared_ptr<engine::ArchiveRequest> request =
         engine::ArchiveCache::Request(known->second.Uri, known->second.Hash);
-    if (RadialProgressBar* bar = _progressBar.Get()) {
+    if (RadialProgressBar* bar = progress_bar_.Get()) {
         bar->SetupOuterProgressBar(1);
         bar->SetOutterProgress(0);
     }
     std::uint64_t lastBytes = request->BytesReceived();
     while (request->Progress() < 1.0) {
-        if (RadialProgressBar* bar = _progressBar.Get())
+        if (RadialProgressBar* bar = progress_bar_.Get())
             bar->SetOutterProgress(static_cast<float>(std::floor(request->Progress())));
         if (measureDownloadSpeed) {
             if (double speed = measureDownloadSpeed(request); speed != 0)
@@ -163,21 +147,21 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
         // A frame without a new byte counts as stalled; any byte that arrives resets the count.
         const std::uint64_t bytes = request->BytesReceived();
         if (bytes == lastBytes)
-            timeoutTimer += static_cast<float>(GetWorld().GetClock().DeltaTime());
+            timeout_timer_ += static_cast<float>(GetWorld().GetClock().DeltaTime());
         else
-            timeoutTimer = 0;
+            timeout_timer_ = 0;
         lastBytes = bytes;
-        if (timeoutTimer >= _timeoutDuration) {
+        if (timeout_timer_ >= _timeoutDuration) {
             ShowSpeed(0);
             request->Abort();
             ShowDialogToGallery(kTimedOutMessage);
-            timeoutTimer = 0;
+            timeout_timer_ = 0;
             co_return;
         }
         co_await engine::NextFrame{};
     }
-    timeoutTimer = 0;
-    if (RadialProgressBar* bar = _progressBar.Get())
+    timeout_timer_ = 0;
+    if (RadialProgressBar* bar = progress_bar_.Get())
         bar->SetOutterProgress(1);
 
     switch (request->Result()) {
@@ -195,11 +179,11 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
             }
             // A reply that is not a usable archive counts as no archive.
             LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error() + "\n");
-            m_DownloadedAssetBundles[path] = nullptr;
+            downloaded_asset_bundles_[path] = nullptr;
             break;
         default:
             // Success, or an HTTP error status (recorded with no archive).
-            m_DownloadedAssetBundles[path] = request->Archive();
+            downloaded_asset_bundles_[path] = request->Archive();
             break;
     }
     if (engine::PlayerPrefs::GetBool(PrefsKey::ShouldRefreshAssetBundle)) {
@@ -213,8 +197,8 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
 
 std::shared_ptr<engine::AssetArchive> AssetBundleLoader::RecordedArchive(
     const std::string& path, const std::string& assetName) {
-    auto recorded = m_DownloadedAssetBundles.find(path);
-    if (recorded == m_DownloadedAssetBundles.end())
+    auto recorded = downloaded_asset_bundles_.find(path);
+    if (recorded == downloaded_asset_bundles_.end())
         return nullptr;
     if (!recorded->second) {
         AndroidDialog::Show(std::string(kAssetNotFoundMessage) + assetName,

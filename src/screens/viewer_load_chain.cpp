@@ -27,9 +27,10 @@ void ComposeLoadChain(LoadAssetsFromPersistenceFile& loader, const ViewerScreen&
     engine::Handle<SkyLoader> sky(dynamic_cast<SkyLoader*>(loader._skyLoader.Get()));
 
     LoadChain chain;
-    chain.Set(LoadPlace::SceneData,
-              std::make_shared<SceneDataLoadProcess>(data, loader.playerCapsule,
-                                                     loader.lightingObj, loader.playerStartHooks))
+    chain
+        .Set(LoadPlace::SceneData,
+             std::make_shared<SceneDataLoadProcess>(data, loader.playerCapsule, loader.lightingObj,
+                                                    loader.playerStartHooks))
         .Set(LoadPlace::Sky, std::make_shared<SkyLoadingProcess>(data, sky))
         .Set(LoadPlace::ProgressTotal, std::make_shared<RadialProgressBarSetupProcess>(data))
         .Set(LoadPlace::ObjectNames, std::make_shared<OrvanaObjectGetTranslatedNameProcess>(data))
@@ -39,8 +40,8 @@ void ComposeLoadChain(LoadAssetsFromPersistenceFile& loader, const ViewerScreen&
         .Set(LoadPlace::Images, std::make_shared<CustomImageLoadingProcess>(data))
         .Set(LoadPlace::UploadedVideos, std::make_shared<UploadedVideoLoadingProcess>(data))
         .Set(LoadPlace::Interactions, std::make_shared<InstantiateInteractionsProcess>(data))
-        .Set(LoadPlace::Questions, std::make_shared<QuizLoadingProcess>(data, loader._quizLoader,
-                                                                        loader._groundMenu));
+        .Set(LoadPlace::Questions,
+             std::make_shared<QuizLoadingProcess>(data, loader._quizLoader, loader._groundMenu));
     loader.SetLoadChain(std::move(chain));
 }
 

@@ -30,12 +30,40 @@ namespace {
 // Ducking restores the music to full volume, so it starts there too.
 constexpr float kMusicVolume = 1.0f;
 
+// Where the single-instance lookup finds the configured archive loader.
+constexpr const char* kArchiveLoaderTemplate = "Singleton/AssetBundleLoader";
+
 template <typename T>
 T* Single(engine::World& world, std::string_view name) {
     return world.CreateGameObject(std::string(name))->AddComponent<T>();
 }
 
 }  // namespace
+
+void RegisterArchiveLoaderTemplate(engine::World& world) {
+    world.RegisterTemplate(kArchiveLoaderTemplate, [](engine::World& w) {
+        engine::GameObject* object = w.CreateGameObject("AssetBundleLoader");
+        auto* archives = object->AddComponent<AssetBundleLoader>();
+        archives->AssetBundleUrl = ConstantStrings::Current().AssetBundleURL;
+        archives->archiveBuildFolder = ViewerSettings::Current().archiveBuildFolder;
+        archives->_timeoutDuration =
+            static_cast<float>(ViewerSettings::Current().archiveStallSeconds);
+        // One speed meter per loader; its display is found by name when a speed is first shown.
+        auto meter = std::make_shared<NetworkConnectionInfo>();
+        archives->measureDownloadSpeed = [meter, &w](const auto& request) {
+            return meter->GetDownloadSpeed(request, w.GetClock().DeltaTime());
+        };
+        auto display = std::make_shared<engine::Handle<NetworkConnectionInfoUI>>();
+        archives->showDownloadSpeed = [display, &w](double speed) {
+            if (!display->Get())
+                if (engine::GameObject* found = w.Find(NetworkConnectionInfoUI::kObjectName))
+                    *display = found->GetComponent<NetworkConnectionInfoUI>();
+            if (NetworkConnectionInfoUI* ui = display->Get())
+                ui->UpdateDownloadSpeedText(speed);
+        };
+        return object;
+    });
+}
 
 void ComposeScenePlacement(engine::World& world, LoadAssetsFromPersistenceFile& loader) {
     Single<OrvanaStateManager>(world, "Orvana State Manager");
@@ -46,24 +74,8 @@ void ComposeScenePlacement(engine::World& world, LoadAssetsFromPersistenceFile& 
     Single<VideoFacade>(world, VideoFacade::kObjectName);
     Single<CustomImageFacade>(world, CustomImageFacade::kObjectName);
 
-    // The run's archive loader; the copy a later viewer screen brings removes itself.
-    auto* archives = Single<AssetBundleLoader>(world, "AssetBundleLoader");
-    archives->AssetBundleUrl = ConstantStrings::Current().AssetBundleURL;
-    archives->archiveBuildFolder = ViewerSettings::Current().archiveBuildFolder;
-    archives->_timeoutDuration = static_cast<float>(ViewerSettings::Current().archiveStallSeconds);
-    // One speed meter per loader; its display is found by name when a speed is first shown.
-    auto meter = std::make_shared<NetworkConnectionInfo>();
-    archives->measureDownloadSpeed = [meter, &world](const auto& request) {
-        return meter->GetDownloadSpeed(request, world.GetClock().DeltaTime());
-    };
-    auto display = std::make_shared<engine::Handle<NetworkConnectionInfoUI>>();
-    archives->showDownloadSpeed = [display, &world](double speed) {
-        if (!display->Get())
-            if (engine::GameObject* object = world.Find(NetworkConnectionInfoUI::kObjectName))
-                *display = object->GetComponent<NetworkConnectionInfoUI>();
-        if (NetworkConnectionInfoUI* ui = display->Get())
-            ui->UpdateDownloadSpeedText(speed);
-    };
+    // The run's archive loader: made from its template with the first viewer screen.
+    AssetBundleLoader::Instance();
 
     engine::GameObject* sphere =
         world.CreateGameObject(std::string(ViewerObjectNames::GallerySphere));

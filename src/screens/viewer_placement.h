@@ -11,6 +11,9 @@ namespace orvana {
 
 class LoadAssetsFromPersistenceFile;
 
+// Registers the template the run's archive loader is made from, with its settings.
+void RegisterArchiveLoaderTemplate(engine::World& world);
+
 // Builds those objects and wires them into the load driver before it wakes.
 void ComposeScenePlacement(engine::World& world, LoadAssetsFromPersistenceFile& loader);
 

@@ -157,6 +157,7 @@ void ComposeTestVideoScreen(engine::World& world) {
 }
 
 void RegisterViewerScreens(engine::World& world) {
+    RegisterArchiveLoaderTemplate(world);
     for (const ViewerScreen& screen : kViewerScreens) {
         world.RegisterScreen(std::string(screen.name),
                              [screen](engine::World& w) { ComposeViewerScreen(w, screen); });

@@ -12,6 +12,7 @@
 #include "engine/render/material_resources.h"
 #include "engine/render/renderer.h"
 #include "src/account/network_connection_info.h"
+#include "src/configuration/constant_strings.h"
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/orvana_state_manager.h"
@@ -212,6 +213,34 @@ TEST_F(PlacementTest, AnUnreadableManifestLeavesTheTableEmpty) {
     for (const std::string& line : env.LogFile())
         logged |= line.rfind("Request Asset Bundle Error : ", 0) == 0;
     EXPECT_TRUE(logged);
+}
+
+// One loader per run: asked for before any viewer screen, it is made from the screens' template
+// with its settings; viewer screens keep that one; once destroyed it reads as none, with a warning.
+TEST_F(PlacementTest, TheArchiveLoaderIsOnePerRunMadeFromItsTemplate) {
+    AssetBundleLoader* loader = AssetBundleLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->GetGameObject().Name(), "AssetBundleLoader");
+    EXPECT_EQ(loader->AssetBundleUrl, ConstantStrings::Current().AssetBundleURL);
+    EXPECT_TRUE(loader->GetGameObject().SurvivesScreenChanges());
+
+    Serve(Document({{"objects", {Earth()}}}));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(AssetBundleLoader::Instance(), loader);
+    EXPECT_EQ(world.FindObjectsOfType<AssetBundleLoader>().size(), 1u);
+    EXPECT_EQ(PlacedObjects(world).size(), 1u) << "the loader made first serves the scene";
+
+    std::vector<std::string> warnings;
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Warning)
+            warnings.emplace_back(text);
+    });
+    world.Destroy(&loader->GetGameObject());
+    world.Step();
+    EXPECT_EQ(AssetBundleLoader::Instance(), nullptr);
+    engine::Log::SetSink({});
+    EXPECT_EQ(warnings, std::vector<std::string>{"[SingletonPattern] orvana::AssetBundleLoader "
+                                                 "instance is already destroyed."});
 }
 
 TEST(AssetBundleLoaderAddress, EveryPartOfAnArchiveNameIsEncoded) {
