@@ -1,5 +1,8 @@
+// The archive loader's manifest step, its downloads with their stall and failure reports, and the
+// hand-out of assets from the archives opened in this run.
 #include "src/scene_loading/asset_bundle_loader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -127,6 +130,8 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
     FindDisplays();
     auto known = downloading_urls_.find(path);
     if (known == downloading_urls_.end() || downloaded_asset_bundles_.count(path)) {
+        if (known == downloading_urls_.end())
+            failures_[path] = "archive not in the manifest";
         co_await engine::NextFrame{};
         co_return;
     }
@@ -152,6 +157,7 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
             timeout_timer_ = 0;
         lastBytes = bytes;
         if (timeout_timer_ >= _timeoutDuration) {
+            failures_[path] = "download stalled";
             ShowSpeed(0);
             request->Abort();
             ShowDialogToGallery(kTimedOutMessage);
@@ -166,23 +172,27 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
 
     switch (request->Result()) {
         case engine::HttpResult::ConnectionError:
+            // A connection that could not be made or that dropped: the dialog leads back.
             ShowSpeed(0);
-            LogHandler::WriteToViewerLog("Asset Bundle Load Error\n");
+            LogHandler::WriteToViewerLog("Asset Bundle Load Error");
+            LogHandler::WriteToViewerLog("Asset download failed : " + path + " : " +
+                                         request->Error());
+            failures_[path] = "download failed: " + request->Error();
             ShowDialogToGallery(kNetworkErrorMessage);
             co_return;
         case engine::HttpResult::DataProcessingError:
-            if (!engine::ArchiveCache::Error().empty()) {
-                // The cache folder went away: nothing is recorded, the step ends with a log line.
-                LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error() +
-                                             "\n");
+            if (!ReportUnusableDownload(path, *request))
                 co_return;
-            }
-            // A reply that is not a usable archive counts as no archive.
-            LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error() + "\n");
+            downloaded_asset_bundles_[path] = nullptr;
+            break;
+        case engine::HttpResult::ProtocolError:
+            // Recorded with no archive: its assets are "not found".
+            failures_[path] = "archive missing on the server: HTTP status " +
+                              std::to_string(request->StatusCode());
             downloaded_asset_bundles_[path] = nullptr;
             break;
         default:
-            // Success, or an HTTP error status (recorded with no archive).
+            failures_.erase(path);
             downloaded_asset_bundles_[path] = request->Archive();
             break;
     }
@@ -193,6 +203,39 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
     }
     request.reset();
     co_await engine::NextFrame{};
+}
+
+bool AssetBundleLoader::ReportUnusableDownload(const std::string& path,
+                                               engine::ArchiveRequest& request) {
+    const std::string& error = request.Error();
+    const int fileError = request.FileError();
+    std::string line;
+    if (const std::string unusable = engine::ArchiveCache::Error(); !unusable.empty()) {
+        line = "the archive cache folder cannot be used : " + unusable;
+        failures_[path] = "archive cache unusable: " + unusable;
+    } else if (fileError == ENOSPC || fileError == EDQUOT) {
+        line = "the disk is full, " + path + " could not be stored : " + error;
+        failures_[path] = "disk full: " + error;
+    } else if (fileError == ENOENT) {
+        line = "the archive cache folder was removed while " + path + " downloaded : " + error;
+        failures_[path] = "archive cache folder removed: " + error;
+    } else if (fileError != 0) {
+        line = path + " could not be written to the archive cache : " + error;
+        failures_[path] = "archive not written: " + error;
+    } else {
+        // The reply is not a usable archive: it counts as no archive.
+        LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + error);
+        failures_[path] = "archive not usable: " + error;
+        return true;
+    }
+    // The device is the cause: nothing is recorded, so a later request tries again.
+    LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + line);
+    return false;
+}
+
+std::string AssetBundleLoader::FailureOf(const std::string& path) const {
+    auto found = failures_.find(path);
+    return found == failures_.end() ? std::string() : found->second;
 }
 
 std::shared_ptr<engine::AssetArchive> AssetBundleLoader::RecordedArchive(

@@ -64,6 +64,10 @@ public:
     }
     const std::vector<std::string>& AssetContents() const { return asset_contents_; }
     bool IsRecorded(const std::string& path) const { return downloaded_asset_bundles_.count(path); }
+    // Why the archive `path` is not available in this run ("download failed: ...", "disk full:
+    // ...", "archive missing on the server: HTTP status 404", ...); empty when it is, or was never
+    // asked for.
+    std::string FailureOf(const std::string& path) const;
     float TimeoutTimer() const { return timeout_timer_; }
 
     // Address of an archive: AssetBundleUrl + build folder + "Android/" + the name, each of its
@@ -93,10 +97,15 @@ private:
                                                           const std::string& assetName);
     void ShowSpeed(double speed);
     void FindDisplays();
+    // Reports a download that ended with a data processing error; true when the archive is to be
+    // recorded as missing (the reply was not a usable archive), false when the device was the
+    // cause (a full disk, an unusable or removed cache folder) and nothing is recorded.
+    bool ReportUnusableDownload(const std::string& path, engine::ArchiveRequest& request);
 
     bool is_manifest_read_ = false;
     std::map<std::string, AssetProperties> downloading_urls_;
     std::map<std::string, std::shared_ptr<engine::AssetArchive>> downloaded_asset_bundles_;
+    std::map<std::string, std::string> failures_;  // by archive path, the last failure
     std::vector<std::string> asset_contents_;
     engine::Handle<RadialProgressBar> progress_bar_;
     float timeout_timer_ = 0;

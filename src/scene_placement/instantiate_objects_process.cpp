@@ -81,7 +81,8 @@ engine::Task InstantiateObjectsProcess::PlaceObject(Object3DModel model) {
         loader ? loader->GetAsset<engine::Template>(path, model.name) : nullptr;
     engine::Component* executor = data_->Executor.Get();
     if (!model_template || !executor) {
-        record.reason = loader ? "asset not found in archive " + path : "no archive loader";
+        const std::string failure = loader ? loader->FailureOf(path) : "no archive loader";
+        record.reason = !failure.empty() ? failure : "asset not found in archive " + path;
         PlacementReport::Skipped().Invoke(record);
         co_return;
     }
