@@ -1,3 +1,5 @@
+// The music step: the first "bgms" entry's clip from its archive, started on the music object
+// and counted as one unit of the load.
 #include "src/scene_loading/bgm_loading_process.h"
 
 #include <fmt/format.h>

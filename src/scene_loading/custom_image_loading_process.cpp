@@ -1,3 +1,5 @@
+// The image step: each gallery's pictures fetched or verified, decoded once to accept them, and
+// handed to placement by interaction id.
 #include "src/scene_loading/custom_image_loading_process.h"
 
 #include <system_error>

@@ -1,3 +1,4 @@
+// The object names' translation table and the step that fills it from "getTranslatedObject".
 #include "src/scene_loading/orvana_object_translate_manager.h"
 
 #include <nlohmann/json.hpp>

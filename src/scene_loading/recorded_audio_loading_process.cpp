@@ -1,3 +1,5 @@
+// The recorded audio step: each narration fetched or verified and decoded into a clip named after
+// its file.
 #include "src/scene_loading/recorded_audio_loading_process.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The uploaded video step: each video file fetched or verified and its local path kept for
+// placement.
 #include "src/scene_loading/uploaded_video_loading_process.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// Interaction placement: each interaction copied from its kind's template, configured with the
+// document's settings and the media of the earlier steps, and registered, one a frame.
 #include "src/scene_placement/instantiate_interactions_process.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Object placement: each 3D object copied from its archive's model, placed, given colliders and
+// its interaction components, or reported skipped with what happened to its archive.
 #include "src/scene_placement/instantiate_objects_process.h"
 
 #include "engine/animation/animator.h"
