@@ -31,8 +31,6 @@ class LoadChain {
 public:
     // Puts `step` at its place; a place holds one step, so a second one replaces the first.
     LoadChain& Set(LoadPlace place, std::shared_ptr<IProcess> step);
-    // The step at a place, or null.
-    IProcess* At(LoadPlace place) const { return steps_[std::size_t(place)].get(); }
     // The steps in the order of their places, empty places left out.
     std::vector<std::shared_ptr<IProcess>> Steps() const;
 
