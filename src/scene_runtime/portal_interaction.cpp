@@ -173,7 +173,7 @@ void PortalManager::GiveSceneInfo(const SceneModel& scene) {
 }
 
 void PortalManager::SetErrorText(std::string text) {
-    if (engine::Text* shown = _errorText.Get())
+    if (engine::Text* shown = errorText.Get())
         shown->SetText(std::move(text));
 }
 

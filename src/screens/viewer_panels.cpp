@@ -72,7 +72,7 @@ void ComposeViewerPanels(engine::World& world, LoadAssetsFromPersistenceFile& lo
     engine::Text* error = nullptr;
     engine::Handle<engine::GameObject> notDownloaded(
         Panel(world, ViewerPanelNames::NotDownloaded, *canvas, "portal-not-downloaded", error));
-    manager->_errorText = error;
+    manager->errorText = error;
     PanelButton(world, "OK Button", *notDownloaded, "OK")->onClick.AddListener([notDownloaded] {
         ShowPanel(notDownloaded, false);
     });

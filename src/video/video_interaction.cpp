@@ -11,7 +11,7 @@ namespace orvana {
 void VideoInteraction::SetUrlAndVideo(std::string address, Video* player) {
     url_ = std::move(address);
     useLocalVideo = false;
-    _video = player;
+    video_ = player;
     if (player) {
         player->url = url_;
         player->isLocal = false;
@@ -32,7 +32,7 @@ void VideoInteraction::SetUrlAndVideoLocal(std::string path, Video* player) {
 
 void VideoInteraction::SetVideoTitle(std::string title) {
     video_title_ = std::move(title);
-    if (auto* player = _video.Get())
+    if (auto* player = video_.Get())
         player->SetVideoTitle(video_title_);
 }
 
@@ -47,7 +47,7 @@ void VideoInteraction::Start() {
         audio_indicator_ = &indicator->GetGameObject();
         indicator->GetGameObject().SetActive(false);
     }
-    auto* player = _video.Get();
+    auto* player = video_.Get();
     if (!player)
         return;
     if (audio_indicator_.Get() && !player->audioIndicator.Get())
@@ -65,7 +65,7 @@ void VideoInteraction::Start() {
 }
 
 void VideoInteraction::OnDestroy() {
-    if (auto* player = _video.Get())
+    if (auto* player = video_.Get())
         listeners_.Remove(*player);
 }
 
@@ -74,7 +74,7 @@ void VideoInteraction::OnGazed(Player* gazedBy) {
     if (!CheckPlayable(facade_.Get(), useLocalVideo, url_))
         return;
     std::string address = isTestMode ? testUrl : url_;
-    auto* player = _video.Get();
+    auto* player = video_.Get();
     if (!player)
         return;
     player->GetGameObject().SetActive(true);
@@ -93,7 +93,7 @@ void VideoInteraction::OnGazed(Player* gazedBy) {
 }
 
 void VideoInteraction::StopInteraction() {
-    if (auto* player = _video.Get())
+    if (auto* player = video_.Get())
         player->Stop();
 }
 
