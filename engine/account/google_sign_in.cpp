@@ -1,3 +1,5 @@
+// The sign-in's stages, advanced from Poll(): a redirect without this attempt's state is refused,
+// and the account is read from the ID token the exchange returns.
 #include "engine/account/google_sign_in.h"
 
 #include <openssl/evp.h>

@@ -1,3 +1,5 @@
+// The frame loop, lifecycle steps, templates and the screen switch; sections follow the
+// header's index.
 #include "engine/core/world.h"
 
 #include <algorithm>

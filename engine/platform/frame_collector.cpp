@@ -1,3 +1,5 @@
+// Texts are capped in glyphs and broken at spaces to fit their rectangle, as scene documents are
+// untrusted; the native dialog dims the view behind it.
 #include "engine/platform/frame_collector.h"
 
 #include <algorithm>

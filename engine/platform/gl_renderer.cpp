@@ -1,3 +1,5 @@
+// The shaders, and GPU copies of meshes and textures made on first draw and swept every 120
+// frames once their source is released; a mesh whose indices run past its vertices draws nothing.
 #include "engine/platform/gl_renderer.h"
 
 #include <epoxy/gl.h>

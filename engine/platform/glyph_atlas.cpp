@@ -1,3 +1,5 @@
+// Glyphs are packed into the atlas in rows as they are first asked for; once it is full, a new
+// glyph keeps its advance and draws nothing.
 #include "engine/platform/glyph_atlas.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// UTF-8 continuation bytes add no width, so each code point counts once; rich-text tags are
+// skipped only when the text is rich.
 #include "engine/ui/text_measure.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Widget behaviour: a text announces each change of its content, a button clicks only when it is
+// interactable and shown, and a toggle turned on turns the others of its group off.
 #include "engine/ui/ui.h"
 
 #include <algorithm>
