@@ -1,3 +1,5 @@
+// Each line starts with `t` (rounded to the millisecond) and the frame, then the event's own keys;
+// bytes that are not UTF-8 are replaced, so one bad text never breaks the stream.
 #include "app/event_stream.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The frame loop under a script and the observers that turn the viewer's signals into events.
+// Credentials never reach the stream: secret preferences and sign-in query values are redacted.
 #include "app/headless_driver.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Words split on blanks; a double-quoted word may hold blanks and \n. Frame and second counts
+// are capped, so no single command can ask for a run without end.
 #include "app/script.h"
 
 #include <cfloat>
