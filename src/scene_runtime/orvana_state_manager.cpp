@@ -1,3 +1,5 @@
+// The states' entry and exit steps. Collaborators are found among the screen's components by the
+// interface they implement, inactive ones included, so a hidden group is switched too.
 #include "src/scene_runtime/orvana_state_manager.h"
 
 #include <initializer_list>

@@ -1,3 +1,5 @@
+// A fetched target is saved to "portalInfo.dat" only when it parses as a scene; offline, a target
+// missing there is reported by its uid, as its name is not known yet.
 #include "src/scene_runtime/portal_interaction.h"
 
 #include <filesystem>

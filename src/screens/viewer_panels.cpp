@@ -1,3 +1,5 @@
+// The portal manager's events are wired to the panels here: a new look at a portal closes all
+// three, and each other event opens its own. The popup facade takes its popups when loading ends.
 #include "src/screens/viewer_panels.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The audio-track guard stops a separately streamed track that plays while it should not; the
+// play/pause button ducks the music while the video plays and gives it back on pause.
 #include "src/video/video.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A gaze plays the interaction's own player after stopping whatever played before; the watched
+// time runs from the player's start and stop events.
 #include "src/video/video_interaction.h"
 
 #include <utility>
