@@ -16,14 +16,15 @@
 namespace orvana {
 namespace {
 
-enum class Kind { Url, Page, Folder, Seconds, Text, File };
+enum class Kind { Url, Page, Folder, Seconds, Text, File, Switch };
 
 struct Entry {
     std::string_view key;
     Kind kind;
-    std::string ViewerSettings::*text = nullptr;  // every kind but Seconds
+    std::string ViewerSettings::*text = nullptr;  // every kind but Seconds and Switch
     double ViewerSettings::*number = nullptr;     // Seconds
     std::string_view meaning;
+    bool ViewerSettings::*flag = nullptr;  // Switch
 };
 
 const std::vector<Entry>& Table() {
@@ -71,6 +72,9 @@ const std::vector<Entry>& Table() {
          "how video links become stream addresses: \"backend\" (getMP4URL) or \"command\""},
         {"videoResolverCommand", Kind::Text, &ViewerSettings::videoResolverCommand, nullptr,
          "the program (and its options) that prints a video link's stream address"},
+        {"showDiagnostics", Kind::Switch, nullptr, nullptr,
+         "show the developer diagnostics (log mirror, debug texts, frame rate) from the start",
+         &ViewerSettings::showDiagnostics},
     };
     return table;
 }
@@ -108,6 +112,8 @@ std::string KindName(Kind kind) {
             return "text";
         case Kind::File:
             return "file";
+        case Kind::Switch:
+            return "switch";
     }
     return "text";
 }
@@ -166,6 +172,7 @@ bool StoreText(const Entry& entry, std::string value, ViewerSettings& settings,
             break;
         case Kind::Text:
         case Kind::Seconds:
+        case Kind::Switch:
             break;
     }
     settings.*(entry.text) = std::move(value);
@@ -187,7 +194,9 @@ std::vector<ViewerSettings::Description> ViewerSettings::Describe() {
     std::vector<Description> descriptions;
     for (const Entry& entry : Table()) {
         std::string value;
-        if (entry.number) {
+        if (entry.flag) {
+            value = defaults.*(entry.flag) ? "true" : "false";
+        } else if (entry.number) {
             char digits[32];
             const auto result =
                 std::to_chars(digits, digits + sizeof digits, defaults.*(entry.number));
@@ -236,7 +245,11 @@ bool ViewerSettings::LoadJson(std::string_view text, std::string* error) {
         const Entry* entry = FindEntry(key);
         if (!entry)
             return Refuse(error, "unknown setting \"" + key + "\"");
-        if (entry->kind == Kind::Seconds) {
+        if (entry->kind == Kind::Switch) {
+            if (!value.is_boolean())
+                return Refuse(error, "setting \"" + key + "\" must be true or false");
+            updated.*(entry->flag) = value.get<bool>();
+        } else if (entry->kind == Kind::Seconds) {
             if (!value.is_number())
                 return Refuse(error, "setting \"" + key + "\" must be a number");
             if (!StoreSeconds(*entry, value.get<double>(), updated, error))
@@ -257,7 +270,11 @@ bool ViewerSettings::Set(std::string_view key, std::string_view value, std::stri
     if (!entry)
         return Refuse(error, "unknown setting \"" + std::string(key) + "\"");
     ViewerSettings updated = CurrentSettingsSlot();
-    if (entry->kind == Kind::Seconds) {
+    if (entry->kind == Kind::Switch) {
+        if (value != "true" && value != "false")
+            return Refuse(error, "setting \"" + std::string(key) + "\" must be true or false");
+        updated.*(entry->flag) = value == "true";
+    } else if (entry->kind == Kind::Seconds) {
         double number = 0;
         const auto [end, status] =
             std::from_chars(value.data(), value.data() + value.size(), number);

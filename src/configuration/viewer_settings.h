@@ -41,11 +41,14 @@ struct ViewerSettings {
     std::string videoStreamResolver = "backend";
     // The program asked for a link's stream address (run without a shell, split on blanks).
     std::string videoResolverCommand = "yt-dlp -g -f best[ext=mp4]/mp4";
+    // The developer diagnostics are composed on every screen but hidden unless this is set
+    // (F3 shows and hides them while the viewer runs).
+    bool showDiagnostics = false;
 
     // One setting as the file and the command line name it, for help texts.
     struct Description {
         std::string key;
-        std::string kind;  // "url", "folder", "seconds", "text", "file"
+        std::string kind;  // "url", "folder", "seconds", "text", "file", "switch"
         std::string defaultValue;
         std::string meaning;
     };

@@ -57,8 +57,9 @@ engine::Task BGMLoadingProcess::InstantiateAudioClipAsync(BGMModel bgmInfo) {
         source->clip = loader->GetAsset<engine::AudioClip>(path, assetName);
     const double elapsed =
         executor_ ? executor_->GetWorld().GetClock().RealtimeSinceStartup() - startedAt : 0;
+    // Shown on the log mirror: to the millisecond, not to the last binary digit.
     engine::Log::Info(
-        fmt::format("{} was loaded successfully in {} seconds", bgmInfo.name, elapsed));
+        fmt::format("{} was loaded successfully in {:.3f} seconds", bgmInfo.name, elapsed));
 }
 
 }  // namespace orvana
