@@ -12,13 +12,13 @@
 #include "engine/services/vr_device.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/shown_ui.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/text_measure.h"
 #include "engine/ui/ui_layout.h"
 
 namespace engine {
 namespace {
 
-// A text longer than this draws its first glyphs only: scene documents are untrusted.
-constexpr std::size_t kMaxGlyphsPerText = 4096;
 constexpr int kRadialSegments = 48;
 
 glm::vec4 ToVec(const Color& c, float alpha) {
@@ -88,49 +88,19 @@ public:
         }
     }
 
-    // Centred lines, broken at spaces to fit the rectangle's width.
+    // The text's lines as text_layout.h places them, each glyph at the shared advances, so that
+    // what is drawn is what the layout check measured.
     void DrawText(const ScreenRect& r, const Text& text, float alpha) {
-        std::u32string chars =
-            DecodeUtf8(text.richText ? StripRichText(text.GetText()) : text.GetText());
-        if (chars.size() > kMaxGlyphsPerText)
-            chars.resize(kMaxGlyphsPerText);
-        const float scale = text.fontSize / GlyphAtlas::kPixelHeight;
-        if (chars.empty() || scale <= 0)
+        const TextLayout layout = LayOutText(text, r);
+        const float scale = layout.fontSize / GlyphAtlas::kPixelHeight;
+        if (layout.lines.empty() || !(scale > 0))
             return;
-        std::vector<std::u32string> lines(1);
-        std::vector<float> widths(1, 0.0f);
-        std::size_t last_space = std::u32string::npos;
-        for (char32_t ch : chars) {
-            if (ch == U'\n') {
-                lines.emplace_back();
-                widths.push_back(0);
-                last_space = std::u32string::npos;
-                continue;
-            }
-            const float advance = atlas_.Get(ch).advance * scale;
-            if (r.width > 0 && widths.back() + advance > r.width && !lines.back().empty() &&
-                last_space != std::u32string::npos) {
-                // Move the word after the last space to a new line.
-                std::u32string rest = lines.back().substr(last_space + 1);
-                lines.back().resize(last_space);
-                widths.back() = Width(lines.back(), scale);
-                lines.push_back(std::move(rest));
-                widths.push_back(Width(lines.back(), scale));
-                last_space = std::u32string::npos;
-            }
-            if (ch == U' ')
-                last_space = lines.back().size();
-            lines.back().push_back(ch);
-            widths.back() += advance;
-        }
-        const float line_height = atlas_.LineHeight() * scale;
-        const glm::vec2 centre = r.Center();
-        float top = centre.y + line_height * static_cast<float>(lines.size()) / 2;
         const glm::vec4 color = ToVec(text.color, alpha);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const float baseline = top - line_height * (static_cast<float>(i) + 0.8f);
-            float pen = centre.x - widths[i] / 2;
-            for (char32_t ch : lines[i]) {
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            const TextLine& line = layout.lines[i];
+            const float baseline = layout.Baseline(i);
+            float pen = line.x;
+            for (char32_t ch : line.chars) {
                 const GlyphAtlas::Glyph& g = atlas_.Get(ch);
                 if (g.width > 0) {
                     const float x0 = pen + g.bearingX * scale;
@@ -138,19 +108,12 @@ public:
                     Quad(x0, y1 - g.height * scale, x0 + g.width * scale, y1, g.u0, g.v0, g.u1,
                          g.v1, color, nullptr);
                 }
-                pen += g.advance * scale;
+                pen += TextMeasure::Advance(ch) * layout.fontSize;
             }
         }
     }
 
 private:
-    float Width(const std::u32string& line, float scale) {
-        float width = 0;
-        for (char32_t ch : line)
-            width += atlas_.Get(ch).advance * scale;
-        return width;
-    }
-
     void Use(const std::shared_ptr<const Texture>& texture) {
         const auto first = static_cast<std::uint32_t>(out_.uiVertices.size());
         if (draws_.empty() || draws_.back().texture != texture ||

@@ -1,6 +1,6 @@
 // Glyphs for drawn text: FreeType renders each code point once into one grey atlas, which the
-// renderer uploads when it changed. Text is laid out here too (advances, line breaks inside a
-// width), so the frame collector needs no GL.
+// renderer uploads when it changed. Where the glyphs go is engine/ui/text_layout.h's, on the
+// shared advances of text_measure.h, so the window draws the layout the headless check measures.
 #pragma once
 
 #include <cstdint>
@@ -48,10 +48,5 @@ private:
     int pen_x_ = 1, pen_y_ = 1, row_height_ = 0;
     std::uint64_t version_ = 0;
 };
-
-// UTF-8 to code points; a broken sequence gives U+FFFD and moves on by one byte.
-std::u32string DecodeUtf8(std::string_view text);
-// The text without rich-text tags ("<b>", "</color>", "<size=20>").
-std::string StripRichText(std::string_view text);
 
 }  // namespace engine

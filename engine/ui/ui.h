@@ -1,6 +1,7 @@
 // The UI model: rectangles, texts, filled images, canvas groups, buttons, toggles and sliders.
-// Headless runs hold this model only; a windowed front end draws it. Widths of texts come from
-// TextMeasure (one fixed advance per character, see text_measure.h).
+// Headless runs hold this model only; a windowed front end draws it. Texts are laid out in their
+// rectangles by text_layout.h, with the advances of text_measure.h, the same headless and in the
+// window.
 #pragma once
 
 #include <cstdint>
@@ -55,13 +56,32 @@ public:
     bool blocksRaycasts = true;
 };
 
+// Where a text's lines sit in its rectangle.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// A text wraps at spaces inside its rectangle's width (a word wider than that is broken); lines
+// past the rectangle's height are left out, the last shown one ending in an ellipsis. With
+// `bestFit` the font shrinks, down to `minFontSize`, until the text fits whole.
 class Text : public Component {
 public:
     const std::string& GetText() const { return text_; }
     void SetText(std::string text);
-    float fontSize = 14;
+    float fontSize = 14;  // canvas units (reference units on an overlay)
     Color color{};
     bool richText = false;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bestFit = false;
+    float minFontSize = 10;
     // Raised after every change of the shown text.
     Event<const Text&> OnChanged;
     // Raised for every text change in the world's run (the headless driver reports them).

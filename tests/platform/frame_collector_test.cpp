@@ -56,6 +56,8 @@ TEST_F(FrameCollectorTest, WorldCanvasTextSitsInMetresAroundItsObject) {
 
 TEST_F(FrameCollectorTest, OverlongTextIsCappedAndFocusIsFramed) {
     Text* text = CanvasText(Canvas::RenderMode::ScreenSpaceOverlay, std::string(100000, 'x'));
+    // A rectangle without size neither wraps nor cuts: only the cap holds the text back.
+    text->GetComponent<RectTransform>()->sizeDelta = {0, 0};
     auto* button = text->GetGameObject().AddComponent<Button>();
     world.CreateGameObject("Events")->AddComponent<EventSystem>()->currentSelectedGameObject =
         &button->GetGameObject();
