@@ -1,11 +1,33 @@
 #include "engine/platform/glyph_atlas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 namespace engine {
+
+GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(kSize) * kSize, 0) {
+    pixels_[0] = 255;  // one white texel at the origin for untextured quads
+    // The disc sits right of the white texel, in a square of kDiscSize texels with a free texel
+    // around it, so that filtering never reaches a glyph.
+    constexpr int kOrigin = 2;
+    constexpr float kRadius = kDiscSize / 2.0f;
+    for (int y = 0; y < kDiscSize; ++y) {
+        for (int x = 0; x < kDiscSize; ++x) {
+            const float d = std::hypot(x + 0.5f - kRadius, y + 0.5f - kRadius);
+            const float alpha = std::clamp(kRadius - d + 0.5f, 0.0f, 1.0f);
+            pixels_[static_cast<std::size_t>(kOrigin + y) * kSize + kOrigin + x] =
+                static_cast<std::uint8_t>(std::lround(alpha * 255));
+        }
+    }
+    disc_ = {static_cast<float>(kOrigin) / kSize, static_cast<float>(kOrigin) / kSize,
+             static_cast<float>(kOrigin + kDiscSize) / kSize,
+             static_cast<float>(kOrigin + kDiscSize) / kSize};
+    pen_y_ = kOrigin + kDiscSize + 2;
+    version_ = 1;
+}
 
 GlyphAtlas::~GlyphAtlas() {
     if (face_)
@@ -30,9 +52,6 @@ bool GlyphAtlas::Load(const std::string& font_file, std::string* error) {
     }
     FT_Set_Pixel_Sizes(face, 0, kPixelHeight);
     face_ = face;
-    pixels_.assign(static_cast<std::size_t>(kSize) * kSize, 0);
-    pixels_[0] = 255;  // one white texel at the origin for untextured quads
-    ++version_;
     return true;
 }
 

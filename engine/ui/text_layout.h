@@ -29,11 +29,11 @@ struct TextLayout {
     std::vector<TextLine> lines;
     float fontSize = 0;
     float lineHeight = 0;
-    float top = 0;     // the first line's top edge, canvas units (y up)
-    ScreenRect ink{};  // the box the lines cover, canvas units; empty without lines
-    bool clipped = false;      // lines, or characters, left out: the text is cut off
-    bool brokeAWord = false;   // a word wider than the rectangle was broken inside
-    bool shrunk = false;       // drawn smaller than its font size (best fit)
+    float top = 0;            // the first line's top edge, canvas units (y up)
+    ScreenRect ink{};         // the box the lines cover, canvas units; empty without lines
+    bool clipped = false;     // lines, or characters, left out: the text is cut off
+    bool brokeAWord = false;  // a word wider than the rectangle was broken inside
+    bool shrunk = false;      // drawn smaller than its font size (best fit)
 
     float Baseline(std::size_t line) const {
         return top - lineHeight * (static_cast<float>(line) + kBaselineShare);

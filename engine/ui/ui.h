@@ -101,6 +101,9 @@ public:
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;
     bool preserveAspect = false;
+    // Rounds the corners of a plain colour (no sprite), in canvas units; half the shorter side
+    // at most. Horizontal and vertical fills keep the rounding at their ends.
+    float cornerRadius = 0;
 };
 
 // A render target shown on a UI element (thumbnails, pictures).
@@ -110,16 +113,33 @@ public:
     Color color{};
 };
 
+// A control's looks: the window tints its target graphic (its own image when none is set) by
+// its state, multiplying the graphic's colour; the normal state leaves the colour as it is.
 class Selectable : public Component {
 public:
     enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2 };
+    enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
     bool interactable = true;
     Transition transition = Transition::ColorTint;
     // The graphic whose colour or sprite shows the state.
     Handle<Image> targetGraphic;
     Color normalColor{1, 1, 1, 1};
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color selectedColor{0.96f, 0.96f, 0.96f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     std::shared_ptr<const Texture> highlightedSprite;
+    std::shared_ptr<const Texture> pressedSprite;
+
+    // Set by the pointer path: the pointer rests on the control, and is held down on it.
+    bool pointerInside = false;
+    bool pointerDown = false;
+
+    // Disabled (not interactable or switched off), else pressed (held down with the pointer on
+    // it), hovered, focused (`focused`: keyboard focus rests on it), normal.
+    SelectionState CurrentState(bool focused) const;
+    // The tint of a state (white for the normal one).
+    Color TintOf(SelectionState state) const;
 };
 
 class Button : public Selectable {

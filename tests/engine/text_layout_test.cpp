@@ -32,8 +32,8 @@ TEST(TextLayout, WrapsAtBlanksInsideTheWidthAndBreaksOnlyTooLongWords) {
     // Room for two words and a blank, not three.
     const ScreenRect rect{0, 0, 2 * word + blank + 1, 0};
     const TextLayout layout = LayOutText("lorem lorem lorem lorem lorem", Size(size), rect);
-    EXPECT_EQ(LinesOf(layout), (std::vector<std::u32string>{U"lorem lorem", U"lorem lorem",
-                                                             U"lorem"}));
+    EXPECT_EQ(LinesOf(layout),
+              (std::vector<std::u32string>{U"lorem lorem", U"lorem lorem", U"lorem"}));
     for (const TextLine& line : layout.lines)
         EXPECT_LE(line.width, rect.width);
     EXPECT_FALSE(layout.brokeAWord);
@@ -124,8 +124,7 @@ TEST(TextLayout, AnUntrustedLengthIsCappedAndOddSizesLayNothingOut) {
         EXPECT_TRUE(LayOutText("text", Size(size), {0, 0, 100, 100}).lines.empty()) << size;
     TextStyle rich = Size(10);
     rich.richText = true;
-    EXPECT_EQ(LinesOf(LayOutText("<b>bold</b>", rich, {})),
-              std::vector<std::u32string>{U"bold"});
+    EXPECT_EQ(LinesOf(LayOutText("<b>bold</b>", rich, {})), std::vector<std::u32string>{U"bold"});
 }
 
 }  // namespace
