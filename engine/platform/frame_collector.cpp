@@ -10,8 +10,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/texture_rows.h"
-#include "engine/services/vr_device.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/gaze_reticle.h"
 #include "engine/ui/shown_ui.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
@@ -349,7 +349,28 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
             DrawElement(builder, element, context);
         });
     }
-    out.reticle = VrDevice::Stereo();
+    if (const GazeReticle* reticle = GazeReticle::Shown(world))
+        out.reticle = {true, reticle->hovering};
+}
+
+void AppendReticle(const FrameDrawList::Reticle& reticle, float view_width, float view_height,
+                   std::vector<UiVertex>& out) {
+    if (!reticle.shown)
+        return;
+    const glm::vec2 c{view_width / 2, view_height / 2};
+    const float outer = view_height * GazeReticle::kRadiusShare *
+                        (reticle.hovering ? GazeReticle::kHoverGrowth : 1.0f);
+    const float inner = outer * 0.6f;
+    const Color& look = reticle.hovering ? ui_style::kReticleHover : ui_style::kReticle;
+    const glm::vec4 colour = ToVec(look, 1);
+    constexpr int kSegments = 32;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = 6.2831853f * i / kSegments, a1 = 6.2831853f * (i + 1) / kSegments;
+        const glm::vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+        const glm::vec2 p[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
+        for (int k : {0, 1, 2, 0, 2, 3})
+            out.push_back({glm::vec3(p[k], 0), {0, 0}, colour});
+    }
 }
 
 }  // namespace engine

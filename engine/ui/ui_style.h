@@ -24,9 +24,9 @@ inline constexpr Color kWarning{0.94f, 0.63f, 0.13f, 1};        // the offline m
 inline constexpr Color kText{0.96f, 0.96f, 0.97f, 1};
 inline constexpr Color kTextMuted{0.70f, 0.72f, 0.78f, 1};  // captions, hints
 inline constexpr Color kTextOnLight{0.10f, 0.11f, 0.14f, 1};
-inline constexpr Color kFocus{1.0f, 0.8f, 0.1f, 1};     // the keyboard focus frame
-inline constexpr Color kTrack{1, 1, 1, 0.18f};          // progress tracks, page dots not shown
-inline constexpr Color kReticle{1, 1, 1, 0.9f};         // the gaze mark
+inline constexpr Color kFocus{1.0f, 0.8f, 0.1f, 1};          // the keyboard focus frame
+inline constexpr Color kTrack{1, 1, 1, 0.18f};               // progress tracks, page dots not shown
+inline constexpr Color kReticle{1, 1, 1, 0.9f};              // the gaze mark
 inline constexpr Color kReticleHover{0.35f, 0.8f, 1.0f, 1};  // over something interactive
 
 // --- state tints, multiplied with a control's colour

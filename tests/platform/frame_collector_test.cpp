@@ -14,6 +14,7 @@
 #include "engine/platform/glyph_atlas.h"
 #include "engine/platform/window_front_end.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/gaze_reticle.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_style.h"
 
@@ -172,6 +173,33 @@ TEST_F(FrameCollectorTest, RoundedPanelsStayInsideAndControlsShowTheirState) {
         const bool framed = frame.uiVertices.front().color == kFocusColour;
         EXPECT_EQ(framed, c.focused) << c.state;
     }
+}
+
+// The reticle is drawn in every mode while a screen shows one, larger over something interactive.
+TEST_F(FrameCollectorTest, TheReticleShowsWhileAScreenHasOneAndGrowsWhileHovering) {
+    collector.Collect(world, 1280, 720, frame);
+    EXPECT_FALSE(frame.reticle.shown) << "no reticle on a screen without one";
+    auto* reticle = world.CreateGameObject("Player")->AddComponent<GazeReticle>();
+    collector.Collect(world, 1280, 720, frame);
+    ASSERT_TRUE(frame.reticle.shown) << "flat views too, not only the headset";
+    auto extent = [](const FrameDrawList::Reticle& r, float width, float height) {
+        std::vector<UiVertex> ring;
+        AppendReticle(r, width, height, ring);
+        float widest = 0;
+        for (const UiVertex& v : ring)
+            widest = std::max(widest, std::abs(v.position.x - width / 2));
+        return widest;
+    };
+    const float at_rest = extent(frame.reticle, 1280, 720);
+    EXPECT_NEAR(at_rest, 720 * GazeReticle::kRadiusShare, 0.01f) << "centred, a small ring";
+    EXPECT_NEAR(extent(frame.reticle, 640, 720), at_rest, 0.01f) << "an eye is as high";
+    reticle->hovering = true;
+    collector.Collect(world, 1280, 720, frame);
+    EXPECT_TRUE(frame.reticle.hovering);
+    EXPECT_NEAR(extent(frame.reticle, 1280, 720), at_rest * GazeReticle::kHoverGrowth, 0.01f);
+    reticle->GetGameObject().SetActive(false);
+    collector.Collect(world, 1280, 720, frame);
+    EXPECT_FALSE(frame.reticle.shown);
 }
 
 }  // namespace
