@@ -230,8 +230,8 @@ LayoutReport CheckLayout(const World& world, const LayoutView& view) {
             found.panel_units = elements[index_of[panel]].shown.layout;
             out.panelPath = ObjectPath(*panel);
         } else if (e.overlay) {
-            found.panel_units = ScreenRect{0, 0, view.width / overlay_scale,
-                                           view.height / overlay_scale};
+            found.panel_units =
+                ScreenRect{0, 0, view.width / overlay_scale, view.height / overlay_scale};
             out.panelPath = ObjectPath(e.canvas->GetGameObject());
         } else if (e.canvas->GetComponent<RectTransform>()) {
             found.panel_units = elements[index_of[&e.canvas->GetGameObject()]].shown.layout;
@@ -263,8 +263,8 @@ LayoutReport CheckLayout(const World& world, const LayoutView& view) {
         for (std::size_t b = a + 1; b < texts.size(); ++b) {
             const LaidOutText& ta = texts[a].out;
             const LaidOutText& tb = texts[b].out;
-            const bool comparable = ta.overlay ? tb.overlay
-                                               : (!tb.overlay && texts[a].canvas == texts[b].canvas);
+            const bool comparable =
+                ta.overlay ? tb.overlay : (!tb.overlay && texts[a].canvas == texts[b].canvas);
             if (comparable && Meets(ta.ink, tb.ink))
                 problem("text " + Quoted(ta.text) + " (" + ta.path + ") overlaps text " +
                         Quoted(tb.text) + " (" + tb.path + ")");

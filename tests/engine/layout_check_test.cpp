@@ -87,12 +87,16 @@ TEST(LayoutCheck, EachFaultIsNamed) {
     };
     const Case cases[] = {
         {"the panel lost its size",
-         [](PanelScreen& s) { s.panel->GetComponent<RectTransform>()->sizeDelta = {100, 100}; },
+         [](PanelScreen& s) {
+             s.panel->GetComponent<RectTransform>()->sizeDelta = {100, 100};
+         },
          "reaches outside its panel Canvas/Panel"},
         {"tiny text", [](PanelScreen& s) { s.caption->GetComponent<Text>()->fontSize = 11; },
          "px high, under 16"},
         {"a thin button",
-         [](PanelScreen& s) { s.button->GetComponent<RectTransform>()->sizeDelta = {240, 30}; },
+         [](PanelScreen& s) {
+             s.button->GetComponent<RectTransform>()->sizeDelta = {240, 30};
+         },
          "control Canvas/Panel/Button is 240 x 30 px"},
         {"a text over another",
          [](PanelScreen& s) {
@@ -117,8 +121,8 @@ TEST(LayoutCheck, EachFaultIsNamed) {
         PanelScreen screen;
         c.breakIt(screen);
         const auto problems = screen.Problems();
-        EXPECT_TRUE(Names(problems, c.named)) << c.fault << ": "
-                                              << (problems.empty() ? "none" : problems.front());
+        EXPECT_TRUE(Names(problems, c.named))
+            << c.fault << ": " << (problems.empty() ? "none" : problems.front());
     }
 }
 
