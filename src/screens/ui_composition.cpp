@@ -60,8 +60,8 @@ engine::RectTransform* RectOf(engine::GameObject* object) {
 // The parent's size, as the layout helpers place in it.
 engine::Vector2 ParentSize(engine::GameObject& item) {
     const engine::Transform* parent = item.GetTransform().Parent();
-    const auto* rect = parent ? parent->GetGameObject().GetComponent<engine::RectTransform>()
-                              : nullptr;
+    const auto* rect =
+        parent ? parent->GetGameObject().GetComponent<engine::RectTransform>() : nullptr;
     return rect ? rect->sizeDelta : engine::Vector2{0, 0};
 }
 
@@ -147,7 +147,7 @@ engine::Image* DressPanel(engine::GameObject& object, PanelLook look) {
         image = object.AddComponent<engine::Image>();
     image->sprite = nullptr;
     image->color = PanelColour(look);
-    image->cornerRadius = look == PanelLook::Scrim      ? 0
+    image->cornerRadius = look == PanelLook::Scrim     ? 0
                           : look == PanelLook::Surface ? style::kPanelRadius
                                                        : style::kControlRadius;
     return image;
@@ -167,8 +167,8 @@ engine::Text* DressText(engine::Text& text, TextRole role, engine::TextAnchor al
 }
 
 engine::Button* StyledButton(engine::World& world, std::string_view name,
-                             engine::GameObject& parent, std::string_view caption,
-                             ButtonLook look, bool active) {
+                             engine::GameObject& parent, std::string_view caption, ButtonLook look,
+                             bool active) {
     engine::GameObject* object = UiObject(world, name, parent, active);
     Label(world, "Label", *object, caption);
     auto* button = object->AddComponent<engine::Button>();
@@ -244,8 +244,8 @@ std::vector<engine::Text*> DigitBoxes(engine::World& world, engine::GameObject& 
     std::vector<engine::Text*> texts;
     std::vector<engine::GameObject*> boxes;
     for (int i = 0; i < count; ++i) {
-        engine::GameObject* box = Panel(world, "Digit Box " + std::to_string(i), row,
-                                        PanelLook::Raised);
+        engine::GameObject* box =
+            Panel(world, "Digit Box " + std::to_string(i), row, PanelLook::Raised);
         RectOf(box)->sizeDelta = {style::kDigitBoxWidth, style::kDigitBoxHeight};
         engine::Text* digit = StyledText(world, "Digit", *box, "", TextRole::Title);
         Place(&digit->GetGameObject(), 0, 0, style::kDigitBoxWidth, style::kDigitBoxHeight);
@@ -253,9 +253,9 @@ std::vector<engine::Text*> DigitBoxes(engine::World& world, engine::GameObject& 
         boxes.push_back(box);
     }
     if (auto* rect = RectOf(&row)) {
-        rect->sizeDelta = {std::max(rect->sizeDelta.x,
-                                    count * (style::kDigitBoxWidth + style::kSpacing)),
-                           std::max(rect->sizeDelta.y, style::kDigitBoxHeight)};
+        rect->sizeDelta = {
+            std::max(rect->sizeDelta.x, count * (style::kDigitBoxWidth + style::kSpacing)),
+            std::max(rect->sizeDelta.y, style::kDigitBoxHeight)};
     }
     StackAcross(boxes, style::kSpacing);
     return texts;
@@ -278,8 +278,8 @@ engine::Image* ProgressBar(engine::World& world, std::string_view name, engine::
     return image;
 }
 
-engine::Image* ProgressRing(engine::World& world, std::string_view name,
-                            engine::GameObject& parent, float size) {
+engine::Image* ProgressRing(engine::World& world, std::string_view name, engine::GameObject& parent,
+                            float size) {
     constexpr float kBand = 0.16f;  // of the radius
     engine::GameObject* ring = UiObject(world, name, parent);
     RectOf(ring)->sizeDelta = {size, size};
@@ -360,13 +360,12 @@ float LayOutGrid(const std::vector<engine::GameObject*>& items, int columns, eng
         const std::size_t in_row = std::min(per_row, items.size() - row * per_row);
         const float row_width =
             static_cast<float>(in_row) * cell.x + static_cast<float>(in_row - 1) * spacing;
-        const float x = (parent.x - row_width) / 2 + static_cast<float>(column) * (cell.x + spacing) +
-                        cell.x / 2;
+        const float x = (parent.x - row_width) / 2 +
+                        static_cast<float>(column) * (cell.x + spacing) + cell.x / 2;
         PlaceFromTopLeft(*items[i], x, padding + static_cast<float>(row) * (cell.y + spacing),
                          cell);
     }
-    return 2 * padding + static_cast<float>(rows) * cell.y +
-           static_cast<float>(rows - 1) * spacing;
+    return 2 * padding + static_cast<float>(rows) * cell.y + static_cast<float>(rows - 1) * spacing;
 }
 
 void FitText(engine::Text& text, float minimum) {

@@ -32,12 +32,11 @@ struct JoinPanel {
         canvas->AddComponent<engine::Canvas>()->renderMode =
             engine::Canvas::RenderMode::ScreenSpaceOverlay;
         panel = Place(Panel(world, "Join Panel", *canvas), 0, 0, 900, 640);
-        engine::Text* title = StyledText(world, "Title", *panel, "Join a classroom",
-                                         TextRole::Title);
+        engine::Text* title =
+            StyledText(world, "Title", *panel, "Join a classroom", TextRole::Title);
         title->GetComponent<engine::RectTransform>()->sizeDelta = {600, 40};
-        engine::Text* body = StyledText(world, "Body", *panel,
-                                        "Type the six digits your teacher gave you.",
-                                        TextRole::Body);
+        engine::Text* body = StyledText(
+            world, "Body", *panel, "Type the six digits your teacher gave you.", TextRole::Body);
         body->GetComponent<engine::RectTransform>()->sizeDelta = {600, 28};
         engine::GameObject* boxes = UiObject(world, "Digit Boxes", *panel);
         DigitBoxes(world, *boxes, 6)[0]->SetText("4");
@@ -61,8 +60,8 @@ struct JoinPanel {
         engine::Text* mark = Badge(world, "Offline Mark", *bar, "Offline");
         StackAcross({&fill->GetTransform().Parent()->GetGameObject(),
                      &mark->GetTransform().Parent()->GetGameObject()});
-        StackDown({&title->GetGameObject(), &body->GetGameObject(), boxes, buttons, grid, dots,
-                   bar});
+        StackDown(
+            {&title->GetGameObject(), &body->GetGameObject(), boxes, buttons, grid, dots, bar});
     }
 };
 
@@ -78,8 +77,8 @@ TEST(UiComposition, APanelOfTheBuildersPassesTheLayoutCheck) {
 TEST(UiComposition, TheStackRunsFromTheTopInOrderAndTheGridInRows) {
     JoinPanel screen;
     std::vector<float> tops;
-    for (const char* name : {"Title", "Body", "Digit Boxes", "Buttons", "Tiles", "Dots",
-                             "Bar Row"}) {
+    for (const char* name :
+         {"Title", "Body", "Digit Boxes", "Buttons", "Tiles", "Dots", "Bar Row"}) {
         engine::GameObject* item = screen.world.Find(std::string(name));
         ASSERT_NE(item, nullptr) << name;
         const engine::ScreenRect r =
@@ -93,8 +92,8 @@ TEST(UiComposition, TheStackRunsFromTheTopInOrderAndTheGridInRows) {
     for (std::size_t i = 1; i < tops.size(); ++i)
         EXPECT_LT(tops[i], tops[i - 1]) << "each below the one before";
     const auto tile_rect = [&](std::size_t i) {
-        return engine::CanvasRectOf(
-            *screen.tiles[i]->GetComponent<engine::RectTransform>(), 1280, 720);
+        return engine::CanvasRectOf(*screen.tiles[i]->GetComponent<engine::RectTransform>(), 1280,
+                                    720);
     };
     EXPECT_NEAR(tile_rect(0).y, tile_rect(2).y, 1e-3) << "one row";
     EXPECT_NEAR(tile_rect(1).x - tile_rect(0).x, style::kTileWidth + style::kSpacing, 1e-3);
@@ -129,8 +128,8 @@ TEST(UiComposition, BreakingThePanelsSizeIsCaught) {
     ASSERT_FALSE(problems.empty());
     bool outside = false;
     for (const std::string& problem : problems)
-        outside = outside || problem.find("reaches outside its panel Canvas/Join Panel") !=
-                                 std::string::npos;
+        outside = outside ||
+                  problem.find("reaches outside its panel Canvas/Join Panel") != std::string::npos;
     EXPECT_TRUE(outside) << problems.front();
 }
 
