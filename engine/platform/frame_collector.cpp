@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/game_object.h"
@@ -159,11 +160,22 @@ public:
     // The text's lines as text_layout.h places them, each glyph at the shared advances, so that
     // what is drawn is what the layout check measured.
     void DrawText(const ScreenRect& r, const Text& text, float alpha) {
-        const TextLayout layout = LayOutText(text, r);
+        DrawLaidOut(LayOutText(text, r), text.color, alpha);
+    }
+
+    // A text of the window's own (the native dialog's), centred in the rectangle.
+    void DrawText(const ScreenRect& r, std::string_view utf8, float font_size, const Color& tint,
+                  float alpha) {
+        TextStyle style;
+        style.fontSize = font_size;
+        DrawLaidOut(LayOutText(utf8, style, r), tint, alpha);
+    }
+
+    void DrawLaidOut(const TextLayout& layout, const Color& tint, float alpha) {
         const float scale = layout.fontSize / GlyphAtlas::kPixelHeight;
         if (layout.lines.empty() || !(scale > 0))
             return;
-        const glm::vec4 color = ToVec(text.color, alpha);
+        const glm::vec4 color = ToVec(tint, alpha);
         for (std::size_t i = 0; i < layout.lines.size(); ++i) {
             const TextLine& line = layout.lines[i];
             const float baseline = layout.Baseline(i);
@@ -219,7 +231,7 @@ StateTargets StateTargetsOf(const World& world) {
 
 // The focused element's frame just outside it, rounded like its image (at most 4 units wide,
 // a tenth of its smaller side below that).
-void DrawFocus(UiBuilder& builder, const ScreenRect& r, const Image* image) {
+void DrawFocus(UiBuilder& builder, const ScreenRect& r, const Image* image = nullptr) {
     const float w = std::min(ui_style::kFocusWidth, std::min(r.width, r.height) / 10);
     const float radius = image && !image->sprite ? image->cornerRadius : 0;
     builder.RoundedOutline(r, radius, w, ToVec(ui_style::kFocus, 1));
@@ -290,6 +302,56 @@ void AddMesh(FrameDrawList& out, const std::shared_ptr<const Mesh>& mesh, const 
 }
 
 }  // namespace
+
+DialogLayout LayOutDialog(const Dialog& dialog, float view_width, float view_height) {
+    // In overlay units around the view's centre, scaled as every overlay is.
+    const float scale = OverlayScale(view_width, view_height);
+    const float width = DialogLayout::kWidth * scale, height = DialogLayout::kHeight * scale;
+    DialogLayout layout;
+    layout.panel = {(view_width - width) / 2, (view_height - height) / 2, width, height};
+    const float margin = 24 * scale;
+    const float button_height = 56 * scale, button_width = 200 * scale, gap = 24 * scale;
+    layout.message = {layout.panel.x + margin, layout.panel.y + margin * 2 + button_height,
+                      width - 2 * margin, height - 3 * margin - button_height};
+    const float count = static_cast<float>(dialog.buttons.size());
+    const float row = count * button_width + std::max(0.0f, count - 1) * gap;
+    float x = layout.panel.x + (width - row) / 2;
+    for (std::size_t i = 0; i < dialog.buttons.size(); ++i) {
+        layout.buttons.push_back({x, layout.panel.y + margin, button_width, button_height});
+        x += button_width + gap;
+    }
+    return layout;
+}
+
+int DialogLayout::ButtonAt(const Vector2& point) const {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].Contains(point))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FrameCollector::CollectDialog(const Dialog& dialog, int focused, int view_width,
+                                   int view_height, FrameDrawList& out) {
+    const auto width = static_cast<float>(view_width), height = static_cast<float>(view_height);
+    const DialogLayout layout = LayOutDialog(dialog, width, height);
+    const float scale = OverlayScale(width, height);
+    UiBuilder builder(out, out.overlayUi, glm::mat4(1), atlas_);
+    // The view dims behind the dialog, which holds every press until a button is chosen.
+    builder.Quad(0, 0, width, height, 0, 0, 0, 0, {0, 0, 0, 0.55f}, nullptr);
+    const ScreenRect& p = layout.panel;
+    builder.Quad(p.x, p.y, p.x + p.width, p.y + p.height, 0, 0, 0, 0, {0.12f, 0.16f, 0.22f, 1},
+                 nullptr);
+    builder.DrawText(layout.message, dialog.message, 24 * scale, {1, 1, 1, 1}, 1);
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+        const ScreenRect& b = layout.buttons[i];
+        if (static_cast<int>(i) == focused)
+            DrawFocus(builder, b);
+        builder.Quad(b.x, b.y, b.x + b.width, b.y + b.height, 0, 0, 0, 0, {0.06f, 0.46f, 0.43f, 1},
+                     nullptr);
+        builder.DrawText(b, dialog.buttons[i], 22 * scale, {1, 1, 1, 1}, 1);
+    }
+}
 
 void FrameDrawList::Clear() {
     *this = FrameDrawList{};
