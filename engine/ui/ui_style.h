@@ -5,7 +5,8 @@
 // Sizes are reference units: on an overlay one unit is one pixel of a 1280 x 720 window (scaled
 // with the window, ui_layout.h); on a world-space canvas one unit is 1 cm times the canvas's scale.
 //
-// Index: colours; state tints; type sizes; control sizes; spacing and radii; the layout rules.
+// Index: colours; state tints; type sizes; control sizes; spacing and radii; world-space
+// canvases; the layout rules.
 #pragma once
 
 #include "engine/core/math.h"
@@ -64,6 +65,13 @@ inline constexpr float kSpacing = 12;  // between neighbours
 inline constexpr float kPanelRadius = 16;
 inline constexpr float kControlRadius = 10;
 inline constexpr float kFocusWidth = 3;
+
+// --- world-space canvases: one of this scale, kReadingDistance metres from the eye, shows a
+// unit as one pixel of a 1280 x 720 view through the 60-degree lens (2 tan 30 deg x 2 m over
+// 720 px is 3.2 mm a pixel, and a unit is 1 cm times the scale), so a panel composed with the
+// sizes above reads there as it does on an overlay; nearer it grows, farther it shrinks.
+inline constexpr float kReadingDistance = 2.0f;
+inline constexpr float kWorldCanvasScale = 0.3208f;
 
 // --- the layout rules the check holds every shown screen to, in view pixels
 inline constexpr float kMinTextPixels = 16;

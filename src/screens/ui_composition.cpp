@@ -134,6 +134,16 @@ void FitCaptions(engine::GameObject& control) {
     }
 }
 
+engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
+                                engine::GameObject* parent, engine::Vector2 size) {
+    engine::GameObject* canvas =
+        world.CreateGameObject(std::string(name), parent ? &parent->GetTransform() : nullptr);
+    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    canvas->AddComponent<engine::RectTransform>()->sizeDelta = size;
+    canvas->GetTransform().SetLocalScale(engine::Vector3(style::kWorldCanvasScale));
+    return canvas;
+}
+
 engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& parent,
                           PanelLook look, bool active) {
     engine::GameObject* panel = UiObject(world, name, parent, active);

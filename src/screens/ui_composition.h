@@ -73,6 +73,12 @@ inline engine::Text* Label(engine::World& world, std::string_view name, engine::
     return label;
 }
 
+// A world-space canvas `size` units large under `parent` (or at the top without one), scaled so
+// that its units read as an overlay's from ui_style::kReadingDistance: compose its panel with
+// the same sizes as an overlay's.
+engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
+                                engine::GameObject* parent, engine::Vector2 size);
+
 // --- looks
 
 enum class PanelLook {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/ui/layout_check.h"
 
 namespace orvana::screens {
@@ -131,6 +132,25 @@ TEST(UiComposition, BreakingThePanelsSizeIsCaught) {
         outside = outside ||
                   problem.find("reaches outside its panel Canvas/Join Panel") != std::string::npos;
     EXPECT_TRUE(outside) << problems.front();
+}
+
+// A world-space canvas at reading distance reads like an overlay: its body text is as many
+// pixels high as on the 1280 x 720 overlay.
+TEST(UiComposition, AWorldCanvasAtReadingDistanceReadsLikeAnOverlay) {
+    engine::World world;
+    engine::GameObject* eye = world.CreateGameObject("Main Camera");
+    eye->SetTag(engine::Camera::kMainCameraTag);
+    eye->AddComponent<engine::Camera>();
+    engine::GameObject* canvas = WorldCanvas(world, "Popup Canvas", nullptr, {600, 300});
+    canvas->GetTransform().SetPosition({0, 0, style::kReadingDistance});
+    engine::GameObject* panel = Place(Panel(world, "Panel", *canvas), 0, 0, 600, 300);
+    engine::Text* body =
+        StyledText(world, "Body", *panel, "Matahari adalah bintang.", TextRole::Body);
+    Place(&body->GetGameObject(), 0, 0, 500, 100);
+    const engine::LayoutReport report = engine::CheckLayout(world, {"view", 1280, 720});
+    ASSERT_EQ(report.texts.size(), 1u);
+    EXPECT_NEAR(report.texts[0].fontPixels, style::kBodyFontSize, 0.2f);
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
 }
 
 }  // namespace
