@@ -113,7 +113,7 @@ engine::Task InstantiateObjectsProcess::PlaceObject(Object3DModel model) {
             copy->AddComponent<ExplodeAnimationInteraction>();
     }
     // Casts later in this frame see the new colliders.
-    world.Physics().SyncTransforms();
+    engine::PhysicsWorld::Of(world).SyncTransforms();
     record.copy = copy;
     PlacementReport::Placed().Invoke(record);
 }
