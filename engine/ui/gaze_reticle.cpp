@@ -1,3 +1,4 @@
+// The first active, enabled reticle is the one shown; a second one on a screen is never drawn.
 #include "engine/ui/gaze_reticle.h"
 
 #include "engine/core/world.h"
