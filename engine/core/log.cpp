@@ -1,5 +1,5 @@
-// With no sink installed, warnings and errors go to stderr and info lines are dropped; the sink
-// is swapped under a lock, so threads may log.
+// With no sink installed, warnings and errors go to stderr and debug and info lines are dropped;
+// the sink is swapped under a lock, so threads may log.
 #include "engine/core/log.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
-// Texts are capped in glyphs and broken at spaces to fit their rectangle, as scene documents are
-// untrusted; the native dialog dims the view behind it.
+// Texts are drawn line by line as text_layout.h places them, so what shows is what the layout
+// check measured; rounded rectangles and rings are cut from the atlas's disc, and the native
+// dialog dims the view behind it.
 #include "engine/platform/frame_collector.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// Glyphs are packed into the atlas in rows as they are first asked for; once it is full, a new
-// glyph keeps its advance and draws nothing.
+// The atlas starts with a white texel and a disc for untextured and rounded shapes; glyphs are
+// packed in rows as they are first asked for, and once it is full a new one draws nothing.
 #include "engine/platform/glyph_atlas.h"
 
 #include <algorithm>

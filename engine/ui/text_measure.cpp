@@ -1,5 +1,6 @@
-// UTF-8 continuation bytes add no width, so each code point counts once; rich-text tags are
-// skipped only when the text is rich.
+// The advance lookup (code points missing from the table are a full em in CJK, Hangul and the
+// full-width forms, about an "n" elsewhere), and the UTF-8 decoding and rich-text stripping
+// that the line layout (text_layout.h) uses too.
 #include "engine/ui/text_measure.h"
 
 #include <algorithm>
