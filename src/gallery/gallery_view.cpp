@@ -92,6 +92,11 @@ void GalleryView::SetupContainer(std::int32_t itemCount) {
         if (!pages_.empty()) {
             page->GetTransform().SetPosition(pages_.back()->GetTransform().Position() +
                                              engine::Vector3(width, 0, 0));
+            // Drawn one screen width to the right of the previous page, too.
+            auto* rect = page->GetComponent<engine::RectTransform>();
+            const auto* previous = pages_.back()->GetComponent<engine::RectTransform>();
+            if (IndexedPageSwiper* swiper = pageSwiper.Get(); rect && previous && swiper)
+                rect->anchoredPosition.x = previous->anchoredPosition.x + swiper->PageWidth();
         }
         pages_.emplace_back(page);
     }
@@ -256,6 +261,12 @@ void GallerySceneViewBase::ShowPreview(engine::GameObject& item) {
     if (PreviewPopUp* preview = previewPopup.Get()) {
         preview->GetGameObject().SetActive(true);
         preview->ChangeThumbnail(ShownPicture(item));
+        const GalleryItemData data = GetGalleryItemData(item);
+        for (auto [from, to] : {std::pair{data.Name, preview->nameText.Get()},
+                                std::pair{data.Author, preview->authorText.Get()}}) {
+            if (from && to)
+                to->SetText(from->GetText());
+        }
     }
 }
 
