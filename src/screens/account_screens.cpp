@@ -33,6 +33,7 @@
 #include "src/localization/text_localization_data.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/account_devices.h"
+#include "src/screens/gallery_session.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 
@@ -118,71 +119,6 @@ void ComposeServiceChecks(engine::World& world, engine::GameObject& canvas) {
     panel->GetComponent<MaintenancePanel>()->error = error;
     auto* readiness = world.CreateGameObject("Check Firebase")->AddComponent<CheckFirebase>();
     readiness->statusDownloader = downloader;
-}
-
-// The notification panel's templates: the panel with its title and body, the button row, the
-// three button styles and the backdrop.
-constexpr std::string_view kNotificationPanel = "Prefabs/Notification Panel";
-constexpr std::string_view kNotificationButtons = "Prefabs/Notification Buttons";
-constexpr std::string_view kPlaystoreButton = "Prefabs/Notification Button Playstore";
-constexpr std::string_view kPrimaryButton = "Prefabs/Notification Button Primary";
-constexpr std::string_view kSecondaryButton = "Prefabs/Notification Button Secondary";
-constexpr std::string_view kNotificationBackdrop = "Prefabs/Notification Backdrop";
-
-engine::GameObject* UiRoot(engine::World& world, std::string_view name) {
-    engine::GameObject* root = world.CreateGameObject(std::string(name));
-    root->AddComponent<engine::RectTransform>();
-    return root;
-}
-
-void RegisterNotificationTemplates(engine::World& world) {
-    if (world.LoadTemplate(kNotificationPanel))
-        return;
-    world.RegisterTemplate(std::string(kNotificationPanel), [](engine::World& w) {
-        engine::GameObject* panel = UiRoot(w, "Notification Panel");
-        auto* content = panel->AddComponent<InAppNotificationComponent>();
-        content->titleText = Label(w, "Title", *panel, "");
-        content->bodyText = Label(w, "Body", *panel, "");
-        auto* tween = panel->AddComponent<InAppNotificationTween>();
-        tween->rectTransform = panel->GetComponent<engine::RectTransform>();
-        tween->rectTransform->sizeDelta = {600, 400};
-        tween->contentSizeFitter = panel->AddComponent<engine::ContentSizeFitter>();
-        return panel;
-    });
-    world.RegisterTemplate(std::string(kNotificationButtons),
-                           [](engine::World& w) { return UiRoot(w, "Notification Buttons"); });
-    for (std::string_view path : {kPlaystoreButton, kPrimaryButton, kSecondaryButton}) {
-        world.RegisterTemplate(std::string(path), [path](engine::World& w) {
-            engine::GameObject* button = UiRoot(w, path.substr(path.find('/') + 1));
-            auto* action = button->AddComponent<InAppNotificationButtonAction>();
-            action->notificationButton = button->AddComponent<engine::Button>();
-            action->ButtonName = Label(w, "Label", *button, "");
-            return button;
-        });
-    }
-    world.RegisterTemplate(std::string(kNotificationBackdrop),
-                           [](engine::World& w) { return UiRoot(w, "Notification Backdrop"); });
-}
-
-// Push messaging and the notification panel; `showQueued` shows the first queued notification
-// when the screen opens.
-void ComposeNotifications(engine::World& world, bool showQueued) {
-    RegisterNotificationTemplates(world);
-    engine::GameObject* canvas = world.CreateGameObject("Notification Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    engine::GameObject* black = UiObject(world, "Black Panel", *canvas, false);
-    auto* ui = canvas->AddComponent<InAppNotificationUI>();
-    ui->notificationCanvas = canvas;
-    ui->notificationContent = std::string(kNotificationPanel);
-    ui->buttonContent = std::string(kNotificationButtons);
-    ui->playstoreButton = std::string(kPlaystoreButton);
-    ui->primaryButton = std::string(kPrimaryButton);
-    ui->secondaryButton = std::string(kSecondaryButton);
-    ui->backdrop = std::string(kNotificationBackdrop);
-    ui->blackPanel = black;
-    ui->showOnStart = showQueued;
-    world.CreateGameObject("Firebase Cloud Messaging")->AddComponent<FirebaseCloudMessaging>();
 }
 
 }  // namespace
@@ -315,70 +251,7 @@ void ComposeDashboardScreen(engine::World& world) {
         Show(sign_in_object.Get(), true);
     });
     ComposeServiceChecks(world, *canvas);
-    ComposeNotifications(world, true);
-}
-
-GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists) {
-    engine::GameObject* root = world.CreateGameObject("Gallery Session");
-    world.CreateGameObject("Token Refresher", &root->GetTransform())
-        ->AddComponent<TokenRefresher>();
-
-    engine::GameObject* canvas = world.CreateGameObject("Gallery Session Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    auto* controller = root->AddComponent<GoogleStateController>();
-    controller->leftPanel = UiObject(world, "Left Panel", *canvas, false);
-    // The lists' canvas is the gallery's middle panel: shown while signed in, hidden at sign-out.
-    controller->middlePanel =
-        lists ? &lists->GetGameObject() : UiObject(world, "Middle Panel", *canvas, false);
-    controller->rightPanel = UiObject(world, "Right Panel", *canvas, false);
-    controller->backgroundImage = UiObject(world, "Background Image", *canvas, false);
-    engine::GameObject* profile = UiObject(world, "Profile Panel", *canvas, false);
-    controller->profilePanel = profile;
-    controller->profileImage =
-        UiObject(world, "Profile Image", *profile, false)->AddComponent<engine::Image>();
-    controller->nameText = Label(world, "Name Text", *profile, "");
-    engine::Handle<GoogleStateController> self(controller);
-    AddButton(world, "Gallery Sign Out Button", *profile, ComposedCaption::SignOut)
-        ->onClick.AddListener([self] {
-            if (self)
-                self->DoGoogleSignOut();
-        });
-    AddButton(world, "Refresh Button", *profile, ComposedCaption::Refresh)
-        ->onClick.AddListener([self] {
-            if (self)
-                self->Refresh();
-        });
-    if (lists) {
-        // The session loads the lists once it knows the user is signed in.
-        lists->loadOnStart = false;
-        engine::Handle<BrowsingLists> l(lists);
-        auto call = [l](void (BrowsingLists::*operation)()) {
-            return [l, operation] {
-                if (BrowsingLists* live = l.Get())
-                    (live->*operation)();
-            };
-        };
-        controller->lists.loadSceneList = call(&BrowsingLists::RefreshSceneLists);
-        controller->lists.stopSceneList = call(&BrowsingLists::StopSceneLists);
-        controller->lists.loadClassroomList = call(&BrowsingLists::RefreshClassroomList);
-        controller->lists.stopClassroomList = call(&BrowsingLists::StopClassroomList);
-        controller->lists.clearListViews = {call(&BrowsingLists::ClearListViews)};
-        controller->lists.resetPageControllers = {call(&BrowsingLists::ResetPageControllers)};
-    }
-
-    // One receiver a screen: the session's observers join the one the lists report to.
-    auto* receiver = world.FindObjectOfType<ErrorReceiver>();
-    if (!receiver)
-        receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
-    auto* expired = ErrorPanel<SessionExpiredError>(
-        world, "Session Expired Panel", *canvas, "Your session has expired. Please sign in again.");
-    auto* network =
-        ErrorPanel<NetworkError>(world, "No Internet Panel", *canvas, "No Internet Connection");
-    receiver->_observers.emplace_back(expired);
-    receiver->_observers.emplace_back(network);
-    ComposeNotifications(world, true);
-    return controller;
+    ComposeNotificationPanel(world, true);
 }
 
 void ComposeLoginGoogleScreen(engine::World& world) {
@@ -407,21 +280,12 @@ void RegisterAccountScreens(engine::World& world) {
         TokenRefresher* refresher = TokenRefresher::Instance();
         return refresher && refresher->FetchingToken.load();
     });
-    bool composed = false;
+    // The browsing composer carries the gallery's session itself; without one, a gallery of the
+    // session objects alone.
     for (const char* gallery : {"Gallery", "Gallery New"}) {
-        engine::World::Composer browsing = world.ScreenComposer(gallery);
-        if (!browsing)
+        if (world.ScreenComposer(gallery))
             continue;
-        composed = true;
-        // The browsing composer builds the lists; the session decides whether they load and adds
-        // the profile, refresh and sign-out, the token refresher and the notification panel.
-        world.RegisterScreen(gallery, [browsing](engine::World& w) {
-            browsing(w);
-            ComposeGallerySession(w, BrowsingLists::Find(w));
-        });
-    }
-    if (!composed) {
-        world.RegisterScreen("Gallery", [](engine::World& w) {
+        world.RegisterScreen(gallery, [](engine::World& w) {
             ComposeCommon(w);
             ComposeGallerySession(w, nullptr);
         });

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/ui/text_measure.h"
+#include "src/localization/runtime_text_localization.h"
 #include "src/screens/screen_sprites.h"
+#include "src/widgets/orbiting_circle_bar.h"
 
 namespace orvana::screens {
 namespace {
@@ -319,6 +322,101 @@ engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObj
     caption->color = style::kTextOnLight;
     Place(&caption->GetGameObject(), 0, 0, width, style::kBadgeHeight);
     return caption;
+}
+
+engine::Text* Translated(engine::Text* text) {
+    if (text && !text->GetComponent<RuntimeTextLocalization>())
+        text->GetGameObject().AddComponent<RuntimeTextLocalization>()->text = text;
+    return text;
+}
+
+engine::Button* Translated(engine::Button* button) {
+    if (!button)
+        return button;
+    const engine::Transform& transform = button->GetTransform();
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i)
+        Translated(transform.GetChild(i)->GetGameObject().GetComponent<engine::Text>());
+    return button;
+}
+
+Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& parent,
+                 engine::Vector2 size, bool active) {
+    // Large enough to dim a canvas of any shape; drawn over what came before it, it also takes
+    // the presses meant for what lies under it.
+    constexpr float kWholeScreen = 4096;
+    Modal modal;
+    modal.root = Place(Panel(world, name, parent, PanelLook::Scrim, active), 0, 0, kWholeScreen,
+                       kWholeScreen);
+    modal.card = Place(Panel(world, "Card", *modal.root), 0, 0, size.x, size.y);
+    // Wholly opaque: nothing of the screen under it shows through.
+    modal.card->GetComponent<engine::Image>()->color.a = 1;
+    return modal;
+}
+
+void ShowSeeThrough(engine::GameObject& object, bool shown) {
+    auto* group = object.GetComponent<engine::CanvasGroup>();
+    if (!group)
+        group = object.AddComponent<engine::CanvasGroup>();
+    group->alpha = shown ? 1.0f : 0.0f;
+    group->interactable = shown;
+    group->blocksRaycasts = shown;
+}
+
+std::function<void(std::size_t)> Tabs(engine::World& world, engine::GameObject& row,
+                                      const std::vector<TabSpec>& tabs, engine::Vector2 size,
+                                      std::size_t selected) {
+    struct Tab {
+        engine::Handle<engine::GameObject> button, page;
+    };
+    auto shown = std::make_shared<std::vector<Tab>>();
+    std::vector<engine::GameObject*> buttons;
+    for (const TabSpec& spec : tabs) {
+        engine::Button* button =
+            Translated(StyledButton(world, spec.name, row, spec.caption, ButtonLook::Secondary));
+        RectOf(&button->GetGameObject())->sizeDelta = size;
+        FitCaptions(button->GetGameObject());
+        shown->push_back({&button->GetGameObject(), spec.page});
+        buttons.push_back(&button->GetGameObject());
+    }
+    StackAcross(buttons, style::kSpacing);
+    auto select = [shown](std::size_t index) {
+        for (std::size_t i = 0; i < shown->size(); ++i) {
+            const Tab& tab = (*shown)[i];
+            if (engine::GameObject* page = tab.page.Get())
+                ShowSeeThrough(*page, i == index);
+            if (engine::GameObject* button = tab.button.Get())
+                DressButton(*button, i == index ? ButtonLook::Primary : ButtonLook::Secondary);
+        }
+    };
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->GetComponent<engine::Button>()->onClick.AddListener([select, i] { select(i); });
+    select(selected);
+    return select;
+}
+
+OrbittingCircleBar* BusySpinner(engine::World& world, std::string_view name,
+                                engine::GameObject& parent, float size, bool active) {
+    constexpr int kBars = 12;
+    const float bar = size * 0.2f;
+    engine::GameObject* root = UiObject(world, name, parent, active);
+    RectOf(root)->sizeDelta = {size, size};
+    auto* spinner = root->AddComponent<OrbittingCircleBar>();
+    spinner->smoothness = kBars;
+    spinner->orbitLength = 5;
+    spinner->radiusMultiplier = (size - bar) / 2;
+    spinner->invisibleColor = style::kTrack;
+    spinner->visibleColor = style::kText;
+    for (int i = 0; i < kBars; ++i) {
+        engine::GameObject* dot = UiObject(world, "Bar " + std::to_string(i), *root);
+        auto* rect = RectOf(dot);
+        rect->sizeDelta = {bar, bar};
+        auto* image = dot->AddComponent<engine::Image>();
+        image->color = style::kTrack;
+        image->cornerRadius = bar / 2;
+        spinner->bars.emplace_back(rect);
+        spinner->images.emplace_back(image);
+    }
+    return spinner;
 }
 
 float StackDown(const std::vector<engine::GameObject*>& items, float padding, float spacing,

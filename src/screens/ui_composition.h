@@ -5,9 +5,11 @@
 // panel's children. Sizes are reference units (one unit is one pixel at 1280 x 720).
 //
 // Index: placing (UiObject, Place, Dock, PlaceControl, Label); looks (PanelLook, ButtonLook,
-// TextRole); elements; layout helpers.
+// TextRole); elements; modals, tabs and busy spinners; layout helpers.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,10 @@
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_style.h"
+
+namespace orvana {
+class OrbittingCircleBar;
+}
 
 namespace orvana::screens {
 
@@ -149,6 +155,47 @@ engine::Image* ProgressRing(engine::World& world, std::string_view name, engine:
 // A small rounded mark with a caption (the offline mark), as wide as its text; its text.
 engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,
                     std::string_view text, engine::Color colour = engine::ui_style::kWarning);
+
+// Makes a composed text follow the screen's language: its text is the English source, shown
+// translated (and again after each change of language).
+engine::Text* Translated(engine::Text* text);
+// The same for every caption of a control (its direct children's texts).
+engine::Button* Translated(engine::Button* button);
+
+// --- modals, tabs and busy spinners
+
+// A modal panel: its root (named `name`) is the dimmed screen over everything drawn before it,
+// and its first child "Card" is the panel of `size` in the middle. Compose the panel's content
+// under the root (placed from the middle, so on the card), after the card.
+struct Modal {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* card = nullptr;
+};
+Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& parent,
+                 engine::Vector2 size, bool active = false);
+
+// Shows or hides a subtree without switching it off, so that its components and tasks keep
+// running: its canvas group's alpha, and whether it is pressed and reached.
+void ShowSeeThrough(engine::GameObject& object, bool shown);
+
+// One tab of a tab row: a button named `name` with `caption`, showing `page`.
+struct TabSpec {
+    std::string name;
+    std::string caption;
+    engine::GameObject* page = nullptr;
+};
+// Tab buttons side by side in `row` (each `size`): pressing one shows its page (ShowSeeThrough)
+// and hides the others, and marks it in the primary look. `selected` is shown at first; the
+// returned function selects a tab by its index.
+std::function<void(std::size_t)> Tabs(engine::World& world, engine::GameObject& row,
+                                      const std::vector<TabSpec>& tabs, engine::Vector2 size,
+                                      std::size_t selected = 0);
+
+// A busy spinner `size` across (OrbittingCircleBar): a ring of round bars under which a bright
+// tail runs while it is shown.
+OrbittingCircleBar* BusySpinner(engine::World& world, std::string_view name,
+                                engine::GameObject& parent,
+                                float size = engine::ui_style::kSpinnerSize, bool active = true);
 
 // --- layout helpers: they place the objects under one parent (whose size must be set first)
 // and stretch the captions of the controls among them.

@@ -25,8 +25,7 @@ void GridLayoutGroup::Apply() {
     if (cells.empty())
         return;
     const auto per_row = static_cast<std::size_t>(columns);
-    const std::size_t across =
-        centreFilledCells ? std::min(per_row, cells.size()) : per_row;
+    const std::size_t across = centreFilledCells ? std::min(per_row, cells.size()) : per_row;
     const std::size_t rows = (cells.size() + per_row - 1) / per_row;
     const float width =
         static_cast<float>(across) * cellSize.x + static_cast<float>(across - 1) * spacing.x;

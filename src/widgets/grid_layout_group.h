@@ -12,10 +12,10 @@ namespace orvana {
 
 class GridLayoutGroup : public engine::Component {
 public:
-    std::int32_t columns = 3;          // cells per row; a partial last row starts at the left
+    std::int32_t columns = 3;            // cells per row; a partial last row starts at the left
     engine::Vector2 cellSize{100, 100};  // every child gets this size
     engine::Vector2 spacing{0, 0};       // between cells, across and down
-    float paddingTop = 0;              // from the container's top edge to the first row
+    float paddingTop = 0;                // from the container's top edge to the first row
     // Lays out only the rows of cells the children fill, centred as one block (a row of
     // buttons); otherwise the full width of `columns` cells is centred (a page's grid).
     bool centreFilledCells = false;

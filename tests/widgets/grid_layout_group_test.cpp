@@ -27,7 +27,10 @@ struct GridCase {
 TEST(GridLayoutGroupTest, ChildrenTakeTheirCellsInReadingOrder) {
     // A 400 x 300 container; cells 100 x 50, 20 apart across and 10 down, 30 below the top.
     const std::vector<GridCase> cases = {
-        {"a page of four in rows of three", 4, -1, false,
+        {"a page of four in rows of three",
+         4,
+         -1,
+         false,
          {{30, 220, 100, 50}, {150, 220, 100, 50}, {270, 220, 100, 50}, {30, 160, 100, 50}}},
         {"a row of two buttons, centred", 2, -1, true, {{90, 125, 100, 50}, {210, 125, 100, 50}}},
         {"a hidden child takes no cell", 3, 1, true, {{90, 125, 100, 50}, {210, 125, 100, 50}}},
@@ -44,8 +47,8 @@ TEST(GridLayoutGroupTest, ChildrenTakeTheirCellsInReadingOrder) {
         grid->centreFilledCells = c.centred;
         std::vector<GameObject*> shown;
         for (int i = 0; i < c.children; ++i) {
-            GameObject* child = world.CreateGameObject("Cell " + std::to_string(i),
-                                                       &container->GetTransform());
+            GameObject* child =
+                world.CreateGameObject("Cell " + std::to_string(i), &container->GetTransform());
             child->AddComponent<engine::RectTransform>();
             child->SetActive(i != c.hidden);
             if (i != c.hidden)

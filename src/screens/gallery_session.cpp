@@ -1,0 +1,246 @@
+// The session's objects, laid out for 1280 x 720: the header band across the top (its groups are
+// the session controller's left, profile and right panels, shown once the user is signed in),
+// the background behind everything, and the session's modal panels in the middle.
+#include "src/screens/gallery_session.h"
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/storage/preferences.h"
+#include "engine/ui/ui.h"
+#include "src/account/account_error_observers.h"
+#include "src/account/google_state_controller.h"
+#include "src/account/token_refresher.h"
+#include "src/app_shell/error_receiver.h"
+#include "src/browsing/browsing_context.h"
+#include "src/configuration/prefs_key.h"
+#include "src/gallery/browsing_lists.h"
+#include "src/localization/text_localization_data.h"
+#include "src/screens/screen_parts.h"
+#include "src/screens/ui_composition.h"
+
+namespace orvana {
+namespace {
+namespace session_parts {
+
+namespace style = engine::ui_style;
+using screens::ButtonLook;
+using screens::TextRole;
+
+constexpr float kHeaderWidth = 1256;
+constexpr float kHeaderY = 360 - 12 - kGalleryHeaderHeight / 2;
+constexpr float kHeaderButtonHeight = 44;
+constexpr engine::Vector2 kSessionCard{560, 240};
+
+engine::Button* HeaderButton(engine::World& world, std::string_view name,
+                             engine::GameObject& parent, std::string_view caption,
+                             ButtonLook look, float x, float width) {
+    engine::Button* button =
+        screens::Translated(screens::StyledButton(world, name, parent, caption, look));
+    screens::PlaceControl(&button->GetGameObject(), x, 0, width, kHeaderButtonHeight);
+    return button;
+}
+
+// The title with the offline mark, the profile picture and name, and the account buttons.
+void ComposeHeader(engine::World& world, engine::GameObject& canvas,
+                   GoogleStateController& controller) {
+    controller.backgroundImage = screens::Place(
+        screens::Panel(world, "Background Image", canvas, screens::PanelLook::Surface, false), 0,
+        0, 4096, 4096);
+    controller.backgroundImage->GetComponent<engine::Image>()->color = style::kScreen;
+    controller.backgroundImage->GetComponent<engine::Image>()->cornerRadius = 0;
+    engine::GameObject* header =
+        screens::Place(screens::Panel(world, GallerySessionNames::Header, canvas), 0, kHeaderY,
+                       kHeaderWidth, kGalleryHeaderHeight);
+    const float left = -kHeaderWidth / 2 + style::kPadding;
+
+    engine::GameObject* title_group =
+        screens::Place(screens::UiObject(world, "Left Panel", *header, false), 0, 0, kHeaderWidth,
+                       kGalleryHeaderHeight);
+    controller.leftPanel = title_group;
+    constexpr float kTitleWidth = 160;
+    engine::Text* title = screens::StyledText(world, "Title", *title_group, "Orvana Lab",
+                                              TextRole::Title, engine::TextAnchor::MiddleLeft);
+    screens::Place(&title->GetGameObject(), left + kTitleWidth / 2, 0, kTitleWidth, 40);
+    if (IsOfflineMode()) {
+        engine::Text* mark = screens::Translated(screens::Badge(
+            world, GallerySessionNames::OfflineMark, *title_group, ComposedCaption::Offline));
+        engine::GameObject& badge = mark->GetGameObject().GetTransform().Parent()->GetGameObject();
+        const float width = badge.GetComponent<engine::RectTransform>()->Width();
+        screens::Place(&badge, left + kTitleWidth + style::kSpacing + width / 2, 0, width,
+                       style::kBadgeHeight);
+    }
+
+    // From the right edge: sign-out, refresh, the language choice, then the name and picture.
+    engine::GameObject* actions =
+        screens::Place(screens::UiObject(world, "Right Panel", *header, false), 0, 0,
+                       kHeaderWidth, kGalleryHeaderHeight);
+    controller.rightPanel = actions;
+    float x = kHeaderWidth / 2 - style::kPadding;
+    auto next = [&x](float width) {
+        const float centre = x - width / 2;
+        x -= width + style::kSpacing;
+        return centre;
+    };
+    engine::Handle<GoogleStateController> self(&controller);
+    HeaderButton(world, GallerySessionNames::SignOutButton, *actions, ComposedCaption::SignOut,
+                 ButtonLook::Danger, next(130), 130)
+        ->onClick.AddListener([self] {
+            if (self)
+                self->DoGoogleSignOut();
+        });
+    HeaderButton(world, GallerySessionNames::RefreshButton, *actions, ComposedCaption::Refresh,
+                 ButtonLook::Secondary, next(120), 120)
+        ->onClick.AddListener([self] {
+            if (self)
+                self->Refresh();
+        });
+
+    engine::GameObject* profile =
+        screens::Place(screens::UiObject(world, GallerySessionNames::ProfilePanel, *header, false),
+                       0, 0, kHeaderWidth, kGalleryHeaderHeight);
+    controller.profilePanel = profile;
+    constexpr float kNameWidth = 240, kPicture = 44;
+    x -= style::kSpacing;
+    // The picture, and before it the name, ending at the picture.
+    const float picture_x = next(kPicture);
+    const float name_x = next(kNameWidth);
+    controller.nameText = screens::StyledText(world, "Name Text", *profile, "", TextRole::Body,
+                                              engine::TextAnchor::MiddleRight);
+    screens::Place(&controller.nameText->GetGameObject(), name_x, 0, kNameWidth, 40);
+    // Until the picture arrives (or without one) a round mark with the name's first letter.
+    engine::GameObject* avatar = screens::Place(
+        screens::Panel(world, "Avatar", *profile, screens::PanelLook::Raised), picture_x, 0,
+        kPicture, kPicture);
+    avatar->GetComponent<engine::Image>()->cornerRadius = kPicture / 2;
+    const std::string name = engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName);
+    engine::Text* initial = screens::StyledText(world, "Initial", *avatar, name.substr(0, 1),
+                                                TextRole::Heading);
+    screens::Place(&initial->GetGameObject(), 0, 0, kPicture, kPicture);
+    engine::GameObject* picture =
+        screens::Place(screens::UiObject(world, "Profile Image", *profile, false), picture_x, 0,
+                       kPicture, kPicture);
+    controller.profileImage = picture->AddComponent<engine::Image>();
+    controller.profileImage->color = {1, 1, 1, 1};
+}
+
+// A modal panel with a heading, a line of explanation and two buttons; `observer` shows it.
+template <class Observer>
+Observer* SessionPanel(engine::World& world, std::string_view name, engine::GameObject& canvas,
+                       std::string_view heading, std::string_view body) {
+    screens::Modal modal = screens::ModalPanel(world, name, canvas, kSessionCard);
+    const float inner = kSessionCard.x - 2 * style::kPadding;
+    screens::Place(
+        &screens::Translated(screens::StyledText(world, "Heading", *modal.card, heading,
+                                                 TextRole::Heading))
+             ->GetGameObject(),
+        0, 72, inner, 36);
+    screens::Place(&screens::Translated(
+                        screens::StyledText(world, "Text", *modal.card, body, TextRole::Body))
+                        ->GetGameObject(),
+                   0, 14, inner, 56);
+    return modal.root->AddComponent<Observer>();
+}
+
+// At the foot of a session panel: its action, and Close, which hides the panel.
+void PanelButtons(engine::World& world, engine::GameObject& panel, std::string_view name,
+                  std::string_view caption, std::function<void()> action) {
+    engine::GameObject* row = screens::Place(screens::UiObject(world, "Buttons", panel), 0, -72,
+                                             kSessionCard.x - 2 * style::kPadding,
+                                             style::kControlHeight);
+    engine::Button* first = screens::Translated(screens::StyledButton(world, name, *row, caption));
+    engine::Button* close = screens::Translated(screens::StyledButton(
+        world, "Close Button", *row, ComposedCaption::Close, ButtonLook::Secondary));
+    for (engine::Button* button : {first, close})
+        screens::PlaceControl(&button->GetGameObject(), 0, 0, 200, style::kControlHeight);
+    screens::StackAcross({&first->GetGameObject(), &close->GetGameObject()});
+    engine::Handle<engine::GameObject> shown(&panel);
+    first->onClick.AddListener([shown, action = std::move(action)] {
+        if (shown)
+            shown->SetActive(false);
+        action();
+    });
+    close->onClick.AddListener([shown] {
+        if (shown)
+            shown->SetActive(false);
+    });
+}
+
+// The expired session leads back to the sign-in screen; no connection offers to load again.
+void ComposeSessionPanels(engine::World& world, GoogleStateController& controller) {
+    engine::GameObject* canvas = world.CreateGameObject("Gallery Session Panels Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    engine::Handle<GoogleStateController> self(&controller);
+
+    auto* expired = SessionPanel<SessionExpiredError>(
+        world, GallerySessionNames::SessionExpiredPanel, *canvas, GalleryCaption::SessionExpired,
+        GalleryCaption::SessionExpiredText);
+    PanelButtons(world, expired->GetGameObject(), "Sign In Again Button",
+                 GalleryCaption::SignInAgain, [self] {
+                     if (self)
+                         self->DoGoogleSignOut();
+                 });
+    auto* network =
+        SessionPanel<NetworkError>(world, GallerySessionNames::NoInternetPanel, *canvas,
+                                   GalleryCaption::NoInternet, GalleryCaption::CheckConnection);
+    PanelButtons(world, network->GetGameObject(), "Retry Button", ComposedCaption::Retry, [self] {
+        if (self)
+            self->Refresh();
+    });
+
+    // One receiver a screen: the session's observers join the one the lists report to.
+    auto* receiver = world.FindObjectOfType<ErrorReceiver>();
+    if (!receiver)
+        receiver = ComposeErrorReceiver(world);
+    receiver->_observers.emplace_back(expired);
+    receiver->_observers.emplace_back(network);
+}
+
+}  // namespace session_parts
+}  // namespace
+
+engine::GameObject* MakeGallerySessionCanvas(engine::World& world) {
+    engine::GameObject* canvas = world.CreateGameObject(std::string(GallerySessionNames::Canvas));
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    return canvas;
+}
+
+GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists,
+                                             engine::GameObject* canvas) {
+    using namespace session_parts;
+    engine::GameObject* root = world.CreateGameObject("Gallery Session");
+    world.CreateGameObject("Token Refresher", &root->GetTransform())
+        ->AddComponent<TokenRefresher>();
+    if (!canvas)
+        canvas = MakeGallerySessionCanvas(world);
+    auto* controller = root->AddComponent<GoogleStateController>();
+    ComposeHeader(world, *canvas, *controller);
+    // The lists' canvas is the gallery's middle panel: shown while signed in, hidden at sign-out.
+    controller->middlePanel = lists ? &lists->GetGameObject()
+                                    : screens::UiObject(world, "Middle Panel", *canvas, false);
+    if (lists) {
+        // The session loads the lists once it knows the user is signed in.
+        lists->loadOnStart = false;
+        engine::Handle<BrowsingLists> l(lists);
+        auto call = [l](void (BrowsingLists::*operation)()) {
+            return [l, operation] {
+                if (BrowsingLists* live = l.Get())
+                    (live->*operation)();
+            };
+        };
+        controller->lists.loadSceneList = call(&BrowsingLists::RefreshSceneLists);
+        controller->lists.stopSceneList = call(&BrowsingLists::StopSceneLists);
+        controller->lists.loadClassroomList = call(&BrowsingLists::RefreshClassroomList);
+        controller->lists.stopClassroomList = call(&BrowsingLists::StopClassroomList);
+        controller->lists.clearListViews = {call(&BrowsingLists::ClearListViews)};
+        controller->lists.resetPageControllers = {call(&BrowsingLists::ResetPageControllers)};
+    }
+    ComposeSessionPanels(world, *controller);
+    ComposeNotificationPanel(world, true);
+    return controller;
+}
+
+}  // namespace orvana
