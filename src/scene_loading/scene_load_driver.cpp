@@ -209,8 +209,13 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
         co_return;
     }
     Json tree;
-    if (!ParseJsonText(text, tree) || !tree.is_object()) {
-        ReportUnreadableDocument("Scene document is not readable");
+    std::string why;
+    if (!ParseJsonText(text, tree, &why) || !tree.is_object()) {
+        // The log says where, so that whoever wrote the document can mend it.
+        if (why.empty())
+            why = std::string("its top level is ") + (tree.is_array() ? "an array" : "a value") +
+                  ", not an object";
+        ReportUnreadableDocument("Scene document is not readable: " + why);
         co_return;
     }
     BinarySaveHandler<Json>().SaveData(sceneDirectory, kSavedSceneFile, tree);

@@ -112,14 +112,26 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document is not readable"}},
+                    {"Load Asset Error : Scene document is not readable: line 1, column 1: "
+                     "syntax error while parsing value - invalid literal; last read: '<'"}},
+        // The log says where a hand-edited document breaks; the student's dialog stays the same.
+        FailureCase{"document with a syntax error",
+                    false,
+                    engine::FakeReply::Ok("{\n  \"assets\": {\n    \"sky\": {\"name\": \"x\",}\n}"),
+                    std::nullopt,
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Scene document is not readable: line 3, column 25, at "
+                     "assets.sky: syntax error while parsing object key - unexpected '}'; "
+                     "expected string literal"}},
         FailureCase{"reply root is not an object",
                     false,
                     engine::FakeReply::Ok("[1, 2, 3]"),
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document is not readable"}},
+                    {"Load Asset Error : Scene document is not readable: its top level is an "
+                     "array, not an object"}},
         FailureCase{"error status with a JSON body",
                     false,
                     engine::FakeReply::Status(404, R"({"error":"not found"})"),
