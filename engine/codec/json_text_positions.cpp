@@ -1,7 +1,9 @@
 #include "engine/codec/json_text_positions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 namespace engine {
@@ -224,11 +226,21 @@ private:
                 return false;
             const char escaped = text_[pos_++];
             switch (escaped) {
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     int code = HexDigits(pos_);
                     if (code < 0)
@@ -247,7 +259,9 @@ private:
                     AppendUtf8(out, point);
                     break;
                 }
-                default: out += escaped; break;
+                default:
+                    out += escaped;
+                    break;
             }
         }
         return false;
@@ -280,8 +294,7 @@ TextPosition PositionAt(std::string_view text, std::size_t offset) {
 }
 
 std::string DescribePosition(const TextPosition& position) {
-    return "line " + std::to_string(position.line) + ", column " +
-           std::to_string(position.column);
+    return "line " + std::to_string(position.line) + ", column " + std::to_string(position.column);
 }
 
 JsonPath JsonPath::Key(std::string_view key) const {
@@ -381,6 +394,43 @@ std::map<std::string, JsonValuePlace> LocateJsonValues(std::string_view text,
         return true;
     });
     return found;
+}
+
+JsonPath JsonPathAt(std::string_view text, std::size_t offset, std::size_t max_depth) {
+    return ScanJsonValues(text, max_depth, {}, offset).path;
+}
+
+std::string DescribeJsonPlace(std::string_view text, std::size_t offset, std::size_t max_depth) {
+    std::string place = DescribePosition(PositionAt(text, offset));
+    if (const std::string path = JsonPathAt(text, offset, max_depth).Display(); !path.empty())
+        place += ", at " + path;
+    return place;
+}
+
+std::size_t FindOverflowingJsonNumber(std::string_view text, std::size_t max_depth) {
+    std::size_t found = JsonValuePlace::kNone;
+    ScanJsonValues(text, max_depth, [&](const JsonPath&, const JsonValuePlace& place) {
+        const std::string_view raw = place.raw;
+        if (raw.empty() || !(raw[0] == '-' || (raw[0] >= '0' && raw[0] <= '9')))
+            return true;
+        if (std::isfinite(std::strtod(std::string(raw).c_str(), nullptr)))
+            return true;
+        found = place.value_offset;
+        return false;
+    });
+    return found;
+}
+
+std::string JsonParserWords(std::string_view message) {
+    if (message.starts_with("[json.exception.")) {
+        if (const auto end = message.find("] "); end != std::string_view::npos)
+            message.remove_prefix(end + 2);
+    }
+    if (message.starts_with("parse error")) {
+        if (const auto colon = message.find(": "); colon != std::string_view::npos)
+            message.remove_prefix(colon + 2);
+    }
+    return std::string(message);
 }
 
 }  // namespace engine

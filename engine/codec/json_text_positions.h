@@ -95,4 +95,21 @@ std::map<std::string, JsonValuePlace> LocateJsonValues(std::string_view text,
                                                        const std::set<std::string>& pointers,
                                                        std::size_t max_depth);
 
+// The path of the value being read at the byte at `offset` of a JSON text (the root's, empty,
+// before its first value).
+JsonPath JsonPathAt(std::string_view text, std::size_t offset, std::size_t max_depth);
+
+// "line 3, column 14, at assets.objects[0]" for the byte at `offset` of a JSON text: its
+// position and the path of the value being read there ("line 1, column 1" alone at the root).
+std::string DescribeJsonPlace(std::string_view text, std::size_t offset, std::size_t max_depth);
+
+// The offset of the text's first number too large for a double (JSON readers refuse it), or
+// JsonValuePlace::kNone.
+std::size_t FindOverflowingJsonNumber(std::string_view text, std::size_t max_depth);
+
+// A JSON library's error message without the library's own tag and place
+// ("[json.exception.parse_error.101] parse error at line 1, column 9: syntax error ..." reads
+// "syntax error ..."), for a reader that gives the place itself.
+std::string JsonParserWords(std::string_view message);
+
 }  // namespace engine

@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -223,34 +222,9 @@ private:
     std::size_t error_offset_ = 0;
 };
 
-// The parser's own words without its prefix ("[json.exception.parse_error.101] parse error at
-// line 1, column 9: "), whose place this reader gives itself.
-std::string ParserWords(const std::string& what) {
-    std::string_view words = what;
-    if (words.starts_with("[json.exception.")) {
-        if (const auto end = words.find("] "); end != std::string_view::npos)
-            words.remove_prefix(end + 2);
-    }
-    if (words.starts_with("parse error")) {
-        if (const auto colon = words.find(": "); colon != std::string_view::npos)
-            words.remove_prefix(colon + 2);
-    }
-    return std::string(words);
-}
-
-bool IsOverflowingNumber(std::string_view raw) {
-    if (raw.empty() || !(raw[0] == '-' || (raw[0] >= '0' && raw[0] <= '9')))
-        return false;
-    return !std::isfinite(std::strtod(std::string(raw).c_str(), nullptr));
-}
-
 // "line 3, column 14, at assets.objects[0].name: " + words, for the byte at `offset`.
 std::string AtOffset(std::string_view text, std::size_t offset, const std::string& words) {
-    const engine::JsonScanResult scan = engine::ScanJsonValues(text, kMaxJsonDepth, {}, offset);
-    std::string place = engine::DescribePosition(engine::PositionAt(text, offset));
-    if (const std::string path = scan.path.Display(); !path.empty())
-        place += ", at " + path;
-    return place + ": " + words;
+    return engine::DescribeJsonPlace(text, offset, kMaxJsonDepth) + ": " + words;
 }
 
 // Where in the text a refusal lies: the byte the parser stopped at, or the value that broke a
@@ -258,26 +232,35 @@ std::string AtOffset(std::string_view text, std::size_t offset, const std::strin
 std::string DescribeTextRefusal(std::string_view text, const LimitedTreeBuilder& builder,
                                 const std::string& message, std::size_t max_values) {
     using Refusal = LimitedTreeBuilder::Refusal;
+    const std::string words = engine::JsonParserWords(message);
     std::size_t offset = engine::JsonValuePlace::kNone;
-    if (builder.Refused() == Refusal::Syntax) {
-        return AtOffset(text, builder.ErrorOffset(), ParserWords(message));
-    } else if (builder.Refused() == Refusal::Depth) {
-        const auto scan = engine::ScanJsonValues(text, kMaxJsonDepth, {});
-        if (scan.end == engine::JsonScanResult::End::TooDeep)
-            offset = scan.offset;
-    } else {
-        std::size_t values = 0;
-        const bool counting = builder.Refused() == Refusal::Values;
-        const auto scan = engine::ScanJsonValues(
-            text, kMaxJsonDepth, [&](const engine::JsonPath&, const engine::JsonValuePlace& place) {
-                return counting ? ++values <= max_values : !IsOverflowingNumber(place.raw);
-            });
-        if (scan.end == engine::JsonScanResult::End::Stopped)
-            offset = scan.offset;
+    switch (builder.Refused()) {
+        case Refusal::Syntax:
+            offset = builder.ErrorOffset();
+            break;
+        case Refusal::Overflow:
+            offset = engine::FindOverflowingJsonNumber(text, kMaxJsonDepth);
+            break;
+        case Refusal::Depth: {
+            const auto scan = engine::ScanJsonValues(text, kMaxJsonDepth, {});
+            if (scan.end == engine::JsonScanResult::End::TooDeep)
+                offset = scan.offset;
+            break;
+        }
+        case Refusal::Values: {
+            std::size_t values = 0;
+            const auto scan = engine::ScanJsonValues(
+                text, kMaxJsonDepth, [&](const engine::JsonPath&, const engine::JsonValuePlace&) {
+                    return ++values <= max_values;
+                });
+            if (scan.end == engine::JsonScanResult::End::Stopped)
+                offset = scan.offset;
+            break;
+        }
+        case Refusal::None:
+            break;
     }
-    if (offset == engine::JsonValuePlace::kNone)
-        return ParserWords(message);
-    return AtOffset(text, offset, ParserWords(message));
+    return offset == engine::JsonValuePlace::kNone ? words : AtOffset(text, offset, words);
 }
 
 }  // namespace

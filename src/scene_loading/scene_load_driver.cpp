@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/codec/percent_encoding.h"
+#include "engine/codec/safe_path.h"
 #include "engine/core/log.h"
 #include "engine/core/run_event.h"
 #include "engine/core/world.h"
@@ -16,7 +17,6 @@
 #include "engine/storage/archive_cache.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "engine/storage/safe_path.h"
 #include "src/app_shell/native_dialog.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "tools/orvana-pack/pack.h"
+#include "tools/orvana-pack/validate.h"
 
 int main(int argc, char** argv) {
     CLI::App app{
@@ -18,10 +19,29 @@ int main(int argc, char** argv) {
     build->add_option("out", out, "folder for the archives and the manifest")->required();
     CLI::App* check = app.add_subcommand("check", "open every archive of FOLDER, list its assets");
     check->add_option("folder", folder, "a folder written by build")->required();
+    std::string data;
+    std::string archives;
+    orvanapack::ValidateOptions validate_options;
+    CLI::App* validate =
+        app.add_subcommand("validate",
+                           "check the lessons of DATA as the viewer reads them; status 0 clean, 1 "
+                           "warnings only with --strict, 2 errors");
+    validate->add_option("data", data, "a content folder (what orvana-backend --data takes)")
+        ->required();
+    validate->add_option("--scene", validate_options.scene,
+                         "AUTHOR/NAME: only that lesson (the owner's uid and the scene's name)");
+    validate->add_option("--archives", archives,
+                         "the folder of the manifest \"Android\" (default "
+                         "DATA/storage/orvana-lab/AssetBundles/v1/Android)");
+    validate->add_flag("--strict", validate_options.strict, "warnings fail too (status 1)");
     CLI11_PARSE(app, argc, argv);
     // Problems are reported once, as this tool's own lines.
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
 
+    if (*validate) {
+        validate_options.archives = archives;
+        return orvanapack::Validate(data, validate_options, std::cout);
+    }
     if (*build) {
         orvanapack::PackResult result = orvanapack::Pack(source, out);
         for (const auto& error : result.errors)
