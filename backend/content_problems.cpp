@@ -18,12 +18,11 @@ bool HasErrors(const std::vector<ContentProblem>& problems) {
                        [](const ContentProblem& problem) { return problem.IsError(); });
 }
 
-JsonFileProblems::JsonFileProblems(std::string file, std::string_view text,
-                                   std::size_t max_depth)
+JsonFileProblems::JsonFileProblems(std::string file, std::string_view text, std::size_t max_depth)
     : file_(std::move(file)), text_(text), max_depth_(max_depth) {}
 
-void JsonFileProblems::Add(Severity severity, const engine::JsonPath& path,
-                           std::string_view what, bool at_key) {
+void JsonFileProblems::Add(Severity severity, const engine::JsonPath& path, std::string_view what,
+                           bool at_key) {
     if (severity == Severity::Error)
         ++errors_;
     if (pending_.size() >= kMaxProblems) {
@@ -59,27 +58,48 @@ void JsonFileProblems::AddRefusal(std::size_t offset, std::string_view words) {
 std::vector<ContentProblem> JsonFileProblems::Take() {
     std::set<std::string> pointers;
     for (const Pending& pending : pending_) {
-        if (pending.has_path)
-            pointers.insert(pending.pointer);
+        if (!pending.has_path)
+            continue;
+        for (std::string pointer = pending.pointer;; pointer.resize(pointer.rfind('/'))) {
+            pointers.insert(pointer);
+            if (pointer.empty())
+                break;
+        }
     }
     const auto places = engine::LocateJsonValues(text_, pointers, max_depth_);
     std::vector<ContentProblem> out;
     for (Pending& pending : pending_) {
         std::size_t offset = pending.offset;
         if (pending.has_path) {
-            if (auto found = places.find(pending.pointer); found != places.end()) {
+            // A value that is not there (a missing key) is placed at the nearest one that is.
+            std::string pointer = pending.pointer;
+            auto found = places.find(pointer);
+            while (found == places.end() && !pointer.empty()) {
+                pointer.resize(pointer.rfind('/'));
+                found = places.find(pointer);
+            }
+            if (found != places.end()) {
                 const engine::JsonValuePlace& place = found->second;
-                offset = pending.at_key && place.key_offset != engine::JsonValuePlace::kNone
+                const bool at_key = pending.at_key && pointer == pending.pointer;
+                offset = at_key && place.key_offset != engine::JsonValuePlace::kNone
                              ? place.key_offset
                              : place.value_offset;
             }
         }
+        pending.offset = offset;
         if (offset != engine::JsonValuePlace::kNone)
             pending.problem.at = engine::PositionAt(text_, offset);
-        out.push_back(std::move(pending.problem));
     }
+    // In the order of the file, as a reader goes through it; problems of the whole file first.
+    std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+        return (a.offset + 1) < (b.offset + 1);
+    });
+    for (Pending& pending : pending_)
+        out.push_back(std::move(pending.problem));
     if (dropped_ > 0) {
-        out.push_back({Severity::Warning, file_, {},
+        out.push_back({Severity::Warning,
+                       file_,
+                       {},
                        std::to_string(dropped_) + " more problems are not listed"});
     }
     pending_.clear();

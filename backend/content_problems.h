@@ -55,7 +55,8 @@ public:
     bool HasErrors() const { return errors_ > 0; }
     const std::string& File() const { return file_; }
 
-    // The problems in the order noted, placed in the text; this object is empty afterwards.
+    // The problems placed in the text, in the text's order (those of the whole file first);
+    // this object is empty afterwards.
     std::vector<ContentProblem> Take();
 
 private:

@@ -128,7 +128,8 @@ void ForEachEntry(const Fields& parent, const char* key, Visit visit) {
 }
 
 bool RequireSegment(const Fields& fields, const char* key, const std::string& value) {
-    if (StorageFiles::IsSafeSegment(value))
+    // A missing value has been reported as such.
+    if (StorageFiles::IsSafeSegment(value) || !fields.Find(key))
         return true;
     fields.Fail(key, "must be usable as one folder name (no '/', '\\', '..')");
     return false;
@@ -171,8 +172,9 @@ std::optional<QuizRecord> ReadQuiz(const Fields& scene) {
         return std::nullopt;
     Fields fields(*value, scene.Path("quiz"), scene.Problems());
     QuizRecord quiz;
+    const json* limit = fields.Find("question_time_limit_minutes");
     quiz.time_limit_minutes = fields.Number("question_time_limit_minutes", 0);
-    if (quiz.time_limit_minutes <= 0)
+    if (quiz.time_limit_minutes <= 0 && (!limit || limit->is_number_integer()))
         fields.Fail("question_time_limit_minutes", "must be a positive number of minutes");
     quiz.allow_retake = fields.Flag("allow_retake", false);
     ForEachEntry(fields, "questions",

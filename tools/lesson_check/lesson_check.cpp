@@ -125,7 +125,9 @@ public:
         if (file)
             text = backend::StorageFiles::ReadRegularFile(*file, kMaxSceneDocumentBytes, why);
         if (!text) {
-            found.push_back({Severity::Error, document.string(), {},
+            found.push_back({Severity::Error,
+                             document.string(),
+                             {},
                              "cannot be read (" + why + "): the lesson cannot be opened"});
             return found;
         }
@@ -199,8 +201,9 @@ private:
 
     void RequireScale(const json& item, const JsonPath& path, JsonFileProblems& problems) {
         if (item.is_object() && !Member(item, "scale")) {
-            problems.Warning(path, "has no \"scale\": the viewer reads (0, 0, 0), which shrinks it "
-                                   "to nothing");
+            problems.Warning(path,
+                             "has no \"scale\": the viewer reads (0, 0, 0), which shrinks it "
+                             "to nothing");
         }
     }
 
@@ -213,13 +216,14 @@ private:
             const std::string* source = TextAt(object, "sourcePath");
             const std::string* name = TextAt(object, "name");
             if (!source || source->empty()) {
-                problems.Error(source ? path.Key("sourcePath") : path,
-                               "names no archive (\"sourcePath\" is empty): the object is left out");
+                problems.Error(
+                    source ? path.Key("sourcePath") : path,
+                    "names no archive (\"sourcePath\" is empty): the object is left out");
                 continue;
             }
             if (options_.archives && name)
-                Report(options_.archives->FindObject(*source, *name), path, "the object is left out",
-                       problems);
+                Report(options_.archives->FindObject(*source, *name), path,
+                       "the object is left out", problems);
         }
     }
 
@@ -240,9 +244,9 @@ private:
             if (!type)
                 continue;
             if (*type < 0 || *type >= static_cast<long long>(kInteractionKinds.size())) {
-                problems.Error(path.Key("Type"),
-                               std::to_string(*type) + " is not an interaction kind (0 to 7 are "
-                                                       "placed): the entry is skipped");
+                problems.Error(path.Key("Type"), std::to_string(*type) +
+                                                     " is not an interaction kind (0 to 7 are "
+                                                     "placed): the entry is skipped");
                 continue;
             }
             const InteractionKindInfo& kind = kInteractionKinds[static_cast<std::size_t>(*type)];
@@ -262,8 +266,7 @@ private:
                 case InteractionKind::StandPoint: {
                     const int index = data ? InteractionModel::StandPointIndexOf(*data) : -1;
                     if (index >= 0) {
-                        if (const auto [first, fresh] = stand_points.emplace(index, path);
-                            !fresh) {
+                        if (const auto [first, fresh] = stand_points.emplace(index, path); !fresh) {
                             problems.Error(path.Key("data"),
                                            "stand point index " + std::to_string(index) +
                                                " is also the index of " + first->second.Display());
@@ -282,23 +285,26 @@ private:
                 case InteractionKind::Portal:
                     if (data && !content_.Scene(*data)) {
                         problems.Warning(path.Key("data"),
-                                         Quoted(*data) + " is not the uid of a scene of "
-                                                         "content.json: the portal leads nowhere");
+                                         Quoted(*data) +
+                                             " is not the uid of a scene of "
+                                             "content.json: the portal leads nowhere");
                     }
                     break;
                 case InteractionKind::CustomImage:
                     if (!HasImageSet(assets, id)) {
-                        problems.Warning(path, "is a gallery, but no \"customImages\" set has "
-                                               "\"interactionID\" " +
-                                                   std::to_string(id) + ": it shows nothing");
+                        problems.Warning(path,
+                                         "is a gallery, but no \"customImages\" set has "
+                                         "\"interactionID\" " +
+                                             std::to_string(id) + ": it shows nothing");
                     }
                     break;
                 case InteractionKind::UploadedVideo:
                 case InteractionKind::UploadedVideo360:
                     if (!HasVideoFor(assets, id)) {
-                        problems.Warning(path, "plays an uploaded video, but no "
-                                               "\"uploadedVideos\" file name contains its id " +
-                                                   std::to_string(id));
+                        problems.Warning(path,
+                                         "plays an uploaded video, but no "
+                                         "\"uploadedVideos\" file name contains its id " +
+                                             std::to_string(id));
                     }
                     break;
                 default:
@@ -341,8 +347,8 @@ private:
         if (const json* sky = Member(assets, "sky")) {
             const std::string* name = TextAt(*sky, "name");
             const std::string* source = TextAt(*sky, "sourcePath");
-            if (name && !name->empty() && !SelectsDefaultSky(*name) && source &&
-                !source->empty() && options_.archives) {
+            if (name && !name->empty() && !SelectsDefaultSky(*name) && source && !source->empty() &&
+                options_.archives) {
                 Report(options_.archives->FindSky(*source, *name), at.Key("sky"),
                        "the sky stays blank", problems);
             }
@@ -359,13 +365,14 @@ private:
         if (name->empty()) {
             problems.Error(at, "is empty: no file is named");
         } else if (const std::string safe = engine::SafePathComponent(*name); safe != *name) {
-            problems.Error(at, Quoted(*name) + " is not one file name (no \"/\", \"\\\", control "
-                                               "characters or leading dots); the device keeps "
-                                               "it as " +
+            problems.Error(at, Quoted(*name) +
+                                   " is not one file name (no \"/\", \"\\\", control "
+                                   "characters or leading dots); the device keeps "
+                                   "it as " +
                                    Quoted(safe));
         } else if (!InFolder(scene, *name)) {
-            problems.Error(at, Quoted(*name) + " is not in the lesson's folder " +
-                                   Shown(scene, "").string());
+            problems.Error(
+                at, Quoted(*name) + " is not in the lesson's folder " + Shown(scene, "").string());
         }
     }
 
@@ -373,8 +380,8 @@ private:
                     JsonFileProblems& problems) {
         const json& recordings = ListAt(assets, "recordedAudios");
         for (std::size_t i = 0; i < recordings.size(); ++i) {
-            RequireMediaFile(scene, recordings[i], "audioIDName",
-                             at.Key("recordedAudios").Index(i), problems);
+            RequireMediaFile(scene, recordings[i], "audioIDName", at.Key("recordedAudios").Index(i),
+                             problems);
         }
         const json& videos = ListAt(assets, "uploadedVideos");
         for (std::size_t i = 0; i < videos.size(); ++i) {
@@ -455,7 +462,9 @@ void FindUnlisted(const fs::path& data_dir, const backend::ContentStore& content
         if (std::none_of(scenes.begin(), scenes.end(), [&](const SceneRecord& scene) {
                 return scene.owner_uid == owner && scene.name == name;
             })) {
-            problems.push_back({Severity::Warning, (folder / "Viewer.json").string(), {},
+            problems.push_back({Severity::Warning,
+                                (folder / "Viewer.json").string(),
+                                {},
                                 "is not listed in content.json's \"scenes\": no student can open "
                                 "it"});
         }
@@ -474,10 +483,9 @@ LessonCheckReport CheckLessons(const std::filesystem::path& data_dir,
 
     // Cross-checks placed in content.json, read again for their positions.
     std::string why;
-    const std::string content_text =
-        backend::StorageFiles::ReadRegularFile(content_file, backend::ContentStore::kMaxContentBytes,
-                                               why)
-            .value_or(std::string());
+    const std::string content_text = backend::StorageFiles::ReadRegularFile(
+                                         content_file, backend::ContentStore::kMaxContentBytes, why)
+                                         .value_or(std::string());
     JsonFileProblems content_problems(content_file.string(), content_text, backend::kMaxJsonDepth);
     std::vector<ContentProblem> lessons;
     LessonChecker checker(data_dir, content, options);
@@ -504,7 +512,9 @@ LessonCheckReport CheckLessons(const std::filesystem::path& data_dir,
         ++report.lessons;
     }
     if (!named_found) {
-        report.problems.push_back({Severity::Error, content_file.string(), {},
+        report.problems.push_back({Severity::Error,
+                                   content_file.string(),
+                                   {},
                                    "lists no scene " + Quoted(options.scene) +
                                        " (AUTHOR/NAME: the owner_uid and the name)"});
     }

@@ -34,11 +34,16 @@ std::string Describe(const nlohmann::json& value) {
                 text = text.substr(0, kShown) + "...\"";
             return "a string (" + text + ")";
         }
-        case nlohmann::json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::object: return "an object";
-        case nlohmann::json::value_t::array: return "a list";
-        default: return "a number (" + value.dump() + ")";
+        case nlohmann::json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        default:
+            return "a number (" + value.dump() + ")";
     }
 }
 
@@ -59,11 +64,11 @@ void CheckInteger(const nlohmann::json& value, const engine::JsonPath& path, lon
                                                            : value.get<double>();
     const long double whole = std::trunc(number);
     if (whole < lowest || whole > highest) {
-        problems.Error(path, "is outside " + WholeNumber(lowest) + " to " +
-                                 WholeNumber(highest) + "; the viewer reads it as 0");
+        problems.Error(path, "is outside " + WholeNumber(lowest) + " to " + WholeNumber(highest) +
+                                 "; the viewer reads it as 0");
     } else if (whole != number) {
-        problems.Warning(path, "is not a whole number; the viewer reads it as " +
-                                   WholeNumber(whole));
+        problems.Warning(path,
+                         "is not a whole number; the viewer reads it as " + WholeNumber(whole));
     }
 }
 

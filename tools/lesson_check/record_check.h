@@ -84,8 +84,7 @@ void CheckValue(const nlohmann::json& value, const engine::JsonPath& path,
         CheckInteger(value, path, static_cast<long double>(std::numeric_limits<M>::lowest()),
                      static_cast<long double>(std::numeric_limits<M>::max()), problems);
     } else if constexpr (std::is_floating_point_v<M>) {
-        CheckNumber(value, path, static_cast<long double>(std::numeric_limits<M>::max()),
-                    problems);
+        CheckNumber(value, path, static_cast<long double>(std::numeric_limits<M>::max()), problems);
     } else if constexpr (std::is_same_v<M, glm::vec3>) {
         CheckVector(value, path, problems);
     } else if constexpr (std::is_same_v<M, Json>) {

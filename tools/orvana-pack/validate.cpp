@@ -80,11 +80,11 @@ private:
             std::string list;
             for (const std::string& name : held)
                 list += (list.empty() ? "" : ", ") + name;
-            const std::string name = shown == asset ? Quoted(asset)
-                                                    : Quoted(shown) + " (matched as " +
-                                                          Quoted(asset) + ")";
-            return {name + " is not " + (std::string(noun) == "audio clip" ? "an " : "a ") +
-                        noun + " of the " + archive_text +
+            const std::string name = shown == asset
+                                         ? Quoted(asset)
+                                         : Quoted(shown) + " (matched as " + Quoted(asset) + ")";
+            return {name + " is not " + (std::string(noun) == "audio clip" ? "an " : "a ") + noun +
+                        " of the " + archive_text +
                         (held.empty() ? "" : " (it holds " + list + ")"),
                     true};
         }
@@ -102,9 +102,9 @@ private:
         }
         if (loaded)
             return {};
-        return {Quoted(asset) + ": the " + noun + " of the " + archive_text +
-                    " does not load: " + why,
-                true};
+        return {
+            Quoted(asset) + ": the " + noun + " of the " + archive_text + " does not load: " + why,
+            true};
     }
 
     // Archives stay open for the run, as in the viewer; a failure is remembered too.
@@ -141,9 +141,9 @@ std::unique_ptr<orvana::lesson_check::ArchiveShelf> OpenArchiveShelf(const fs::p
 }
 
 int Validate(const fs::path& data, const ValidateOptions& options, std::ostream& out) {
-    const fs::path folder =
-        options.archives.empty() ? data / "storage/orvana-lab/AssetBundles/v1/Android"
-                                 : options.archives;
+    const fs::path folder = options.archives.empty()
+                                ? data / "storage/orvana-lab/AssetBundles/v1/Android"
+                                : options.archives;
     const auto shelf = OpenArchiveShelf(folder);
     orvana::lesson_check::LessonCheckOptions check;
     check.scene = options.scene;

@@ -17,14 +17,13 @@ std::unique_ptr<orvana::lesson_check::ArchiveShelf> OpenArchiveShelf(
     const std::filesystem::path& folder);
 
 struct ValidateOptions {
-    std::string scene;                // AUTHOR/NAME, or empty for every lesson
-    std::filesystem::path archives;   // empty: DATA/storage/orvana-lab/AssetBundles/v1/Android
-    bool strict = false;              // warnings fail too
+    std::string scene;               // AUTHOR/NAME, or empty for every lesson
+    std::filesystem::path archives;  // empty: DATA/storage/orvana-lab/AssetBundles/v1/Android
+    bool strict = false;             // warnings fail too
 };
 
 // Writes one line per problem and a summary; returns the exit status: 0 clean (or warnings
 // only), 1 warnings only with `strict`, 2 errors.
-int Validate(const std::filesystem::path& data, const ValidateOptions& options,
-             std::ostream& out);
+int Validate(const std::filesystem::path& data, const ValidateOptions& options, std::ostream& out);
 
 }  // namespace orvanapack
