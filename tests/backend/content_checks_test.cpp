@@ -83,8 +83,7 @@ TEST(ContentChecks, EachFaultIsPlacedAtItsValue) {
         ASSERT_EQ(problems.size(), 1u) << problems[0].ToString();
         EXPECT_TRUE(problems[0].IsError());
         EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
-        EXPECT_EQ(TextAt(text, problems[0]).substr(0, c.at.size()), c.at)
-            << problems[0].ToString();
+        EXPECT_EQ(TextAt(text, problems[0]).substr(0, c.at.size()), c.at) << problems[0].ToString();
     }
 }
 
@@ -101,8 +100,8 @@ TEST(ContentChecks, LoadingListsEveryProblemNotOnlyTheFirst) {
     } catch (const std::runtime_error& error) {
         const std::string file = (dir / "content.json").string();
         EXPECT_EQ(std::string(error.what()),
-                  file + ":7:14: error: classrooms[0].code must be a string of digits\n" +
-                      file + ":10:30: error: scenes[0].name must be usable as one folder name " +
+                  file + ":7:14: error: classrooms[0].code must be a string of digits\n" + file +
+                      ":10:30: error: scenes[0].name must be usable as one folder name " +
                       "(no '/', '\\', '..')\n" + file +
                       ":12:77: error: scenes[0].quiz.questions[0].answers must name at least " +
                       "one correct choice");

@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     CLI::App* build = app.add_subcommand("build", "pack SOURCE into OUT (deterministic)");
     build->add_option("source", source, "folder of catalogue items")->required();
     build->add_option("out", out, "folder for the archives and the manifest")->required();
+    orvanapack::PackOptions pack_options;
+    build->add_flag("--add", pack_options.add,
+                    "keep the archives OUT's manifest lists; the manifest lists them all");
     CLI::App* check = app.add_subcommand("check", "open every archive of FOLDER, list its assets");
     check->add_option("folder", folder, "a folder written by build")->required();
     std::string data;
@@ -43,12 +46,15 @@ int main(int argc, char** argv) {
         return orvanapack::Validate(data, validate_options, std::cout);
     }
     if (*build) {
-        orvanapack::PackResult result = orvanapack::Pack(source, out);
+        orvanapack::PackResult result = orvanapack::Pack(source, out, pack_options);
         for (const auto& error : result.errors)
             std::cerr << "orvana-pack: " << error << "\n";
+        for (const auto& warning : result.warnings)
+            std::cerr << "orvana-pack: warning: " << warning << "\n";
         if (!result.Ok())
             return 1;
-        std::cout << "packed " << result.archives.size() << " archives into " << out << "\n";
+        std::cout << "packed " << result.archives.size() << " archives into " << out
+                  << " (the manifest lists " << result.listed.size() << ")\n";
         return 0;
     }
     std::vector<std::string> problems = orvanapack::Check(folder, std::cout);

@@ -7,6 +7,7 @@
 #include "engine/codec/safe_path.h"
 #include "engine/storage/file_io.h"
 #include "src/scene_loading/scene_model.h"
+#include "tools/orvana-pack/pack.h"
 
 namespace orvanapack {
 namespace {
@@ -24,17 +25,9 @@ class PackedArchiveShelf final : public orvana::lesson_check::ArchiveShelf {
 public:
     explicit PackedArchiveShelf(fs::path folder) : folder_(std::move(folder)) {
         std::string why;
-        engine::ReadFailure failure = engine::ReadFailure::None;
-        auto bytes = engine::ReadWholeFile(folder_ / "Android", std::size_t(64) << 20, &failure);
-        std::shared_ptr<AssetArchive> archive;
-        if (bytes)
-            archive = AssetArchive::OpenBytes(std::move(*bytes), &why);
-        else
-            why = "no readable file";
-        if (archive)
-            manifest_ = archive->LoadManifest(&why);
+        manifest_ = ReadManifest(folder_, why);
         if (!manifest_)
-            unusable_ = "the archive set " + (folder_ / "Android").string() +
+            unusable_ = "the archive set " + (folder_ / kPlatform).string() +
                         " has no usable manifest (" + why + ")";
     }
 
