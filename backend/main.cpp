@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "backend/backend_server.h"
+#include "backend/start_up_checks.h"
 #include "orvana_version.h"
-#include "tools/lesson_check/lesson_check.h"
 
 namespace {
 
@@ -120,18 +120,8 @@ int main(int argc, char** argv) {
     // Every problem of content.json and of the lessons is listed before the server starts, with
     // its file, line and column; errors of content.json stop the start, the lessons' do not (a
     // lesson with a missing picture is still served, as the real service would).
-    const auto report = orvana::lesson_check::CheckLessons(data_dir);
-    for (const auto& problem : report.problems)
-        std::fprintf(stderr, "%s\n", problem.ToString().c_str());
-    if (report.content_errors) {
-        std::fprintf(stderr, "orvana-backend: %s/content.json has errors; not started\n",
-                     data_dir.c_str());
+    if (!orvana::backend::CheckContentAtStart(data_dir, stderr))
         return 1;
-    }
-    if (!report.problems.empty()) {
-        std::fprintf(stderr, "orvana-backend: %s; the lessons are served as they are\n",
-                     orvana::lesson_check::Summary(report).c_str());
-    }
 
     try {
         if (!signing_key_file.empty())

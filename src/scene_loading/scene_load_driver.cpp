@@ -217,16 +217,17 @@ void LoadAssetsFromPersistenceFile::ReadSavedSceneDocument(const std::string& sc
 std::optional<SceneModel> LoadAssetsFromPersistenceFile::ReadSceneModel(const Json& tree) {
     SceneModel scene;
     scene.FromJson(tree);
-    const auto beyondCap = [this](std::size_t count, std::size_t cap, std::string_view what) {
+    // The refusal names the key, so that whoever wrote the document finds the list at fault.
+    const auto beyondCap = [this](std::size_t count, std::size_t cap, std::string_view key) {
         if (count <= cap)
             return false;
-        ReportUnreadableDocument("Scene document has " + std::to_string(count) + " " +
-                                 std::string(what) + ", more than the " + std::to_string(cap) +
-                                 " a scene may have");
+        ReportUnreadableDocument("Scene document's \"" + std::string(key) + "\" holds " +
+                                 std::to_string(count) + " entries, more than the " +
+                                 std::to_string(cap) + " a scene may have");
         return true;
     };
-    if (beyondCap(scene.assets.objects.size(), kMaxSceneObjects, "objects") ||
-        beyondCap(scene.assets.interactions.size(), kMaxSceneInteractions, "interactions"))
+    if (beyondCap(scene.assets.objects.size(), kMaxSceneObjects, "assets.objects") ||
+        beyondCap(scene.assets.interactions.size(), kMaxSceneInteractions, "assets.interactions"))
         return std::nullopt;
     return scene;
 }

@@ -207,24 +207,24 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document has 1001 objects, more than the 1000 a "
-                     "scene may have"}},
+                    {"Load Asset Error : Scene document's \"assets.objects\" holds 1001 entries, "
+                     "more than the 1000 a scene may have"}},
         FailureCase{"too many interactions",
                     false,
                     engine::FakeReply::Ok(SceneWith(0, Driver::kMaxSceneInteractions + 1).dump()),
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document has 2001 interactions, more than the "
-                     "2000 a scene may have"}},
+                    {"Load Asset Error : Scene document's \"assets.interactions\" holds 2001 "
+                     "entries, more than the 2000 a scene may have"}},
         FailureCase{"offline saved copy with too many interactions",
                     true,
                     std::nullopt,
                     SavedFileOf(SceneWith(0, Driver::kMaxSceneInteractions + 1)),
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document has 2001 interactions, more than the "
-                     "2000 a scene may have"}}),
+                    {"Load Asset Error : Scene document's \"assets.interactions\" holds 2001 "
+                     "entries, more than the 2000 a scene may have"}}),
     [](const auto& test_info) {
         std::string name = test_info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

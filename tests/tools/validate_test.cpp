@@ -22,8 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-static_assert(orvana::lesson_check::kMaxSceneDocumentBytes ==
-                  orvana::LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes,
+using Driver = orvana::LoadAssetsFromPersistenceFile;
+static_assert(orvana::lesson_check::kMaxSceneDocumentBytes == Driver::kMaxSceneDocumentBytes &&
+                  orvana::lesson_check::kMaxSceneObjects == Driver::kMaxSceneObjects &&
+                  orvana::lesson_check::kMaxSceneInteractions == Driver::kMaxSceneInteractions,
               "the checker refuses what the viewer refuses");
 
 void Write(const fs::path& path, const std::string& bytes) {
@@ -273,6 +275,19 @@ TEST(Validate, EachBrokenLessonIsReportedAtItsFault) {
          "warning",
          "has no \"scale\"",
          "{"},
+        {"more interactions than the viewer places",
+         [&](Lesson& l) {
+             // Portals back into the lesson itself: nothing else to report about them.
+             for (int i = 0; i < 2000; ++i)
+                 interactions(l).push_back({{"id", 1000 + i},
+                                            {"Type", 4},
+                                            {"data", "scn-kubus"},
+                                            {"scale", Vector(1, 1, 1)}});
+         },
+         {},
+         "error",
+         "assets.interactions holds 2004 entries, more than the 2000",
+         "["},
         {"a quiz anchor naming no popup",
          [](Lesson& l) { l.content["scenes"][0]["quiz"]["questions"][0]["anchor"] = 102; },
          {},

@@ -165,6 +165,15 @@ private:
         if (!assets || !assets->is_object())
             return facts;
         const JsonPath at = JsonPath().Key("assets");
+        for (const auto& [list, cap] : {std::pair{"objects", kMaxSceneObjects},
+                                        std::pair{"interactions", kMaxSceneInteractions}}) {
+            if (const std::size_t count = ListAt(*assets, list).size(); count > cap) {
+                problems.Error(at.Key(list), "holds " + std::to_string(count) +
+                                                 " entries, more than the " + std::to_string(cap) +
+                                                 " a scene may have: the viewer refuses the "
+                                                 "document");
+            }
+        }
         CheckIds(*assets, at, problems);
         CheckObjects(*assets, at, problems);
         CheckInteractions(*assets, at, facts, problems);

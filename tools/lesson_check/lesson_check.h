@@ -52,8 +52,11 @@ struct LessonCheckReport {
     bool content_errors = false;
 };
 
-// The viewer refuses a scene document larger than this (as it downloads).
+// The viewer refuses a scene document larger than this (as it downloads), and one with more
+// objects or interactions than these.
 inline constexpr std::size_t kMaxSceneDocumentBytes = std::size_t(16) << 20;
+inline constexpr std::size_t kMaxSceneObjects = 1000;
+inline constexpr std::size_t kMaxSceneInteractions = 2000;
 
 // Files are named by `data_dir` joined with their place in it ("lesson/content.json").
 LessonCheckReport CheckLessons(const std::filesystem::path& data_dir,

@@ -194,8 +194,8 @@ EmbeddedGltf Embed(const fs::path& file, const std::string& text, std::size_t ma
             starts.push_back(bin.size());
             bin.append(payload->bytes, 0, length);
             if (bin.size() > max_bytes)
-                return refuse("the model", "embeds more than " +
-                                               std::to_string(max_bytes) + " bytes");
+                return refuse("the model",
+                              "embeds more than " + std::to_string(max_bytes) + " bytes");
         }
     }
     if (doc.contains("bufferViews") && doc["bufferViews"].is_array()) {
@@ -230,8 +230,8 @@ EmbeddedGltf Embed(const fs::path& file, const std::string& text, std::size_t ma
                 {{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", payload->bytes.size()}});
             bin += payload->bytes;
             if (bin.size() > max_bytes)
-                return refuse("the model", "embeds more than " +
-                                               std::to_string(max_bytes) + " bytes");
+                return refuse("the model",
+                              "embeds more than " + std::to_string(max_bytes) + " bytes");
             image.erase("uri");
             image["bufferView"] = doc["bufferViews"].size() - 1;
             image["mimeType"] = type;

@@ -15,7 +15,7 @@ namespace orvanapack {
 inline constexpr std::size_t kMaxEmbeddedBytes = std::size_t(64) << 20;
 
 struct EmbeddedGltf {
-    std::string glb;                      // empty when `error` is set
+    std::string glb;                          // empty when `error` is set
     std::vector<std::filesystem::path> used;  // the files it read (canonical), also on error
     std::string error;
 };
