@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
             std::cerr << "orvana-pack: warning: " << warning << "\n";
         if (!result.Ok())
             return 1;
-        std::cout << "packed " << result.archives.size() << " archives into " << out
+        std::cout << "packed " << result.archives.size()
+                  << (result.archives.size() == 1 ? " archive" : " archives") << " into " << out
                   << " (the manifest lists " << result.listed.size() << ")\n";
         return 0;
     }
