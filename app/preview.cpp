@@ -69,8 +69,8 @@ bool LessonPreview::Start(const ViewerOptions& options, std::string& why) {
     data_ = data;
     lesson_ = std::make_unique<Lesson>();
     std::vector<backend::ContentProblem> problems;
-    const backend::ContentStore content =
-        backend::ContentStore::Read(data / "content.json", (data / "content.json").string(), problems);
+    const backend::ContentStore content = backend::ContentStore::Read(
+        data / "content.json", (data / "content.json").string(), problems);
     if (backend::HasErrors(problems)) {
         for (const auto& problem : problems)
             why += (why.empty() ? "" : "\n") + problem.ToString();
@@ -176,9 +176,10 @@ void LessonPreview::WritePreferences() const {
 }
 
 void LessonPreview::Prepare(engine::World& world) const {
-    RequestPreviewPanel(world, "Preview: " + lesson_->scene.owner_uid + "/" +
-                                   lesson_->scene.name + " (" + mode_ + ")",
-                        notes_);
+    RequestPreviewPanel(
+        world,
+        "Preview: " + lesson_->scene.owner_uid + "/" + lesson_->scene.name + " (" + mode_ + ")",
+        notes_);
     SessionChecks::StartLoginTimeFetch(world);
 }
 

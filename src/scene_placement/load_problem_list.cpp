@@ -35,8 +35,8 @@ void LoadProblemList::OnEnable() {
     on_finished_ = {finished, finished.AddListener([this](double milliseconds) {
                         char seconds[32];
                         std::snprintf(seconds, sizeof seconds, "%.1f", milliseconds / 1000.0);
-                        finished_ = "Loaded in " + std::string(seconds) + " s: " +
-                                    std::to_string(placed_) + " placed, " +
+                        finished_ = "Loaded in " + std::string(seconds) +
+                                    " s: " + std::to_string(placed_) + " placed, " +
                                     std::to_string(skipped_) + " skipped";
                         Show();
                     })};
@@ -67,7 +67,8 @@ void LoadProblemList::Show() {
     // The panel grows with its lines (long ones wrap, at about half a font size a character).
     auto* rect = shown->GetGameObject().GetComponent<engine::RectTransform>();
     const float width = rect ? rect->Width() : 400;
-    const auto per_line = static_cast<std::size_t>(std::max(1.0f, width / (0.55f * shown->fontSize)));
+    const auto per_line =
+        static_cast<std::size_t>(std::max(1.0f, width / (0.55f * shown->fontSize)));
     std::size_t rows = 0;
     for (const std::string& line : Lines()) {
         joined += (joined.empty() ? "" : "\n") + line;

@@ -289,13 +289,17 @@ TEST(JsonSerializeable, ReaderHandlesThePublicParsingSuite) {
         const std::string name = entry.path().filename().string();
         const std::string bytes = FileText(entry.path());
         Json tree;
-        const bool accepted = ParseJsonText(bytes, tree);
+        std::string error;
+        // A refusal also scans the text again to say where: that scan meets every hostile text.
+        const bool accepted = ParseJsonText(bytes, tree, &error);
         Sample::TryCreateFromJSON(bytes);
         if (name.starts_with("y_")) {
             EXPECT_TRUE(accepted) << name;
         } else if (name.starts_with("n_")) {
             EXPECT_FALSE(accepted) << name;
         }
+        if (!accepted)
+            EXPECT_FALSE(error.empty()) << name;
         if (accepted)
             DumpJsonText(tree);
         ++files;
