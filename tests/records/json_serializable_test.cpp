@@ -298,8 +298,9 @@ TEST(JsonSerializeable, ReaderHandlesThePublicParsingSuite) {
         } else if (name.starts_with("n_")) {
             EXPECT_FALSE(accepted) << name;
         }
-        if (!accepted)
+        if (!accepted) {
             EXPECT_FALSE(error.empty()) << name;
+        }
         if (accepted)
             DumpJsonText(tree);
         ++files;
