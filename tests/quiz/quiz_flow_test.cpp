@@ -128,6 +128,29 @@ TEST_F(QuizFlowTest, RunningOutOfTimeEndsTheQuizAndSaysSo) {
     EXPECT_EQ(steps.end()[-2], "time-up");
 }
 
+// A limit that is not a positive number of minutes reads as none left: the time runs out while
+// the quiz state is being entered, and that state must finish entering before it is left.
+class QuizWithoutTimeTest : public QuizFixture,
+                            public ::testing::WithParamInterface<nlohmann::json> {};
+
+TEST_P(QuizWithoutTimeTest, EndsTheQuizAsItBegins) {
+    auto* dwell = world.CreateGameObject("Circle Loading Canvas")->AddComponent<engine::Canvas>();
+    AddPopup(1);
+    Reply("viewerSubmitQuestionAnswers", R"({"result": {"score": 0}})");
+    BeginQuiz(nlohmann::json::array({Question(0, 1, {"a", "b"})}), GetParam());
+    world.StepFrames(3);
+    EXPECT_FALSE(quiz->IsRunning());
+    EXPECT_EQ(OrvanaStateManager::Instance()->State()->Name(), "OrvanaNormalState");
+    EXPECT_TRUE(dwell->Enabled()) << "the dwell circle is back";
+    EXPECT_EQ(RequestsTo("viewerSubmitQuestionAnswers").size(), 1u);
+    EXPECT_EQ(ResultText(), "Time is up.\nYour score : 0");
+    EXPECT_EQ(steps, (std::vector<std::string>{"can-take", "time-up", "finish"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, QuizWithoutTimeTest,
+                         ::testing::Values(nlohmann::json(0), nlohmann::json(-5),
+                                           nlohmann::json(1e308), nlohmann::json("five")));
+
 TEST_F(QuizFlowTest, AbandonAsksFirstAndGoingBackKeepsTheQuizRunning) {
     AddPopup(1);
     BeginQuiz(nlohmann::json::array({Question(0, 1, {"a", "b"})}));
