@@ -10,6 +10,25 @@ namespace engine {
 
 // ---- Transform
 
+// World poses are composed from the root down, one parent at a time, in a loop: a tree may be
+// as deep as a hostile model nests it.
+namespace {
+
+std::vector<const Transform*> PathFromRoot(const Transform* to) {
+    std::vector<const Transform*> path;
+    for (const Transform* t = to; t; t = t->Parent())
+        path.push_back(t);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+glm::mat4 LocalMatrixOf(const Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+           glm::scale(glm::mat4(1.0f), t.LocalScale());
+}
+
+}  // namespace
+
 Vector3 Transform::Position() const {
     return parent_ ? parent_->TransformPoint(local_position_) : local_position_;
 }
@@ -19,7 +38,13 @@ void Transform::SetPosition(const Vector3& world_position) {
 }
 
 Quaternion Transform::Rotation() const {
-    return parent_ ? parent_->Rotation() * local_rotation_ : local_rotation_;
+    if (!parent_)
+        return local_rotation_;
+    const auto path = PathFromRoot(this);
+    Quaternion rotation = path.front()->local_rotation_;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        rotation = rotation * path[i]->local_rotation_;
+    return rotation;
 }
 
 void Transform::SetRotation(const Quaternion& world_rotation) {
@@ -28,7 +53,13 @@ void Transform::SetRotation(const Quaternion& world_rotation) {
 }
 
 Vector3 Transform::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * local_scale_ : local_scale_;
+    if (!parent_)
+        return local_scale_;
+    const auto path = PathFromRoot(this);
+    Vector3 scale = path.front()->local_scale_;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        scale = scale * path[i]->local_scale_;
+    return scale;
 }
 
 void Transform::LookAt(const Vector3& world_target, const Vector3& up) {
@@ -36,9 +67,13 @@ void Transform::LookAt(const Vector3& world_target, const Vector3& up) {
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) *
-                      glm::mat4_cast(local_rotation_) * glm::scale(glm::mat4(1.0f), local_scale_);
-    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+    if (!parent_)
+        return LocalMatrixOf(*this);
+    const auto path = PathFromRoot(this);
+    glm::mat4 matrix = LocalMatrixOf(*path.front());
+    for (std::size_t i = 1; i < path.size(); ++i)
+        matrix = matrix * LocalMatrixOf(*path[i]);
+    return matrix;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -133,28 +168,44 @@ void GameObject::SetActive(bool active) {
         PropagateActivation(now_active);
 }
 
+// Depth first with an explicit stack, as the recursion would go: enabling wakes an object's own
+// components before its children's, disabling reaches the children's before its own.
 void GameObject::PropagateActivation(bool now_active) {
-    if (now_active) {
-        if (!active_self_)
-            return;
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component& c = *components_[i];
-            if (c.destroyed_ || c.build_pending_)
-                continue;
-            world_->Awaken(c);
-            if (c.enabled_)
-                world_->Enable(c);
+    struct Frame {
+        GameObject* object;
+        std::size_t next_child;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](GameObject* object) {
+        if (now_active) {
+            if (!object->active_self_)
+                return;
+            for (std::size_t i = 0; i < object->components_.size(); ++i) {
+                Component& c = *object->components_[i];
+                if (c.destroyed_ || c.build_pending_)
+                    continue;
+                object->world_->Awaken(c);
+                if (c.enabled_)
+                    object->world_->Enable(c);
+            }
         }
-        for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
-            transform_.children_[i]->owner_->PropagateActivation(true);
+        stack.push_back({object, 0});
+    };
+    enter(this);
+    while (!stack.empty()) {
+        GameObject* object = stack.back().object;
+        const auto& children = object->transform_.children_;
+        if (stack.back().next_child < children.size()) {
+            GameObject* child = children[stack.back().next_child++]->owner_;
+            enter(child);
+            continue;
         }
-    } else {
-        for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
-            transform_.children_[i]->owner_->PropagateActivation(false);
-        }
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            if (!components_[i]->destroyed_)
-                world_->Disable(*components_[i]);
+        stack.pop_back();
+        if (!now_active) {
+            for (std::size_t i = 0; i < object->components_.size(); ++i) {
+                if (!object->components_[i]->destroyed_)
+                    object->world_->Disable(*object->components_[i]);
+            }
         }
     }
 }
