@@ -1,6 +1,8 @@
 #include "engine/core/game_object.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,12 +16,30 @@ namespace engine {
 // as deep as a hostile model nests it.
 namespace {
 
-std::vector<const Transform*> PathFromRoot(const Transform* to) {
-    std::vector<const Transform*> path;
-    for (const Transform* t = to; t; t = t->Parent())
-        path.push_back(t);
-    std::reverse(path.begin(), path.end());
-    return path;
+// The product of one part of every transform from the root down to `to`. The path of a usual
+// tree stays on the stack; only a deep one takes the heap.
+template <typename Value, typename Part>
+Value ComposedFromRoot(const Transform& to, Part part) {
+    if (!to.Parent())
+        return part(to);
+    constexpr std::size_t kShallow = 32;
+    std::array<const Transform*, kShallow> shallow;
+    std::vector<const Transform*> deep;
+    std::size_t depth = 0;
+    for (const Transform* t = &to; t; t = t->Parent()) {
+        if (depth == kShallow)
+            deep.assign(shallow.begin(), shallow.end());
+        if (depth < kShallow)
+            shallow[depth] = t;
+        else
+            deep.push_back(t);
+        ++depth;
+    }
+    const Transform* const* path = depth <= kShallow ? shallow.data() : deep.data();
+    Value value = part(*path[depth - 1]);
+    for (std::size_t i = depth - 1; i-- > 0;)
+        value = value * part(*path[i]);
+    return value;
 }
 
 glm::mat4 LocalMatrixOf(const Transform& t) {
@@ -38,13 +58,8 @@ void Transform::SetPosition(const Vector3& world_position) {
 }
 
 Quaternion Transform::Rotation() const {
-    if (!parent_)
-        return local_rotation_;
-    const auto path = PathFromRoot(this);
-    Quaternion rotation = path.front()->local_rotation_;
-    for (std::size_t i = 1; i < path.size(); ++i)
-        rotation = rotation * path[i]->local_rotation_;
-    return rotation;
+    return ComposedFromRoot<Quaternion>(*this,
+                                        [](const Transform& t) { return t.local_rotation_; });
 }
 
 void Transform::SetRotation(const Quaternion& world_rotation) {
@@ -53,13 +68,7 @@ void Transform::SetRotation(const Quaternion& world_rotation) {
 }
 
 Vector3 Transform::LossyScale() const {
-    if (!parent_)
-        return local_scale_;
-    const auto path = PathFromRoot(this);
-    Vector3 scale = path.front()->local_scale_;
-    for (std::size_t i = 1; i < path.size(); ++i)
-        scale = scale * path[i]->local_scale_;
-    return scale;
+    return ComposedFromRoot<Vector3>(*this, [](const Transform& t) { return t.local_scale_; });
 }
 
 void Transform::LookAt(const Vector3& world_target, const Vector3& up) {
@@ -67,13 +76,7 @@ void Transform::LookAt(const Vector3& world_target, const Vector3& up) {
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
-    if (!parent_)
-        return LocalMatrixOf(*this);
-    const auto path = PathFromRoot(this);
-    glm::mat4 matrix = LocalMatrixOf(*path.front());
-    for (std::size_t i = 1; i < path.size(); ++i)
-        matrix = matrix * LocalMatrixOf(*path[i]);
-    return matrix;
+    return ComposedFromRoot<glm::mat4>(*this, LocalMatrixOf);
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
