@@ -116,6 +116,22 @@ TEST_F(Notifications, TheQueueIsSavedOnEveryChangeSoAKillLosesNothing) {
     EXPECT_EQ(data.logged.back(), "Error Message : Queue empty.Stack Trace : ");
 }
 
+TEST_F(Notifications, AnUnreadQueueComesBackAfterARestart) {
+    {
+        engine::World run;
+        NotificationReceiver::Instance()->StartReceiver();
+        Send("First", {});
+        Send("Second", {});
+    }
+    engine::World restarted;  // the next run, on the same data folder
+    NotificationReceiver* receiver = NotificationReceiver::Instance();
+    receiver->StartReceiver();
+    ASSERT_EQ(receiver->NotificationCount(), 2u);
+    EXPECT_EQ(receiver->PeekNotification()->Title, "First");
+    receiver->OnApplicationPause(true);
+    EXPECT_EQ(SavedTitles(), (std::vector<std::string>{"First", "Second"}));
+}
+
 TEST_F(Notifications, AStoredObjectOfAnotherShapeReadsAsNoQueue) {
     BinarySaveHandler<std::vector<std::string>>().SaveData(
         engine::DataDirectory::PersistentDataPath(), NotificationReceiver::kFileName, {"x"});
