@@ -243,8 +243,7 @@ bool HeadlessDriver::Frame() {
     ++frames_;
     Observe();
     if (world_.QuitRequested() && !quit_) {
-        quit_ = true;
-        events_.Emit({{"type", "quit"}});
+        FinishQuit();
         return false;
     }
     if (max_seconds_ && world_.GetClock().UnscaledTime() + 1e-9 >= *max_seconds_) {
@@ -253,6 +252,21 @@ bool HeadlessDriver::Frame() {
         return false;
     }
     return true;
+}
+
+void HeadlessDriver::FinishQuit() {
+    const engine::Clock& clock = world_.GetClock();
+    const double until = clock.UnscaledTime() + kQuitWaitSeconds;
+    while (world_.QuitHeld() && clock.UnscaledTime() + 1e-9 < until) {
+        if (before_frame_)
+            before_frame_();
+        world_.Step();
+        if (after_frame_)
+            after_frame_();
+        ++frames_;
+    }
+    quit_ = true;
+    events_.Emit({{"type", "quit"}});
 }
 
 void HeadlessDriver::Observe() {
@@ -413,8 +427,7 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
-            quit_ = true;
-            events_.Emit({{"type", "quit"}});
+            FinishQuit();
             return Flow::Stop;
     }
     return Flow::Continue;

@@ -224,6 +224,8 @@ engine::Task SceneDataHandler::LeaveAfterPost(std::function<void()> leave) {
 
 engine::Task SceneDataHandler::Post(OrvanaSceneData data) {
     post_in_flight_ = true;
+    // A quit while the post runs (closing the window) waits for it, a short while at most.
+    const engine::World::QuitHold hold = GetWorld().HoldQuit();
     const Json body = WireForm(data, OrvanaDataManager::Email, OrvanaDataManager::LoginTime);
     OrvanaForm form;
     for (const auto& [key, value] : body.items())

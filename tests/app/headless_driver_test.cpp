@@ -127,6 +127,44 @@ TEST_F(HeadlessDriverTest, TimeLimitQuitAndUntilTimeout) {
     EXPECT_GE(events.Find("quit", ""), 0);
 }
 
+// Work a quit waits for, as the visit's statistics post is: it holds the quit for a number of
+// frames, or for good when that is negative.
+class QuitWork : public engine::Component {
+public:
+    void OnApplicationQuit() override { StartTask(Work()); }
+    engine::Task Work() {
+        const engine::World::QuitHold hold = GetWorld().HoldQuit();
+        for (int i = 0; i != frames; ++i)
+            co_await engine::NextFrame{};
+        done = true;
+    }
+    int frames = 0;
+    bool done = false;
+};
+
+TEST_F(HeadlessDriverTest, AQuitRunsFramesForTheWorkItWaitsForWithinABound) {
+    auto* work = player->AddComponent<QuitWork>();
+    work->frames = 30;
+    EXPECT_EQ(Run("frames 2\nquit\nframes 100\n"), kExitDone);
+    EXPECT_TRUE(work->done);
+    EXPECT_EQ(driver.FramesRun(), 2 + 30);
+    EXPECT_EQ(events.Find("quit", ""), static_cast<long long>(events.Count()) - 1)
+        << "quit is the last event";
+}
+
+TEST_F(HeadlessDriverTest, AQuitFromInsideTheViewerWaitsThreeSecondsAtMost) {
+    // The window's close button asks for the quit before a frame, as this hook does.
+    player->AddComponent<QuitWork>()->frames = -1;
+    driver.SetFrameHooks(
+        [this] {
+            if (driver.FramesRun() == 5)
+                world.Quit();
+        },
+        {});
+    EXPECT_EQ(Run("frames 1000\n"), kExitDone);
+    EXPECT_EQ(driver.FramesRun(), 6 + 3 * 60);
+}
+
 }  // namespace
 }  // namespace orvana::app
 

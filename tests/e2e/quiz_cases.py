@@ -161,6 +161,17 @@ quit
         self.assertGreater(scene["duration"], 1000 * (quit_time - arrivals[0]))
         self.assertEqual(scene["quiz"], {"questions": [], "total_quiz_duration": 0.0})
 
+    def test_quitting_from_a_lesson_posts_the_visit(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_viewer(backend, OPEN_LESSON + "wait 2\nquit\n")
+            journal = backend.journal()
+            stored = records(backend.url)["viewing_stats"]
+        self.assertEqual(len(calls(journal, "viewerSaveUserStats")), 1)
+        self.assertEqual(len(stored), 1)
+        self.assertEqual(stored[0]["scene_data"]["scene_name"], "Sistem Tata Surya")
+        self.assertEqual(len(run.of_type("stats-posted")), 1)
+        self.assertEqual(run.events[-1]["type"], "quit", "the post ends before the run")
+
 
 if __name__ == "__main__":
     e2e.run_cases(globals(), verbosity=1)
