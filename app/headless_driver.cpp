@@ -235,12 +235,7 @@ int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_se
 bool HeadlessDriver::Frame() {
     if (quit_ || time_limit_)
         return false;
-    if (before_frame_)
-        before_frame_();
-    world_.Step();
-    if (after_frame_)
-        after_frame_();
-    ++frames_;
+    StepWorld();
     Observe();
     if (world_.QuitRequested() && !quit_) {
         FinishQuit();
@@ -254,17 +249,20 @@ bool HeadlessDriver::Frame() {
     return true;
 }
 
+void HeadlessDriver::StepWorld() {
+    if (before_frame_)
+        before_frame_();
+    world_.Step();
+    if (after_frame_)
+        after_frame_();
+    ++frames_;
+}
+
 void HeadlessDriver::FinishQuit() {
     const engine::Clock& clock = world_.GetClock();
     const double until = clock.UnscaledTime() + kQuitWaitSeconds;
-    while (world_.QuitHeld() && clock.UnscaledTime() + 1e-9 < until) {
-        if (before_frame_)
-            before_frame_();
-        world_.Step();
-        if (after_frame_)
-            after_frame_();
-        ++frames_;
-    }
+    while (world_.QuitHeld() && clock.UnscaledTime() + 1e-9 < until)
+        StepWorld();
     quit_ = true;
     events_.Emit({{"type", "quit"}});
 }

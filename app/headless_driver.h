@@ -59,6 +59,8 @@ private:
     Flow Execute(const Command& command);
     // One frame; false once the run must stop (quit or time limit).
     bool Frame();
+    // One world step with the front end's hooks around it.
+    void StepWorld();
     // Runs frames while the world holds its quit, within kQuitWaitSeconds, then ends the run.
     void FinishQuit();
     void Observe();
