@@ -11,6 +11,7 @@
 #include "engine/render/texture_rows.h"
 #include "engine/services/vr_device.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/shown_ui.h"
 #include "engine/ui/ui_layout.h"
 
 namespace engine {
@@ -180,37 +181,19 @@ void DrawFocus(UiBuilder& builder, const ScreenRect& r) {
     builder.Quad(r.x + r.width, r.y, r.x + r.width + w, r.y + r.height, 0, 0, 0, 0, focus, nullptr);
 }
 
-void WalkUi(const GameObject& object, float alpha, UiBuilder& builder, float width, float height,
-            const GameObject* focused) {
-    if (const auto* group = object.GetComponent<CanvasGroup>())
-        alpha *= group->alpha;
-    if (const auto* rect = object.GetComponent<RectTransform>(); rect && alpha > 0) {
-        const ScreenRect r = LayoutRectOf(*rect, width, height);
-        if (&object == focused)
-            DrawFocus(builder, r);
-        if (const auto* image = object.GetComponent<Image>(); image && image->Enabled()) {
-            builder.DrawImage(r, image->overrideSprite ? image->overrideSprite : image->sprite,
-                              image->color, alpha, image->fillMethod, image->fillAmount);
-        }
-        if (const auto* raw = object.GetComponent<RawImage>(); raw && raw->Enabled())
-            builder.DrawImage(r, raw->texture, raw->color, alpha, Image::FillMethod::None, 1);
-        if (const auto* text = object.GetComponent<Text>(); text && text->Enabled())
-            builder.DrawText(r, *text, alpha);
+void DrawElement(UiBuilder& builder, const ShownElement& element, const GameObject* focused) {
+    const GameObject& object = *element.object;
+    const ScreenRect& r = element.layout;
+    if (&object == focused)
+        DrawFocus(builder, r);
+    if (const auto* image = object.GetComponent<Image>(); image && image->Enabled()) {
+        builder.DrawImage(r, image->overrideSprite ? image->overrideSprite : image->sprite,
+                          image->color, element.alpha, image->fillMethod, image->fillAmount);
     }
-    const Transform& t = object.GetTransform();
-    for (std::size_t i = 0; i < t.ChildCount(); ++i) {
-        const GameObject& child = t.GetChild(i)->GetGameObject();
-        if (child.ActiveSelf() && !child.IsDestroyPending())
-            WalkUi(child, alpha, builder, width, height, focused);
-    }
-}
-
-bool HasCanvasAbove(const GameObject& object) {
-    for (const Transform* up = object.GetTransform().Parent(); up; up = up->Parent()) {
-        if (up->GetGameObject().GetComponent<Canvas>())
-            return true;
-    }
-    return false;
+    if (const auto* raw = object.GetComponent<RawImage>(); raw && raw->Enabled())
+        builder.DrawImage(r, raw->texture, raw->color, element.alpha, Image::FillMethod::None, 1);
+    if (const auto* text = object.GetComponent<Text>(); text && text->Enabled())
+        builder.DrawText(r, *text, element.alpha);
 }
 
 void AddMesh(FrameDrawList& out, const std::shared_ptr<const Mesh>& mesh, const glm::mat4& model,
@@ -252,18 +235,17 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
     out.Clear();
     out.uiVertices = std::move(keep);  // keeps its capacity between frames
 
-    Camera* camera = Camera::Main(world);
-    if (!camera)
-        camera = world.FindObjectOfType<Camera>();
-    if (camera) {
-        const Transform& t = camera->GetTransform();
-        out.eyePosition = t.Position();
-        out.eyeRotation = t.Rotation();
-        out.fieldOfView = camera->fieldOfView;
-        out.nearClip = camera->nearClipPlane;
-        out.farClip = camera->farClipPlane;
+    const ViewCamera view =
+        MainViewCamera(world, static_cast<float>(view_width), static_cast<float>(view_height));
+    out.eyePosition = view.position;
+    out.eyeRotation = view.rotation;
+    out.fieldOfView = view.fieldOfView;
+    out.nearClip = view.nearClip;
+    out.farClip = view.farClip;
+    if (const Camera* camera = Camera::Main(world))
         out.background = camera->backgroundColor;
-    }
+    else if (const Camera* any = world.FindObjectOfType<Camera>())
+        out.background = any->backgroundColor;
     if (const auto& sky = RenderSettings::Of(world).skybox; sky && sky->mainTexture)
         out.sky = sky;
     if (const Light* light = world.FindObjectOfType<Light>()) {
@@ -285,21 +267,18 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
     const EventSystem* events = EventSystem::Current(world);
     const GameObject* focused = events ? events->currentSelectedGameObject.Get() : nullptr;
     for (const Canvas* canvas : world.FindObjectsOfType<Canvas>()) {
-        const GameObject& root = canvas->GetGameObject();
-        if (HasCanvasAbove(root))
+        if (!shown_ui_detail::IsTopCanvas(*canvas))
             continue;
-        if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
-            const glm::mat4 model = root.GetTransform().LocalToWorldMatrix() *
-                                    glm::scale(glm::mat4(1), glm::vec3(kWorldCanvasMetresPerUnit));
-            UiBuilder builder(out, out.worldUi, model, atlas_);
-            WalkUi(root, 1, builder, width, height, focused);
-        } else {
-            // Laid out in reference units, drawn scaled to the view's pixels.
-            const float scale = OverlayScale(width, height);
-            UiBuilder builder(out, out.overlayUi,
-                              glm::scale(glm::mat4(1), glm::vec3(scale, scale, 1)), atlas_);
-            WalkUi(root, 1, builder, width, height, focused);
-        }
+        const bool overlay = canvas->renderMode != Canvas::RenderMode::WorldSpace;
+        // Overlays are laid out in reference units and drawn scaled to the view's pixels.
+        const float scale = OverlayScale(width, height);
+        UiBuilder builder(out, overlay ? out.overlayUi : out.worldUi,
+                          overlay ? glm::scale(glm::mat4(1), glm::vec3(scale, scale, 1))
+                                  : WorldCanvasMatrix(*canvas),
+                          atlas_);
+        ForEachShownElementOf(*canvas, width, height, [&](const ShownElement& element) {
+            DrawElement(builder, element, focused);
+        });
     }
     out.reticle = VrDevice::Stereo();
 }

@@ -64,9 +64,6 @@ struct FrameDrawList {
 
 class FrameCollector {
 public:
-    // A world-space canvas draws 1 cm per canvas unit, times its object's scale.
-    static constexpr float kWorldCanvasMetresPerUnit = 0.01f;
-
     explicit FrameCollector(GlyphAtlas& atlas) : atlas_(atlas) {}
 
     // Fills `out` from the world; overlays are laid out for a view of that size in pixels.

@@ -11,6 +11,7 @@
 
 #include "engine/platform/glyph_atlas.h"
 #include "engine/render/texture_rows.h"
+#include "engine/ui/shown_ui.h"
 
 namespace engine {
 namespace {
@@ -160,13 +161,17 @@ GLint At(unsigned program, const char* name) {
     return glGetUniformLocation(program, name);
 }
 
-glm::mat4 ViewMatrix(const Vector3& eye, const Quaternion& rotation) {
-    return glm::inverse(glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation));
-}
-
-glm::mat4 Projection(const FrameDrawList& frame, int width, int height) {
-    const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
-    return glm::perspective(glm::radians(frame.fieldOfView), aspect, frame.nearClip, frame.farClip);
+// The same view the pointer's rays and the driver's aim use.
+ViewCamera ViewOf(const FrameDrawList& frame, const Vector3& eye, int width, int height) {
+    ViewCamera view;
+    view.position = eye;
+    view.rotation = frame.eyeRotation;
+    view.fieldOfView = frame.fieldOfView;
+    view.nearClip = frame.nearClip;
+    view.farClip = frame.farClip;
+    view.width = static_cast<float>(width);
+    view.height = static_cast<float>(height);
+    return view;
 }
 
 }  // namespace
@@ -453,8 +458,9 @@ void GlRenderer::DrawView(const FrameDrawList& frame, const Vector3& eye, int wi
                           bool reticle) {
     glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const glm::mat4 view = ViewMatrix(eye, frame.eyeRotation);
-    const glm::mat4 projection = Projection(frame, width, height);
+    const ViewCamera camera = ViewOf(frame, eye, width, height);
+    const glm::mat4 view = camera.View();
+    const glm::mat4 projection = camera.Projection();
     DrawSky(frame, view, projection);
     DrawMeshes(frame, projection * view);
     glEnable(GL_DEPTH_TEST);

@@ -7,14 +7,6 @@
 namespace engine {
 namespace {
 
-ScreenRect PlacedIn(const RectTransform& rect, const ScreenRect& parent) {
-    const Vector2 at =
-        Vector2{parent.x + parent.width * rect.anchor.x, parent.y + parent.height * rect.anchor.y} +
-        rect.anchoredPosition;
-    return {at.x - rect.sizeDelta.x * rect.pivot.x, at.y - rect.sizeDelta.y * rect.pivot.y,
-            rect.sizeDelta.x, rect.sizeDelta.y};
-}
-
 // The rectangle in canvas units on a canvas of that size (the overlay's whole).
 ScreenRect ContainerIn(const GameObject& object, float canvas_width, float canvas_height);
 
@@ -26,7 +18,7 @@ ScreenRect RectIn(const RectTransform& rect, float canvas_width, float canvas_he
     const ScreenRect outer = parent
                                  ? ContainerIn(parent->GetGameObject(), canvas_width, canvas_height)
                                  : ScreenRect{0, 0, canvas_width, canvas_height};
-    return PlacedIn(rect, outer);
+    return PlaceRectIn(rect, outer);
 }
 
 ScreenRect ContainerIn(const GameObject& object, float canvas_width, float canvas_height) {
@@ -34,7 +26,7 @@ ScreenRect ContainerIn(const GameObject& object, float canvas_width, float canva
         if (canvas->renderMode != Canvas::RenderMode::WorldSpace)
             return {0, 0, canvas_width, canvas_height};
         const RectTransform* own = object.GetComponent<RectTransform>();
-        return own ? PlacedIn(*own, {}) : ScreenRect{};
+        return own ? PlaceRectIn(*own, {}) : ScreenRect{};
     }
     if (const RectTransform* own = object.GetComponent<RectTransform>())
         return RectIn(*own, canvas_width, canvas_height);
@@ -49,6 +41,14 @@ float ScaleOf(const GameObject& object, float screen_width, float screen_height)
 }
 
 }  // namespace
+
+ScreenRect PlaceRectIn(const RectTransform& rect, const ScreenRect& parent) {
+    const Vector2 at =
+        Vector2{parent.x + parent.width * rect.anchor.x, parent.y + parent.height * rect.anchor.y} +
+        rect.anchoredPosition;
+    return {at.x - rect.sizeDelta.x * rect.pivot.x, at.y - rect.sizeDelta.y * rect.pivot.y,
+            rect.sizeDelta.x, rect.sizeDelta.y};
+}
 
 float OverlayScale(float screen_width, float screen_height) {
     const float scale =

@@ -29,6 +29,9 @@ inline constexpr float kOverlayReferenceHeight = 720;
 // Screen pixels per overlay unit on a screen of that size (1 on the reference screen).
 float OverlayScale(float screen_width, float screen_height);
 
+// Where an element with that rectangle transform sits inside a parent rectangle.
+ScreenRect PlaceRectIn(const RectTransform& rect, const ScreenRect& parent);
+
 // The element's rectangle in its canvas's units (reference units for an overlay canvas, whose
 // whole is the screen's size divided by OverlayScale).
 ScreenRect LayoutRectOf(const RectTransform& rect, float screen_width, float screen_height);
