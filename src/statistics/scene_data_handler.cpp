@@ -103,6 +103,11 @@ void SceneDataHandler::CreateSceneData() {
         return;
     }
     dataIsSended = true;
+    // Offline, no server call is made: the visit is not posted.
+    if (engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline") {
+        OnSceneDataCreated.Invoke();
+        return;
+    }
     sceneDurationStopwatch->Stop();
     OrvanaSceneData data;
     data.duration = sceneDurationStopwatch->ElapsedMilliseconds();

@@ -278,6 +278,20 @@ TEST_F(SceneDataHandlerTest, AQuitPostsTheVisitAndIsHeldUntilThePostEnds) {
     EXPECT_EQ(created, 1);
 }
 
+TEST_F(SceneDataHandlerTest, AnOfflineVisitIsNotPosted) {
+    engine::PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
+    handler->SetupHandler();
+    world.StepFrames(60);
+    int left = 0;
+    handler->PostThenLeave([&left] { ++left; });
+    world.Quit();
+    world.StepFrames(2);
+    EXPECT_TRUE(env.fake->RequestsTo(kStats).empty());
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(created, 2);
+    EXPECT_FALSE(world.QuitHeld());
+}
+
 TEST_F(SceneDataHandlerTest, NothingIsPostedBeforeSetup) {
     handler->CreateSceneData();
     world.StepFrames(2);
