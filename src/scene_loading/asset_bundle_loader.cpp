@@ -75,7 +75,7 @@ engine::Task AssetBundleLoader::Initialize() {
         engine::ArchiveCache::ClearCache();
     if (const std::string unusable = engine::ArchiveCache::Error(); !unusable.empty()) {
         // Nothing can be fetched or opened: the archive steps end at once.
-        LogHandler::WriteToViewerLog("Request Asset Bundle Error : " + unusable + "\n");
+        LogHandler::WriteToViewerLog("Request Asset Bundle Error : " + unusable);
     } else if (engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) != "offline") {
         co_await ReadManifest();
     } else {
@@ -97,7 +97,7 @@ engine::Task AssetBundleLoader::ReadManifest() {
     else if (request->Result() == engine::HttpResult::ProtocolError && error.empty())
         error = "HTTP status " + std::to_string(request->StatusCode());
     if (!manifest) {
-        LogHandler::WriteToViewerLog("Request Asset Bundle Error : " + error + "\n");
+        LogHandler::WriteToViewerLog("Request Asset Bundle Error : " + error);
         co_return;
     }
     for (const std::string& name : manifest->GetAllAssetBundles()) {
@@ -183,18 +183,17 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
     switch (request->Result()) {
         case engine::HttpResult::ConnectionError:
             ShowSpeed(0);
-            LogHandler::WriteToViewerLog("Asset Bundle Load Error\n");
+            LogHandler::WriteToViewerLog("Asset Bundle Load Error");
             ShowDialogToGallery(kNetworkErrorMessage);
             co_return;
         case engine::HttpResult::DataProcessingError:
             if (!engine::ArchiveCache::Error().empty()) {
                 // The cache folder went away: nothing is recorded, the step ends with a log line.
-                LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error() +
-                                             "\n");
+                LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error());
                 co_return;
             }
             // A reply that is not a usable archive counts as no archive.
-            LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error() + "\n");
+            LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error());
             m_DownloadedAssetBundles[path] = nullptr;
             break;
         default:

@@ -223,7 +223,7 @@ engine::Task SceneDataHandler::LeaveAfterPost(std::function<void()> leave) {
         waited += GetWorld().GetClock().UnscaledDeltaTime();
     }
     if (post_in_flight_)
-        LogHandler::WriteToViewerLog("Statistics post still running, leaving the scene\n");
+        LogHandler::WriteToViewerLog("Statistics post still running, leaving the scene");
     leave();
 }
 
