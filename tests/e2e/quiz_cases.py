@@ -95,6 +95,22 @@ class Quiz(unittest.TestCase):
                    if "viewerGetQuestionsFromScene" in e.get("url", "")]
         self.assertEqual(len(request), 1)
 
+    def test_a_failed_submission_can_be_sent_again(self):
+        submit_and_fail = TAKE_QUIZ.replace("until quiz score within 10\n", """until quiz submit-failed within 10
+click "Try Again Button"
+until quiz score within 10
+""")
+        with e2e.Backend(ARGS.backend, ARGS.data,
+                         faults=["function:viewerSubmitQuestionAnswers=status:503@1"]) as backend:
+            run = self.run_viewer(backend, OPEN_LESSON + submit_and_fail + "quit\n")
+            journal = backend.journal()
+            stored = records(backend.url)["quiz_attempts"]
+        posts = calls(journal, "viewerSubmitQuestionAnswers")
+        self.assertEqual(len(posts), 2)
+        self.assertEqual(posts[0]["body"], posts[1]["body"], "the same answers")
+        self.assertEqual(run.first("quiz", action="score")["score"], 50)
+        self.assertEqual(len(stored), 1)
+
     def test_a_second_attempt_is_refused(self):
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:
             self.run_viewer(backend, OPEN_LESSON + TAKE_QUIZ + "quit\n")
