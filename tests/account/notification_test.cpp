@@ -123,9 +123,16 @@ TEST_F(Notifications, AnUnreadQueueComesBackAfterARestart) {
         Send("First", {});
         Send("Second", {});
     }
-    engine::World restarted;  // the next run, on the same data folder
+    // The next run, on the same data folder and offline: the saved queue is all there is, and
+    // the push channel is not opened.
+    engine::PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
+    auto channel = std::make_unique<engine::LongPollPushClient>([] { return "http://push.test/"; });
+    const engine::LongPollPushClient& offline_channel = *channel;
+    engine::Services::SetPush(std::move(channel));
+    engine::World restarted;
     NotificationReceiver* receiver = NotificationReceiver::Instance();
     receiver->StartReceiver();
+    EXPECT_FALSE(offline_channel.Started());
     ASSERT_EQ(receiver->NotificationCount(), 2u);
     EXPECT_EQ(receiver->PeekNotification()->Title, "First");
     receiver->OnApplicationPause(true);
