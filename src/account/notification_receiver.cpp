@@ -119,6 +119,10 @@ void NotificationReceiver::OnMessageReceived(const engine::PushData& data) {
 }
 
 void NotificationReceiver::EnqueueNotification(const InAppNotification& notification) {
+    if (notifications_.size() >= kMaxQueuedNotifications) {
+        LogFailure("Queue full.");
+        return;
+    }
     notifications_.push_back(notification);
     SaveNotification();
 }

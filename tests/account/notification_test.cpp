@@ -116,6 +116,17 @@ TEST_F(Notifications, TheQueueIsSavedOnEveryChangeSoAKillLosesNothing) {
     EXPECT_EQ(data.logged.back(), "Error Message : Queue empty.Stack Trace : ");
 }
 
+TEST_F(Notifications, AFullQueueDropsNewMessagesWithALogLine) {
+    NotificationReceiver* receiver = NotificationReceiver::Instance();
+    receiver->StartReceiver();
+    for (std::size_t i = 0; i <= NotificationReceiver::kMaxQueuedNotifications; ++i)
+        Send("N" + std::to_string(i), {});
+    EXPECT_EQ(receiver->NotificationCount(), NotificationReceiver::kMaxQueuedNotifications);
+    EXPECT_EQ(SavedTitles().back(),
+              "N" + std::to_string(NotificationReceiver::kMaxQueuedNotifications - 1));
+    EXPECT_EQ(data.logged.back(), "Error Message : Queue full.Stack Trace : ");
+}
+
 TEST_F(Notifications, AnUnreadQueueComesBackAfterARestart) {
     {
         engine::World run;
