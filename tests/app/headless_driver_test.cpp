@@ -9,6 +9,7 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
+#include "engine/video/video_player.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvana::app {
@@ -110,6 +111,19 @@ TEST_F(HeadlessDriverTest, PrefsAreWrittenReadAndCredentialsRedacted) {
     EXPECT_NE(lines[2].find(R"("value":"<redacted>")"), std::string::npos);
     EXPECT_EQ(lines[2].find("abc.def"), std::string::npos);
     EXPECT_NE(lines[3].find(R"("value":null)"), std::string::npos);
+}
+
+// Whatever an event carries, an address's password and the registered secrets read <redacted>.
+TEST_F(HeadlessDriverTest, NoEventShowsTheCredentialsOfAnAddress) {
+    auto* video = world.CreateGameObject("Video360")->AddComponent<engine::VideoPlayer>();
+    video->url = "http://student:secretpw@media.test/clip.mp4";
+    ASSERT_EQ(Run("dump Video360\n"), kExitDone);
+    ASSERT_EQ(events.Lines().size(), 1u);
+    const std::string& dump = events.Lines()[0];
+    EXPECT_NE(dump.find(R"("url":"http://<redacted>@media.test/clip.mp4")"), std::string::npos)
+        << dump;
+    events.Emit({{"type", "note"}, {"nested", {{"deep", {"https://a:b-secret@x.test/"}}}}});
+    EXPECT_EQ(events.Lines()[1].find("b-secret"), std::string::npos) << events.Lines()[1];
 }
 
 TEST_F(HeadlessDriverTest, TimeLimitQuitAndUntilTimeout) {
