@@ -13,7 +13,6 @@
 #include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/net/http.h"
-#include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 
 namespace engine {
@@ -147,7 +146,7 @@ void LoopbackGoogleSignIn::SignIn(std::string_view webClientId, Success onSucces
                             "&scope=" + PercentEncodeQueryValue("openid email profile") +
                             "&code_challenge=" + pkce_.challenge + "&code_challenge_method=S256" +
                             "&state=" + pkce_.state;
-    UrlOpener& opener = opener_ ? *opener_ : Services::Opener();
+    UrlOpener& opener = opener_ ? *opener_ : UrlOpener::Current();
     if (!opener.Open(url))
         Finish(false, {}, std::string(GoogleSignInErrors::Unavailable));
 }

@@ -14,7 +14,7 @@ Collider::~Collider() {
 
 void Collider::OnEnable() {
     if (!physics_)
-        GetWorld().Physics().Add(*this);
+        PhysicsWorld::Of(GetWorld()).Add(*this);
 }
 
 void Collider::OnDisable() {

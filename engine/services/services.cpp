@@ -43,14 +43,11 @@ void Services::SetAnalytics(std::unique_ptr<AnalyticsSink> sink) {
 }
 
 UrlOpener& Services::Opener() {
-    auto& slot = Slot<UrlOpener>();
-    if (!slot)
-        slot = std::make_unique<HeadlessUrlOpener>();
-    return *slot;
+    return UrlOpener::Current();
 }
 
 void Services::SetOpener(std::unique_ptr<UrlOpener> opener) {
-    Slot<UrlOpener>() = std::move(opener);
+    UrlOpener::SetCurrent(std::move(opener));
 }
 
 SystemSettings& Services::Settings() {

@@ -12,18 +12,9 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/render/texture.h"
 
 namespace engine {
-
-// Decoded pixels, RGBA8, rows top to bottom.
-struct Texture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-    // Raised by whoever rewrites the pixels in place (a video frame), so that a window uploads
-    // them again.
-    std::uint64_t version = 0;
-};
 
 // Size and placement of a UI element inside its parent rectangle: its pivot sits at the anchor
 // (a point of the parent's rectangle, 0 to 1 each way from the bottom-left; the centre by

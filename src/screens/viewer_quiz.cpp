@@ -263,14 +263,6 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     availability->conversationalButton = kindButtons[4];
     OnClick(*kindButtons[0], *quiz, [quiz] { quiz->PreQuiz(); });
 
-    auto previous = loader.makeLoadStep;
-    loader.makeLoadStep =
-        [previous](int place, LoadAssetsFromPersistenceFile& driver) -> std::shared_ptr<IProcess> {
-        if (place == 11)
-            return std::make_shared<QuizLoadingProcess>(driver.CurrentlyLoadedData(),
-                                                        driver._quizLoader, driver._groundMenu);
-        return previous ? previous(place, driver) : nullptr;
-    };
     engine::Handle<Quiz> quizHandle(quiz);
     loader.playerStartHooks.setQuizStartingCondition =
         [quizHandle](const engine::Vector3& position, const engine::Quaternion& rotation) {
