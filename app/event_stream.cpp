@@ -88,6 +88,13 @@ void EventStream::WriteTranscript(std::FILE* out, const nlohmann::ordered_json& 
         line = "pressed \"" + str("label") + "\"";
     } else if (type == "load-finished") {
         line = "loaded in " + str("duration_ms") + " ms";
+    } else if (type == "layout") {
+        const auto& problems = event["problems"];
+        line = "layout  " + str("file") + ": " +
+               (problems.empty() ? std::string("no faults")
+                                 : std::to_string(problems.size()) + " faults");
+        for (const auto& problem : problems)
+            line += "\n           " + problem.get<std::string>();
     } else if (type == "log" || type == "frame") {
         return;  // the log file's lines are in the JSON stream only
     } else {

@@ -28,7 +28,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         sink(level, text);
         return;
     }
-    if (level == LogLevel::Info)
+    if (level == LogLevel::Debug || level == LogLevel::Info)
         return;
     const char* prefix = level == LogLevel::Warning ? "warning: " : "error: ";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
