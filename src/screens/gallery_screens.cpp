@@ -316,7 +316,8 @@ View* ComposeGridCard(engine::World& world, engine::GameObject& page, std::strin
     pagination->goToIndexButton = button_at(5);
 
     // The go-to-page pad opens over the screen: the entry, the warning, its keys.
-    screens::Modal go_to = screens::ModalPanel(world, "Go To Page Panel", modals, {440, 560});
+    screens::Modal go_to = screens::ModalPanel(
+        world, "Go To Page Panel (" + std::string(name) + ")", modals, {440, 560});
     pagination->goToIndexPanel = go_to.root;
     Caption(world, "Heading", *go_to.root, GalleryCaption::GoToPage, TextRole::Heading, {0, 240},
             {392, 32});
