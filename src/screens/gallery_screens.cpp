@@ -193,19 +193,22 @@ void ControllerButton(engine::GameObject& item) {
 }
 
 std::shared_ptr<const engine::Texture> FallbackPicture() {
-    // A dark slate in the thumbnails' shape: a scene without a picture still reads as a tile.
+    // A dark slate in the thumbnails' shape, darker than the tiles: a scene without a picture
+    // still reads as a tile with its picture missing.
     auto texture = std::make_shared<engine::Texture>();
     texture->width = 16;
     texture->height = 9;
     texture->rgba.clear();
     for (int i = 0; i < 16 * 9; ++i)
-        texture->rgba.insert(texture->rgba.end(), {58, 62, 78, 255});
+        texture->rgba.insert(texture->rgba.end(), {30, 33, 42, 255});
     return texture;
 }
 
 // A scene item with the children "Screens" (the thumbnail), "Caption/AuthorPhoto" and
 // "Caption/Text" (name and author on two lines), `size` large: the list layout's items and the
-// shared scene's tile. Its root is the button; the card inside it shows the button's states.
+// shared scene's tile. Its root is the button; the card inside it shows the button's states. The
+// card and its content keep their size in the item's middle when the item is given a larger
+// cell (a list page of one or two items divides its whole area among them).
 engine::GameObject* SceneItem(engine::World& world, std::string_view name, Vector2 size) {
     constexpr float kInset = 6, kGap = 8, kPhoto = 32;
     engine::GameObject* item = world.CreateGameObject(std::string(name));
@@ -224,16 +227,19 @@ engine::GameObject* SceneItem(engine::World& world, std::string_view name, Vecto
 
     const float inner = card_size.x - 2 * kGap;
     const float picture_height = inner * 9 / 16;
+    const float top = card_size.y / 2 - kGap;
     engine::GameObject* screens_object = screens::UiObject(world, "Screens", *item);
-    screens::Dock(screens_object, {0.5f, 1}, {0, -kInset - kGap}, {inner, picture_height});
+    screens::Place(screens_object, 0, top - picture_height / 2, inner, picture_height);
+    // Until their pictures arrive (which keep the white tint) they show the fallback picture.
     auto* picture = screens_object->AddComponent<engine::Image>();
-    picture->color = style::kScreen;
+    picture->sprite = FallbackPicture();
     const float caption_height = card_size.y - picture_height - 3 * kGap;
     engine::GameObject* caption = screens::UiObject(world, "Caption", *item);
-    screens::Dock(caption, {0.5f, 0}, {0, kInset + kGap}, {inner, caption_height});
+    screens::Place(caption, 0, -card_size.y / 2 + kGap + caption_height / 2, inner,
+                   caption_height);
     engine::GameObject* photo = screens::UiObject(world, "AuthorPhoto", *caption);
     screens::Dock(photo, {0, 1}, {0, -4}, {kPhoto, kPhoto});
-    photo->AddComponent<engine::Image>()->color = style::kSurface;
+    photo->AddComponent<engine::Image>()->sprite = FallbackPicture();
     engine::Text* text = screens::StyledText(world, "Text", *caption, "", TextRole::Caption,
                                              engine::TextAnchor::UpperLeft);
     text->color = style::kText;

@@ -57,6 +57,7 @@ void RegisterNotificationTemplates(engine::World& world) {
         auto* content = panel->AddComponent<InAppNotificationComponent>();
         engine::GameObject* card = screens::Place(screens::Panel(w, "Card", *panel), 0, 0,
                                                   kNotificationCard.x, kNotificationCard.y);
+        card->GetComponent<engine::Image>()->color.a = 1;  // nothing under it shows through
         const float inner = kNotificationCard.x - 2 * style::kPadding;
         content->titleText = screens::StyledText(w, "Title", *card, "", screens::TextRole::Heading,
                                                  engine::TextAnchor::MiddleLeft);
