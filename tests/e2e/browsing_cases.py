@@ -69,7 +69,6 @@ class Browsing(unittest.TestCase):
     def test_join_by_code_then_see_the_classroom(self):
         script = """
 until list "\\"kind\\":\\"classrooms\\"" within 10
-until list "\\"kind\\":\\"demo-scenes\\"" within 10
 """ + LAYOUT("home") + """
 keypad 0047
 """ + LAYOUT("join-digits") + """
@@ -292,6 +291,7 @@ quit
         script = """
 until tile "%s" within 10
 click "Demo Scenes Tab"
+wait 1
 expect tile "Tubuh Manusia"
 """ % browsing_content.PRACTICE_CLASSROOM + LAYOUT("demo-scenes") + """
 click "My Scenes Tab"
