@@ -12,6 +12,7 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/ui/pointer_events.h"
 
 namespace engine {
 
@@ -81,6 +82,8 @@ public:
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;
     bool preserveAspect = false;
+    // False: the pointer's rays pass through the picture (a mark drawn for the pointer itself).
+    bool raycastTarget = true;
 };
 
 // A render target shown on a UI element (thumbnails, pictures).
@@ -88,6 +91,7 @@ class RawImage : public Component {
 public:
     std::shared_ptr<const Texture> texture;
     Color color{};
+    bool raycastTarget = true;
 };
 
 class Selectable : public Component {
@@ -105,7 +109,7 @@ public:
 class Button : public Selectable {
 public:
     Event<> onClick;
-    // A press by the pointer or the driver: raises onClick when interactable and active.
+    // Raises onClick when interactable and active (the pointer's press, engine/ui/pointer_input.h).
     bool Click();
 };
 
@@ -148,13 +152,6 @@ public:
 
 private:
     float value_ = 0;
-};
-
-// A pointer drag as the UI hands it to drag handlers, in screen pixels: where the press began
-// and where the pointer is now.
-struct PointerEventData {
-    Vector2 pressPosition{0, 0};
-    Vector2 position{0, 0};
 };
 
 class LayoutElement : public Component {

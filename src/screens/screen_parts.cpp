@@ -6,7 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/ui/overlay_pointer.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/app_shell/execute_on_main_thread.h"
@@ -39,7 +39,7 @@ void ComposeAppShell(engine::World& world, NativeBackButton::Action appButton) {
     Object(world, ScreenPartNames::AppSettings)->AddComponent<AppSettings>();
     Object(world, ScreenPartNames::BackKey)->AddComponent<OrvanaQuit>();
     Object(world, ScreenPartNames::AppButton)->AddComponent<NativeBackButton>()->action = appButton;
-    Object(world, ScreenPartNames::OverlayPointer)->AddComponent<engine::OverlayPointer>();
+    Object(world, ScreenPartNames::Pointer)->AddComponent<engine::PointerInput>();
 }
 
 void ComposeDiagnostics(engine::World& world) {

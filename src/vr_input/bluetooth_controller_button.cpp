@@ -30,6 +30,12 @@ void BluetoothControllerButton::OnPointerExit() {
     SetButtonInteractable(true);
 }
 
+bool BluetoothControllerButton::OnPointerClick(const engine::PointerEventData& data) {
+    if (data.source == engine::PointerEventData::Source::Key && Interactable)
+        Click();
+    return true;
+}
+
 void BluetoothControllerButton::OnDisable() {
     isHovering = false;
 }

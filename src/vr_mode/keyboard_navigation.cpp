@@ -4,7 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/overlay_pointer.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/interaction_object.h"
 #include "src/scene_runtime/player.h"
@@ -60,7 +60,9 @@ void KeyboardNavigation::ActivateFocus() {
     if (!focused || !focused->ActiveInHierarchy())
         return;
     if (focused->GetComponent<engine::Button>() || focused->GetComponent<engine::Toggle>()) {
-        engine::OverlayPointer::Press(*focused);
+        engine::PointerEventData data;
+        data.source = engine::PointerEventData::Source::Key;
+        engine::PointerInput::Press(*focused, data);
     } else if (auto* interaction = focused->GetComponent<InteractionObject>()) {
         // Activated as the pointer's dwell would, on behalf of the scene's player (stand points
         // walk only that one).

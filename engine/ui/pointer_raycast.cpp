@@ -1,0 +1,141 @@
+// The pointer's hit test: one walk over the shown UI (overlays by pixel, world-space canvases by
+// the ray's point on their plane), then the collision world.
+#include "engine/ui/pointer_raycast.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/services/vr_device.h"
+#include "engine/ui/pointer_events.h"
+
+namespace engine {
+namespace {
+
+template <typename T>
+bool HasEnabledPointerPart(const GameObject& object) {
+    for (const auto& component : object.Components()) {
+        if (component->Enabled() && dynamic_cast<const T*>(component.get()))
+            return true;
+    }
+    return false;
+}
+
+bool IsPointerPressable(const GameObject& object) {
+    for (const auto& component : object.Components()) {
+        const Component* c = component.get();
+        if (c->Enabled() &&
+            (dynamic_cast<const Selectable*>(c) || dynamic_cast<const IPointerPressHandler*>(c) ||
+             dynamic_cast<const IPointerClickHandler*>(c)))
+            return true;
+    }
+    return false;
+}
+
+// Where `point` lies in `rect`, 0 to 1 each way from its bottom-left.
+Vector2 PointerLocalIn(const ScreenRect& rect, const Vector2& point) {
+    return {rect.width > 0 ? (point.x - rect.x) / rect.width : 0.5f,
+            rect.height > 0 ? (point.y - rect.y) / rect.height : 0.5f};
+}
+
+// The UI half of the hit test: the topmost overlay element under the pixel, else the element of
+// the nearest world-space canvas the ray meets.
+PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray& ray,
+                     std::optional<Vector2> pixel, float max_distance) {
+    PointerHit overlay, on_world;
+    const Canvas* world_canvas = nullptr;  // the canvas `on_world` lies on
+    const Canvas* plane_canvas = nullptr;  // the canvas whose plane `on_plane` is
+    std::optional<std::pair<Vector2, float>> on_plane;
+    ForEachShownElement(world, view.width, view.height, [&](const ShownElement& element) {
+        if (!TakesPointer(element))
+            return;
+        GameObject* object = const_cast<GameObject*>(element.object);
+        if (element.overlay) {
+            if (!pixel)
+                return;
+            const auto rect = ViewRectOf(element, view);
+            if (rect && rect->Contains(*pixel))  // drawn later, on top
+                overlay = {PointerHit::Kind::Overlay, object, PointerLocalIn(*rect, *pixel), 0};
+            return;
+        }
+        if (element.canvas != plane_canvas) {
+            plane_canvas = element.canvas;
+            on_plane = CanvasPointOnRay(*element.canvas, ray);
+        }
+        if (!on_plane || on_plane->second > max_distance ||
+            !element.layout.Contains(on_plane->first))
+            return;
+        // On one canvas the element drawn later is on top; of two canvases the nearer.
+        if (on_world.kind == PointerHit::Kind::None || element.canvas == world_canvas ||
+            on_plane->second < on_world.distance) {
+            on_world = {PointerHit::Kind::WorldCanvas, object,
+                        PointerLocalIn(element.layout, on_plane->first), on_plane->second};
+            world_canvas = element.canvas;
+        }
+    });
+    return overlay.kind != PointerHit::Kind::None ? overlay : on_world;
+}
+
+}  // namespace
+
+bool TakesPointer(const ShownElement& element) {
+    if (!element.raycastTarget)
+        return false;
+    const GameObject& object = *element.object;
+    if (IsPointerPressable(object) || HasEnabledPointerPart<IDragHandler>(object))
+        return true;
+    if (const auto* image = object.GetComponent<Image>(); image && image->Enabled())
+        return image->raycastTarget;
+    const auto* raw = object.GetComponent<RawImage>();
+    return raw && raw->Enabled() && raw->raycastTarget;
+}
+
+ViewCamera PointerView(const World& world) {
+    const Input& input = world.GetInput();
+    const auto width = static_cast<float>(input.ScreenWidth());
+    const auto height = static_cast<float>(input.ScreenHeight());
+    return MainViewCamera(world, VrDevice::Stereo() ? width / 2 : width, height);
+}
+
+PointerHit RaycastPointer(World& world, const ViewCamera& view, const Ray& ray,
+                          std::optional<Vector2> pixel, float max_distance) {
+    PointerHit hit = RaycastShownUi(world, view, ray, pixel, max_distance);
+    if (hit.OnUi())
+        return hit;
+    RaycastHit scene;
+    if (world.Physics().Raycast(ray, scene, max_distance)) {
+        if (GameObject* object = scene.GetGameObject())
+            return {PointerHit::Kind::Collider, object, {0.5f, 0.5f}, scene.distance};
+    }
+    return {};
+}
+
+PointerHit RaycastPointerAt(World& world, const ViewCamera& view, const Vector2& pixel) {
+    return RaycastPointer(world, view, view.RayThrough(pixel), pixel, view.farClip);
+}
+
+bool RayRestsOnUi(World& world, const Ray& ray) {
+    const ViewCamera view = PointerView(world);
+    std::optional<Vector2> pixel;
+    if (glm::length(ray.origin - view.position) < 1e-3f && glm::length(ray.direction) > 0)
+        pixel = view.PixelOf(ray.origin + glm::normalize(ray.direction));
+    return RaycastShownUi(world, view, ray, pixel, view.farClip).OnUi();
+}
+
+GameObject* PressTargetOf(GameObject* object) {
+    for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
+        if (IsPointerPressable(t->GetGameObject()))
+            return &t->GetGameObject();
+    }
+    return nullptr;
+}
+
+GameObject* DragTargetOf(GameObject* object) {
+    for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
+        if (HasEnabledPointerPart<IDragHandler>(t->GetGameObject()))
+            return &t->GetGameObject();
+    }
+    return nullptr;
+}
+
+}  // namespace engine
