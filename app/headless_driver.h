@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/browsing_driver.h"
+#include "app/driver_hands.h"
 #include "app/event_stream.h"
 #include "app/interaction_driver.h"
 #include "app/object_driver.h"
@@ -67,6 +68,12 @@ private:
     Flow PressForOneFrame(void (engine::Input::*press)(bool));
     Flow Dump(const Command& command);
     Flow UseVideoControl(const Command& command);
+    // Presses the first of `candidates` the hands can reach; fails with the first one's reason,
+    // or with `none` when there are no candidates.
+    Flow PressFirst(const Command& command, const std::vector<engine::GameObject*>& candidates,
+                    const std::string& none, const std::string& label = {});
+    // Fails when the hands could not act; stops when the run ended meanwhile.
+    Flow AfterHands(const Command& command, const std::string& failure);
     void InstallSceneObservers();
     Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
@@ -109,6 +116,7 @@ private:
     std::unique_ptr<QuizDriver> quiz_;
     std::unique_ptr<ObjectDriver> objects_;
     std::unique_ptr<PointerDriver> pointer_;
+    DriverHands hands_;
 };
 
 }  // namespace orvana::app
