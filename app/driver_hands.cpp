@@ -138,11 +138,12 @@ std::string DriverHands::TurnTo(engine::GameObject& control, Aim& aim,
     if (!head)
         return "no camera or player to turn";
     head->GetTransform().LookAt(aim.point);
-    aim = AimAt(control, local ? local : std::optional<engine::Vector2>(engine::Vector2{0.5f, 0.5f}));
+    aim =
+        AimAt(control, local ? local : std::optional<engine::Vector2>(engine::Vector2{0.5f, 0.5f}));
     if (!aim.failure.empty())
         return aim.failure;
-    const engine::PointerHit hit = engine::RaycastPointerAt(world_, engine::PointerView(world_),
-                                                            centre);
+    const engine::PointerHit hit =
+        engine::RaycastPointerAt(world_, engine::PointerView(world_), centre);
     if (engine::PressTargetOf(hit.object) != &control)
         return Quoted(control) + " is covered by " +
                (hit.object ? Quoted(*hit.object) : "nothing that takes the pointer") +
@@ -176,8 +177,7 @@ std::string DriverHands::Click(engine::GameObject& control) {
     return Press(control, std::nullopt, 0);
 }
 
-std::string DriverHands::Hold(engine::GameObject& control, engine::Vector2 local,
-                              double seconds) {
+std::string DriverHands::Hold(engine::GameObject& control, engine::Vector2 local, double seconds) {
     return Press(control, local, seconds);
 }
 

@@ -5,10 +5,10 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
 #include "src/app_shell/ground_menu_item.h"
-#include "src/browsing/share_content_menu_item.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
 #include "src/scene_runtime/orvana_object.h"
+#include "src/viewer_menu/share_content_menu_item.h"
 
 namespace orvana::app {
 namespace {

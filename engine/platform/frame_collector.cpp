@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -88,13 +89,18 @@ public:
         }
     }
 
-    // Centred lines, broken at spaces to fit the rectangle's width.
     void DrawText(const ScreenRect& r, const Text& text, float alpha) {
-        std::u32string chars =
-            DecodeUtf8(text.richText ? StripRichText(text.GetText()) : text.GetText());
+        DrawText(r, text.richText ? StripRichText(text.GetText()) : text.GetText(), text.fontSize,
+                 text.color, alpha);
+    }
+
+    // Centred lines, broken at spaces to fit the rectangle's width.
+    void DrawText(const ScreenRect& r, std::string_view utf8, float font_size, const Color& tint,
+                  float alpha) {
+        std::u32string chars = DecodeUtf8(utf8);
         if (chars.size() > kMaxGlyphsPerText)
             chars.resize(kMaxGlyphsPerText);
-        const float scale = text.fontSize / GlyphAtlas::kPixelHeight;
+        const float scale = font_size / GlyphAtlas::kPixelHeight;
         if (chars.empty() || scale <= 0)
             return;
         std::vector<std::u32string> lines(1);
@@ -126,7 +132,7 @@ public:
         const float line_height = atlas_.LineHeight() * scale;
         const glm::vec2 centre = r.Center();
         float top = centre.y + line_height * static_cast<float>(lines.size()) / 2;
-        const glm::vec4 color = ToVec(text.color, alpha);
+        const glm::vec4 color = ToVec(tint, alpha);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const float baseline = top - line_height * (static_cast<float>(i) + 0.8f);
             float pen = centre.x - widths[i] / 2;
@@ -223,6 +229,56 @@ void AddMesh(FrameDrawList& out, const std::shared_ptr<const Mesh>& mesh, const 
 }
 
 }  // namespace
+
+DialogLayout LayOutDialog(const Dialog& dialog, float view_width, float view_height) {
+    // In overlay units around the view's centre, scaled as every overlay is.
+    const float scale = OverlayScale(view_width, view_height);
+    const float width = DialogLayout::kWidth * scale, height = DialogLayout::kHeight * scale;
+    DialogLayout layout;
+    layout.panel = {(view_width - width) / 2, (view_height - height) / 2, width, height};
+    const float margin = 24 * scale;
+    const float button_height = 56 * scale, button_width = 200 * scale, gap = 24 * scale;
+    layout.message = {layout.panel.x + margin, layout.panel.y + margin * 2 + button_height,
+                      width - 2 * margin, height - 3 * margin - button_height};
+    const float count = static_cast<float>(dialog.buttons.size());
+    const float row = count * button_width + std::max(0.0f, count - 1) * gap;
+    float x = layout.panel.x + (width - row) / 2;
+    for (std::size_t i = 0; i < dialog.buttons.size(); ++i) {
+        layout.buttons.push_back({x, layout.panel.y + margin, button_width, button_height});
+        x += button_width + gap;
+    }
+    return layout;
+}
+
+int DialogLayout::ButtonAt(const Vector2& point) const {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].Contains(point))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FrameCollector::CollectDialog(const Dialog& dialog, int focused, int view_width,
+                                   int view_height, FrameDrawList& out) {
+    const auto width = static_cast<float>(view_width), height = static_cast<float>(view_height);
+    const DialogLayout layout = LayOutDialog(dialog, width, height);
+    const float scale = OverlayScale(width, height);
+    UiBuilder builder(out, out.overlayUi, glm::mat4(1), atlas_);
+    // The view dims behind the dialog, which holds every press until a button is chosen.
+    builder.Quad(0, 0, width, height, 0, 0, 0, 0, {0, 0, 0, 0.55f}, nullptr);
+    const ScreenRect& p = layout.panel;
+    builder.Quad(p.x, p.y, p.x + p.width, p.y + p.height, 0, 0, 0, 0, {0.12f, 0.16f, 0.22f, 1},
+                 nullptr);
+    builder.DrawText(layout.message, dialog.message, 24 * scale, {1, 1, 1, 1}, 1);
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+        const ScreenRect& b = layout.buttons[i];
+        if (static_cast<int>(i) == focused)
+            DrawFocus(builder, b);
+        builder.Quad(b.x, b.y, b.x + b.width, b.y + b.height, 0, 0, 0, 0, {0.06f, 0.46f, 0.43f, 1},
+                     nullptr);
+        builder.DrawText(b, dialog.buttons[i], 22 * scale, {1, 1, 1, 1}, 1);
+    }
+}
 
 void FrameDrawList::Clear() {
     *this = FrameDrawList{};

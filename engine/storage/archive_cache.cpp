@@ -53,6 +53,7 @@ void ArchiveRequest::Poll() {
         return;
     bytes_ = http_->BytesReceived();
     status_ = http_->StatusCode();
+    file_error_ = http_->FileError();
     if (http_->Result() != HttpResult::Success) {
         Finish(http_->Result(), http_->Error());
         return;
@@ -128,7 +129,7 @@ void ArchiveRequest::Abort() {
 // ---- cache
 
 std::filesystem::path ArchiveCache::Directory() {
-    return DataDirectory::Root() / "ArchiveCache";
+    return DataDirectory::CacheRoot() / "ArchiveCache";
 }
 
 bool ArchiveCache::IsReady() {
@@ -220,6 +221,7 @@ std::shared_ptr<ArchiveRequest> ArchiveCache::Request(const std::string& url,
     std::error_code error;
     std::filesystem::create_directories(request->target_.parent_path(), error);
     if (error) {
+        request->file_error_ = error.value();
         request->Finish(HttpResult::DataProcessingError,
                         "Archive cache: cannot create " + request->target_.parent_path().string());
         return request;

@@ -32,6 +32,9 @@ public:
     HttpResult Result();
     long StatusCode() const;
     const std::string& Error();
+    // The error number when the archive file could not be created, written or stored (ENOSPC:
+    // the disk is full); 0 when the file was not the cause.
+    int FileError() const { return file_error_; }
     // The opened archive after a success, else none.
     std::shared_ptr<AssetArchive> Archive();
     // True when the version came from disk or was already open, without a download.
@@ -52,13 +55,14 @@ private:
     HttpResult result_ = HttpResult::InProgress;
     std::string error_;
     long status_ = 0;
+    int file_error_ = 0;
     std::uint64_t bytes_ = 0;
     bool from_cache_ = false;
 };
 
 class ArchiveCache {
 public:
-    // DataDirectory::Root() / "ArchiveCache": the default storage location.
+    // DataDirectory::CacheRoot() / "ArchiveCache": the default storage location.
     static std::filesystem::path Directory();
     // True once the cache has settled: its default folder exists (it is created on demand) and
     // can be written, or it cannot be made usable. In the second case Error() says why, and

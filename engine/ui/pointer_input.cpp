@@ -91,8 +91,8 @@ void PointerInput::Process() {
     if (state.gaze)
         state.pixel = {view.width / 2, view.height / 2};
     else
-        state.pixel = input.Touches().empty() ? input.PointerPosition()
-                                              : input.Touches().front().position;
+        state.pixel =
+            input.Touches().empty() ? input.PointerPosition() : input.Touches().front().position;
     state.ray = view.RayThrough(state.pixel);
     state.hit = RaycastPointer(world, view, state.ray, state.pixel, view.farClip);
     Gaze(world).overControl = state.gaze && PressTargetOf(state.hit.object) != nullptr;

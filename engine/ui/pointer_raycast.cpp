@@ -41,7 +41,7 @@ Vector2 PointerLocalIn(const ScreenRect& rect, const Vector2& point) {
 // The UI half of the hit test: the topmost overlay element under the pixel, else the element of
 // the nearest world-space canvas the ray meets.
 PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray& ray,
-                     std::optional<Vector2> pixel, float max_distance) {
+                          std::optional<Vector2> pixel, float max_distance) {
     PointerHit overlay, on_world;
     const Canvas* world_canvas = nullptr;  // the canvas `on_world` lies on
     const Canvas* plane_canvas = nullptr;  // the canvas whose plane `on_plane` is

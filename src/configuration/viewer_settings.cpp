@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "src/configuration/constant_strings.h"
 #include "src/logging/redaction.h"
@@ -16,13 +17,13 @@
 namespace orvana {
 namespace {
 
-enum class Kind { Url, Page, Folder, Seconds, Text, File };
+enum class Kind { Url, Page, Folder, Seconds, Scale, Text, File };
 
 struct Entry {
     std::string_view key;
     Kind kind;
     std::string ViewerSettings::*text = nullptr;  // every kind but Seconds
-    double ViewerSettings::*number = nullptr;     // Seconds
+    double ViewerSettings::*number = nullptr;     // Seconds and Scale
     std::string_view meaning;
 };
 
@@ -71,6 +72,8 @@ const std::vector<Entry>& Table() {
          "how video links become stream addresses: \"backend\" (getMP4URL) or \"command\""},
         {"videoResolverCommand", Kind::Text, &ViewerSettings::videoResolverCommand, nullptr,
          "the program (and its options) that prints a video link's stream address"},
+        {"interfaceScale", Kind::Scale, nullptr, &ViewerSettings::interfaceScale,
+         "the window's texts and controls at this size (0.5 to 2), before its zoom keys"},
     };
     return table;
 }
@@ -104,6 +107,8 @@ std::string KindName(Kind kind) {
             return "folder";
         case Kind::Seconds:
             return "seconds";
+        case Kind::Scale:
+            return "scale";
         case Kind::Text:
             return "text";
         case Kind::File:
@@ -166,16 +171,23 @@ bool StoreText(const Entry& entry, std::string value, ViewerSettings& settings,
             break;
         case Kind::Text:
         case Kind::Seconds:
+        case Kind::Scale:
             break;
     }
     settings.*(entry.text) = std::move(value);
     return true;
 }
 
-bool StoreSeconds(const Entry& entry, double value, ViewerSettings& settings, std::string* error) {
-    if (!std::isfinite(value) || value <= 0)
+bool StoreNumber(const Entry& entry, double value, ViewerSettings& settings, std::string* error) {
+    if (entry.kind == Kind::Scale) {
+        if (!std::isfinite(value) || value < ViewerSettings::kMinInterfaceScale ||
+            value > ViewerSettings::kMaxInterfaceScale)
+            return Refuse(
+                error, "setting \"" + std::string(entry.key) + "\" must be a number from 0.5 to 2");
+    } else if (!std::isfinite(value) || value <= 0) {
         return Refuse(error,
                       "setting \"" + std::string(entry.key) + "\" must be a positive number");
+    }
     settings.*(entry.number) = value;
     return true;
 }
@@ -209,6 +221,10 @@ void ViewerSettings::Reset() {
     CurrentSettingsSlot() = ViewerSettings{};
 }
 
+std::filesystem::path ViewerSettings::DefaultFile() {
+    return engine::DataDirectory::ConfigRoot() / "config.json";
+}
+
 bool ViewerSettings::LoadFile(const std::filesystem::path& path, std::string* error) {
     engine::ReadFailure failure = engine::ReadFailure::None;
     const auto text = engine::ReadWholeFile(path, kMaxFileBytes, &failure);
@@ -236,10 +252,10 @@ bool ViewerSettings::LoadJson(std::string_view text, std::string* error) {
         const Entry* entry = FindEntry(key);
         if (!entry)
             return Refuse(error, "unknown setting \"" + key + "\"");
-        if (entry->kind == Kind::Seconds) {
+        if (entry->number) {
             if (!value.is_number())
                 return Refuse(error, "setting \"" + key + "\" must be a number");
-            if (!StoreSeconds(*entry, value.get<double>(), updated, error))
+            if (!StoreNumber(*entry, value.get<double>(), updated, error))
                 return false;
         } else {
             if (!value.is_string())
@@ -257,13 +273,13 @@ bool ViewerSettings::Set(std::string_view key, std::string_view value, std::stri
     if (!entry)
         return Refuse(error, "unknown setting \"" + std::string(key) + "\"");
     ViewerSettings updated = CurrentSettingsSlot();
-    if (entry->kind == Kind::Seconds) {
+    if (entry->number) {
         double number = 0;
         const auto [end, status] =
             std::from_chars(value.data(), value.data() + value.size(), number);
         if (status != std::errc() || end != value.data() + value.size())
             return Refuse(error, "setting \"" + std::string(key) + "\" must be a number");
-        if (!StoreSeconds(*entry, number, updated, error))
+        if (!StoreNumber(*entry, number, updated, error))
             return false;
     } else if (!StoreText(*entry, std::string(value), updated, error)) {
         return false;

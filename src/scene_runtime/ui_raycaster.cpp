@@ -3,8 +3,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
-#include "src/browsing/slide_movement.h"
 #include "src/scene_runtime/player.h"
+#include "src/widgets/slide_movement.h"
 
 namespace orvana {
 

@@ -19,6 +19,7 @@
 #include "src/screens/screen_parts.h"
 #include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
+#include "src/screens/viewer_load_chain.h"
 #include "src/screens/viewer_network.h"
 #include "src/screens/viewer_objects.h"
 #include "src/screens/viewer_panels.h"
@@ -142,7 +143,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     engine::GameObject* groundMenu = ComposeGroundMenu(world, *player);
     loader->_groundMenu = groundMenu;
     ComposeViewerObjects(world, *player, *groundMenu);
-    ComposeScenePlacement(world, screen, *loader);
+    ComposeScenePlacement(world, *loader);
     engine::GameObject* music = loader->BGMMusicObj.Get();
     ComposeViewerPointer(world, screen, *player,
                          music ? music->GetComponent<engine::AudioSource>() : nullptr);
@@ -150,6 +151,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     ComposeViewerQuiz(world, *loader, *loader->_groundMenu);
     ComposeViewerVideo(world, screen, loader->_groundMenu.Get());
     ComposeViewerVr(world, screen, *player, *light, *loader);
+    ComposeLoadChain(*loader, screen);
 }
 
 // A developer's screen: resolves one sample video link through the video function and plays it.
@@ -162,6 +164,7 @@ void ComposeTestVideoScreen(engine::World& world) {
 }
 
 void RegisterViewerScreens(engine::World& world) {
+    RegisterArchiveLoaderTemplate(world);
     for (const ViewerScreen& screen : kViewerScreens) {
         world.RegisterScreen(std::string(screen.name),
                              [screen](engine::World& w) { ComposeViewerScreen(w, screen); });

@@ -4,9 +4,9 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/ui_layout.h"
-#include "src/browsing/indexed_pagination.h"
-#include "src/browsing/page_swiper.h"
 #include "src/vr_input/bluetooth_system.h"
+#include "src/widgets/indexed_pagination.h"
+#include "src/widgets/page_swiper.h"
 
 namespace orvana {
 

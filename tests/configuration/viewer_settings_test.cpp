@@ -60,6 +60,7 @@ TEST_F(ViewerSettingsTest, TheFileSetsValuesAndOverridesComeAfterIt) {
         "storageBaseUrl": "https://store.example/",
         "archiveBuildFolder": "2024.1",
         "archiveStallSeconds": 12.5,
+        "interfaceScale": 1.25,
         "ViewerLogger.testToken": "configured-logger-token"
     })");
     std::string error;
@@ -71,6 +72,7 @@ TEST_F(ViewerSettingsTest, TheFileSetsValuesAndOverridesComeAfterIt) {
     EXPECT_EQ(s.storageBaseUrl, "http://other.example/");
     EXPECT_EQ(s.archiveBuildFolder, "2024.1/");
     EXPECT_EQ(s.archiveStallSeconds, 3);
+    EXPECT_EQ(s.interfaceScale, 1.25);
     EXPECT_EQ(s.viewerLoggerTestToken, "configured-logger-token");
     EXPECT_EQ(s.signInBaseUrl, "http://127.0.0.1:8080/auth/") << "keys not given keep their value";
 }
@@ -85,6 +87,8 @@ TEST_F(ViewerSettingsTest, RefusesBadInputWithAClearErrorAndChangesNothing) {
                   "unknown setting \"cloudFunctionBaseURL\""},
              Case{R"({"archiveStallSeconds": "10"})", "must be a number"},
              Case{R"({"archiveStallSeconds": 0})", "positive"},
+             Case{R"({"interfaceScale": 2.5})", "from 0.5 to 2"},
+             Case{R"({"interfaceScale": 0.4})", "from 0.5 to 2"},
              Case{R"({"storageBaseUrl": 5})", "must be a string"},
              Case{R"({"storageBaseUrl": "ftp://files/"})", "http:// or https://"},
              Case{R"({"storageBaseUrl": ""})", "http:// or https://"},

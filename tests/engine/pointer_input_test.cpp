@@ -155,8 +155,8 @@ TEST_F(PointerPathTest, OnlyTheTopmostElementTakesThePointer) {
         bool pressed;
     };
     const Case cases[] = {
-        {"panel", false},        {"later button", false},     {"text", true},
-        {"see-through", true},   {"non-blocking group", true}, {"nothing", true},
+        {"panel", false},          {"later button", false},      {"text", true},
+        {"see-through", true},     {"non-blocking group", true}, {"nothing", true},
         {"unusable button", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cover);

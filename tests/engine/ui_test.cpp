@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "engine/core/world.h"
@@ -124,6 +126,36 @@ TEST(Ui, OverlayLayoutScalesFromTheReferenceScreen) {
     }
     // A window not yet sized keeps the reference units.
     EXPECT_FLOAT_EQ(engine::OverlayScale(0, 0), 1);
+}
+
+// The interface scale multiplies the fit to the window: controls, their docking offsets and so
+// the areas touches are tested against grow together; nonsense factors read as 1.
+TEST(Ui, TheInterfaceScaleGrowsControlsAndTheirHitAreasTogether) {
+    engine::World world;
+    auto* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    auto* button = world.CreateGameObject("Button", &canvas->GetTransform());
+    auto* rect = button->AddComponent<engine::RectTransform>();
+    rect->anchor = rect->pivot = {1, 1};
+    rect->anchoredPosition = {-10, -10};
+    rect->sizeDelta = {100, 40};
+    const engine::Vector2 beyond_the_plain_button{1280 - 10 - 120, 720 - 10 - 20};
+    EXPECT_FALSE(engine::CanvasRectOf(*rect, 1280, 720).Contains(beyond_the_plain_button));
+
+    engine::SetInterfaceScale(1.5f);
+    EXPECT_FLOAT_EQ(engine::OverlayScale(640, 360), 0.75f);
+    const engine::ScreenRect r = engine::CanvasRectOf(*rect, 1280, 720);
+    EXPECT_FLOAT_EQ(r.width, 150);
+    EXPECT_FLOAT_EQ(r.x + r.width, 1280 - 15);
+    EXPECT_TRUE(r.Contains(beyond_the_plain_button));
+    for (float nonsense : {std::nanf(""), INFINITY}) {
+        engine::SetInterfaceScale(nonsense);
+        EXPECT_FLOAT_EQ(engine::InterfaceScale(), 1);
+    }
+    engine::SetInterfaceScale(100);
+    EXPECT_FLOAT_EQ(engine::InterfaceScale(), 4);
+    engine::SetInterfaceScale(1);
 }
 
 }  // namespace

@@ -92,14 +92,8 @@ std::shared_ptr<Mesh> Cube() {
     return mesh;
 }
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public testsupport::DisplaySuite {
 protected:
-    static void SetUpTestSuite() { display_ = new testsupport::VirtualDisplay(); }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-    }
-
     void SetUp() override {
         if (!display_->Available())
             GTEST_SKIP() << "no display for the window's pictures: " << display_->Why();
@@ -249,13 +243,10 @@ protected:
         EXPECT_LT(total / (pixels * 3), 4.0) << name << ": mean difference per channel";
     }
 
-    static testsupport::VirtualDisplay* display_;
     testsupport::TempDir clip_dir_;
     World world_{1.0 / 60.0};
     std::unique_ptr<WindowFrontEnd> front_end_;
 };
-
-testsupport::VirtualDisplay* ScreenshotTest::display_ = nullptr;
 
 TEST_F(ScreenshotTest, SkyAlone) {
     AddSky();
