@@ -12,6 +12,7 @@
 #include "engine/render/texture_rows.h"
 #include "engine/services/vr_device.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/shown_ui.h"
 #include "engine/ui/ui_layout.h"
 
@@ -337,6 +338,7 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
         });
     }
     out.reticle = VrDevice::Stereo();
+    out.reticleHovering = PointerInput::Gaze(world).Hovering();
 }
 
 }  // namespace engine

@@ -60,6 +60,8 @@ struct FrameDrawList {
     std::vector<UiDraw> overlayUi;  // in pixels of the view it is drawn on
     // The reticle (the gaze pointer's mark) at the view's centre, in headset views.
     bool reticle = false;
+    // The gaze rests on something it can act on: the reticle grows and takes the accent colour.
+    bool reticleHovering = false;
 
     void Clear();
 };

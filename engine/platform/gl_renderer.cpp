@@ -435,13 +435,14 @@ void GlRenderer::DrawUi(const FrameDrawList& frame, const std::vector<UiDraw>& d
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawReticle(int width, int height) {
-    // A thin white ring at the view's centre, 1.2% of its height across.
+void GlRenderer::DrawReticle(int width, int height, bool hovering) {
+    // A thin white ring at the view's centre, 1.2% of its height across; over something the gaze
+    // can act on, half as large again and in the focus colour.
     FrameDrawList ring;
     const glm::vec2 c{width / 2.0f, height / 2.0f};
-    const float outer = height * 0.012f, inner = outer * 0.6f;
+    const float outer = height * (hovering ? 0.018f : 0.012f), inner = outer * 0.6f;
     constexpr int kSegments = 32;
-    const glm::vec4 white{1, 1, 1, 0.9f};
+    const glm::vec4 white = hovering ? glm::vec4{1.0f, 0.8f, 0.1f, 1.0f} : glm::vec4{1, 1, 1, 0.9f};
     for (int i = 0; i < kSegments; ++i) {
         const float a0 = 6.2831853f * i / kSegments, a1 = 6.2831853f * (i + 1) / kSegments;
         const glm::vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
@@ -469,7 +470,7 @@ void GlRenderer::DrawView(const FrameDrawList& frame, const Vector3& eye, int wi
     DrawUi(frame, frame.overlayUi,
            glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f));
     if (reticle)
-        DrawReticle(width, height);
+        DrawReticle(width, height, frame.reticleHovering);
 }
 
 void GlRenderer::DrawFlat(const FrameDrawList& frame, int width, int height) {

@@ -61,7 +61,7 @@ private:
     void DrawMeshes(const FrameDrawList& frame, const glm::mat4& view_projection);
     void DrawUi(const FrameDrawList& frame, const std::vector<UiDraw>& draws,
                 const glm::mat4& transform);
-    void DrawReticle(int width, int height);
+    void DrawReticle(int width, int height, bool hovering);
     GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh);
     unsigned TextureFor(const std::shared_ptr<const Texture>& texture);
     unsigned AtlasTexture();

@@ -91,6 +91,7 @@ TEST(DwellTest, FiresOncePerContinuousGazeAndAgainOnlyAfterLookingAway) {
     EXPECT_EQ(target->gazed, 1);
     EXPECT_EQ(target->by, scene.pointer);
     EXPECT_TRUE(scene.pointer->StillGazingSameObject());
+    EXPECT_TRUE(engine::PointerInput::Gaze(scene.world).overInteraction) << "the reticle shows it";
 
     scene.Seconds(5);
     EXPECT_EQ(target->gazed, 1) << "continuing to gaze does not fire again";
@@ -99,6 +100,7 @@ TEST(DwellTest, FiresOncePerContinuousGazeAndAgainOnlyAfterLookingAway) {
     scene.Look({0, 1, 0});
     scene.Frames(1);
     EXPECT_EQ(scene.pointer->CurrentGazedObject(), nullptr);
+    EXPECT_FALSE(engine::PointerInput::Gaze(scene.world).overInteraction);
     scene.Look({0, 0, 1});
     scene.Seconds(1.9);
     EXPECT_EQ(target->gazed, 1) << "back again: a new full dwell";
