@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -16,15 +15,6 @@
 
 namespace orvana::app {
 namespace {
-
-// Where the pointer tries a control: its centre first, then a grid over it.
-std::vector<engine::Vector2> SamplePlaces() {
-    std::vector<engine::Vector2> places{{0.5f, 0.5f}};
-    for (float v : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f})
-        for (float u : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f})
-            places.emplace_back(u, v);
-    return places;
-}
 
 // The eye the headset turns: the main camera, else the player.
 engine::GameObject* HeadOf(engine::World& world) {
@@ -87,38 +77,14 @@ DriverHands::Aim DriverHands::AimAt(const engine::GameObject& control,
     }
     aim.overlay = shown->overlay;
     world_.Physics().SyncTransforms();
-    const engine::ScreenRect& layout = shown->layout;
-    std::string covered_by;
-    for (const engine::Vector2 place :
-         local ? std::vector<engine::Vector2>{*local} : SamplePlaces()) {
-        engine::Vector2 pixel;
-        engine::Vector3 point{0, 0, 0};
-        if (shown->overlay) {
-            pixel = {rect->x + place.x * rect->width, rect->y + place.y * rect->height};
-        } else {
-            const engine::Vector2 on_canvas{layout.x + place.x * layout.width,
-                                            layout.y + place.y * layout.height};
-            point = engine::Vector3(engine::WorldCanvasMatrix(*shown->canvas) *
-                                    glm::vec4(on_canvas, 0, 1));
-            const auto projected = view.PixelOf(point);
-            if (!projected)
-                continue;
-            pixel = *projected;
-        }
-        if (pixel.x < 0 || pixel.y < 0 || pixel.x > view.width || pixel.y > view.height)
-            continue;
-        const engine::PointerHit hit = engine::RaycastPointerAt(world_, view, pixel);
-        if (engine::PressTargetOf(hit.object) == &control ||
-            engine::DragTargetOf(hit.object) == &control) {
-            aim.pixel = pixel;
-            aim.point = point;
-            return aim;
-        }
-        if (covered_by.empty())
-            covered_by = hit.object ? Quoted(*hit.object) : "nothing that takes the pointer";
+    const engine::PointerReach reach = engine::ReachOf(world_, view, *shown, local);
+    if (reach.pixel) {
+        aim.pixel = *reach.pixel;
+        aim.point = reach.point;
+        return aim;
     }
     aim.failure = Quoted(control) + " is covered by " +
-                  (covered_by.empty() ? std::string("the edge of the screen") : covered_by);
+                  (reach.covering ? Quoted(*reach.covering) : "nothing that takes the pointer");
     return aim;
 }
 

@@ -335,7 +335,18 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
                           atlas_);
         ForEachShownElementOf(*canvas, width, height, [&](const ShownElement& element) {
             DrawElement(builder, element, focused);
+            if (element.object == focused)
+                focused = nullptr;  // framed
         });
+    }
+    // Focus on something in the scene (a placed interaction): a frame where its object shows.
+    if (focused && focused->ActiveInHierarchy()) {
+        if (const auto pixel = view.PixelOf(focused->GetTransform().Position());
+            pixel && pixel->x >= 0 && pixel->y >= 0 && pixel->x <= width && pixel->y <= height) {
+            UiBuilder builder(out, out.overlayUi, glm::mat4(1), atlas_);
+            constexpr float kHalf = 30;
+            DrawFocus(builder, {pixel->x - kHalf, pixel->y - kHalf, 2 * kHalf, 2 * kHalf});
+        }
     }
     out.reticle = VrDevice::Stereo();
     out.reticleHovering = PointerInput::Gaze(world).Hovering();

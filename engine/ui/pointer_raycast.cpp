@@ -130,6 +130,50 @@ GameObject* PressTargetOf(GameObject* object) {
     return nullptr;
 }
 
+PointerReach ReachOf(World& world, const ViewCamera& view, const ShownElement& element,
+                     std::optional<Vector2> place) {
+    static const std::vector<Vector2> kPlaces = [] {
+        std::vector<Vector2> places{{0.5f, 0.5f}};
+        for (float v : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f})
+            for (float u : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f})
+                places.emplace_back(u, v);
+        return places;
+    }();
+    PointerReach reach;
+    const auto rect = ViewRectOf(element, view);
+    if (!rect)
+        return reach;
+    GameObject* target = const_cast<GameObject*>(element.object);
+    bool first = true;
+    for (const Vector2 at : place ? std::vector<Vector2>{*place} : kPlaces) {
+        Vector2 pixel;
+        Vector3 point{0, 0, 0};
+        if (element.overlay) {
+            pixel = {rect->x + at.x * rect->width, rect->y + at.y * rect->height};
+        } else {
+            const ScreenRect& r = element.layout;
+            point = Vector3(WorldCanvasMatrix(*element.canvas) *
+                            glm::vec4(r.x + at.x * r.width, r.y + at.y * r.height, 0, 1));
+            const auto projected = view.PixelOf(point);
+            if (!projected)
+                continue;
+            pixel = *projected;
+        }
+        if (pixel.x < 0 || pixel.y < 0 || pixel.x > view.width || pixel.y > view.height)
+            continue;
+        const PointerHit hit = RaycastPointerAt(world, view, pixel);
+        if (PressTargetOf(hit.object) == target || DragTargetOf(hit.object) == target) {
+            reach.pixel = pixel;
+            reach.point = point;
+            return reach;
+        }
+        if (first)
+            reach.covering = hit.object;
+        first = false;
+    }
+    return reach;
+}
+
 GameObject* DragTargetOf(GameObject* object) {
     for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
         if (HasEnabledPointerPart<IDragHandler>(t->GetGameObject()))

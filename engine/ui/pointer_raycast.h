@@ -57,4 +57,17 @@ GameObject* PressTargetOf(GameObject* object);
 // The object a drag moves: `object` or the nearest of its parents with a drag handler.
 GameObject* DragTargetOf(GameObject* object);
 
+// Where the pointer reaches a shown element: a pixel of the view whose hit test makes the element
+// the press or drag target (it, or a child of it, is hit), with the same place in the world on a
+// world-space canvas. Its centre is tried first, then a grid over it, or only `place` (0 to 1
+// across it) when given. Without a pixel, `covering` names what is hit at the first place tried
+// on the view (null when nothing takes the pointer there, or no place lies on the view).
+struct PointerReach {
+    std::optional<Vector2> pixel;
+    Vector3 point{0, 0, 0};
+    GameObject* covering = nullptr;
+};
+PointerReach ReachOf(World& world, const ViewCamera& view, const ShownElement& element,
+                     std::optional<Vector2> place = {});
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
 #include "src/app_shell/error_receiver.h"
@@ -19,6 +20,7 @@
 #include "src/diagnostics/log_mirror.h"
 #include "src/diagnostics/viewer_logger.h"
 #include "src/screens/ui_composition.h"
+#include "src/vr_mode/keyboard_navigation.h"
 
 namespace orvana {
 namespace {
@@ -39,7 +41,11 @@ void ComposeAppShell(engine::World& world, NativeBackButton::Action appButton) {
     Object(world, ScreenPartNames::AppSettings)->AddComponent<AppSettings>();
     Object(world, ScreenPartNames::BackKey)->AddComponent<OrvanaQuit>();
     Object(world, ScreenPartNames::AppButton)->AddComponent<NativeBackButton>()->action = appButton;
-    Object(world, ScreenPartNames::Pointer)->AddComponent<engine::PointerInput>();
+    // The pointer, and the keyboard's focus over what it can press.
+    engine::GameObject* pointer = Object(world, ScreenPartNames::Pointer);
+    pointer->AddComponent<engine::PointerInput>();
+    pointer->AddComponent<engine::EventSystem>();
+    pointer->AddComponent<KeyboardNavigation>();
 }
 
 void ComposeDiagnostics(engine::World& world) {

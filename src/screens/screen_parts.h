@@ -32,8 +32,8 @@ struct ScreenPartNames {
 
 // The main-thread queue, analytics, the native dialog and the app settings (single instances
 // that stay for the run; the first start stores "IsVRMode" false), the back key that quits, and
-// the headset's app button doing `appButton`, and the pointer (clicks, touches and the gaze act
-// on what they rest on).
+// the headset's app button doing `appButton`, the pointer (clicks, touches and the gaze act on
+// what they rest on) and the keyboard's focus (Tab, Enter, the arrows).
 void ComposeAppShell(engine::World& world, NativeBackButton::Action appButton);
 
 // A canvas with the debugger and its text view, the log mirror, the frame rate meter and the
