@@ -10,6 +10,8 @@
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 #include "engine/storage/preferences.h"
+#include "engine/ui/pointer_raycast.h"
+#include "engine/ui/shown_ui.h"
 #include "engine/ui/ui.h"
 #include "src/account/account_events.h"
 #include "src/configuration/viewer_settings.h"
@@ -423,6 +425,12 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             }
             return Flow::Continue;
         }
+        case Kind::WindowEvent:
+            if (!window_events_)
+                return Fail(command, "window-event needs the window (leave out --headless)");
+            window_events_(command.name, static_cast<float>(command.number),
+                           static_cast<float>(command.within));
+            return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
             quit_ = true;
@@ -552,7 +560,10 @@ engine::GameObject* HeadlessDriver::ResolveTarget(const std::string& target, boo
 }
 
 HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
-    engine::GameObject* object = world_.Find(command.name);
+    bool is_sky = false;
+    engine::GameObject* object = command.name.rfind("interaction:", 0) == 0
+                                     ? ResolveTarget(command.name, is_sky)
+                                     : world_.Find(command.name);
     if (!object)
         return Fail(command, "no scene object '" + command.name + "'");
     const engine::Transform& transform = object->GetTransform();
@@ -577,6 +588,21 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
         dump["value"] = slider->Value();
     if (auto video = video_->Describe(*object); !video.is_null())
         dump["video"] = std::move(video);
+    // Where it shows on the pointer's view (pixels from the bottom-left): a drawn UI element's
+    // rectangle, else the point its object stands at when that is in view.
+    const engine::ViewCamera view = engine::PointerView(world_);
+    std::optional<engine::ScreenRect> drawn;
+    engine::ForEachShownElement(world_, view.width, view.height,
+                                [&](const engine::ShownElement& element) {
+                                    if (element.object == object)
+                                        drawn = engine::ViewRectOf(element, view);
+                                });
+    if (drawn) {
+        dump["drawn"] = {
+            {"x", drawn->x}, {"y", drawn->y}, {"width", drawn->width}, {"height", drawn->height}};
+    } else if (const auto pixel = view.PixelOf(transform.Position())) {
+        dump["pixel"] = {{"x", pixel->x}, {"y", pixel->y}};
+    }
     events_.Emit(std::move(dump));
     return Flow::Continue;
 }

@@ -45,6 +45,10 @@ public:
         before_frame_ = std::move(before);
         after_frame_ = std::move(after);
     }
+    // A window's own event queue, for `window-event` ("mouse-move" at x, y, "mouse-down",
+    // "mouse-up"); headless runs have none.
+    using WindowEvents = std::function<void(const std::string& what, float x, float y)>;
+    void SetWindowEvents(WindowEvents events) { window_events_ = std::move(events); }
 
     // The failure that ended the run with status 3 or 4, for the transcript.
     const std::string& FailureMessage() const { return failure_; }
@@ -89,6 +93,7 @@ private:
     TargetLookup target_lookup_;
     std::function<void()> before_frame_;
     std::function<void()> after_frame_;
+    WindowEvents window_events_;
     std::optional<double> max_seconds_;
     std::size_t until_cursor_ = 0;
     long long frames_ = 0;

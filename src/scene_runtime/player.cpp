@@ -140,6 +140,7 @@ void Player::TapStep() {
         _isHoldingDown = true;
     } else if (input.GetPrimaryUp() && _isHoldingDown) {
         SelectAlong(TapRay());
+        ActivateTapped();
         initialTouchX = 0;
         initialTouchY = 0;
         _isHoldingDown = false;
@@ -155,6 +156,23 @@ void Player::TapStep() {
             _isHoldingDown = false;
         break;
     }
+}
+
+void Player::ActivateTapped() {
+    engine::Transform* tapped = CurrentSelection();
+    InteractionObject* interaction =
+        tapped && IsInteractive(*tapped) ? FindInteraction(*tapped) : nullptr;
+    if (!interaction || !interaction->IsActive || IsObjectMenuInteraction(*interaction))
+        return;
+    // The dwell on the same object starts over once the gaze leaves it, as after its own firing.
+    if (_currentGazedObject.Get() == &tapped->GetGameObject()) {
+        _stillGazingSameObject = true;
+        _timeSinceFirstGaze = 0;
+    }
+    engine::Handle<InteractionObject> fired(interaction);
+    ReportInteractionAction(interaction->GetGameObject(), "activated");
+    if (InteractionObject* still = fired.Get())
+        still->OnGazed(this);
 }
 
 void Player::GazeStep() {

@@ -1,5 +1,6 @@
 // The scene's pointer: every frame a tap step (select the object the tap rests on for the object
-// menu: in the headset the centre of view, on the flat screen where the finger or click is), a
+// menu: in the headset the centre of view, on the flat screen where the finger or click is, where
+// a tap on an interaction also activates it, as a touch does on a phone), a
 // gaze step (dwell on an interaction in the centre of view until it activates) and the dwell
 // circle's placement, in this order. It also walks the student to a quiz popup when the quiz
 // asks. Taps come from the engine's pointer (engine/ui/pointer_input.h): a press that begins on a
@@ -88,6 +89,8 @@ private:
     void SelectAlong(const engine::Ray& ray);
     // The ray of a tap: through the pointer on the flat screen, else from the eye.
     engine::Ray TapRay();
+    // On the flat screen a tap on an interaction activates it, as the dwell would.
+    void ActivateTapped();
     void SetFill(float fill);
     IQuizTimer* QuizTimer();
     engine::Transform& Camera();

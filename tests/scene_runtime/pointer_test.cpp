@@ -264,18 +264,25 @@ engine::Vector2 WithPointer(PointerScene& scene, engine::Vector3 point) {
     return *engine::PointerView(scene.world).PixelOf(point);
 }
 
-TEST(TapTest, OnTheFlatScreenATapSelectsWhatIsUnderTheFingerAndNothingOnTheSky) {
+TEST(TapTest, OnTheFlatScreenATapSelectsAndActivatesWhatIsUnderTheFingerAndNothingOnTheSky) {
     PointerScene scene;
-    scene.Box("Globe", {0, 0, 5});
-    scene.Box("Moon", {2, 0, 5});
+    auto* globe = scene.Box("Globe", {0, 0, 5})->GetComponent<CountingInteraction>();
+    auto* moon_interaction = scene.Box("Moon", {2, 0, 5})->GetComponent<CountingInteraction>();
     const engine::Vector2 moon = WithPointer(scene, {2, 0, 5});
     scene.Frames(1);
     Tap(scene, moon);
     // The gaze in the centre of view rests on the globe; the tap is the finger's.
     EXPECT_EQ(scene.response->log, (std::vector<std::string>{"deselect Globe", "select Moon"}));
+    EXPECT_EQ(moon_interaction->gazed, 1) << "as a touch on a phone activates what it touches";
+    EXPECT_EQ(moon_interaction->by, scene.pointer);
+    // A tap on the gazed globe activates it at once; its dwell then waits for the gaze to leave.
+    Tap(scene, {640, 360});
+    scene.Seconds(3);
+    EXPECT_EQ(globe->gazed, 1);
     scene.response->log.clear();
     Tap(scene, {5, 700});
     EXPECT_EQ(scene.response->log, std::vector<std::string>{"deselect Globe"});
+    EXPECT_EQ(moon_interaction->gazed + globe->gazed, 2) << "the sky activates nothing";
 }
 
 TEST(TapTest, ATapOnAControlOverAnInteractionPressesOnlyTheControl) {
