@@ -44,6 +44,16 @@ GazeFeedback& PointerInput::Gaze(const World& world) {
     return world.RunState<PointerRun>().gaze;
 }
 
+bool PointerInput::RestsOn(const World& world, const GameObject& object) {
+    const PointerState& state = State(world);
+    for (const Transform* t = state.hit.object ? &state.hit.object->GetTransform() : nullptr; t;
+         t = t->Parent()) {
+        if (&t->GetGameObject() == &object)
+            return true;
+    }
+    return false;
+}
+
 bool PointerInput::Press(GameObject& control, const PointerEventData& data) {
     if (!control.ActiveInHierarchy() || control.IsDestroyPending())
         return false;

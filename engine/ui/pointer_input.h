@@ -55,6 +55,8 @@ public:
 
     static const PointerState& State(const World& world);
     static GazeFeedback& Gaze(const World& world);
+    // Whether the pointer rests on the object or one of its children this frame.
+    static bool RestsOn(const World& world, const GameObject& object);
 
     // The press a click and Enter share: raises the click handlers; unless one took the click,
     // clicks the button or flips the toggle. False when the control is hidden or nothing acted.

@@ -376,13 +376,16 @@ engine::GameObject* LayoutCanvas(engine::World& world, std::string_view name) {
 }  // namespace
 
 void RegisterGalleryTemplates(engine::World& world) {
+    // A list item: its thumbnail above its caption with the author's picture (the divider sizes
+    // the item to its cell).
     world.RegisterTemplate(std::string(kListItemTemplate), [](engine::World& w) {
         engine::GameObject* item = Ui(w, "Item", nullptr);
         ControllerButton(*item);
-        engine::GameObject* caption = Ui(w, "Caption", item);
-        Label(w, "Text", caption);
-        Ui(w, "AuthorPhoto", caption)->AddComponent<engine::Image>();
-        Ui(w, "Screens", item)->AddComponent<engine::Image>();
+        engine::GameObject* caption = screens::Place(Ui(w, "Caption", item), 0, -60, 300, 50);
+        screens::Place(&Label(w, "Text", caption)->GetGameObject(), 20, 0, 250, 50);
+        screens::Place(Ui(w, "AuthorPhoto", caption), -135, 0, 30, 30)
+            ->AddComponent<engine::Image>();
+        screens::Place(Ui(w, "Screens", item), 0, 25, 200, 110)->AddComponent<engine::Image>();
         return item;
     });
     world.RegisterTemplate(std::string(kListContainerTemplate), [](engine::World& w) {
