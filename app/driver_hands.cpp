@@ -76,7 +76,7 @@ DriverHands::Aim DriverHands::AimAt(const engine::GameObject& control,
         return aim;
     }
     aim.overlay = shown->overlay;
-    world_.Physics().SyncTransforms();
+    engine::PhysicsWorld::Of(world_).SyncTransforms();
     const engine::PointerReach reach = engine::ReachOf(world_, view, *shown, local);
     if (reach.pixel) {
         aim.pixel = *reach.pixel;

@@ -50,6 +50,10 @@ public:
     using WindowEvents = std::function<void(const std::string& what, float x, float y)>;
     void SetWindowEvents(WindowEvents events) { window_events_ = std::move(events); }
 
+    // After a quit, the work the quit waits for (the visit's statistics post) gets frames for
+    // this long at most before the run ends.
+    static constexpr double kQuitWaitSeconds = 3;
+
     // The failure that ended the run with status 3 or 4, for the transcript.
     const std::string& FailureMessage() const { return failure_; }
     long long FramesRun() const { return frames_; }
@@ -60,6 +64,10 @@ private:
     Flow Execute(const Command& command);
     // One frame; false once the run must stop (quit or time limit).
     bool Frame();
+    // One world step with the front end's hooks around it.
+    void StepWorld();
+    // Runs frames while the world holds its quit, within kQuitWaitSeconds, then ends the run.
+    void FinishQuit();
     void Observe();
     void InstallObservers();
     Flow Fail(const Command& command, const std::string& why);
@@ -71,6 +79,7 @@ private:
     // Pressed for one frame and released the next (two frames).
     Flow PressForOneFrame(void (engine::Input::*press)(bool));
     Flow Dump(const Command& command);
+    Flow Layout(const Command& command);
     Flow UseVideoControl(const Command& command);
     // Presses the first of `candidates` the hands can reach; fails with the first one's reason,
     // or with `none` when there are no candidates.

@@ -57,6 +57,9 @@ QuizDriver::QuizDriver(engine::World& world, EventStream& events) : world_(world
         events_.Emit(
             {{"type", "quiz"}, {"action", "score"}, {"score", score}, {"time_up", timeIsUp}});
     });
+    failed_ = AnswerManager::AnySubmissionFailed().AddListener([this] {
+        events_.Emit({{"type", "quiz"}, {"action", "submit-failed"}});
+    });
     posted_ = SceneDataHandler::AnyStatisticsPosted().AddListener([this](std::size_t bytes) {
         events_.Emit({{"type", "stats-posted"}, {"bytes", bytes}});
     });
@@ -67,6 +70,7 @@ QuizDriver::~QuizDriver() {
     Quiz::AnyQuizStep().RemoveListener(step_);
     AnswerManager::AnyAnswerStored().RemoveListener(answer_);
     AnswerManager::AnyScoreShown().RemoveListener(score_);
+    AnswerManager::AnySubmissionFailed().RemoveListener(failed_);
 }
 
 std::string QuizDriver::Controls(const std::string& action, const std::string& choices,

@@ -23,7 +23,7 @@ std::vector<FocusStop> ShownControls(World& world) {
             return;
         candidates.push_back(element);
     });
-    world.Physics().SyncTransforms();
+    PhysicsWorld::Of(world).SyncTransforms();
     std::vector<FocusStop> stops;
     for (const ShownElement& element : candidates) {
         const auto rect = ViewRectOf(element, view);

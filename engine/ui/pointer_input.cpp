@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/services/vr_device.h"
+#include "engine/ui/gaze_reticle.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -79,7 +80,22 @@ void PointerInput::OnEnable() {
     });
 }
 
+void PointerInput::SetPointerDown(bool down) {
+    if (GameObject* target = pressed_.Get()) {
+        for (Selectable* control : target->GetComponents<Selectable>())
+            control->pointerDown = down;
+    }
+}
+
+void PointerInput::LateUpdate() {
+    // The reticle shows what this frame's pointer and scene found under the gaze.
+    const bool hovering = Gaze(GetWorld()).Hovering();
+    for (GazeReticle* reticle : GetWorld().FindObjectsOfType<GazeReticle>())
+        reticle->hovering = hovering;
+}
+
 void PointerInput::OnDisable() {
+    SetPointerDown(false);
     GetWorld().SetInputPhase({});
     if (!GetWorld().IsTearingDown())
         UpdateHover(nullptr);
@@ -92,7 +108,7 @@ void PointerInput::OnDisable() {
 void PointerInput::Process() {
     World& world = GetWorld();
     // The casts see the poses of the frame the student saw.
-    world.Physics().SyncTransforms();
+    PhysicsWorld::Of(world).SyncTransforms();
     const Input& input = world.GetInput();
     const ViewCamera view = PointerView(world);
     PointerState& state = world.RunState<PointerRun>().state;
@@ -125,8 +141,9 @@ void PointerInput::Process() {
 void PointerInput::UpdateHover(GameObject* object) {
     std::vector<Handle<GameObject>> now;
     for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
-        if (!PointerHandlersOf<IPointerHoverHandler>(t->GetGameObject()).empty())
-            now.emplace_back(&t->GetGameObject());
+        GameObject& up = t->GetGameObject();
+        if (!PointerHandlersOf<IPointerHoverHandler>(up).empty() || up.GetComponent<Selectable>())
+            now.emplace_back(&up);
     }
     const std::vector<Handle<GameObject>> before = std::move(hovered_);
     hovered_ = now;
@@ -139,12 +156,16 @@ void PointerInput::UpdateHover(GameObject* object) {
             for (IPointerHoverHandler* handler :
                  PointerHandlersOf<IPointerHoverHandler>(*gone, false))
                 handler->OnPointerExit();
+            for (Selectable* control : gone->GetComponents<Selectable>())
+                control->pointerInside = false;
         }
     }
     for (const Handle<GameObject>& entered : now) {
         if (GameObject* target = entered.Get(); target && !contains(before, entered)) {
             for (IPointerHoverHandler* handler : PointerHandlersOf<IPointerHoverHandler>(*target))
                 handler->OnPointerEnter();
+            for (Selectable* control : target->GetComponents<Selectable>())
+                control->pointerInside = true;
         }
     }
 }
@@ -157,6 +178,7 @@ void PointerInput::BeginPress(const PointerHit& hit, PointerEventData& data) {
     pressing_ = true;
     moved_ = dragging_ = false;
     GetWorld().RunState<PointerRun>().state.pressBeganOnUi = hit.OnUi();
+    SetPointerDown(true);
     if (GameObject* target = pressed_.Get()) {
         for (IPointerPressHandler* handler : PointerHandlersOf<IPointerPressHandler>(*target))
             handler->OnPointerDown(data);
@@ -182,6 +204,7 @@ void PointerInput::MovePress(PointerEventData& data) {
 void PointerInput::EndPress(const PointerHit& hit, PointerEventData& data) {
     MovePress(data);  // the last stretch of the move, seen with the release
     pressing_ = false;
+    SetPointerDown(false);
     GameObject* pressed = pressed_.Get();
     if (pressed) {
         for (IPointerPressHandler* handler : PointerHandlersOf<IPointerPressHandler>(*pressed))

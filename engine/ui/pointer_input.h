@@ -13,7 +13,9 @@
 //   drag          a press that moves farther is a drag of the nearest drag handler instead.
 //
 // Press() is the one press of a control, shared with the keyboard's Enter: click handlers first;
-// unless one takes the click, the button is clicked or the toggle flipped. One per screen.
+// unless one takes the click, the button is clicked or the toggle flipped. Controls show the
+// pointer resting on them and holding them down (Selectable::pointerInside, pointerDown), and the
+// screen's reticle shows whether the gaze rests on something it acts on. One per screen.
 #pragma once
 
 #include <vector>
@@ -65,6 +67,8 @@ public:
     // Runs the pointer in the world's input phase while enabled.
     void OnEnable() override;
     void OnDisable() override;
+    // Hands the gaze's feedback to the screen's reticle, once the frame's Updates have run.
+    void LateUpdate() override;
     // One frame of the pointer; the input phase calls it.
     void Process();
 
@@ -76,6 +80,8 @@ private:
     void BeginPress(const PointerHit& hit, PointerEventData& data);
     void MovePress(PointerEventData& data);
     void EndPress(const PointerHit& hit, PointerEventData& data);
+    // The pressed control's look follows the press.
+    void SetPointerDown(bool down);
 
     // The hover handlers' objects under the pointer, the element's first.
     std::vector<Handle<GameObject>> hovered_;

@@ -103,7 +103,7 @@ PointerHit RaycastPointer(World& world, const ViewCamera& view, const Ray& ray,
     if (hit.OnUi())
         return hit;
     RaycastHit scene;
-    if (world.Physics().Raycast(ray, scene, max_distance)) {
+    if (PhysicsWorld::Of(world).Raycast(ray, scene, max_distance)) {
         if (GameObject* object = scene.GetGameObject())
             return {PointerHit::Kind::Collider, object, {0.5f, 0.5f}, scene.distance};
     }

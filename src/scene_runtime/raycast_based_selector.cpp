@@ -20,7 +20,7 @@ engine::Ray EyeRayProvider::CreateRay() {
 }
 
 void RaycastBasedSelector::Check(const engine::Ray& ray) {
-    engine::PhysicsWorld& physics = GetWorld().Physics();
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(GetWorld());
     // The pointer rests on UI when the ray meets a shown element that takes the pointer (the
     // walk the window draws), or a collider on the UI layers.
     engine::RaycastHit ui_hit;

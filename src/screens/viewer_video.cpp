@@ -1,3 +1,5 @@
+// Both compositions wire every reference the video components need here, so the components
+// never search the screen for their parts.
 #include "src/screens/viewer_video.h"
 
 #include <memory>
@@ -95,12 +97,13 @@ PlayPauseSprite* PlayPauseButton(engine::GameObject& controls) {
     object->AddComponent<engine::RectTransform>();
     auto* image = object->AddComponent<engine::Image>();
     auto* button = object->AddComponent<engine::Button>();
-    auto* controller = object->AddComponent<BluetoothControllerButton>();
-    controller->button = button;
-    controller->UseButtonEvent();
     button->targetGraphic = image;
     auto* sprite = object->AddComponent<PlayPauseSprite>();
     sprite->image = image;
+    // A controller press takes the button's own action.
+    auto* controller = object->AddComponent<BluetoothControllerButton>();
+    controller->button = button;
+    controller->UseButtonEvent();
     engine::Handle<PlayPauseSprite> handle(sprite);
     button->onClick.AddListener([handle] {
         if (auto* toggle = handle.Get())

@@ -223,11 +223,18 @@ TEST_F(PointerPathTest, HoverPairsUpAsThePointerCrossesTwoControls) {
         Element("Control", *option, {0, 0})->AddComponent<engine::Button>();
     }
     MoveTo(PixelOf({-1.5f, 0, 5}));
-    MoveTo(PixelOf({-1.4f, 0.2f, 5}));  // still on the left control
+    auto* left_control =
+        panel->GetTransform().Find("Left/Control")->GetGameObject().GetComponent<engine::Button>();
+    EXPECT_TRUE(left_control->pointerInside) << "the control shows the pointer on it";
+    Down(PixelOf({-1.4f, 0.2f, 5}));  // still on the left control
+    EXPECT_TRUE(left_control->pointerDown);
+    Up();
+    EXPECT_FALSE(left_control->pointerDown);
     MoveTo(PixelOf({1.5f, 0, 5}));
     MoveTo(PixelOf({0, 3, 5}));  // above the board: nothing there
     EXPECT_EQ(log, (Log{"enter Left", "enter Panel", "exit Left", "enter Right", "exit Right",
                         "exit Panel"}));
+    EXPECT_FALSE(left_control->pointerInside);
 }
 
 TEST_F(PointerPathTest, TheHeadsetsGazePressesTheControlInTheViewsCentre) {
