@@ -22,12 +22,23 @@ template <typename I>
 std::vector<I*> PointerHandlersOf(GameObject& object, bool enabled_only = true) {
     std::vector<I*> found;
     for (const auto& component : object.Components()) {
-        if (enabled_only && !component->Enabled())
+        if ((enabled_only && !component->Enabled()) || !PointerRolesOf(*component))
             continue;
         if (auto* handler = dynamic_cast<I*>(component.get()))
             found.push_back(handler);
     }
     return found;
+}
+
+// Whether an enabled component of the object is a hover handler or a control (whose look
+// follows the pointer).
+bool ShowsHover(const GameObject& object) {
+    for (const auto& component : object.Components()) {
+        if (component->Enabled() &&
+            (PointerRolesOf(*component) & (kPointerHover | kPointerControl)))
+            return true;
+    }
+    return false;
 }
 
 struct PointerRun {
@@ -141,9 +152,8 @@ void PointerInput::Process() {
 void PointerInput::UpdateHover(GameObject* object) {
     std::vector<Handle<GameObject>> now;
     for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
-        GameObject& up = t->GetGameObject();
-        if (!PointerHandlersOf<IPointerHoverHandler>(up).empty() || up.GetComponent<Selectable>())
-            now.emplace_back(&up);
+        if (ShowsHover(t->GetGameObject()))
+            now.emplace_back(&t->GetGameObject());
     }
     const std::vector<Handle<GameObject>> before = std::move(hovered_);
     hovered_ = now;

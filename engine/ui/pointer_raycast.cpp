@@ -2,6 +2,9 @@
 // the ray's point on their plane), then the collision world.
 #include "engine/ui/pointer_raycast.h"
 
+#include <typeinfo>
+#include <unordered_map>
+
 #include <glm/geometric.hpp>
 
 #include "engine/core/world.h"
@@ -12,24 +15,17 @@
 namespace engine {
 namespace {
 
-template <typename T>
-bool HasEnabledPointerPart(const GameObject& object) {
+// Whether an enabled component of the object has one of `roles`.
+bool HasEnabledPointerRole(const GameObject& object, unsigned roles) {
     for (const auto& component : object.Components()) {
-        if (component->Enabled() && dynamic_cast<const T*>(component.get()))
+        if (component->Enabled() && (PointerRolesOf(*component) & roles))
             return true;
     }
     return false;
 }
 
 bool IsPointerPressable(const GameObject& object) {
-    for (const auto& component : object.Components()) {
-        const Component* c = component.get();
-        if (c->Enabled() &&
-            (dynamic_cast<const Selectable*>(c) || dynamic_cast<const IPointerPressHandler*>(c) ||
-             dynamic_cast<const IPointerClickHandler*>(c)))
-            return true;
-    }
-    return false;
+    return HasEnabledPointerRole(object, kPointerControl | kPointerPress | kPointerClick);
 }
 
 // Where `point` lies in `rect`, 0 to 1 each way from its bottom-left.
@@ -78,16 +74,39 @@ PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray&
 
 }  // namespace
 
+unsigned PointerRolesOf(const Component& component) {
+    // Keyed by the type's identity; the pointer runs on the main thread only.
+    static std::unordered_map<const std::type_info*, unsigned> known;
+    auto [entry, added] = known.try_emplace(&typeid(component), 0u);
+    if (added) {
+        const Component* c = &component;
+        entry->second = (dynamic_cast<const Selectable*>(c) ? kPointerControl : 0u) |
+                        (dynamic_cast<const IPointerPressHandler*>(c) ? kPointerPress : 0u) |
+                        (dynamic_cast<const IPointerClickHandler*>(c) ? kPointerClick : 0u) |
+                        (dynamic_cast<const IDragHandler*>(c) ? kPointerDrag : 0u) |
+                        (dynamic_cast<const IPointerHoverHandler*>(c) ? kPointerHover : 0u) |
+                        (dynamic_cast<const Image*>(c) ? kPointerImage : 0u) |
+                        (dynamic_cast<const RawImage*>(c) ? kPointerRawImage : 0u);
+    }
+    return entry->second;
+}
+
 bool TakesPointer(const ShownElement& element) {
     if (!element.raycastTarget)
         return false;
-    const GameObject& object = *element.object;
-    if (IsPointerPressable(object) || HasEnabledPointerPart<IDragHandler>(object))
-        return true;
-    if (const auto* image = object.GetComponent<Image>(); image && image->Enabled())
-        return image->raycastTarget;
-    const auto* raw = object.GetComponent<RawImage>();
-    return raw && raw->Enabled() && raw->raycastTarget;
+    for (const auto& component : element.object->Components()) {
+        const unsigned roles = PointerRolesOf(*component);
+        if (!roles || !component->Enabled())
+            continue;
+        if (roles & (kPointerControl | kPointerPress | kPointerClick | kPointerDrag))
+            return true;
+        if ((roles & kPointerImage) && static_cast<const Image*>(component.get())->raycastTarget)
+            return true;
+        if ((roles & kPointerRawImage) &&
+            static_cast<const RawImage*>(component.get())->raycastTarget)
+            return true;
+    }
+    return false;
 }
 
 ViewCamera PointerView(const World& world) {
@@ -176,7 +195,7 @@ PointerReach ReachOf(World& world, const ViewCamera& view, const ShownElement& e
 
 GameObject* DragTargetOf(GameObject* object) {
     for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
-        if (HasEnabledPointerPart<IDragHandler>(t->GetGameObject()))
+        if (HasEnabledPointerRole(t->GetGameObject(), kPointerDrag))
             return &t->GetGameObject();
     }
     return nullptr;

@@ -51,6 +51,19 @@ PointerHit RaycastPointerAt(World& world, const ViewCamera& view, const Vector2&
 // overlays where it crosses the screen.
 bool RayRestsOnUi(World& world, const Ray& ray);
 
+// What a component is to the pointer, by its type: the pointer asks every shown element's
+// components each frame, so a type's answer is worked out once (its casts) and kept.
+enum PointerRole : unsigned {
+    kPointerControl = 1,    // a Selectable (button, toggle, slider)
+    kPointerPress = 2,      // IPointerPressHandler
+    kPointerClick = 4,      // IPointerClickHandler
+    kPointerDrag = 8,       // IDragHandler
+    kPointerHover = 16,     // IPointerHoverHandler
+    kPointerImage = 32,     // Image
+    kPointerRawImage = 64,  // RawImage
+};
+unsigned PointerRolesOf(const Component& component);
+
 // The object a press acts on: `object` or the nearest of its parents that is a control or has a
 // press or click handler; none when there is none.
 GameObject* PressTargetOf(GameObject* object);
