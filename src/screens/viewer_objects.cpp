@@ -133,11 +133,15 @@ engine::Vector2 MenuItemPlace(int index) {
     return {static_cast<float>(index % 3 - 1) * 60, index < 3 ? 15.0f : -15.0f};
 }
 
+// What shows of a ground menu item while its label is hidden: a plate on the floor.
+constexpr engine::Color kMenuItemPlate{0.85f, 0.9f, 1.0f, 0.8f};
+
 // A menu item whose button clicks it; its label hidden until the pointer rests on it.
 template <typename Item>
 Item* MenuItem(engine::World& world, engine::GameObject& parent, std::string_view name,
                std::string_view caption, int index) {
     engine::GameObject* object = UiObject(world, name, parent);
+    object->AddComponent<engine::Image>()->color = kMenuItemPlate;
     auto* item = object->AddComponent<Item>();
     auto* button = object->AddComponent<engine::Button>();
     engine::Handle<Item> clicked(item);
@@ -187,6 +191,8 @@ void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
             label->SetEnabled(false);
         const engine::Vector2 at = MenuItemPlace(5);
         screens::PlaceControl(&exit->GetGameObject(), at.x, at.y, kMenuItem.x, kMenuItem.y);
+        if (!exit->GetComponent<engine::Image>())
+            exit->GetGameObject().AddComponent<engine::Image>()->color = kMenuItemPlate;
         auto* button = exit->GetComponent<engine::Button>();
         LeaveOnClick(button ? *button : *exit->GetGameObject().AddComponent<engine::Button>(),
                      *exit, *manager);
