@@ -15,6 +15,7 @@
 #include "src/records/binary_save_handler.h"
 #include "src/records/texture_files.h"
 #include "src/scene_entry/scene_selection.h"
+#include "src/widgets/grid_layout_group.h"
 #include "src/widgets/indexed_pagination.h"
 #include "src/widgets/page_swiper.h"
 
@@ -105,8 +106,14 @@ void GalleryView::SetupContainer(std::int32_t itemCount) {
     for (std::int32_t i = 0; i < itemCount; ++i) {
         engine::GameObject* page = pages_[static_cast<std::size_t>(i / perPage)].Get();
         engine::GameObject* item = GetWorld().Instantiate(galleryItem, &page->GetTransform());
-        if (item)
-            items.push_back(item);
+        if (!item)
+            continue;
+        items.push_back(item);
+    }
+    // A page that lays its items out in a grid places them at once, before they are drawn.
+    for (const auto& page : pages_) {
+        if (auto* grid = page ? page->GetComponent<GridLayoutGroup>() : nullptr)
+            grid->Apply();
     }
     if (parent) {
         if (auto* rect = parent->GetComponent<engine::RectTransform>())

@@ -235,8 +235,7 @@ engine::GameObject* SceneItem(engine::World& world, std::string_view name, Vecto
     picture->sprite = FallbackPicture();
     const float caption_height = card_size.y - picture_height - 3 * kGap;
     engine::GameObject* caption = screens::UiObject(world, "Caption", *item);
-    screens::Place(caption, 0, -card_size.y / 2 + kGap + caption_height / 2, inner,
-                   caption_height);
+    screens::Place(caption, 0, -card_size.y / 2 + kGap + caption_height / 2, inner, caption_height);
     engine::GameObject* photo = screens::UiObject(world, "AuthorPhoto", *caption);
     screens::Dock(photo, {0, 1}, {0, -4}, {kPhoto, kPhoto});
     photo->AddComponent<engine::Image>()->sprite = FallbackPicture();

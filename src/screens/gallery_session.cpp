@@ -34,8 +34,8 @@ constexpr float kHeaderButtonHeight = 44;
 constexpr engine::Vector2 kSessionCard{560, 240};
 
 engine::Button* HeaderButton(engine::World& world, std::string_view name,
-                             engine::GameObject& parent, std::string_view caption,
-                             ButtonLook look, float x, float width) {
+                             engine::GameObject& parent, std::string_view caption, ButtonLook look,
+                             float x, float width) {
     engine::Button* button =
         screens::Translated(screens::StyledButton(world, name, parent, caption, look));
     screens::PlaceControl(&button->GetGameObject(), x, 0, width, kHeaderButtonHeight);
@@ -46,8 +46,8 @@ engine::Button* HeaderButton(engine::World& world, std::string_view name,
 void ComposeHeader(engine::World& world, engine::GameObject& canvas,
                    GoogleStateController& controller) {
     controller.backgroundImage = screens::Place(
-        screens::Panel(world, "Background Image", canvas, screens::PanelLook::Surface, false), 0,
-        0, 4096, 4096);
+        screens::Panel(world, "Background Image", canvas, screens::PanelLook::Surface, false), 0, 0,
+        4096, 4096);
     controller.backgroundImage->GetComponent<engine::Image>()->color = style::kScreen;
     controller.backgroundImage->GetComponent<engine::Image>()->cornerRadius = 0;
     engine::GameObject* header =
@@ -74,8 +74,8 @@ void ComposeHeader(engine::World& world, engine::GameObject& canvas,
 
     // From the right edge: sign-out, refresh, the language choice, then the name and picture.
     engine::GameObject* actions =
-        screens::Place(screens::UiObject(world, "Right Panel", *header, false), 0, 0,
-                       kHeaderWidth, kGalleryHeaderHeight);
+        screens::Place(screens::UiObject(world, "Right Panel", *header, false), 0, 0, kHeaderWidth,
+                       kGalleryHeaderHeight);
     controller.rightPanel = actions;
     float x = kHeaderWidth / 2 - style::kPadding;
     auto next = [&x](float width) {
@@ -110,13 +110,13 @@ void ComposeHeader(engine::World& world, engine::GameObject& canvas,
                                               engine::TextAnchor::MiddleRight);
     screens::Place(&controller.nameText->GetGameObject(), name_x, 0, kNameWidth, 40);
     // Until the picture arrives (or without one) a round mark with the name's first letter.
-    engine::GameObject* avatar = screens::Place(
-        screens::Panel(world, "Avatar", *profile, screens::PanelLook::Raised), picture_x, 0,
-        kPicture, kPicture);
+    engine::GameObject* avatar =
+        screens::Place(screens::Panel(world, "Avatar", *profile, screens::PanelLook::Raised),
+                       picture_x, 0, kPicture, kPicture);
     avatar->GetComponent<engine::Image>()->cornerRadius = kPicture / 2;
     const std::string name = engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName);
-    engine::Text* initial = screens::StyledText(world, "Initial", *avatar, name.substr(0, 1),
-                                                TextRole::Heading);
+    engine::Text* initial =
+        screens::StyledText(world, "Initial", *avatar, name.substr(0, 1), TextRole::Heading);
     screens::Place(&initial->GetGameObject(), 0, 0, kPicture, kPicture);
     engine::GameObject* picture =
         screens::Place(screens::UiObject(world, "Profile Image", *profile, false), picture_x, 0,
@@ -131,24 +131,23 @@ Observer* SessionPanel(engine::World& world, std::string_view name, engine::Game
                        std::string_view heading, std::string_view body) {
     screens::Modal modal = screens::ModalPanel(world, name, canvas, kSessionCard);
     const float inner = kSessionCard.x - 2 * style::kPadding;
-    screens::Place(
-        &screens::Translated(screens::StyledText(world, "Heading", *modal.card, heading,
-                                                 TextRole::Heading))
-             ->GetGameObject(),
-        0, 72, inner, 36);
-    screens::Place(&screens::Translated(
-                        screens::StyledText(world, "Text", *modal.card, body, TextRole::Body))
+    screens::Place(&screens::Translated(screens::StyledText(world, "Heading", *modal.card, heading,
+                                                            TextRole::Heading))
                         ->GetGameObject(),
-                   0, 14, inner, 56);
+                   0, 72, inner, 36);
+    screens::Place(
+        &screens::Translated(screens::StyledText(world, "Text", *modal.card, body, TextRole::Body))
+             ->GetGameObject(),
+        0, 14, inner, 56);
     return modal.root->AddComponent<Observer>();
 }
 
 // At the foot of a session panel: its action, and Close, which hides the panel.
 void PanelButtons(engine::World& world, engine::GameObject& panel, std::string_view name,
                   std::string_view caption, std::function<void()> action) {
-    engine::GameObject* row = screens::Place(screens::UiObject(world, "Buttons", panel), 0, -72,
-                                             kSessionCard.x - 2 * style::kPadding,
-                                             style::kControlHeight);
+    engine::GameObject* row =
+        screens::Place(screens::UiObject(world, "Buttons", panel), 0, -72,
+                       kSessionCard.x - 2 * style::kPadding, style::kControlHeight);
     engine::Button* first = screens::Translated(screens::StyledButton(world, name, *row, caption));
     engine::Button* close = screens::Translated(screens::StyledButton(
         world, "Close Button", *row, ComposedCaption::Close, ButtonLook::Secondary));
@@ -219,8 +218,8 @@ GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists
     auto* controller = root->AddComponent<GoogleStateController>();
     ComposeHeader(world, *canvas, *controller);
     // The lists' canvas is the gallery's middle panel: shown while signed in, hidden at sign-out.
-    controller->middlePanel = lists ? &lists->GetGameObject()
-                                    : screens::UiObject(world, "Middle Panel", *canvas, false);
+    controller->middlePanel =
+        lists ? &lists->GetGameObject() : screens::UiObject(world, "Middle Panel", *canvas, false);
     if (lists) {
         // The session loads the lists once it knows the user is signed in.
         lists->loadOnStart = false;

@@ -6,7 +6,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/ui/overlay_pointer.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
 #include "src/account/in_app_notification_ui.h"
 #include "src/account/notification_receiver.h"
@@ -23,6 +24,7 @@
 #include "src/diagnostics/log_mirror.h"
 #include "src/diagnostics/viewer_logger.h"
 #include "src/screens/ui_composition.h"
+#include "src/vr_mode/keyboard_navigation.h"
 #include "src/widgets/grid_layout_group.h"
 
 namespace orvana {
@@ -145,7 +147,11 @@ void ComposeAppShell(engine::World& world, NativeBackButton::Action appButton) {
     Object(world, ScreenPartNames::AppSettings)->AddComponent<AppSettings>();
     Object(world, ScreenPartNames::BackKey)->AddComponent<OrvanaQuit>();
     Object(world, ScreenPartNames::AppButton)->AddComponent<NativeBackButton>()->action = appButton;
-    Object(world, ScreenPartNames::OverlayPointer)->AddComponent<engine::OverlayPointer>();
+    // The pointer, and the keyboard's focus over what it can press.
+    engine::GameObject* pointer = Object(world, ScreenPartNames::Pointer);
+    pointer->AddComponent<engine::PointerInput>();
+    pointer->AddComponent<engine::EventSystem>();
+    pointer->AddComponent<KeyboardNavigation>();
 }
 
 void ComposeDiagnostics(engine::World& world) {

@@ -155,11 +155,10 @@ quit
 until tile "{0}" within 10
 tap-tile "{0}"
 until list "\\"pages\\":2" within 10
-until tile "Latihan 006" within 10
+until tile "Latihan 008" within 10
 """ + LAYOUT("classroom-scenes") + """
 swipe left "Classroom Scene Panel"
 until list "\\"page\\":2" within 5
-until tile "Latihan 008" within 10
 """ + LAYOUT("classroom-scenes-page-2") + """
 tap-tile "Latihan 008"
 until panel scene-preview within 5
