@@ -7,13 +7,17 @@
 // container view; a ready scene's tap starts the viewer at once.
 #include "src/screens/gallery_screens.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/services/vr_device.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/app_shell/error_receiver.h"
@@ -62,29 +66,82 @@ using screens::TextRole;
 constexpr int kItemsPerPage = 6;
 constexpr std::string_view kPageTemplate = "Prefabs/Gallery/Page";
 constexpr std::string_view kItemTemplate = "Prefabs/Gallery/Item";
+constexpr std::string_view kHeadsetPageTemplate = "Prefabs/Gallery/Headset Page";
+constexpr std::string_view kHeadsetItemTemplate = "Prefabs/Gallery/Headset Item";
 constexpr std::string_view kListContainerTemplate = "Prefabs/List/Container";
 constexpr std::string_view kListItemTemplate = "Prefabs/List/Item";
 
-// --- where things sit, in reference units from the canvas's middle (y up), below the header
+// --- where things sit, in reference units from their parent's middle (y up)
 
-// The gallery layout: the join panel down the left, the tab row and the tab's card on the right.
-constexpr Vector2 kSideAt{-408, -38}, kSideSize{440, 620};
-constexpr Vector2 kTabsAt{226, 248}, kTabsSize{804, style::kTabHeight};
-constexpr Vector2 kCardAt{226, -68}, kCardSize{804, 560};
-// A card: its heading row, the viewport of its pages and the page indicator's row.
-constexpr float kHeadingY = 242, kHeadingHeight = 32;
-constexpr Vector2 kViewportAt{0, 0}, kViewportSize{772, 420};
-constexpr float kIndicatorY = -244;
-// A page: two rows of three tiles.
-constexpr int kTileColumns = 3;
-constexpr Vector2 kTile{232, 204};
-constexpr Vector2 kTileGap{16, 12};
+// The gallery layout's cards and the scene preview, in the window or in the headset view, where
+// each part stands on a canvas of its own around the student, narrow enough to read whole in
+// one eye (640 of its units across). A card: its heading row, the strip of its pages, the page
+// indicator's row; a page: two rows of three tiles.
+struct Geometry {
+    Vector2 card;
+    Vector2 tile;
+    std::string_view pageTemplate, itemTemplate;
+    // The page indicator's controls: first, previous, "1 of 2", next, last, go to page.
+    std::array<float, 6> indicator;
+    float indicatorGap;
+    // The preview: its card, the picture and the texts beside it, the viewing modes, the foot.
+    Vector2 preview, picture, pictureAt, nameAt, nameSize, authorAt;
+    float modesHeadingY, modesY;
+    Vector2 mode;
+    float modeGap, footY, closeX, enterX;
+
+    static constexpr Vector2 kTileGap{16, 12};
+    float HeadingY() const { return card.y / 2 - 38; }
+    float IndicatorY() const { return -(card.y / 2 - 36); }
+    Vector2 Strip() const { return {card.x - 32, 2 * tile.y + kTileGap.y}; }
+};
+
+constexpr Geometry kWindowGeometry{{804, 560},
+                                   {232, 204},
+                                   kPageTemplate,
+                                   kItemTemplate,
+                                   {100, 116, 120, 100, 100, 136},
+                                   12,
+                                   {760, 580},
+                                   {384, 216},
+                                   {-164, 160},
+                                   {196, 190},
+                                   {300, 100},
+                                   {196, 110},
+                                   10,
+                                   -86,
+                                   {224, 112},
+                                   20,
+                                   -236,
+                                   140,
+                                   300};
+constexpr Geometry kHeadsetGeometry{{600, 520},
+                                    {180, 180},
+                                    kHeadsetPageTemplate,
+                                    kHeadsetItemTemplate,
+                                    {80, 100, 82, 80, 80, 116},
+                                    4,
+                                    {600, 600},
+                                    {288, 162},
+                                    {-132, 195},
+                                    {146, 230},
+                                    {260, 90},
+                                    {146, 160},
+                                    80,
+                                    -30,
+                                    {176, 124},
+                                    12,
+                                    -250,
+                                    58,
+                                    218};
+
+constexpr float kHeadingHeight = 32;
+constexpr Vector2 kJoinPanel{440, 620};
 // The join panel's message area, under its keypad: notices and the swipe hint.
 constexpr Vector2 kMessageAt{0, -225}, kMessageSize{400, 120};
 
-// The list layout: the keypad, the classrooms (or a classroom's scenes) and the own scenes.
-constexpr Vector2 kPadColumnAt{-428, -38}, kPadColumnSize{400, 620};
-constexpr Vector2 kClassroomColumnAt{-8, -38}, kOwnColumnAt{420, -38};
+// The list layout's columns: the keypad, the classrooms (or a classroom's scenes), the own scenes.
+constexpr Vector2 kPadColumnSize{400, 620};
 constexpr Vector2 kListColumnSize{416, 620};
 constexpr Vector2 kListAt{0, 28}, kListArea{384, 452};
 constexpr float kListArrowsY = -266;
@@ -135,8 +192,8 @@ engine::Button* PlacedButton(engine::World& world, std::string_view name,
 
 // A heading at the left of a card's heading row.
 engine::Text* CardHeading(engine::World& world, engine::GameObject& card, std::string_view text,
-                          float left, float width) {
-    return Caption(world, "Heading", card, text, TextRole::Heading, {left + width / 2, kHeadingY},
+                          float left, float width, float y) {
+    return Caption(world, "Heading", card, text, TextRole::Heading, {left + width / 2, y},
                    {width, kHeadingHeight}, engine::TextAnchor::MiddleLeft);
 }
 
@@ -250,8 +307,8 @@ engine::GameObject* SceneItem(engine::World& world, std::string_view name, Vecto
 
 // A card of swiped pages: its heading row (with the list's busy mark at its right end), the
 // strip of pages in its viewport, the empty list's message, and the page indicator with its
-// go-to-page pad; the view that fills it. `heading_left` leaves room for a button before the
-// heading.
+// go-to-page pad; the view that fills it. `heading_left` and `heading_right` leave room for
+// buttons before the heading and at the row's right end.
 struct GridCard {
     engine::GameObject* card = nullptr;
     engine::Text* heading = nullptr;
@@ -259,45 +316,51 @@ struct GridCard {
 };
 
 template <class View>
-View* ComposeGridCard(engine::World& world, engine::GameObject& page, std::string_view name,
-                      std::string_view heading, std::string_view empty_text,
-                      engine::GameObject& modals, GridCard& out, float heading_left = 0) {
+View* ComposeGridCard(engine::World& world, const Geometry& geometry, engine::GameObject& page,
+                      std::string_view name, std::string_view heading, std::string_view empty_text,
+                      engine::GameObject& modals, GridCard& out, float heading_left = 0,
+                      float heading_right = 0) {
+    const Vector2 size = geometry.card, strip_size = geometry.Strip();
+    const float heading_y = geometry.HeadingY();
     engine::GameObject* card =
-        screens::Place(screens::Panel(world, name, page), 0, 0, kCardSize.x, kCardSize.y);
+        screens::Place(screens::Panel(world, name, page), 0, 0, size.x, size.y);
     out.card = card;
-    const float left = -kCardSize.x / 2 + style::kPadding + heading_left;
+    const float left = -size.x / 2 + style::kPadding + heading_left;
+    const float width = std::min(360.0f, size.x - 2 * style::kPadding - heading_left -
+                                             heading_right - style::kSpinnerSize - style::kSpacing);
     // An empty heading is a name the program fills in, shown as it is.
-    out.heading = heading.empty()
-                      ? Shown(world, "Heading", *card, TextRole::Heading, {left + 180, kHeadingY},
-                              {360, kHeadingHeight}, engine::TextAnchor::MiddleLeft)
-                      : CardHeading(world, *card, heading, left, 360);
+    out.heading = heading.empty() ? Shown(world, "Heading", *card, TextRole::Heading,
+                                          {left + width / 2, heading_y}, {width, kHeadingHeight},
+                                          engine::TextAnchor::MiddleLeft)
+                                  : CardHeading(world, *card, heading, left, width, heading_y);
     out.busy =
         &screens::BusySpinner(world, "Busy", *card, style::kSpinnerSize, false)->GetGameObject();
-    screens::Place(out.busy, left + 360 + style::kSpacing + style::kSpinnerSize / 2, kHeadingY,
+    screens::Place(out.busy, left + width + style::kSpacing + style::kSpinnerSize / 2, heading_y,
                    style::kSpinnerSize, style::kSpinnerSize);
 
     // The strip rests in the card's middle (a page strip's anchored y is 0).
-    engine::GameObject* strip = PlacedUi(world, "Pages", *card, kViewportAt, kViewportSize);
+    engine::GameObject* strip = PlacedUi(world, "Pages", *card, {0, 0}, strip_size);
     engine::Text* empty_label =
-        Caption(world, "Empty", *card, empty_text, TextRole::Body, kViewportAt, {600, 60});
+        Caption(world, "Empty", *card, empty_text, TextRole::Body, {0, 0}, {strip_size.x - 40, 60});
     empty_label->color = style::kTextMuted;
     engine::GameObject* empty = &empty_label->GetGameObject();
     empty->SetActive(false);
 
     // The indicator's row: first, previous, "1 of 1", next, last, go to page.
     engine::GameObject* indicator =
-        PlacedUi(world, "Pagination", *card, {0, kIndicatorY}, {kViewportSize.x, 48});
+        PlacedUi(world, "Pagination", *card, {0, geometry.IndicatorY()}, {strip_size.x, 48});
     auto* pagination = indicator->AddComponent<IndexedPagination>();
     struct Slot {
         std::string_view name, caption;
         float width;
     };
-    const std::vector<Slot> slots = {{"First Button", GalleryCaption::First, 100},
-                                     {"Prev Button", GalleryCaption::Previous, 116},
-                                     {"Index Text", "", 120},
-                                     {"Next Button", ComposedCaption::Next, 100},
-                                     {"Last Button", GalleryCaption::Last, 100},
-                                     {"Go To Page Button", GalleryCaption::GoToPage, 136}};
+    const auto& widths = geometry.indicator;
+    const std::vector<Slot> slots = {{"First Button", GalleryCaption::First, widths[0]},
+                                     {"Prev Button", GalleryCaption::Previous, widths[1]},
+                                     {"Index Text", "", widths[2]},
+                                     {"Next Button", ComposedCaption::Next, widths[3]},
+                                     {"Last Button", GalleryCaption::Last, widths[4]},
+                                     {"Go To Page Button", GalleryCaption::GoToPage, widths[5]}};
     std::vector<engine::GameObject*> row;
     for (const Slot& slot : slots) {
         if (slot.caption.empty()) {
@@ -312,7 +375,7 @@ View* ComposeGridCard(engine::World& world, engine::GameObject& page, std::strin
                          {slot.width, style::kControlHeight}, ButtonLook::Secondary);
         row.push_back(&button->GetGameObject());
     }
-    screens::StackAcross(row, style::kSpacing);
+    screens::StackAcross(row, geometry.indicatorGap);
     auto button_at = [&](std::size_t i) { return row[i]->GetComponent<engine::Button>(); };
     pagination->goToFirstButton = button_at(0);
     pagination->prevButton = button_at(1);
@@ -380,8 +443,8 @@ View* ComposeGridCard(engine::World& world, engine::GameObject& page, std::strin
     view->galleryParent = strip;
     view->indexedPagination = pagination;
     view->pageSwiper = swiper;
-    view->galleryItem = std::string(kItemTemplate);
-    view->galleryItemPanel = std::string(kPageTemplate);
+    view->galleryItem = std::string(geometry.itemTemplate);
+    view->galleryItemPanel = std::string(geometry.pageTemplate);
     view->fallbackTexture = FallbackPicture();
     // Once a list is laid out: the empty list's message, and the page indicator only for more
     // than one page.
@@ -398,24 +461,23 @@ View* ComposeGridCard(engine::World& world, engine::GameObject& page, std::strin
 
 // The preview of a tapped scene: its picture, name and author, the three viewing modes (the one
 // in use marked), Enter and Close; and the two waits for the phone to be turned.
-PreviewPopUp* ComposePreview(engine::World& world, engine::GameObject& canvas,
+PreviewPopUp* ComposePreview(engine::World& world, const Geometry& g, engine::GameObject& canvas,
                              SceneSelection*& selection) {
-    constexpr Vector2 kCard{760, 580};
+    const Vector2 kCard = g.preview;
     screens::Modal modal = screens::ModalPanel(world, GalleryScreenNames::Preview, canvas, kCard);
     engine::GameObject* popup = modal.root;
     auto* preview = popup->AddComponent<PreviewPopUp>();
     engine::GameObject* frame =
         screens::Place(screens::Panel(world, "Preview Frame", *popup, screens::PanelLook::Raised),
-                       -164, 160, 384, 216);
+                       g.pictureAt.x, g.pictureAt.y, g.picture.x, g.picture.y);
     frame->GetComponent<engine::Image>()->cornerRadius = 0;
-    preview->previewThumbnail =
-        PlacedUi(world, "Preview Thumbnail", *popup, {-164, 160}, {384, 216})
-            ->AddComponent<engine::Image>();
+    preview->previewThumbnail = PlacedUi(world, "Preview Thumbnail", *popup, g.pictureAt, g.picture)
+                                    ->AddComponent<engine::Image>();
     preview->previewThumbnail->color = style::kScreen;
-    preview->nameText = Shown(world, "Scene Name", *popup, TextRole::Title, {196, 190}, {300, 100},
+    preview->nameText = Shown(world, "Scene Name", *popup, TextRole::Title, g.nameAt, g.nameSize,
                               engine::TextAnchor::UpperLeft);
-    preview->authorText = Shown(world, "Scene Author", *popup, TextRole::Body, {196, 110},
-                                {300, 40}, engine::TextAnchor::UpperLeft);
+    preview->authorText = Shown(world, "Scene Author", *popup, TextRole::Body, g.authorAt,
+                                {g.nameSize.x, 40}, engine::TextAnchor::UpperLeft);
     preview->authorText->color = style::kTextMuted;
     Observe(*popup, "scene-preview");
 
@@ -424,7 +486,8 @@ PreviewPopUp* ComposePreview(engine::World& world, engine::GameObject& canvas,
     selection->mode =
         ModeOfSceneLoader(engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader));
     Caption(world, "Modes Heading", *popup, GalleryCaption::ChooseHowToView, TextRole::Heading,
-            {0, 10}, {kCard.x - 2 * style::kPadding, 32}, engine::TextAnchor::MiddleLeft);
+            {0, g.modesHeadingY}, {kCard.x - 2 * style::kPadding, 32},
+            engine::TextAnchor::MiddleLeft);
 
     // A mode button: its name in the button's size and a line on what it does.
     struct Mode {
@@ -434,24 +497,24 @@ PreviewPopUp* ComposePreview(engine::World& world, engine::GameObject& canvas,
         {"VR Mode Button", "VR", GalleryCaption::Headset, GalleryCaption::HeadsetHint},
         {"360 Mode Button", "360", GalleryCaption::Gyroscope, GalleryCaption::GyroscopeHint},
         {"Touch Mode Button", "touch", GalleryCaption::Touch, GalleryCaption::TouchHint}};
-    constexpr Vector2 kMode{224, 112};
+    const Vector2 kMode = g.mode;
     auto buttons =
         std::make_shared<std::vector<std::pair<engine::Handle<engine::GameObject>, std::string>>>();
     std::vector<engine::GameObject*> row;
     for (const Mode& mode : modes) {
         engine::GameObject* object = PlacedUi(world, mode.name, *popup, {0, 0}, kMode);
         object->AddComponent<engine::Button>();
-        Caption(world, "Label", *object, mode.caption, TextRole::Button, {0, 24},
-                {kMode.x - 2 * style::kSpacing, 28});
+        Caption(world, "Label", *object, mode.caption, TextRole::Button,
+                {0, kMode.y / 2 - style::kSpacing - 20}, {kMode.x - 2 * style::kSpacing, 28});
         Caption(world, "Hint", *object, mode.hint, TextRole::Caption, {0, -16},
                 {kMode.x - 2 * style::kSpacing, 44})
             ->color = style::kText;
         buttons->emplace_back(object, std::string(mode.mode));
         row.push_back(object);
     }
-    screens::StackAcross(row, 20);
+    screens::StackAcross(row, g.modeGap);
     for (engine::GameObject* object : row)
-        object->GetComponent<engine::RectTransform>()->anchoredPosition.y = -86;
+        object->GetComponent<engine::RectTransform>()->anchoredPosition.y = g.modesY;
     engine::Handle<SceneSelection> s(selection);
     // The mode the entry will use in the primary look; a button's dressing stretches captions,
     // so the looks are set on the background alone.
@@ -489,10 +552,11 @@ PreviewPopUp* ComposePreview(engine::World& world, engine::GameObject& canvas,
 
     // At the card's foot, Enter on the right.
     engine::Handle<engine::GameObject> p(popup);
-    PlacedButton(world, "Close Button", *popup, ComposedCaption::Close, {140, -236}, {180, 48},
-                 ButtonLook::Secondary)
+    PlacedButton(world, "Close Button", *popup, ComposedCaption::Close, {g.closeX, g.footY},
+                 {180, 48}, ButtonLook::Secondary)
         ->onClick.AddListener([p] { p->SetActive(false); });
-    PlacedButton(world, "Enter Button", *popup, GalleryCaption::Enter, {300, -236}, {116, 48})
+    PlacedButton(world, "Enter Button", *popup, GalleryCaption::Enter, {g.enterX, g.footY},
+                 {116, 48})
         ->onClick.AddListener([s] { s->EnterScene(); });
 
     // The waits for the phone, over the preview.
@@ -545,15 +609,15 @@ void ComposeJoinSuccess(engine::World& world, engine::GameObject& parent, engine
 
 // The join panel: its heading, the digit boxes with their caret, the keypad (Delete and Join in
 // its last row), the message area; the join and leave handlers with their progress panel.
-engine::GameObject* ComposeJoin(engine::World& world, engine::GameObject& canvas,
+engine::GameObject* ComposeJoin(engine::World& world, engine::GameObject& parent, Vector2 at,
                                 engine::GameObject& modals, BrowsingLists& lists,
                                 engine::GameObject& classroomScenePanel,
                                 engine::Button& leaveButton,
                                 const std::function<void()>& closeScenes) {
     engine::GameObject* panel =
-        screens::Place(screens::Panel(world, GalleryScreenNames::JoinPanel, canvas), kSideAt.x,
-                       kSideAt.y, kSideSize.x, kSideSize.y);
-    const float inner = kSideSize.x - 2 * style::kPadding;
+        screens::Place(screens::Panel(world, GalleryScreenNames::JoinPanel, parent), at.x, at.y,
+                       kJoinPanel.x, kJoinPanel.y);
+    const float inner = kJoinPanel.x - 2 * style::kPadding;
     Caption(world, "Heading", *panel, GalleryCaption::JoinAClassroom, TextRole::Heading, {0, 275},
             {inner, 30}, engine::TextAnchor::MiddleLeft);
     Caption(world, "Hint", *panel, GalleryCaption::TypeTheCode, TextRole::Caption, {0, 243},
@@ -618,19 +682,37 @@ engine::GameObject* ComposeJoin(engine::World& world, engine::GameObject& canvas
 }
 
 // The shared scene's card: one tile, or the message that no scene was shared.
-void ComposeSharedCard(engine::World& world, engine::GameObject& page) {
+void ComposeSharedCard(engine::World& world, const Geometry& geometry, engine::GameObject& page) {
+    const Vector2 size = geometry.card, strip = geometry.Strip();
     engine::GameObject* card =
-        screens::Place(screens::Panel(world, "Shared Panel", page), 0, 0, kCardSize.x, kCardSize.y);
-    CardHeading(world, *card, GalleryCaption::SharedScene, -kCardSize.x / 2 + style::kPadding, 360);
+        screens::Place(screens::Panel(world, "Shared Panel", page), 0, 0, size.x, size.y);
+    CardHeading(world, *card, GalleryCaption::SharedScene, -size.x / 2 + style::kPadding, 360,
+                geometry.HeadingY());
     auto* shared = card->AddComponent<SharedContentLoader>();
-    shared->MasterColumn = PlacedUi(world, "Shared Columns", *card, kViewportAt, kViewportSize);
-    engine::GameObject* empty = PlacedUi(world, "Shared Empty", *card, kViewportAt, {600, 60});
+    shared->MasterColumn = PlacedUi(world, "Shared Columns", *card, {0, 0}, strip);
+    engine::GameObject* empty = PlacedUi(world, "Shared Empty", *card, {0, 0}, {strip.x - 40, 60});
     engine::Text* text = Caption(world, "Text", *empty, GalleryCaption::NoSharedScene,
-                                 TextRole::Body, {0, 0}, {600, 60});
+                                 TextRole::Body, {0, 0}, {strip.x - 40, 60});
     text->color = style::kTextMuted;
     shared->DefaultEmptyContent = empty;
-    shared->DebugText = Shown(world, "Debug Text", *card, TextRole::Caption, {0, -236}, {600, 24});
+    shared->DebugText = Shown(world, "Debug Text", *card, TextRole::Caption,
+                              {0, geometry.IndicatorY()}, {strip.x - 40, 24});
 }
+
+// Where the gallery layout's parts go: `root` carries its loaders; the tab row, the tabs' pages
+// and the join panel go under their parents at their places, the modals and the preview under
+// `modals`. In the window all parents are the layout's canvas; in the headset view they are
+// canvases around the student.
+struct GalleryPlaces {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* tabs = nullptr;
+    Vector2 tabsAt;
+    engine::GameObject* pages = nullptr;
+    Vector2 pagesAt;
+    engine::GameObject* join = nullptr;
+    Vector2 joinAt;
+    engine::GameObject* modals = nullptr;
+};
 
 // The refusal of a code, over the screen, with the server's message.
 void ComposeInvalidCodeNotice(engine::World& world, engine::GameObject& modals,
@@ -649,44 +731,53 @@ void ComposeInvalidCodeNotice(engine::World& world, engine::GameObject& modals,
 
 // The gallery layout on `canvas`. Its loaders feed `lists`, and its error observers `receiver`,
 // only when it is the layout in use. Returns its swipe tutorial player.
-SwipeInstruction* ComposeGalleryLayout(engine::World& world, engine::GameObject& canvas,
-                                       BrowsingLists& lists, ErrorReceiver& receiver, bool inUse) {
+SwipeInstruction* ComposeGalleryLayout(engine::World& world, const GalleryPlaces& places,
+                                       const Geometry& geometry, BrowsingLists& lists,
+                                       ErrorReceiver& receiver, bool inUse) {
+    engine::GameObject& canvas = *places.root;
+    const Vector2 card_size = geometry.card;
+    const float heading_y = geometry.HeadingY();
     // The tabs' pages, each in the card's place, then the modals over everything.
-    engine::GameObject* tabs = PlacedUi(world, "Tabs", canvas, kTabsAt, kTabsSize);
-    engine::GameObject* pages = PlacedUi(world, "Tab Pages", canvas, kCardAt, kCardSize);
+    engine::GameObject* tabs =
+        PlacedUi(world, "Tabs", *places.tabs, places.tabsAt, {card_size.x, style::kTabHeight});
+    engine::GameObject* pages =
+        PlacedUi(world, "Tab Pages", *places.pages, places.pagesAt, card_size);
     auto tab_page = [&](std::string_view name) {
-        return PlacedUi(world, name, *pages, {0, 0}, kCardSize);
+        return PlacedUi(world, name, *pages, {0, 0}, card_size);
     };
     engine::GameObject* classroom_page = tab_page("Classrooms Page");
     engine::GameObject* demo_page = tab_page("Demo Scenes Page");
     engine::GameObject* own_page = tab_page("My Scenes Page");
     engine::GameObject* shared_page = tab_page("Shared Scene Page");
-    engine::GameObject* join_column = PlacedUi(world, "Join Column", canvas, {0, 0}, {1280, 720});
-    engine::GameObject* modals = PlacedUi(world, "Modals", canvas, {0, 0}, {1280, 720});
+    // The join panel's place comes before the modals', which are drawn over it.
+    engine::GameObject* join_column =
+        PlacedUi(world, "Join Column", *places.join, {0, 0}, {1280, 720});
+    engine::GameObject* modals = PlacedUi(world, "Modals", *places.modals, {0, 0}, {1280, 720});
 
     GridCard classrooms_card, scenes_card, own_card, demo_card;
     auto* classrooms = ComposeGridCard<GalleryClassroomView>(
-        world, *classroom_page, GalleryScreenNames::ClassroomPanel, GalleryCaption::Classrooms,
-        GalleryCaption::NoClassroomsYet, *modals, classrooms_card);
-    // A classroom's scenes open over the classrooms, with Back before the classroom's name.
-    constexpr float kBackWidth = 100;
+        world, geometry, *classroom_page, GalleryScreenNames::ClassroomPanel,
+        GalleryCaption::Classrooms, GalleryCaption::NoClassroomsYet, *modals, classrooms_card);
+    // A classroom's scenes open over the classrooms, with Back before the classroom's name and
+    // Leave Classroom at the row's end.
+    constexpr float kBackWidth = 100, kLeaveWidth = 190;
     auto* classroom_scenes = ComposeGridCard<GalleryClassroomSceneView>(
-        world, *classroom_page, GalleryScreenNames::ClassroomScenePanel, "",
-        GalleryCaption::NoScenesInClassroom, *modals, scenes_card, kBackWidth + style::kSpacing);
+        world, geometry, *classroom_page, GalleryScreenNames::ClassroomScenePanel, "",
+        GalleryCaption::NoScenesInClassroom, *modals, scenes_card, kBackWidth + style::kSpacing,
+        kLeaveWidth + style::kSpacing);
     auto* own_scenes = ComposeGridCard<GallerySceneView>(
-        world, *own_page, GalleryScreenNames::OwnScenePanel, GalleryCaption::MyScenes,
+        world, geometry, *own_page, GalleryScreenNames::OwnScenePanel, GalleryCaption::MyScenes,
         GalleryCaption::NoOwnScenes, *modals, own_card);
     auto* demo_scenes = ComposeGridCard<GalleryDemoSceneView>(
-        world, *demo_page, GalleryScreenNames::DemoScenePanel, GalleryCaption::DemoScenes,
+        world, geometry, *demo_page, GalleryScreenNames::DemoScenePanel, GalleryCaption::DemoScenes,
         GalleryCaption::NoDemoScenes, *modals, demo_card);
-    ComposeSharedCard(world, *shared_page);
+    ComposeSharedCard(world, geometry, *shared_page);
 
     engine::GameObject& scene_panel = classroom_scenes->GetGameObject();
     Observe(scene_panel, "classroom-scenes");
-    constexpr float kLeaveWidth = 190;
     engine::Button* leave =
         PlacedButton(world, "Leave Classroom Button", scene_panel, GalleryCaption::LeaveClassroom,
-                     {kCardSize.x / 2 - style::kPadding - kLeaveWidth / 2, kHeadingY},
+                     {card_size.x / 2 - style::kPadding - kLeaveWidth / 2, heading_y},
                      {kLeaveWidth, 44}, ButtonLook::Danger);
 
     auto* classroom_loader = canvas.AddComponent<GalleryClassroomController>();
@@ -713,9 +804,9 @@ SwipeInstruction* ComposeGalleryLayout(engine::World& world, engine::GameObject&
             screens::ShowSeeThrough(*classrooms_handle, true);
     };
     engine::Handle<GalleryClassroomSceneView> sv(classroom_scenes);
-    const float card_left = -kCardSize.x / 2 + style::kPadding;
+    const float card_left = -card_size.x / 2 + style::kPadding;
     PlacedButton(world, "Back Button", scene_panel, ComposedCaption::Back,
-                 {card_left + kBackWidth / 2, kHeadingY}, {kBackWidth, 44}, ButtonLook::Secondary)
+                 {card_left + kBackWidth / 2, heading_y}, {kBackWidth, 44}, ButtonLook::Secondary)
         ->onClick.AddListener([sv, close_scenes] {
             sv->ClosePanel();
             close_scenes();
@@ -739,10 +830,10 @@ SwipeInstruction* ComposeGalleryLayout(engine::World& world, engine::GameObject&
                    {"Demo Scenes Tab", std::string(GalleryCaption::DemoScenes), demo_page},
                    {"My Scenes Tab", std::string(GalleryCaption::MyScenes), own_page},
                    {"Shared Scene Tab", std::string(GalleryCaption::SharedScene), shared_page}},
-                  {(kTabsSize.x - 3 * style::kSpacing) / 4, kTabsSize.y}, first_tab);
+                  {(card_size.x - 3 * style::kSpacing) / 4, style::kTabHeight}, first_tab);
 
-    engine::GameObject* join_panel =
-        ComposeJoin(world, *join_column, *modals, lists, scene_panel, *leave, close_scenes);
+    engine::GameObject* join_panel = ComposeJoin(world, *join_column, places.joinAt, *modals, lists,
+                                                 scene_panel, *leave, close_scenes);
     scene_panel.SetActive(false);
     // The swipe hint shares the join panel's message area; a notice there covers it.
     engine::GameObject* hint = PlacedUi(world, "Swipe Hint", *join_panel, kMessageAt, kMessageSize);
@@ -757,7 +848,7 @@ SwipeInstruction* ComposeGalleryLayout(engine::World& world, engine::GameObject&
 
     SceneSelection* selection = nullptr;
     // Last, over everything: its buttons are "Gallery Canvas/Scene Preview/Enter Button" ...
-    PreviewPopUp* preview = ComposePreview(world, canvas, selection);
+    PreviewPopUp* preview = ComposePreview(world, geometry, *places.modals, selection);
     for (GallerySceneViewBase* view :
          std::initializer_list<GallerySceneViewBase*>{classroom_scenes, own_scenes, demo_scenes})
         view->previewPopup = preview;
@@ -852,18 +943,33 @@ engine::GameObject* ListModal(engine::World& world, engine::GameObject& canvas,
     return modal.root;
 }
 
-// The list layout on `canvas`; its lists feed `lists`, and its error observers `receiver`, only
-// when it is the layout in use.
-void ComposeListLayout(engine::World& world, engine::GameObject& canvas, BrowsingLists& lists,
+// Where the list layout's columns go, like the gallery layout's parts: the keypad, the
+// classrooms (and a classroom's scenes in their place) and the own scenes under their parents at
+// their places, the questions and refusals under `modals`, the loaders on `root`.
+struct ListPlaces {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* pad = nullptr;
+    Vector2 padAt;
+    engine::GameObject* classrooms = nullptr;
+    Vector2 classroomsAt;
+    engine::GameObject* own = nullptr;
+    Vector2 ownAt;
+    engine::GameObject* modals = nullptr;
+};
+
+// The list layout; its lists feed `lists`, and its error observers `receiver`, only when it is
+// the layout in use.
+void ComposeListLayout(engine::World& world, const ListPlaces& places, BrowsingLists& lists,
                        ErrorReceiver& receiver, bool inUse) {
+    engine::GameObject& canvas = *places.root;
     auto* controller = canvas.AddComponent<ClassroomCollectionController>();
     if (inUse)
         lists.classroomList = controller;
 
     // The keypad: the typed code in its box, the keys, Delete and Join, the message area.
     engine::GameObject* pad_column =
-        screens::Place(screens::Panel(world, "Code Column", canvas), kPadColumnAt.x, kPadColumnAt.y,
-                       kPadColumnSize.x, kPadColumnSize.y);
+        screens::Place(screens::Panel(world, "Code Column", *places.pad), places.padAt.x,
+                       places.padAt.y, kPadColumnSize.x, kPadColumnSize.y);
     const float pad_inner = kPadColumnSize.x - 2 * style::kPadding;
     Caption(world, "Heading", *pad_column, GalleryCaption::JoinAClassroom, TextRole::Heading,
             {0, 275}, {pad_inner, 30}, engine::TextAnchor::MiddleLeft);
@@ -908,8 +1014,8 @@ void ComposeListLayout(engine::World& world, engine::GameObject& canvas, Browsin
     // The classrooms in the middle column.
     engine::GameObject* classroom_busy = nullptr;
     engine::GameObject* classroom_panel =
-        ListColumn(world, canvas, GalleryScreenNames::ClassroomListPanel, kClassroomColumnAt,
-                   GalleryCaption::Classrooms, &classroom_busy);
+        ListColumn(world, *places.classrooms, GalleryScreenNames::ClassroomListPanel,
+                   places.classroomsAt, GalleryCaption::Classrooms, &classroom_busy);
     PageController* classroom_pages = nullptr;
     ListView* classrooms_view =
         ComposePagedList(world, *classroom_panel, "Classrooms View", classroom_pages);
@@ -923,8 +1029,8 @@ void ComposeListLayout(engine::World& world, engine::GameObject& canvas, Browsin
     engine::GameObject* scene_busy = nullptr;
     constexpr float kBackWidth = 100;
     engine::GameObject* scene_panel =
-        ListColumn(world, canvas, GalleryScreenNames::ClassroomSceneListPanel, kClassroomColumnAt,
-                   "", &scene_busy);
+        ListColumn(world, *places.classrooms, GalleryScreenNames::ClassroomSceneListPanel,
+                   places.classroomsAt, "", &scene_busy);
     Observe(*scene_panel, "classroom-scenes");
     ClassroomSceneCollectionController* scene_controller = nullptr;
     auto* scenes = ComposeScenePanel<ClassroomSceneCollectionPanel>(
@@ -934,8 +1040,9 @@ void ComposeListLayout(engine::World& world, engine::GameObject& canvas, Browsin
 
     // The user's own scenes on the right, each item with the author's picture.
     engine::GameObject* own_busy = nullptr;
-    engine::GameObject* own_panel = ListColumn(world, canvas, GalleryScreenNames::OwnSceneListPanel,
-                                               kOwnColumnAt, GalleryCaption::MyScenes, &own_busy);
+    engine::GameObject* own_panel =
+        ListColumn(world, *places.own, GalleryScreenNames::OwnSceneListPanel, places.ownAt,
+                   GalleryCaption::MyScenes, &own_busy);
     SceneCollectionController* own_controller = nullptr;
     auto* own = ComposeScenePanel<SceneCollectionPanel>(
         world, canvas, *own_panel, "Own Scenes View", own_busy, own_controller);
@@ -962,7 +1069,8 @@ void ComposeListLayout(engine::World& world, engine::GameObject& canvas, Browsin
     controller->offlineNotification = offline;
 
     engine::Text* question_text = nullptr;
-    engine::GameObject* question = ListModal(world, canvas, "Confirmation Panel", &question_text);
+    engine::GameObject* question =
+        ListModal(world, *places.modals, "Confirmation Panel", &question_text);
     auto* confirmation = question->AddComponent<ConfirmationPanel>();
     confirmation->richText = question_text;
     confirmation->yesButton =
@@ -975,7 +1083,7 @@ void ComposeListLayout(engine::World& world, engine::GameObject& canvas, Browsin
     controller->onClassroomJoinCancelled.AddListener([q] { SetShownLater(q, false); });
 
     engine::Text* refused_text = nullptr;
-    engine::GameObject* refused = ListModal(world, canvas, "Join Refused", &refused_text);
+    engine::GameObject* refused = ListModal(world, *places.modals, "Join Refused", &refused_text);
     controller->richText = refused_text;
     Observe(*refused, "join-refused", refused_text);
     engine::Handle<engine::GameObject> r(refused);
@@ -984,7 +1092,8 @@ void ComposeListLayout(engine::World& world, engine::GameObject& canvas, Browsin
         ->onClick.AddListener([r] { SetShownLater(r, false); });
 
     engine::Text* invalid_text = nullptr;
-    engine::GameObject* invalid = ListModal(world, canvas, "Invalid Code Panel", &invalid_text);
+    engine::GameObject* invalid =
+        ListModal(world, *places.modals, "Invalid Code Panel", &invalid_text);
     auto* invalid_code = canvas.AddComponent<InvalidClassroomCodeError>();
     invalid_code->errorPanel = invalid;
     invalid_code->body = invalid_text;
@@ -1034,6 +1143,46 @@ void ComposeListLayout(engine::World& world, engine::GameObject& canvas, Browsin
     scene_panel->SetActive(false);
 }
 
+// A gallery page (spanning its card's strip, laying its tiles out in rows) and its tile (the
+// thumbnail above the name and the author) of one geometry.
+void RegisterPageTemplates(engine::World& world, const Geometry& geometry) {
+    world.RegisterTemplate(std::string(geometry.pageTemplate), [geometry](engine::World& w) {
+        engine::GameObject* page = w.CreateGameObject("Page");
+        page->AddComponent<engine::RectTransform>()->sizeDelta = geometry.Strip();
+        auto* grid = page->AddComponent<GridLayoutGroup>();
+        grid->columns = 3;
+        grid->cellSize = geometry.tile;
+        grid->spacing = Geometry::kTileGap;
+        return page;
+    });
+    world.RegisterTemplate(std::string(geometry.itemTemplate), [geometry](engine::World& w) {
+        constexpr float kInset = 8;
+        const Vector2 tile = geometry.tile;
+        const float inner = tile.x - 2 * kInset;
+        const float picture_height = std::round(inner * 9 / 16);
+        engine::GameObject* item = w.CreateGameObject("Item");
+        item->AddComponent<engine::RectTransform>()->sizeDelta = tile;
+        item->AddComponent<engine::Button>();
+        screens::DressButton(*item, ButtonLook::Secondary);
+        engine::GameObject* mask = screens::UiObject(w, "Thumbnail Mask", *item);
+        screens::Dock(mask, {0.5f, 1}, {0, -kInset}, {inner, picture_height});
+        mask->AddComponent<engine::Image>()->color = style::kScreen;
+        engine::GameObject* thumbnail = screens::UiObject(w, "Thumbnail", *mask);
+        screens::Place(thumbnail, 0, 0, inner, picture_height);
+        thumbnail->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
+        const float text_height = tile.y - picture_height - 3 * kInset;
+        engine::GameObject* texts = screens::UiObject(w, "Text Background", *item);
+        screens::Dock(texts, {0.5f, 0}, {0, kInset}, {inner, text_height});
+        engine::Text* name = screens::StyledText(w, "Name", *texts, "", TextRole::Body,
+                                                 engine::TextAnchor::UpperLeft);
+        screens::Dock(&name->GetGameObject(), {0.5f, 1}, {0, 0}, {inner, text_height - 20});
+        engine::Text* author = screens::StyledText(w, "Author", *texts, "", TextRole::Caption,
+                                                   engine::TextAnchor::LowerLeft);
+        screens::Dock(&author->GetGameObject(), {0.5f, 0}, {0, 0}, {inner, 20});
+        return item;
+    });
+}
+
 // What the gallery screen holds once, whichever layout it shows: the application shell (the app
 // button quits), the diagnostics and the language manager.
 void ComposeBrowsingShell(engine::World& world) {
@@ -1044,11 +1193,111 @@ void ComposeBrowsingShell(engine::World& world) {
         ->PopulateTextComponent(SharedTranslationTables());
 }
 
+// In the headset view the gallery stands around the student at reading distance, each part on
+// a world-space canvas of its own narrow enough to read whole in one eye: the tabs and their
+// cards (or the classrooms) straight ahead under the profile, the join panel (or the keypad)
+// under the title to the left, the own scenes of the list layout to the right, the modal panels
+// ahead and a little nearer.
+constexpr float kEyeHeight = 1.6f;
+constexpr float kSideHeading = 56;  // degrees: a side canvas clear of the middle one in one eye
+constexpr float kNearer = 0.005f;   // metres between canvases drawn one over another
+
+engine::GameObject* HeadsetCanvas(engine::World& world, std::string_view name,
+                                  engine::GameObject* parent, Vector2 size, float heading,
+                                  float nearer = 0) {
+    engine::GameObject* canvas = screens::WorldCanvas(world, name, parent, size);
+    const engine::Quaternion turn = engine::math::Euler({0, heading, 0});
+    canvas->GetTransform().SetRotation(turn);
+    canvas->GetTransform().SetPosition(engine::Vector3(0, kEyeHeight, 0) +
+                                       turn *
+                                           engine::Vector3(0, 0, style::kReadingDistance - nearer));
+    return canvas;
+}
+
+// The header's bands in the headset view: the title over the left canvas, the profile and the
+// account buttons over the middle one.
+GalleryHeader MakeHeadsetHeader(engine::World& world) {
+    GalleryHeader header;
+    constexpr float kBandY = 360 - kGalleryHeaderHeight / 2 - 4;
+    engine::GameObject* middle = HeadsetCanvas(world, GallerySessionNames::Canvas, nullptr,
+                                               {kHeadsetGeometry.card.x, 720}, 0);
+    header.profileBand = screens::Place(screens::Panel(world, GallerySessionNames::Header, *middle),
+                                        0, kBandY, kHeadsetGeometry.card.x, kGalleryHeaderHeight);
+    engine::GameObject* left = HeadsetCanvas(world, "Gallery Session Title Canvas", nullptr,
+                                             {kJoinPanel.x, 720}, -kSideHeading);
+    header.titleBand = screens::Place(screens::Panel(world, "Title Band", *left), 0, kBandY,
+                                      kJoinPanel.x, kGalleryHeaderHeight);
+    return header;
+}
+
+struct LayoutRoots {
+    GalleryPlaces gallery;
+    ListPlaces list;
+};
+
 engine::GameObject* LayoutCanvas(engine::World& world, std::string_view name) {
     engine::GameObject* canvas = world.CreateGameObject(std::string(name));
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
     return canvas;
+}
+
+// In the window each layout is one overlay laid out for 1280 x 720 under the header band.
+LayoutRoots MakeWindowRoots(engine::World& world) {
+    engine::GameObject* gallery = LayoutCanvas(world, GalleryScreenNames::GalleryCanvas);
+    engine::GameObject* list = LayoutCanvas(world, GalleryScreenNames::ListCanvas);
+    return {{gallery, gallery, {226, 248}, gallery, {226, -68}, gallery, {-408, -38}, gallery},
+            {list, list, {-428, -38}, list, {-8, -38}, list, {420, -38}, list}};
+}
+
+LayoutRoots MakeHeadsetRoots(engine::World& world) {
+    // Below the header band: the tabs, then the card.
+    constexpr float kTabsY =
+        360 - 8 - kGalleryHeaderHeight - style::kSpacing - style::kTabHeight / 2;
+    const float cards_y =
+        kTabsY - style::kTabHeight / 2 - style::kSpacing - kHeadsetGeometry.card.y / 2;
+    constexpr float kColumnY = 360 - 8 - kGalleryHeaderHeight - style::kSpacing - 620.0f / 2;
+    LayoutRoots roots;
+    engine::GameObject* gallery =
+        world.CreateGameObject(std::string(GalleryScreenNames::GalleryCanvas));
+    engine::GameObject* middle =
+        HeadsetCanvas(world, "Gallery Middle", gallery, {kHeadsetGeometry.card.x, 720}, 0);
+    engine::GameObject* left =
+        HeadsetCanvas(world, "Gallery Left", gallery, {kJoinPanel.x, 720}, -kSideHeading);
+    engine::GameObject* modals =
+        HeadsetCanvas(world, "Gallery Modals", gallery, {1280, 720}, 0, 2 * kNearer);
+    roots.gallery = {gallery,      middle, {0, kTabsY},   middle,
+                     {0, cards_y}, left,   {0, kColumnY}, modals};
+    engine::GameObject* list = world.CreateGameObject(std::string(GalleryScreenNames::ListCanvas));
+    engine::GameObject* list_middle =
+        HeadsetCanvas(world, "List Middle", list, {kHeadsetGeometry.card.x, 720}, 0);
+    engine::GameObject* list_left =
+        HeadsetCanvas(world, "List Left", list, {kJoinPanel.x, 720}, -kSideHeading);
+    engine::GameObject* list_right =
+        HeadsetCanvas(world, "List Right", list, {kListColumnSize.x, 720}, kSideHeading);
+    engine::GameObject* list_modals =
+        HeadsetCanvas(world, "List Modals", list, {1280, 720}, 0, 2 * kNearer);
+    roots.list = {list,          list_left,  {0, kColumnY}, list_middle,
+                  {0, kColumnY}, list_right, {0, kColumnY}, list_modals};
+    return roots;
+}
+
+// The head the headset turns, and the screen's remaining overlays (the session's panels, the
+// notifications) standing before it, nearer than the layouts. The diagnostics stay on the view.
+void StandBeforeTheHead(engine::World& world) {
+    engine::GameObject* head = world.CreateGameObject("Main Camera");
+    head->SetTag(engine::Camera::kMainCameraTag);
+    head->AddComponent<engine::Camera>();
+    head->GetTransform().SetPosition({0, kEyeHeight, 0});
+    float nearer = 4 * kNearer;
+    for (engine::Canvas* canvas : world.FindObjectsOfType<engine::Canvas>(true)) {
+        engine::GameObject& object = canvas->GetGameObject();
+        if (canvas->renderMode == engine::Canvas::RenderMode::WorldSpace ||
+            object.GetTransform().Parent() || object.Name() == ScreenPartNames::Diagnostics)
+            continue;
+        screens::StandBeforeTheEye(object, kEyeHeight, nearer);
+        nearer += kNearer;
+    }
 }
 
 }  // namespace gallery_parts
@@ -1071,45 +1320,11 @@ void RegisterGalleryTemplates(engine::World& world) {
         divider->contentParent = container;
         return container;
     });
-    // A gallery page spans its strip and lays its tiles out in rows.
-    world.RegisterTemplate(std::string(kPageTemplate), [](engine::World& w) {
-        engine::GameObject* page = w.CreateGameObject("Page");
-        page->AddComponent<engine::RectTransform>()->sizeDelta = kViewportSize;
-        auto* grid = page->AddComponent<GridLayoutGroup>();
-        grid->columns = kTileColumns;
-        grid->cellSize = kTile;
-        grid->spacing = kTileGap;
-        return page;
-    });
-    // A tile: the thumbnail above the name and the author.
-    world.RegisterTemplate(std::string(kItemTemplate), [](engine::World& w) {
-        constexpr float kInset = 8;
-        const float inner = kTile.x - 2 * kInset;
-        const float picture_height = std::round(inner * 9 / 16);
-        engine::GameObject* item = w.CreateGameObject("Item");
-        item->AddComponent<engine::RectTransform>()->sizeDelta = kTile;
-        item->AddComponent<engine::Button>();
-        screens::DressButton(*item, ButtonLook::Secondary);
-        engine::GameObject* mask = screens::UiObject(w, "Thumbnail Mask", *item);
-        screens::Dock(mask, {0.5f, 1}, {0, -kInset}, {inner, picture_height});
-        mask->AddComponent<engine::Image>()->color = style::kScreen;
-        engine::GameObject* thumbnail = screens::UiObject(w, "Thumbnail", *mask);
-        screens::Place(thumbnail, 0, 0, inner, picture_height);
-        thumbnail->AddComponent<engine::Image>()->color = {1, 1, 1, 0};
-        const float text_height = kTile.y - picture_height - 3 * kInset;
-        engine::GameObject* texts = screens::UiObject(w, "Text Background", *item);
-        screens::Dock(texts, {0.5f, 0}, {0, kInset}, {inner, text_height});
-        engine::Text* name = screens::StyledText(w, "Name", *texts, "", TextRole::Body,
-                                                 engine::TextAnchor::UpperLeft);
-        screens::Dock(&name->GetGameObject(), {0.5f, 1}, {0, 0}, {inner, text_height - 20});
-        engine::Text* author = screens::StyledText(w, "Author", *texts, "", TextRole::Caption,
-                                                   engine::TextAnchor::LowerLeft);
-        screens::Dock(&author->GetGameObject(), {0.5f, 0}, {0, 0}, {inner, 20});
-        return item;
-    });
+    for (const Geometry& geometry : {kWindowGeometry, kHeadsetGeometry})
+        RegisterPageTemplates(world, geometry);
     world.RegisterTemplate(std::string(ContentLoader::kColumnTemplate), [](engine::World& w) {
         engine::GameObject* column = w.CreateGameObject("ItemsColumn-Empty");
-        column->AddComponent<engine::RectTransform>()->sizeDelta = kViewportSize;
+        column->AddComponent<engine::RectTransform>()->sizeDelta = kHeadsetGeometry.Strip();
         return column;
     });
     world.RegisterTemplate(std::string(ContentLoader::kItemTemplate), [](engine::World& w) {
@@ -1125,23 +1340,27 @@ void ComposeGalleryScreen(engine::World& world) {
     ComposeBrowsingShell(world);
     // One receiver for the screen: the observers of the layout in use and the session's.
     ErrorReceiver* receiver = ComposeErrorReceiver(world);
-    // The header under the layouts, whose panels and modals are drawn over it.
-    engine::GameObject* session_canvas = MakeGallerySessionCanvas(world);
-    engine::GameObject* gallery_canvas = LayoutCanvas(world, GalleryScreenNames::GalleryCanvas);
-    engine::GameObject* list_canvas = LayoutCanvas(world, GalleryScreenNames::ListCanvas);
-    // The lists the session loads and refreshes live on the canvas in use (its middle panel).
     const bool list_layout = GalleryManager::ShowsListLayout();
-    auto* lists = (list_layout ? list_canvas : gallery_canvas)->AddComponent<BrowsingLists>();
+    const bool headset = engine::VrDevice::Stereo();
+    // The header under the layouts, whose panels and modals are drawn over it.
+    GalleryHeader header = headset ? MakeHeadsetHeader(world) : MakeGalleryHeader(world);
+    LayoutRoots roots = headset ? MakeHeadsetRoots(world) : MakeWindowRoots(world);
+    // The lists the session loads and refreshes live on the layout in use (its middle panel).
+    auto* lists =
+        (list_layout ? roots.list.root : roots.gallery.root)->AddComponent<BrowsingLists>();
     SwipeInstruction* swipe =
-        ComposeGalleryLayout(world, *gallery_canvas, *lists, *receiver, !list_layout);
-    ComposeListLayout(world, *list_canvas, *lists, *receiver, list_layout);
+        ComposeGalleryLayout(world, roots.gallery, headset ? kHeadsetGeometry : kWindowGeometry,
+                             *lists, *receiver, !list_layout);
+    ComposeListLayout(world, roots.list, *lists, *receiver, list_layout);
 
     // The list layout is the manager's utility view; the swiped gallery layout, swipe hint
     // included, is its swipe instruction panel, and the hint's player its controller.
-    manager->util = list_canvas;
-    manager->swipeInstructionPanel = gallery_canvas;
+    manager->util = roots.list.root;
+    manager->swipeInstructionPanel = roots.gallery.root;
     manager->controller = swipe;
-    ComposeGallerySession(world, lists, session_canvas);
+    ComposeGallerySession(world, lists, header);
+    if (headset)
+        StandBeforeTheHead(world);
 }
 
 void RegisterGalleryScreens(engine::World& world) {

@@ -3,6 +3,7 @@
 // the background behind everything, and the session's modal panels in the middle.
 #include "src/screens/gallery_session.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -28,8 +29,6 @@ namespace style = engine::ui_style;
 using screens::ButtonLook;
 using screens::TextRole;
 
-constexpr float kHeaderWidth = 1256;
-constexpr float kHeaderY = 360 - 12 - kGalleryHeaderHeight / 2;
 constexpr float kHeaderButtonHeight = 44;
 constexpr engine::Vector2 kSessionCard{560, 240};
 
@@ -42,22 +41,35 @@ engine::Button* HeaderButton(engine::World& world, std::string_view name,
     return button;
 }
 
-// The title with the offline mark, the profile picture and name, and the account buttons.
-void ComposeHeader(engine::World& world, engine::GameObject& canvas,
-                   GoogleStateController& controller) {
-    controller.backgroundImage = screens::Place(
-        screens::Panel(world, "Background Image", canvas, screens::PanelLook::Surface, false), 0, 0,
-        4096, 4096);
-    controller.backgroundImage->GetComponent<engine::Image>()->color = style::kScreen;
-    controller.backgroundImage->GetComponent<engine::Image>()->cornerRadius = 0;
-    engine::GameObject* header =
-        screens::Place(screens::Panel(world, GallerySessionNames::Header, canvas), 0, kHeaderY,
-                       kHeaderWidth, kGalleryHeaderHeight);
-    const float left = -kHeaderWidth / 2 + style::kPadding;
+engine::Vector2 SizeOf(const engine::GameObject& object) {
+    const auto* rect = object.GetComponent<engine::RectTransform>();
+    return rect ? rect->sizeDelta : engine::Vector2{0, 0};
+}
 
-    engine::GameObject* title_group =
-        screens::Place(screens::UiObject(world, "Left Panel", *header, false), 0, 0, kHeaderWidth,
-                       kGalleryHeaderHeight);
+// A group spanning its band, made hidden (the session shows it once the user is signed in).
+engine::GameObject* BandGroup(engine::World& world, std::string_view name,
+                              engine::GameObject& band) {
+    const engine::Vector2 size = SizeOf(band);
+    return screens::Place(screens::UiObject(world, name, band, false), 0, 0, size.x, size.y);
+}
+
+// The title with the offline mark from the left of its band; the account buttons, then the
+// profile picture and name, from the right of theirs.
+void ComposeHeader(engine::World& world, const GalleryHeader& places,
+                   GoogleStateController& controller) {
+    if (places.canvas) {
+        controller.backgroundImage =
+            screens::Place(screens::Panel(world, "Background Image", *places.canvas,
+                                          screens::PanelLook::Surface, false),
+                           0, 0, 4096, 4096);
+        controller.backgroundImage->GetComponent<engine::Image>()->color = style::kScreen;
+        controller.backgroundImage->GetComponent<engine::Image>()->cornerRadius = 0;
+        // Drawn under the header.
+        controller.backgroundImage->GetTransform().SetAsFirstSibling();
+    }
+    engine::GameObject& title_band = *places.titleBand;
+    const float left = -SizeOf(title_band).x / 2 + style::kPadding;
+    engine::GameObject* title_group = BandGroup(world, "Left Panel", title_band);
     controller.leftPanel = title_group;
     constexpr float kTitleWidth = 160;
     engine::Text* title = screens::StyledText(world, "Title", *title_group, "Orvana Lab",
@@ -73,11 +85,10 @@ void ComposeHeader(engine::World& world, engine::GameObject& canvas,
     }
 
     // From the right edge: sign-out, refresh, the language choice, then the name and picture.
-    engine::GameObject* actions =
-        screens::Place(screens::UiObject(world, "Right Panel", *header, false), 0, 0, kHeaderWidth,
-                       kGalleryHeaderHeight);
+    engine::GameObject& profile_band = *places.profileBand;
+    engine::GameObject* actions = BandGroup(world, "Right Panel", profile_band);
     controller.rightPanel = actions;
-    float x = kHeaderWidth / 2 - style::kPadding;
+    float x = SizeOf(profile_band).x / 2 - style::kPadding;
     auto next = [&x](float width) {
         const float centre = x - width / 2;
         x -= width + style::kSpacing;
@@ -97,18 +108,19 @@ void ComposeHeader(engine::World& world, engine::GameObject& canvas,
                 self->Refresh();
         });
 
-    engine::GameObject* profile =
-        screens::Place(screens::UiObject(world, GallerySessionNames::ProfilePanel, *header, false),
-                       0, 0, kHeaderWidth, kGalleryHeaderHeight);
+    engine::GameObject* profile = BandGroup(world, GallerySessionNames::ProfilePanel, profile_band);
     controller.profilePanel = profile;
-    constexpr float kNameWidth = 240, kPicture = 44;
+    constexpr float kPicture = 44;
     x -= style::kSpacing;
+    // As wide as the band leaves, 240 at most.
+    const float name_width = std::min(
+        240.0f, x + SizeOf(profile_band).x / 2 - style::kPadding - kPicture - style::kSpacing);
     // The picture, and before it the name, ending at the picture.
     const float picture_x = next(kPicture);
-    const float name_x = next(kNameWidth);
+    const float name_x = next(name_width);
     controller.nameText = screens::StyledText(world, "Name Text", *profile, "", TextRole::Body,
                                               engine::TextAnchor::MiddleRight);
-    screens::Place(&controller.nameText->GetGameObject(), name_x, 0, kNameWidth, 40);
+    screens::Place(&controller.nameText->GetGameObject(), name_x, 0, name_width, 40);
     // Until the picture arrives (or without one) a round mark with the name's first letter.
     engine::GameObject* avatar =
         screens::Place(screens::Panel(world, "Avatar", *profile, screens::PanelLook::Raised),
@@ -200,26 +212,32 @@ void ComposeSessionPanels(engine::World& world, GoogleStateController& controlle
 }  // namespace session_parts
 }  // namespace
 
-engine::GameObject* MakeGallerySessionCanvas(engine::World& world) {
-    engine::GameObject* canvas = world.CreateGameObject(std::string(GallerySessionNames::Canvas));
-    canvas->AddComponent<engine::Canvas>()->renderMode =
+GalleryHeader MakeGalleryHeader(engine::World& world) {
+    GalleryHeader header;
+    header.canvas = world.CreateGameObject(std::string(GallerySessionNames::Canvas));
+    header.canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    return canvas;
+    constexpr float kMargin = 12;
+    header.titleBand = header.profileBand = screens::Place(
+        screens::Panel(world, GallerySessionNames::Header, *header.canvas), 0,
+        360 - kMargin - kGalleryHeaderHeight / 2, 1280 - 2 * kMargin, kGalleryHeaderHeight);
+    return header;
 }
 
 GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists,
-                                             engine::GameObject* canvas) {
+                                             GalleryHeader header) {
     using namespace session_parts;
     engine::GameObject* root = world.CreateGameObject("Gallery Session");
     world.CreateGameObject("Token Refresher", &root->GetTransform())
         ->AddComponent<TokenRefresher>();
-    if (!canvas)
-        canvas = MakeGallerySessionCanvas(world);
+    if (!header.titleBand || !header.profileBand)
+        header = MakeGalleryHeader(world);
     auto* controller = root->AddComponent<GoogleStateController>();
-    ComposeHeader(world, *canvas, *controller);
+    ComposeHeader(world, header, *controller);
     // The lists' canvas is the gallery's middle panel: shown while signed in, hidden at sign-out.
     controller->middlePanel =
-        lists ? &lists->GetGameObject() : screens::UiObject(world, "Middle Panel", *canvas, false);
+        lists ? &lists->GetGameObject()
+              : screens::UiObject(world, "Middle Panel", *header.profileBand, false);
     if (lists) {
         // The session loads the lists once it knows the user is signed in.
         lists->loadOnStart = false;

@@ -32,16 +32,25 @@ struct GallerySessionNames {
 // compose their panels below it.
 inline constexpr float kGalleryHeaderHeight = 64;
 
-// The header canvas of the gallery, to be made before the layouts' canvases, so that their
-// panels and modals are drawn over it.
-engine::GameObject* MakeGallerySessionCanvas(engine::World& world);
+// Where the session's header goes: the title and the offline mark from the left of `titleBand`,
+// the account buttons and the profile from the right of `profileBand` (one band across the top
+// in the window; two in the headset view), the background on `canvas` when given.
+struct GalleryHeader {
+    engine::GameObject* canvas = nullptr;
+    engine::GameObject* titleBand = nullptr;
+    engine::GameObject* profileBand = nullptr;
+};
 
-// The session objects: the token refresher, the session controller and the header on `canvas`
+// The window's header: its canvas, to be made before the layouts' canvases, so that their panels
+// and modals are drawn over it, and one band across its top.
+GalleryHeader MakeGalleryHeader(engine::World& world);
+
+// The session objects: the token refresher, the session controller and the header in `header`
 // (made here when none is given), then the session's panels, which join the screen's error
 // receiver (made when the screen has none), and the notification panel, on canvases of their
 // own over everything composed so far. With the browsing screen's `lists` the controller
 // loads, stops and clears them, and their canvas is its middle panel.
 GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists,
-                                             engine::GameObject* canvas = nullptr);
+                                             GalleryHeader header = {});
 
 }  // namespace orvana

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/ui/text_measure.h"
+#include "engine/ui/ui_layout.h"
 #include "src/localization/runtime_text_localization.h"
 #include "src/screens/screen_sprites.h"
 #include "src/widgets/orbiting_circle_bar.h"
@@ -145,6 +146,19 @@ engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
     canvas->AddComponent<engine::RectTransform>()->sizeDelta = size;
     canvas->GetTransform().SetLocalScale(engine::Vector3(style::kWorldCanvasScale));
     return canvas;
+}
+
+void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer) {
+    auto* own = canvas.GetComponent<engine::Canvas>();
+    if (!own)
+        own = canvas.AddComponent<engine::Canvas>();
+    own->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    auto* rect = canvas.GetComponent<engine::RectTransform>();
+    if (!rect)
+        rect = canvas.AddComponent<engine::RectTransform>();
+    rect->sizeDelta = {engine::kOverlayReferenceWidth, engine::kOverlayReferenceHeight};
+    canvas.GetTransform().SetLocalScale(engine::Vector3(style::kWorldCanvasScale));
+    canvas.GetTransform().SetPosition({0, eyeHeight, style::kReadingDistance - nearer});
 }
 
 engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& parent,

@@ -85,6 +85,12 @@ inline engine::Text* Label(engine::World& world, std::string_view name, engine::
 engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
                                 engine::GameObject* parent, engine::Vector2 size);
 
+// Turns an overlay canvas laid out for 1280 x 720 into a world-space canvas of that size standing
+// ui_style::kReadingDistance ahead of an eye at `eyeHeight` (looking along +z), `nearer` metres
+// closer (a later canvas is drawn over an earlier one), so that in the headset view it reads in
+// each eye as the overlay does in the window; the head turns to see its sides.
+void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer = 0);
+
 // --- looks
 
 enum class PanelLook {

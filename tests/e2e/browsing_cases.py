@@ -56,12 +56,18 @@ class Browsing(unittest.TestCase):
     def tearDown(self):
         e2e.remove_dir(self.data_dir)
 
-    def run_gallery(self, backend, script, mode="online", extra=(), layout="Gallery New"):
-        """Opens "Gallery" in `layout`: "Gallery New" (the gallery layout) or "Gallery" (list)."""
+    def run_gallery(self, backend, script, mode="online", extra=(), layout="Gallery New",
+                    device=None):
+        """Opens "Gallery" in `layout`: "Gallery New" (the gallery layout) or "Gallery" (list).
+        With a VR `device` the first screen opens it, as the stored headset mode has it."""
         token, uid = sign_in(backend.url, RINA_SUB)
         prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": mode, "IsLoggedIn": 1,
                  "CurrentSceneLoader": "SceneLoaderNonGyro", "CurrentGalleryScene": layout}
-        run = e2e.run_viewer(ARGS.viewer, 'open Gallery\n' + script, self.data_dir,
+        opening = 'open Gallery\n'
+        if device:
+            prefs["CurrentLoadedVRDevice"] = device
+            opening = 'until screen Gallery within 5\n'
+        run = e2e.run_viewer(ARGS.viewer, opening + script, self.data_dir,
                              backend.url, prefs, extra=extra)
         self.assertEqual(run.status, 0, "viewer exit status; stderr:\n" + run.stderr)
         return run
@@ -341,6 +347,50 @@ quit
             run = self.run_gallery(backend, script)
         e2e.check_layouts(self, run, ["notification", "notification-closed"])
         self.assertEqual(run.first("notification")["buttons"], ["Open", "Close"])
+
+    def test_the_gallery_reads_in_each_eye_of_the_headset(self):
+        # The stored headset mode opens the gallery in the headset view: each part stands on a
+        # canvas of its own, read whole by turning to it (a state is checked as the student
+        # reads it, looking at the part).
+        join = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+""" + LAYOUT("headset-home") + """
+gaze object:Gallery Left
+keypad 004711
+confirm
+until tile "Klub Sains" within 10
+gaze object:Gallery Left
+""" + LAYOUT("headset-join") + """
+gaze object:Gallery Middle
+tap-tile "Klub Sains"
+until tile "Siklus Air" within 10
+gaze object:Gallery Middle
+""" + LAYOUT("headset-classroom-scenes") + """
+tap-tile "Siklus Air"
+until panel scene-preview within 5
+gaze object:Gallery Modals
+""" + LAYOUT("headset-preview") + """
+quit
+"""
+        listed = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+""" + LAYOUT("headset-list") + """
+gaze object:List Left
+""" + LAYOUT("headset-list-keypad") + """
+gaze object:List Right
+""" + LAYOUT("headset-list-own-scenes") + """
+quit
+"""
+        for layout, script, states in [
+                ("Gallery New", join, ["headset-home", "headset-join", "headset-classroom-scenes",
+                                       "headset-preview"]),
+                ("Gallery", listed, ["headset-list", "headset-list-keypad",
+                                     "headset-list-own-scenes"])]:
+            with self.subTest(layout=layout), e2e.Backend(ARGS.backend, ARGS.data) as backend:
+                run = self.run_gallery(backend, script, layout=layout, device="cardboard")
+                e2e.check_layouts(self, run, states)
+                views = {view for step in run.of_type("layout") for view in step["views"]}
+                self.assertEqual(views, {"eye of 1280x720", "eye of 1920x1080"})
 
     def test_an_expired_session_and_a_lost_connection_show_their_panels(self):
         cases = [("function:creatorGetSceneList=error:UNAUTHENTICATED", "Session Expired Panel",

@@ -35,14 +35,17 @@ LESSON = ("pref set CurrentSignInMode online\n"
 BUDI_SUB = "100000000000000000002"  # budi-santoso, in the classroom "IPA Kelas 7A"
 
 
-def signed_in(layout="Gallery New", link=None, message=None):
+def signed_in(layout="Gallery New", link=None, message=None, headset=False):
     """What a gallery state needs from the back end: Budi Santoso signed in, the gallery in
-    `layout`, opened with a shared `link` or with a pushed `message` waiting."""
+    `layout`, opened with a shared `link` or with a pushed `message` waiting, or in the headset
+    view (the stored headset device, which the first screen loads)."""
     def setup(backend):
         token, uid = sign_in(backend.url, BUDI_SUB)
         prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": "online",
                  "AccountDisplayName": "Budi Santoso", "CurrentSceneLoader": "SceneLoaderNonGyro",
                  "CurrentGalleryScene": layout}
+        if headset:
+            prefs["CurrentLoadedVRDevice"] = "cardboard"
         args = ["--pref-int", "IsLoggedIn=1"]
         for key, value in prefs.items():
             args += ["--pref", "%s=%s" % (key, value)]
@@ -99,6 +102,9 @@ STATES = {
                                  "NotifTitle_New lesson": "Sistem Tata Surya is ready to explore",
                                  "Button_Open#Primary": "OpenURL_https://example.org/lesson",
                                  "Button_Later#Secondary": "CloseNotification_"}})),
+    # The gallery layout in the headset view, as each eye sees it looking straight ahead: the
+    # profile, the tabs and the classrooms' card (the join panel stands to the left).
+    "gallery-headset": ("1280x720", CLASSROOMS_LISTED, signed_in(headset=True)),
     # The list layout: the keypad, the classrooms and the user's own scenes side by side.
     "gallery-list": ("1280x720", CLASSROOMS_LISTED, signed_in(layout="Gallery")),
     # The list layout's question before joining a classroom.
