@@ -58,6 +58,8 @@ inline constexpr float kPageDotSize = 12;
 inline constexpr float kProgressBarHeight = 10;
 inline constexpr float kProgressRingSize = 120;
 inline constexpr float kBadgeHeight = 30;
+inline constexpr float kSpinnerSize = 56;  // the busy spinner's ring
+inline constexpr float kMarkSize = 28;     // a check or cross beside a line, a choice's mark
 
 // --- spacing and radii
 inline constexpr float kPadding = 24;  // inside a panel, to its content

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
+#include "engine/ui/ui_layout.h"
 #include "src/screens/screen_sprites.h"
+#include "src/widgets/orbiting_circle_bar.h"
 
 namespace orvana::screens {
 namespace {
@@ -51,6 +54,10 @@ float FontSizeOf(TextRole role) {
             break;
     }
     return style::kBodyFontSize;
+}
+
+unsigned char ByteOf(float channel) {
+    return static_cast<unsigned char>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255));
 }
 
 engine::RectTransform* RectOf(engine::GameObject* object) {
@@ -229,6 +236,34 @@ Tile MakeTile(engine::World& world, std::string_view name, engine::GameObject& p
     return tile;
 }
 
+ChoiceTile MakeChoiceTile(engine::World& world, std::string_view name, engine::GameObject& parent,
+                          std::string_view title, std::string_view hint, engine::Vector2 size) {
+    ChoiceTile tile;
+    tile.root = Panel(world, name, parent, PanelLook::Raised);
+    RectOf(tile.root)->sizeDelta = size;
+    tile.button = tile.root->AddComponent<engine::Button>();
+    TintStates(*tile.button, *tile.root->GetComponent<engine::Image>());
+    const float inner = size.x - 2 * style::kPadding;
+    // The heading keeps clear of the mark on its right.
+    const float title_width = inner - 2 * (style::kMarkSize + style::kSpacing);
+    tile.title = StyledText(world, "Title", *tile.root, title, TextRole::Heading);
+    Dock(&tile.title->GetGameObject(), {0.5f, 1}, {0, -style::kPadding}, {title_width, 32});
+    tile.hint = StyledText(world, "Hint", *tile.root, hint, TextRole::Body,
+                           engine::TextAnchor::UpperCenter);
+    tile.hint->color = style::kTextMuted;
+    const float hint_top = style::kPadding + 32 + style::kSpacing;
+    Dock(&tile.hint->GetGameObject(), {0.5f, 1}, {0, -hint_top},
+         {inner, std::max(0.0f, size.y - hint_top - style::kPadding)});
+    engine::GameObject* mark = UiObject(world, "Mark", *tile.root);
+    Dock(mark, {1, 1}, {-style::kSpacing, -style::kSpacing}, {style::kMarkSize, style::kMarkSize});
+    tile.mark = mark->AddComponent<engine::Image>();
+    engine::GameObject* accent = UiObject(world, "Accent", *tile.root);
+    Dock(accent, {0.5f, 0}, {0, style::kSpacing / 2}, {size.x - 4 * style::kSpacing, 6});
+    tile.accent = accent->AddComponent<engine::Image>();
+    tile.accent->sprite = ColourSprite(style::kSurfaceRaised);
+    return tile;
+}
+
 std::vector<engine::Image*> PageDots(engine::World& world, engine::GameObject& row, int count) {
     std::vector<engine::Image*> dots;
     std::vector<engine::GameObject*> objects;
@@ -319,6 +354,50 @@ engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObj
     caption->color = style::kTextOnLight;
     Place(&caption->GetGameObject(), 0, 0, width, style::kBadgeHeight);
     return caption;
+}
+
+engine::GameObject* BusySpinner(engine::World& world, std::string_view name,
+                                engine::GameObject& parent, float size) {
+    engine::GameObject* spinner = UiObject(world, name, parent);
+    RectOf(spinner)->sizeDelta = {size, size};
+    auto* orbit = spinner->AddComponent<OrbittingCircleBar>();
+    const float dot = size * 0.18f;
+    orbit->radiusMultiplier = (size - dot) / 2;
+    orbit->invisibleColor = style::kTrack;
+    orbit->visibleColor = style::kText;
+    for (std::int32_t i = 0; i < orbit->smoothness; ++i) {
+        engine::GameObject* bar = UiObject(world, "Dot " + std::to_string(i), *spinner);
+        // Placed on the ring here as well: the window draws a dot by its rectangle.
+        const float radians = glm::radians(360.0f / static_cast<float>(orbit->smoothness) * i);
+        Place(bar, std::sin(radians) * orbit->radiusMultiplier,
+              std::cos(radians) * orbit->radiusMultiplier, dot, dot);
+        auto* image = bar->AddComponent<engine::Image>();
+        image->color = style::kTrack;
+        image->cornerRadius = dot / 2;
+        orbit->bars.emplace_back(RectOf(bar));
+        orbit->images.emplace_back(image);
+    }
+    return spinner;
+}
+
+std::shared_ptr<const engine::Texture> MarkSprite(BadgeMark mark, engine::Color colour) {
+    return BadgeSprite(64, ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b), mark);
+}
+
+std::shared_ptr<const engine::Texture> ColourSprite(engine::Color colour) {
+    return SolidSprite(ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b));
+}
+
+Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& canvas,
+                 engine::Vector2 size, bool active) {
+    Modal modal;
+    // Larger than any window's canvas, so that the screen behind is dimmed and out of reach.
+    modal.root = Panel(world, name, canvas, PanelLook::Scrim, active);
+    RectOf(modal.root)->sizeDelta = {8 * engine::kOverlayReferenceWidth,
+                                     8 * engine::kOverlayReferenceHeight};
+    modal.card = Panel(world, "Card", *modal.root);
+    RectOf(modal.card)->sizeDelta = size;
+    return modal;
 }
 
 float StackDown(const std::vector<engine::GameObject*>& items, float padding, float spacing,
