@@ -319,11 +319,12 @@ engine::Button* ComposeSensorCheck(engine::World& world, engine::GameObject& can
         screens::Dock(mark, {1, 0.5f}, {0, 0}, {style::kMarkSize, style::kMarkSize});
         checker->checklistAvailabilities.emplace_back(mark->AddComponent<engine::Image>());
     }
-    engine::Image* fill =
-        screens::ProgressBar(world, Names::SensorProgress, *modal.card, kLineWidth);
-    engine::GameObject* bar = &fill->GetTransform().Parent()->GetGameObject();
-    Place(bar, 0, -36, kLineWidth, style::kProgressBarHeight);
+    // The check's slider only shows progress: the bar, in a strip of a control's height.
+    engine::GameObject* bar = Place(UiObject(world, Names::SensorProgress, *modal.card), 0, -36,
+                                    kLineWidth, style::kMinControlSize);
+    engine::Image* fill = screens::ProgressBar(world, "Bar", *bar, kLineWidth);
     auto* slider = bar->AddComponent<engine::Slider>();
+    slider->interactable = false;
     engine::Handle<engine::Image> filled(fill);
     engine::Handle<engine::Slider> range(slider);
     slider->onValueChanged.AddListener([filled, range](float value) {

@@ -58,6 +58,12 @@ void RegisterLanguageButtonTemplate(engine::World& world) {
             kLanguageCardWidth - 2 * style::kPadding, kLanguageChoiceHeight};
         auto* toggle = root->AddComponent<engine::Toggle>();
         screens::DressButton(*root, screens::ButtonLook::Secondary);
+        // A press chooses the row, as a radio button does: pressed again, it stays chosen.
+        engine::Handle<engine::Toggle> chosen(toggle);
+        root->AddComponent<engine::Button>()->onClick.AddListener([chosen] {
+            if (engine::Toggle* live = chosen.Get())
+                live->SetIsOn(true);
+        });
         engine::Text* name = screens::StyledText(w, "Label", *root, "", screens::TextRole::Body,
                                                  engine::TextAnchor::MiddleLeft);
         screens::Dock(
