@@ -61,7 +61,8 @@ struct DashboardLayoutTest : ::testing::TestWithParam<const char*> {
 
     // The sign-in screen once the status document's request has had `reply`.
     void Open(engine::FakeReply reply) {
-        const std::string status = ConstantStrings::Current().MainDirectoryURL + "ServerStatus.json";
+        const std::string status =
+            ConstantStrings::Current().MainDirectoryURL + "ServerStatus.json";
         env.fake->ReplyToUrl(status, reply, 2);  // the caller's and the maintenance panel's
         // Every other request (the internet probe among them) is answered.
         env.fake->ReplyWhen(
