@@ -151,6 +151,7 @@ quit
             run = self.viewer(script, backend.url)
             journal = backend.journal()
         self.assert_status(run)
+        e2e.check_layouts(self, run, SIGN_IN_STATES)
         tokens = [j for j in journal if j["path"] == "/auth/v1/token"]
         # One forced refresh at sign-in, one before the 8-second token expired.
         self.assertEqual(len(tokens), 2, [j["path"] for j in journal])
@@ -190,7 +191,7 @@ quit
         script = """
 until version within 20
 until dialog "required" within 5
-press Update
+""" + e2e.layout("update-required") + """press Update
 until dialog "required" within 5
 quit
 """
@@ -200,6 +201,7 @@ quit
         verdict = run.first("version")
         self.assertEqual((verdict["current"], verdict["server"], verdict["force_update"]),
                          ("1.0.0", "9.0.0", True))
+        e2e.check_layouts(self, run, ["update-required"])
         self.assertEqual(run.first("open-url")["url"], "market://details?id=id.orvanalab.viewer")
         self.assertEqual(len(run.of_type("dialog")), 2)
 
