@@ -25,6 +25,7 @@
 #include "src/vr_mode/vr_mode_switching.h"
 #include "src/widgets/indexed_pagination.h"
 #include "src/widgets/observed_panel.h"
+#include "src/widgets/orbiting_circle_bar.h"
 #include "src/widgets/page_swiper.h"
 
 namespace orvana {
@@ -80,7 +81,7 @@ engine::GameObject* TurnThePhonePanel(engine::World& world, std::string_view nam
     screens::Modal modal = screens::ModalPanel(world, name, canvas, {560, 240});
     constexpr float kWidth = 560 - 2 * style::kPadding;
     screens::StackDown(
-        {screens::BusySpinner(world, "Spinner", *modal.card),
+        {&screens::BusySpinner(world, "Spinner", *modal.card, kSignInSpinnerSize)->GetGameObject(),
          &LocalizedText(world, "Heading", *modal.card, heading, TextRole::Heading, {kWidth, 32})
               ->GetGameObject(),
          &LocalizedText(world, "Hint", *modal.card, ComposedCaption::TurnThePhoneHint,
@@ -112,8 +113,8 @@ std::vector<engine::Toggle*> ComposeModeTiles(engine::World& world, engine::Game
     for (const DeviceMode& mode : kDeviceModes) {
         screens::ChoiceTile tile =
             screens::MakeChoiceTile(world, mode.name, row, mode.caption, mode.hint, {340, 160});
-        Localized(tile.title);
-        Localized(tile.hint);
+        screens::Translated(tile.title);
+        screens::Translated(tile.hint);
         tile.mark->sprite = unmarked;
         auto* toggle = tile.root->AddComponent<engine::Toggle>();
         toggle->SetGroup(group);

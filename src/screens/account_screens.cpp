@@ -42,6 +42,7 @@
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 #include "src/widgets/observed_panel.h"
+#include "src/widgets/orbiting_circle_bar.h"
 
 namespace orvana {
 namespace {
@@ -102,10 +103,10 @@ engine::Button* ScreenButton(engine::World& world, std::string_view name,
 
 // A card of the sign-in screen, hidden until its state comes.
 engine::GameObject* Card(engine::World& world, std::string_view name, engine::GameObject& parent,
-                         float height, float y = 0) {
+                         float height) {
     engine::GameObject* card =
         screens::Panel(world, name, parent, screens::PanelLook::Surface, false);
-    Place(card, 0, y, kCardWidth, height);
+    Place(card, 0, 0, kCardWidth, height);
     return card;
 }
 
@@ -120,9 +121,8 @@ Observer* SignInNotice(engine::World& world, std::string_view name, engine::Game
     screens::Dock(mark, {0, 0.5f}, {style::kSpacing, 0}, {style::kMarkSize, style::kMarkSize});
     mark->AddComponent<engine::Image>()->sprite =
         screens::MarkSprite(screens::BadgeMark::Cross, style::kDanger);
-    engine::Text* text = ScreenText(world, "Text", *notice, message, TextRole::Body,
-                                    kCardWidth - 4 * style::kSpacing - 2 * style::kMarkSize, 40);
-    Place(&text->GetGameObject(), 0, 0, text->GetComponent<engine::RectTransform>()->Width(), 40);
+    ScreenText(world, "Text", *notice, message, TextRole::Body,
+               kCardWidth - 4 * style::kSpacing - 2 * style::kMarkSize, 40);
     return notice->AddComponent<Observer>();
 }
 
@@ -269,19 +269,20 @@ void ComposeDashboardScreen(engine::World& world) {
         &screens::StyledText(world, "Title", *logo, "Orvana Lab", TextRole::Title)->GetGameObject(),
         0, 0, 640, 48);
     engine::GameObject* user = Place(UiObject(world, "User Panel", *canvas), 0, 0, 1280, 720);
-    // The language choice at the top right (its panel under the device panels, which are opened
-    // from the cards); it opens by itself at the first start.
+    // The language choice at the top right, made before the cards so that the panels opened from
+    // them cover its button; it opens by itself at the first start.
     LanguageChoice choice = ComposeLanguageChoice(world, *canvas, language, user, logo, true);
     screens::Dock(choice.opener, {1, 1}, {-style::kPadding, -20}, {180, style::kControlHeight});
     screens::FitCaptions(*choice.opener);
 
     // Checking the service.
     engine::GameObject* busy = Card(world, "Server Loading Panel", *user, 200);
-    screens::StackDown({screens::BusySpinner(world, "Spinner", *busy),
-                        &ScreenText(world, "Text", *busy, ComposedCaption::Connecting,
-                                    TextRole::Body, kInnerWidth, 32)
-                             ->GetGameObject()},
-                       40, 24);
+    screens::StackDown(
+        {&screens::BusySpinner(world, "Spinner", *busy, kSignInSpinnerSize)->GetGameObject(),
+         &ScreenText(world, "Text", *busy, ComposedCaption::Connecting, TextRole::Body, kInnerWidth,
+                     32)
+              ->GetGameObject()},
+        40, 24);
 
     // Signed out: what signing in opens, and the sign-in button under it.
     engine::GameObject* checklist = Card(world, "Checklist", *user, 370);
@@ -315,22 +316,24 @@ void ComposeDashboardScreen(engine::World& world) {
     wait->AddComponent<ObservedPanel>()->panelName = "sign-in-wait";
     engine::Button* cancel = ScreenButton(world, "Cancel Sign In Button", *wait,
                                           ComposedCaption::Cancel, ButtonLook::Secondary);
-    screens::StackDown({screens::BusySpinner(world, "Spinner", *wait),
-                        &ScreenText(world, "Heading", *wait, ComposedCaption::BrowserWait,
-                                    TextRole::Heading, kInnerWidth, 32)
-                             ->GetGameObject(),
-                        &ScreenText(world, "Hint", *wait, ComposedCaption::BrowserWaitHint,
-                                    TextRole::Body, kInnerWidth - 40, 56)
-                             ->GetGameObject(),
-                        &cancel->GetGameObject()},
-                       56, 28);
+    screens::StackDown(
+        {&screens::BusySpinner(world, "Spinner", *wait, kSignInSpinnerSize)->GetGameObject(),
+         &ScreenText(world, "Heading", *wait, ComposedCaption::BrowserWait, TextRole::Heading,
+                     kInnerWidth, 32)
+              ->GetGameObject(),
+         &ScreenText(world, "Hint", *wait, ComposedCaption::BrowserWaitHint, TextRole::Body,
+                     kInnerWidth - 40, 56)
+              ->GetGameObject(),
+         &cancel->GetGameObject()},
+        56, 28);
     engine::GameObject* progress_card = Card(world, "Sign In Progress Panel", *user, 240);
     engine::Text* progress = screens::StyledText(world, DashboardObjectNames::ProgressText,
                                                  *progress_card, "0%", TextRole::Body);
     Place(&progress->GetGameObject(), 0, 0, kInnerWidth, 28);
     progress->color = style::kTextMuted;
     progress->GetGameObject().SetActive(false);
-    screens::StackDown({screens::BusySpinner(world, "Spinner", *progress_card),
+    screens::StackDown({&screens::BusySpinner(world, "Spinner", *progress_card, kSignInSpinnerSize)
+                             ->GetGameObject(),
                         &ScreenText(world, "Heading", *progress_card, ComposedCaption::SigningIn,
                                     TextRole::Heading, kInnerWidth, 32)
                              ->GetGameObject(),
@@ -373,8 +376,8 @@ void ComposeDashboardScreen(engine::World& world) {
     screens::Dock(&sign_out->GetGameObject(), {1, 1}, {-style::kPadding, -20},
                   {kSignOutWidth, style::kControlHeight});
     screens::FitCaptions(sign_out->GetGameObject());
-    engine::Text* offline_mark =
-        Localized(screens::Badge(world, "Offline Badge", *mode_panel, ComposedCaption::Offline));
+    engine::Text* offline_mark = screens::Translated(
+        screens::Badge(world, "Offline Badge", *mode_panel, ComposedCaption::Offline));
     engine::GameObject* badge = &offline_mark->GetTransform().Parent()->GetGameObject();
     screens::Dock(badge, {1, 1},
                   {-style::kPadding - kSignOutWidth - style::kPadding, -20 - (48 - 30) / 2.0f},

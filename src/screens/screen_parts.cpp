@@ -102,17 +102,11 @@ void LayOutLanguageChoices(engine::GameObject& content) {
 
 }  // namespace
 
-engine::Text* Localized(engine::Text* text) {
-    if (text)
-        text->GetGameObject().AddComponent<RuntimeTextLocalization>();
-    return text;
-}
-
 engine::Text* LocalizedText(engine::World& world, std::string_view name, engine::GameObject& parent,
                             std::string_view source, screens::TextRole role, engine::Vector2 size,
                             engine::TextAnchor alignment) {
     engine::Text* text =
-        Localized(screens::StyledText(world, name, parent, source, role, alignment));
+        screens::Translated(screens::StyledText(world, name, parent, source, role, alignment));
     screens::Place(&text->GetGameObject(), 0, 0, size.x, size.y);
     return text;
 }
@@ -121,7 +115,7 @@ engine::Button* LocalizedButton(engine::World& world, std::string_view name,
                                 engine::GameObject& parent, std::string_view caption,
                                 screens::ButtonLook look, engine::Vector2 size, bool active) {
     engine::Button* button = screens::StyledButton(world, name, parent, caption, look, active);
-    Localized(button->GetGameObject().GetComponentInChildren<engine::Text>(true));
+    screens::Translated(button);
     screens::PlaceControl(&button->GetGameObject(), 0, 0, size.x, size.y);
     return button;
 }

@@ -53,9 +53,6 @@ ErrorReceiver* ComposeErrorReceiver(engine::World& world);
 ErrorContent* ComposeErrorContent(engine::World& world, std::string_view name,
                                   engine::GameObject* parent = nullptr);
 
-// Makes a composed text follow the screen's language: its text is the English source, shown
-// translated.
-engine::Text* Localized(engine::Text* text);
 // A styled text (ui_composition.h) of `size` that follows the screen's language.
 engine::Text* LocalizedText(engine::World& world, std::string_view name, engine::GameObject& parent,
                             std::string_view source, screens::TextRole role, engine::Vector2 size,

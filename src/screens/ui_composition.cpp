@@ -8,6 +8,7 @@
 #include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
 #include "engine/ui/ui_layout.h"
+#include "src/localization/runtime_text_localization.h"
 #include "src/screens/screen_sprites.h"
 #include "src/widgets/orbiting_circle_bar.h"
 
@@ -341,6 +342,14 @@ engine::Image* ProgressRing(engine::World& world, std::string_view name, engine:
     return image;
 }
 
+std::shared_ptr<const engine::Texture> MarkSprite(BadgeMark mark, engine::Color colour) {
+    return BadgeSprite(64, ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b), mark);
+}
+
+std::shared_ptr<const engine::Texture> ColourSprite(engine::Color colour) {
+    return SolidSprite(ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b));
+}
+
 engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,
                     std::string_view text, engine::Color colour) {
     engine::GameObject* badge = UiObject(world, name, parent);
@@ -356,48 +365,58 @@ engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObj
     return caption;
 }
 
-engine::GameObject* BusySpinner(engine::World& world, std::string_view name,
-                                engine::GameObject& parent, float size) {
-    engine::GameObject* spinner = UiObject(world, name, parent);
-    RectOf(spinner)->sizeDelta = {size, size};
-    auto* orbit = spinner->AddComponent<OrbittingCircleBar>();
-    const float dot = size * 0.18f;
-    orbit->radiusMultiplier = (size - dot) / 2;
-    orbit->invisibleColor = style::kTrack;
-    orbit->visibleColor = style::kText;
-    for (std::int32_t i = 0; i < orbit->smoothness; ++i) {
-        engine::GameObject* bar = UiObject(world, "Dot " + std::to_string(i), *spinner);
-        // Placed on the ring here as well: the window draws a dot by its rectangle.
-        const float radians = glm::radians(360.0f / static_cast<float>(orbit->smoothness) * i);
-        Place(bar, std::sin(radians) * orbit->radiusMultiplier,
-              std::cos(radians) * orbit->radiusMultiplier, dot, dot);
-        auto* image = bar->AddComponent<engine::Image>();
+engine::Text* Translated(engine::Text* text) {
+    if (text && !text->GetComponent<RuntimeTextLocalization>())
+        text->GetGameObject().AddComponent<RuntimeTextLocalization>()->text = text;
+    return text;
+}
+
+engine::Button* Translated(engine::Button* button) {
+    if (!button)
+        return button;
+    const engine::Transform& transform = button->GetTransform();
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i)
+        Translated(transform.GetChild(i)->GetGameObject().GetComponent<engine::Text>());
+    return button;
+}
+
+Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& parent,
+                 engine::Vector2 size, bool active) {
+    // Large enough to dim a canvas of any shape; drawn over what came before it, it also takes
+    // the presses meant for what lies under it.
+    constexpr float kWholeScreen = 4096;
+    Modal modal;
+    modal.root = Place(Panel(world, name, parent, PanelLook::Scrim, active), 0, 0, kWholeScreen,
+                       kWholeScreen);
+    modal.card = Place(Panel(world, "Card", *modal.root), 0, 0, size.x, size.y);
+    // Wholly opaque: nothing of the screen under it shows through.
+    modal.card->GetComponent<engine::Image>()->color.a = 1;
+    return modal;
+}
+
+OrbittingCircleBar* BusySpinner(engine::World& world, std::string_view name,
+                                engine::GameObject& parent, float size, bool active) {
+    constexpr int kBars = 12;
+    const float bar = size * 0.2f;
+    engine::GameObject* root = UiObject(world, name, parent, active);
+    RectOf(root)->sizeDelta = {size, size};
+    auto* spinner = root->AddComponent<OrbittingCircleBar>();
+    spinner->smoothness = kBars;
+    spinner->orbitLength = 5;
+    spinner->radiusMultiplier = (size - bar) / 2;
+    spinner->invisibleColor = style::kTrack;
+    spinner->visibleColor = style::kText;
+    for (int i = 0; i < kBars; ++i) {
+        engine::GameObject* dot = UiObject(world, "Bar " + std::to_string(i), *root);
+        auto* rect = RectOf(dot);
+        rect->sizeDelta = {bar, bar};
+        auto* image = dot->AddComponent<engine::Image>();
         image->color = style::kTrack;
-        image->cornerRadius = dot / 2;
-        orbit->bars.emplace_back(RectOf(bar));
-        orbit->images.emplace_back(image);
+        image->cornerRadius = bar / 2;
+        spinner->bars.emplace_back(rect);
+        spinner->images.emplace_back(image);
     }
     return spinner;
-}
-
-std::shared_ptr<const engine::Texture> MarkSprite(BadgeMark mark, engine::Color colour) {
-    return BadgeSprite(64, ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b), mark);
-}
-
-std::shared_ptr<const engine::Texture> ColourSprite(engine::Color colour) {
-    return SolidSprite(ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b));
-}
-
-Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& canvas,
-                 engine::Vector2 size, bool active) {
-    Modal modal;
-    // Larger than any window's canvas, so that the screen behind is dimmed and out of reach.
-    modal.root = Panel(world, name, canvas, PanelLook::Scrim, active);
-    RectOf(modal.root)->sizeDelta = {8 * engine::kOverlayReferenceWidth,
-                                     8 * engine::kOverlayReferenceHeight};
-    modal.card = Panel(world, "Card", *modal.root);
-    RectOf(modal.card)->sizeDelta = size;
-    return modal;
 }
 
 float StackDown(const std::vector<engine::GameObject*>& items, float padding, float spacing,

@@ -5,8 +5,8 @@
 // panel's children. Sizes are reference units (one unit is one pixel at 1280 x 720).
 //
 // Index: placing (UiObject, Place, Dock, PlaceControl, Label); looks (PanelLook, ButtonLook,
-// TextRole); elements (panels, texts, buttons, tiles, dots, boxes, progress, badges, spinners,
-// marks, modal panels); layout helpers.
+// TextRole); elements (panels, texts, buttons, tiles, dots, boxes, progress, badges, marks);
+// modals and busy spinners; layout helpers.
 #pragma once
 
 #include <memory>
@@ -19,6 +19,10 @@
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_style.h"
 #include "src/screens/screen_sprites.h"
+
+namespace orvana {
+class OrbittingCircleBar;
+}
 
 namespace orvana::screens {
 
@@ -163,29 +167,38 @@ engine::Image* ProgressBar(engine::World& world, std::string_view name, engine::
 engine::Image* ProgressRing(engine::World& world, std::string_view name, engine::GameObject& parent,
                             float size);
 
-// A small rounded mark with a caption (the offline mark), as wide as its text; its text.
-engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,
-                    std::string_view text, engine::Color colour = engine::ui_style::kWarning);
-
-// A busy spinner `size` across: a ring of dots over which a lit tail runs while it is shown (an
-// OrbittingCircleBar); its object.
-engine::GameObject* BusySpinner(engine::World& world, std::string_view name,
-                                engine::GameObject& parent,
-                                float size = engine::ui_style::kSpinnerSize);
-
 // A round mark (a check, a cross...) in `colour`: what a checklist line or a chosen option shows.
 std::shared_ptr<const engine::Texture> MarkSprite(BadgeMark mark, engine::Color colour);
 // A plain sprite of one of the style's colours, for images whose look is swapped by sprite.
 std::shared_ptr<const engine::Texture> ColourSprite(engine::Color colour);
 
-// A modal panel: the dimmed screen over all of `canvas` (the object shown and hidden, `name`)
-// and a card of `size` in its middle, which holds the panel's content.
+// A small rounded mark with a caption (the offline mark), as wide as its text; its text.
+engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,
+                    std::string_view text, engine::Color colour = engine::ui_style::kWarning);
+
+// Makes a composed text follow the screen's language: its text is the English source, shown
+// translated (and again after each change of language).
+engine::Text* Translated(engine::Text* text);
+// The same for every caption of a control (its direct children's texts).
+engine::Button* Translated(engine::Button* button);
+
+// --- modals and busy spinners
+
+// A modal panel: its root (named `name`) is the dimmed screen over everything drawn before it,
+// and its first child "Card" is the panel of `size` in the middle. Compose the panel's content
+// under the root (placed from the middle, so on the card), after the card.
 struct Modal {
     engine::GameObject* root = nullptr;
     engine::GameObject* card = nullptr;
 };
-Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& canvas,
+Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& parent,
                  engine::Vector2 size, bool active = false);
+
+// A busy spinner `size` across (OrbittingCircleBar): a ring of round bars under which a bright
+// tail runs while it is shown.
+OrbittingCircleBar* BusySpinner(engine::World& world, std::string_view name,
+                                engine::GameObject& parent,
+                                float size = engine::ui_style::kSpinnerSize, bool active = true);
 
 // --- layout helpers: they place the objects under one parent (whose size must be set first)
 // and stretch the captions of the controls among them.
