@@ -2,7 +2,7 @@
 // state shows its own card with the texts it is about, and holds the layout rules (texts inside
 // their panels and uncut, none overlapping, controls large enough) at 1280 x 720 and 1920 x 1080.
 // The states the end-to-end cases cannot stop in are here too: the service check still running,
-// and the sign-in's exchange under way.
+// the sign-in's exchange under way, and a stored session signing out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +165,25 @@ TEST_P(DashboardLayoutTest, TheServiceUnusableThenOfflineWithTheDevicePanels) {
     Click("Sensor Check Close Button");
     Click("Language Button");
     ExpectShown("language choice", {"Choose your language", "Confirm"});
+}
+
+TEST_P(DashboardLayoutTest, AStoredSessionIsGreetedOnceAndSigningOutLeadsBackToSigningIn) {
+    engine::PlayerPrefs::SetBool(PrefsKey::IsLoggedIn, true);
+    engine::PlayerPrefs::SetString(PrefsKey::AccountDisplayName, "Budi Santoso");
+    Open(engine::FakeReply::Ok(R"({"status": "200"})"));
+    ExpectShown("signed in", {"Choose how you will view the lessons", "Sign Out"});
+    const std::vector<std::string> shown = Check("signed in");
+    const std::string greeting = TextLocalizationManager::GetTranslatedText("Hello, ");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [&](const std::string& text) {
+                                return text.find("Budi Santoso") != std::string::npos;
+                            }),
+              1)
+        << "one greeting";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), greeting + "Budi Santoso"), shown.end());
+    Click("Sign Out Button");
+    ExpectShown("signed out", {"Sign in with your Google account", "Sign In"});
+    EXPECT_FALSE(engine::PlayerPrefs::GetBool(PrefsKey::IsLoggedIn));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DashboardLayoutTest,
