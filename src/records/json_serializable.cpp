@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "src/records/json_simd_reader.h"
+
 namespace orvana {
 namespace {
 
@@ -215,6 +217,10 @@ bool ParseJsonText(std::string_view text, Json& out, std::string* error) {
             *error = "NUL byte in JSON text";
         return false;
     }
+    // The fast tokenizer reads what it reads exactly as the reference reader; whatever it
+    // leaves, the reference reader decides (and says why it refuses).
+    if (json_detail::ReadTextWithSimdjson(text, out, kMaxJsonValues))
+        return true;
     return json_detail::BuildTree(text, json_detail::TreeFormat::Text, out, error);
 }
 
