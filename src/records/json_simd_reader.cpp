@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orvana::json_detail {
@@ -68,7 +68,8 @@ public:
                 return true;
             }
             case Type::UINT64:
-                out = Json(static_cast<Json::number_unsigned_t>(element.get_uint64().value_unsafe()));
+                out =
+                    Json(static_cast<Json::number_unsigned_t>(element.get_uint64().value_unsafe()));
                 return true;
             case Type::DOUBLE:
                 out = Json(static_cast<Json::number_float_t>(element.get_double().value_unsafe()));
@@ -132,9 +133,9 @@ private:
                 members[at].second = std::move(value);
                 continue;
             }
-            auto& member = members.emplace_back(std::piecewise_construct,
-                                                std::forward_as_tuple(field.key),
-                                                std::forward_as_tuple());
+            auto& member =
+                members.emplace_back(std::piecewise_construct, std::forward_as_tuple(field.key),
+                                     std::forward_as_tuple());
             if (wide)
                 index.emplace(member.first, members.size() - 1);
             if (!Build(field.value, member.second))

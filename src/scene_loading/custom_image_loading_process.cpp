@@ -2,6 +2,7 @@
 // handed to placement by interaction id.
 #include "src/scene_loading/custom_image_loading_process.h"
 
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +31,18 @@ engine::Task CustomImageLoadingProcess::Execute() {
         co_return;
     const std::vector<CustomImageModel> sets = data_->LoadedSceneInfo->assets.customImages;
     SetOuterRing(static_cast<int>(sets.size()));
+    // The pictures in the order the galleries hand them out: a repeated gallery id's are not.
+    std::vector<MediaItem> entries;
+    std::set<int> galleries;
+    for (const auto& [id, images] : data_->DownloadedImagePaths)
+        galleries.insert(id);
+    for (const CustomImageModel& model : sets) {
+        if (!galleries.insert(model.interactionID).second)
+            continue;
+        for (const ImageModel& image : model.imageModel)
+            entries.push_back(ItemFor(image.imageName, model.interactionID, image.imageOrder));
+    }
+    const std::unique_ptr<EarlyDownloads> early = StartEntryDownloads(entries);
     for (const CustomImageModel& model : sets) {
         co_await DownloadCustomImage(model);
         AddOuterProgress(1);
@@ -47,6 +60,11 @@ engine::Task CustomImageLoadingProcess::DownloadCustomImage(CustomImageModel mod
     }
     for (const ImageModel& image : model.imageModel)
         co_await HandleEntry(ItemFor(image.imageName, model.interactionID, image.imageOrder));
+}
+
+std::string CustomImageLoadingProcess::InstalledPath(const MediaItem& item) const {
+    return std::filesystem::path(item.savePath).has_extension() ? item.savePath
+                                                                : item.savePath + ".png";
 }
 
 bool CustomImageLoadingProcess::Use(const MediaItem& item, const std::string& path, std::string*) {
@@ -72,7 +90,7 @@ std::string CustomImageLoadingProcess::Install(const MediaItem& item,
     }
     if (std::filesystem::path(item.savePath).has_extension())
         return MediaLoadingProcess::Install(item, staged, error);
-    const std::string path = item.savePath + ".png";
+    const std::string path = InstalledPath(item);
     std::optional<std::string> png = engine::ImageCodec::EncodePng(*texture, &decodeError);
     if (!png) {
         *error = item.fileName + ": " + decodeError;

@@ -23,6 +23,8 @@ private:
     // One gallery's pictures, one after another.
     engine::Task DownloadCustomImage(CustomImageModel model);
 
+    // A name without extension is kept as name + ".png".
+    std::string InstalledPath(const MediaItem& item) const override;
     bool Use(const MediaItem& item, const std::string& path, std::string* reason) override;
     // The picture must decode; a name without extension is stored as PNG under name + ".png".
     std::string Install(const MediaItem& item, const std::filesystem::path& staged,

@@ -28,8 +28,8 @@ std::string SimdTestFileText(const std::filesystem::path& path) {
 ::testing::AssertionResult SameTree(const Json& a, const Json& b) {
     if (a.type() != b.type()) {
         return ::testing::AssertionFailure()
-               << DumpJsonText(a) << " is a " << a.type_name() << ", " << DumpJsonText(b)
-               << " a " << b.type_name() << (a.is_number() ? " (number kinds differ)" : "");
+               << DumpJsonText(a) << " is a " << a.type_name() << ", " << DumpJsonText(b) << " a "
+               << b.type_name() << (a.is_number() ? " (number kinds differ)" : "");
     }
     if (a.is_array()) {
         if (a.size() != b.size())
@@ -42,7 +42,8 @@ std::string SimdTestFileText(const std::filesystem::path& path) {
     }
     if (a.is_object()) {
         if (a.size() != b.size())
-            return ::testing::AssertionFailure() << "objects of " << a.size() << " and " << b.size();
+            return ::testing::AssertionFailure()
+                   << "objects of " << a.size() << " and " << b.size();
         for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
             if (i.key() != j.key())
                 return ::testing::AssertionFailure() << "key " << i.key() << " against " << j.key();
@@ -64,15 +65,50 @@ std::string Nested(int depth) {
 // Texts at the edges of the rules, beside the public suite.
 std::vector<std::string> EdgeTexts() {
     std::vector<std::string> texts = {
-        "-0", "[-0]", "{\"a\":-0,\"b\":0}", "[0,-0.0,-0e1,0.0]", "[\"a-0\",\"x -0, y\"]",
-        "[1,1.0,1e2,1E+2,-5,5,0.5e-3]", "18446744073709551615", "18446744073709551616",
-        "-9223372036854775808", "-9223372036854775809", "9223372036854775808",
-        "123456789012345678901234567890", "[1e400]", "[-1e400]", "[1e-400]", "[-1e-400]",
-        "\"\\uD800\"", "\"\\uDC00\"", "\"\\uD83D\\uDE00\"", "\"\\u0000\"", "\"\\/\\b\\f\\n\\r\\t\"",
-        "\xEF\xBB\xBF{}", "\"\xFF\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"",
-        "\"caf\xC3\xA9 \xF0\x9F\x98\x80\"", "\"a\tb\"", "{\"a\":1,\"a\":2}", "{\"a\":1} x", "[1,]",
-        "{\"a\" 1}", " \n\t\r[ ] \n", "", "   ", "tru", "nul", "[01]", "[.5]", "[2.]",
-        Nested(512), Nested(513), "{\"k\":" + Nested(511) + "}", "{\"k\":" + Nested(512) + "}",
+        "-0",
+        "[-0]",
+        "{\"a\":-0,\"b\":0}",
+        "[0,-0.0,-0e1,0.0]",
+        "[\"a-0\",\"x -0, y\"]",
+        "[1,1.0,1e2,1E+2,-5,5,0.5e-3]",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "9223372036854775808",
+        "123456789012345678901234567890",
+        "[1e400]",
+        "[-1e400]",
+        "[1e-400]",
+        "[-1e-400]",
+        "\"\\uD800\"",
+        "\"\\uDC00\"",
+        "\"\\uD83D\\uDE00\"",
+        "\"\\u0000\"",
+        "\"\\/\\b\\f\\n\\r\\t\"",
+        "\xEF\xBB\xBF{}",
+        "\"\xFF\"",
+        "\"\xC0\xAF\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"caf\xC3\xA9 \xF0\x9F\x98\x80\"",
+        "\"a\tb\"",
+        "{\"a\":1,\"a\":2}",
+        "{\"a\":1} x",
+        "[1,]",
+        "{\"a\" 1}",
+        " \n\t\r[ ] \n",
+        "",
+        "   ",
+        "tru",
+        "nul",
+        "[01]",
+        "[.5]",
+        "[2.]",
+        Nested(512),
+        Nested(513),
+        "{\"k\":" + Nested(511) + "}",
+        "{\"k\":" + Nested(512) + "}",
     };
     std::string wide = "{";
     for (int i = 0; i < 40; ++i)
@@ -142,7 +178,8 @@ TEST(JsonSimdReader, LeavesToTheReferenceReaderWhatItCannotReadExactly) {
     };
     for (const Case& c : cases) {
         Json fast;
-        EXPECT_EQ(json_detail::ReadTextWithSimdjson(c.text, fast, kMaxJsonValues), c.fast) << c.text;
+        EXPECT_EQ(json_detail::ReadTextWithSimdjson(c.text, fast, kMaxJsonValues), c.fast)
+            << c.text;
         Json tree;
         std::string error;
         const bool accepted = ParseJsonText(c.text, tree, &error);
