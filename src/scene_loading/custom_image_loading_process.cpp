@@ -70,6 +70,18 @@ std::string CustomImageLoadingProcess::InstalledPath(const MediaItem& item) cons
 bool CustomImageLoadingProcess::Use(const MediaItem& item, const std::string& path, std::string*) {
     data_->DownloadedImagePaths[item.interactionId].emplace_back(item.interactionId, item.order,
                                                                  item.fileName, path);
+    // A download was decoded to be accepted: its gallery shows that picture instead of decoding
+    // the file once more, as far as the budget allows.
+    std::shared_ptr<const engine::Texture> picture = std::exchange(installed_, nullptr);
+    auto& handed = data_->DecodedPictures;
+    if (auto earlier = handed.find(path); earlier != handed.end()) {
+        handed_on_bytes_ -= earlier->second->rgba.size();
+        handed.erase(earlier);
+    }
+    if (picture && handed_on_bytes_ + picture->rgba.size() <= kHandedOnBytes) {
+        handed_on_bytes_ += picture->rgba.size();
+        handed.emplace(path, std::move(picture));
+    }
     return true;
 }
 
@@ -88,18 +100,23 @@ std::string CustomImageLoadingProcess::Install(const MediaItem& item,
         *error = item.fileName + ": " + decodeError;
         return {};
     }
-    if (std::filesystem::path(item.savePath).has_extension())
-        return MediaLoadingProcess::Install(item, staged, error);
-    const std::string path = InstalledPath(item);
-    std::optional<std::string> png = engine::ImageCodec::EncodePng(*texture, &decodeError);
-    if (!png) {
-        *error = item.fileName + ": " + decodeError;
-        return {};
+    std::string path;
+    if (std::filesystem::path(item.savePath).has_extension()) {
+        path = MediaLoadingProcess::Install(item, staged, error);
+    } else {
+        std::optional<std::string> png = engine::ImageCodec::EncodePng(*texture, &decodeError);
+        if (!png) {
+            *error = item.fileName + ": " + decodeError;
+            return {};
+        }
+        path = InstalledPath(item);
+        if (std::string writeError = engine::WriteFileAtomically(path, *png); !writeError.empty()) {
+            *error = writeError;
+            return {};
+        }
     }
-    if (std::string writeError = engine::WriteFileAtomically(path, *png); !writeError.empty()) {
-        *error = writeError;
-        return {};
-    }
+    if (!path.empty())
+        installed_ = std::make_shared<const engine::Texture>(std::move(*texture));
     return path;
 }
 

@@ -188,6 +188,9 @@ TEST_F(MediaLoadingTest, FirstVisitDownloadsThenASecondVerifiesWithoutDownloadin
     EXPECT_EQ(*engine::ReadWholeFile(Folder("SavedVideos") + "video-7.mp4"), "VIDEO");
     EXPECT_EQ(engine::ReadWholeFile(Folder("SavedImages") + "pic-5.png"), Png(9))
         << "a name with extension keeps the bytes received";
+    ASSERT_EQ(first->DecodedPictures.count(Folder("SavedImages") + "pic-5.png"), 1u)
+        << "the picture decoded to accept the download goes on to its gallery";
+    EXPECT_EQ(first->DecodedPictures.begin()->second->width, 2);
 
     available.clear();
     env.fake->ReplyToPrefix(FileAddress("S", "Viewer.json"),
@@ -211,6 +214,27 @@ TEST_F(MediaLoadingTest, FirstVisitDownloadsThenASecondVerifiesWithoutDownloadin
               (std::vector<std::string>{"audio:rekaman-3.mp3:cache", "image:pic-5.png:cache",
                                         "video:video-7.mp4:cache"}));
     EXPECT_TRUE(dropped.empty());
+    EXPECT_TRUE(second->DecodedPictures.empty()) << "a verified copy is decoded by its gallery";
+}
+
+// The decoded pictures handed on to placement are bounded: beyond the budget the gallery decodes
+// the file itself.
+TEST_F(MediaLoadingTest, DecodedPicturesHandedOnStayWithinTheirBudget) {
+    const Json document = Json::parse(R"({"name":"S","uid":"u-1","assets":{
+        "customImages":[{"interactionID":5,"imageModel":[{"imageName":"a.png","imageOrder":1},
+            {"imageName":"b.png","imageOrder":2},{"imageName":"c.png","imageOrder":3}]}]}})");
+    env.fake->ReplyToPrefix(FileAddress("S", "Viewer.json"),
+                            engine::FakeReply::Ok(document.dump()));
+    // 2048 x 2048 RGBA8 is 16 MiB: two fit the budget, the third does not.
+    const engine::Texture large{2048, 2048, std::vector<unsigned char>(2048u * 2048u * 4u, 7)};
+    const std::string png = engine::ImageCodec::EncodePng(large).value_or("");
+    for (const char* file : {"a.png", "b.png", "c.png"})
+        env.fake->ReplyToUrl(FileAddress("S", file), engine::FakeReply::Ok(png));
+    auto data = Visit();
+    EXPECT_EQ(data->ImagesFor(5).size(), 3u);
+    ASSERT_EQ(CustomImageLoadingProcess::kHandedOnBytes, 2 * large.rgba.size());
+    EXPECT_EQ(data->DecodedPictures.size(), 2u);
+    EXPECT_FALSE(data->DecodedPictures.contains(Folder("SavedImages") + "c.png"));
 }
 
 TEST_F(MediaLoadingTest, OfflineUsesLocalCopiesAndLogsWhatWasNeverDownloaded) {
