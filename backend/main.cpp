@@ -9,12 +9,15 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "backend/backend_server.h"
+#include "orvana_version.h"
 
 namespace {
 
@@ -30,6 +33,20 @@ std::string ReadKeyFile(const std::string& path) {
     if (key.empty())
         throw std::runtime_error("the signing key file " + path + " is empty");
     return key;
+}
+
+// The state lives outside the content folder unless --state says otherwise, so that serving a
+// folder of a repository leaves it as it was: $XDG_STATE_HOME/orvana-backend/state.sqlite, else
+// ~/.local/state/orvana-backend/state.sqlite.
+std::filesystem::path DefaultStateFile() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "state";
+    else
+        base = std::filesystem::temp_directory_path();
+    return base / "orvana-backend" / "state.sqlite";
 }
 
 }  // namespace
@@ -51,7 +68,8 @@ int main(int argc, char** argv) {
     app.add_option("--port", options.port, "port to listen on; 0 picks a free one")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
-    app.add_option("--state", state_file, "state database (default: DIR/state.sqlite)");
+    app.add_option("--state", state_file,
+                   "state database (default: $XDG_STATE_HOME/orvana-backend/state.sqlite)");
     app.add_option("--journal", journal_file, "write one JSON line per request to this file");
     app.add_option("--fault", options.faults, "fault rule KIND:PATTERN=ACTION[@COUNT]; repeatable");
     app.add_option("--public-url", options.public_url,
@@ -74,9 +92,17 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag("--accept-unsigned-google-tokens", options.accept_unsigned_google_tokens,
                  "allow a --host beyond loopback although sign-in takes unsigned Google tokens");
+    app.set_version_flag("--version", "orvana-backend " + std::string(orvana::kVersion),
+                         "print the version and exit");
     CLI11_PARSE(app, argc, argv);
 
     options.data_dir = data_dir;
+    if (state_file.empty()) {
+        const std::filesystem::path file = DefaultStateFile();
+        std::error_code ignored;  // an unusable folder is reported when the state opens
+        std::filesystem::create_directories(file.parent_path(), ignored);
+        state_file = file.string();
+    }
     options.state_file = state_file;
     options.journal_file = journal_file;
     options.token_lifetime = std::chrono::seconds(token_lifetime);

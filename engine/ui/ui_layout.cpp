@@ -1,6 +1,9 @@
+// Rectangles are resolved up the parent chain to their canvas, then scaled by OverlayScale on an
+// overlay; an empty screen keeps the reference units.
 #include "engine/ui/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 
@@ -54,7 +57,24 @@ float OverlayScale(float screen_width, float screen_height) {
     const float scale =
         std::min(screen_width / kOverlayReferenceWidth, screen_height / kOverlayReferenceHeight);
     // An empty or nonsensical screen keeps the reference units rather than dividing by zero.
-    return scale > 0 ? scale : 1.0f;
+    return (scale > 0 ? scale : 1.0f) * InterfaceScale();
+}
+
+namespace {
+
+float& InterfaceScaleSlot() {
+    static float factor = 1;
+    return factor;
+}
+
+}  // namespace
+
+void SetInterfaceScale(float factor) {
+    InterfaceScaleSlot() = std::isfinite(factor) ? std::clamp(factor, 0.25f, 4.0f) : 1.0f;
+}
+
+float InterfaceScale() {
+    return InterfaceScaleSlot();
 }
 
 bool OnOverlayCanvas(const GameObject& object) {

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/archive_cache.h"
 #include "engine/assets/asset_archive.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
-#include "engine/storage/archive_cache.h"
 #include "src/app_shell/singleton_pattern.h"
 #include "src/records/json_serializable.h"
 #include "src/widgets/radial_progress_bar.h"

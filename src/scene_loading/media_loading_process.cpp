@@ -380,7 +380,7 @@ engine::Task MediaLoadingProcess::Download(MediaItem item, std::optional<StagedD
             engine::PrepareWritableFolder(std::filesystem::path(item.savePath).parent_path());
         !folderError.empty()) {
         started.reset();
-        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + folderError + "\n");
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + folderError);
         ReportDropped(item, folderError);
         co_return;
     }
@@ -392,21 +392,20 @@ engine::Task MediaLoadingProcess::Download(MediaItem item, std::optional<StagedD
     co_await engine::WaitFor(request);
 
     if (request->Result() != engine::HttpResult::Success) {
-        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + request->Error() +
-                                     "\n");
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + request->Error());
         ReportDropped(item, request->Error());
         co_return;
     }
     std::string error;
     const std::string path = Install(item, download.staged, &error);
     if (path.empty()) {
-        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + error + "\n");
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + error);
         ReportDropped(item, error);
         co_return;
     }
     std::string reason;
     if (!Use(item, path, &reason)) {
-        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + reason + "\n");
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + reason);
         ReportDropped(item, reason);
         co_return;
     }

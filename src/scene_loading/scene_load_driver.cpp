@@ -8,12 +8,12 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/assets/archive_cache.h"
 #include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/net/http.h"
-#include "engine/storage/archive_cache.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/storage/safe_path.h"

@@ -75,7 +75,7 @@ engine::Task InstantiateInteractionsProcess::Execute() {
             transform.SetEulerAngles(model.rotation);
             transform.SetLocalScale(model.scale);
             Configure(*copy, model);
-            world.Physics().SyncTransforms();
+            engine::PhysicsWorld::Of(world).SyncTransforms();
             record.copy = copy;
             PlacementReport::Placed().Invoke(record);
             co_await engine::NextFrame{};

@@ -15,7 +15,8 @@ void UIRaycaster::Update() {
     }
     const engine::Transform& from = eyePosition->GetTransform();
     engine::RaycastHit hit;
-    if (GetWorld().Physics().Raycast({from.Position(), from.Forward()}, hit, kRayLength, UILayer)) {
+    if (engine::PhysicsWorld::Of(GetWorld())
+            .Raycast({from.Position(), from.Forward()}, hit, kRayLength, UILayer)) {
         if (CustomButton* previous = current_.Get())
             previous->NormalState();
         engine::GameObject* object = hit.GetGameObject();

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/storage/archive_cache.h"
+#include "engine/assets/archive_cache.h"
 #include "engine/storage/file_io.h"
 #include "load_driver_test_fixture.h"
 #include "src/scene_loading/scene_load_driver.h"

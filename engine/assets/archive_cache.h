@@ -62,7 +62,7 @@ private:
 
 class ArchiveCache {
 public:
-    // DataDirectory::Root() / "ArchiveCache": the default storage location.
+    // DataDirectory::CacheRoot() / "ArchiveCache": the default storage location.
     static std::filesystem::path Directory();
     // True once the cache has settled: its default folder exists (it is created on demand) and
     // can be written, or it cannot be made usable. In the second case Error() says why, and

@@ -1,4 +1,6 @@
-#include "engine/storage/archive_cache.h"
+// A request is answered from an archive already open, then from a cached file of that version
+// (a damaged one is dropped and fetched again), and only then from the network.
+#include "engine/assets/archive_cache.h"
 
 #include <map>
 #include <system_error>
@@ -129,7 +131,7 @@ void ArchiveRequest::Abort() {
 // ---- cache
 
 std::filesystem::path ArchiveCache::Directory() {
-    return DataDirectory::Root() / "ArchiveCache";
+    return DataDirectory::CacheRoot() / "ArchiveCache";
 }
 
 bool ArchiveCache::IsReady() {
