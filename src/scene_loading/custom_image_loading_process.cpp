@@ -110,7 +110,9 @@ std::string CustomImageLoadingProcess::Install(const MediaItem& item,
             return {};
         }
         path = InstalledPath(item);
-        if (std::string writeError = engine::WriteFileAtomically(path, *png); !writeError.empty()) {
+        if (std::string writeError =
+                engine::WriteFileAtomically(path, *png, engine::FileDurability::ServerCopy);
+            !writeError.empty()) {
             *error = writeError;
             return {};
         }
