@@ -16,6 +16,7 @@
 #include "src/localization/text_localization_manager.h"
 #include "src/quiz/quiz_loader.h"
 #include "src/scene_loading/scene_load_driver.h"
+#include "src/screens/preview_panel.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
@@ -145,6 +146,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     ComposeViewerVideo(world, screen, loader->_groundMenu.Get());
     ComposeViewerVr(world, screen, *player, *light, *loader);
     ComposeLoadChain(*loader, screen);
+    ComposePreviewPanel(world);
 }
 
 // A developer's screen: resolves one sample video link through the video function and plays it.
