@@ -9,7 +9,8 @@ into a temporary folder (nothing large is committed).
         load (everything cached, offline) against reading the same bytes once with cat. Each
         load is also given without the viewer's start-up (a run that starts and quits at once,
         on the same data folder). With --before, a second build (the tree before a change) runs
-        the same loads in the same rounds, alternating with the first.
+        the same loads in the same rounds, alternating with the first. With --latency MS, the
+        back end holds back every storage file's body MS milliseconds (time to first byte).
 
     python3 bench/lesson_load.py warm-media [BUILD_DIR] [--rounds N]
         A scene with 200 uploaded media files of 1 MB (200 MB), visited once to cache them,
@@ -126,6 +127,7 @@ def make_warm_media(content, count=200, size=1_000_000):
 
 
 CPU = []  # the CPU seconds (user and system) of each timed program, in order
+LATENCY_MS = 0  # reference: each storage file's answer held back this long before its body
 
 
 def children_cpu():
@@ -203,8 +205,9 @@ def reference(builds, rounds):
     try:
         shutil.copytree(os.path.join(ROOT, "data", "sample"), content, dirs_exist_ok=True)
         make_reference(content, builds[0][1])
-        with e2e.Backend(os.path.join(builds[0][1], "backend", "orvana-backend"),
-                         content) as backend:
+        faults = ["storage:*=hold:0:%d" % LATENCY_MS] if LATENCY_MS else []
+        with e2e.Backend(os.path.join(builds[0][1], "backend", "orvana-backend"), content,
+                         faults=faults) as backend:
             token = cases.sign_in(backend.url)
             online = cases.media_prefs(SCENE, token)
             offline = dict(online, CurrentSignInMode="offline")
@@ -294,10 +297,15 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--before", help="reference: a second build folder (the tree before a "
                         "change) measured in the same rounds")
+    parser.add_argument("--latency", type=int, default=0, metavar="MS",
+                        help="reference: the back end holds each storage file's body back MS "
+                        "milliseconds, as a distant server would (curl waits as long)")
     parser.add_argument("--wrap", default="", help="a command to run the timed viewers under "
                         "(for example \"perf record -g -o FILE\")")
     args = parser.parse_args()
     WRAP.extend(args.wrap.split())
+    global LATENCY_MS
+    LATENCY_MS = args.latency
     if args.what == "reference":
         builds = [("after" if args.before else "viewer", args.build)]
         if args.before:
