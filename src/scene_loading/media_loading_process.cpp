@@ -39,8 +39,8 @@ bool IsRegularFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-template <class Items>
-auto FindPending(Items& pending, std::string_view fileName) {
+std::vector<MediaItem>::iterator FindPending(std::vector<MediaItem>& pending,
+                                             std::string_view fileName) {
     for (auto it = pending.begin(); it != pending.end(); ++it) {
         if (it->fileName == fileName)
             return it;
@@ -51,14 +51,11 @@ auto FindPending(Items& pending, std::string_view fileName) {
 }  // namespace
 
 StagedDownload::StagedDownload(StagedDownload&& other) noexcept
-    : item(std::move(other.item)),
-      staged(std::exchange(other.staged, {})),
-      request(std::move(other.request)) {}
+    : staged(std::exchange(other.staged, {})), request(std::move(other.request)) {}
 
 StagedDownload& StagedDownload::operator=(StagedDownload&& other) noexcept {
     if (this != &other) {
         StagedDownload dropped(std::move(*this));
-        item = std::move(other.item);
         staged = std::exchange(other.staged, {});
         request = std::move(other.request);
     }
@@ -366,7 +363,6 @@ StagedDownload MediaLoadingProcess::SendDownload(const MediaItem& item) const {
     // The body streams into a staging file beside the copy; the request renames its own
     // temporary file to the staging name once the transfer is whole.
     StagedDownload download;
-    download.item = item;
     download.staged = engine::TemporarySiblingPath(item.savePath, "part");
     download.request = engine::HttpRequest::Get(item.address);
     download.request->DownloadToFile(download.staged);

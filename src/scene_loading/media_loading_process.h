@@ -86,7 +86,6 @@ struct MediaItem {
 // One item's file on its way: the request streaming into the staged file beside the local copy.
 // Dropping it cancels the request if it still runs and removes the staged file.
 struct StagedDownload {
-    MediaItem item;
     std::filesystem::path staged;
     std::shared_ptr<engine::HttpRequest> request;
 
