@@ -122,7 +122,34 @@ protected:
     // Downloads started ahead of their turn, for the entries of a step or the files a cache
     // check replaces, in the order they are taken up. What was not taken up is cancelled, and
     // its partial file removed, when the scope ends.
-    class EarlyDownloads;
+    class EarlyDownloads {
+    public:
+        // The items in the order they are taken up; only those marked `certain` start early.
+        struct Planned {
+            MediaItem item;
+            bool certain = false;
+        };
+        EarlyDownloads(MediaLoadingProcess& owner, std::vector<Planned> planned);
+        ~EarlyDownloads();
+        EarlyDownloads(const EarlyDownloads&) = delete;
+        EarlyDownloads& operator=(const EarlyDownloads&) = delete;
+
+        // The turn of the next planned item: the next downloads start in the place of the one that
+        // ended, then the item's own download is handed over if it was started (none for an item
+        // that is not the one planned next).
+        std::optional<StagedDownload> TakeNext(const MediaItem& item);
+
+    private:
+        void TopUp();
+
+        MediaLoadingProcess& owner_;
+        std::vector<Planned> planned_;
+        std::vector<std::optional<StagedDownload>> started_;
+        std::size_t next_turn_ = 0;   // the planned item taken up next
+        std::size_t next_start_ = 0;  // the planned item considered next for an early start
+        std::size_t waiting_ = 0;     // started and not yet taken up
+    };
+
     // Starts the downloads that the entries, in the order HandleEntry is given them, are sure to
     // make: those with no local copy that no earlier entry may write.
     [[nodiscard]] std::unique_ptr<EarlyDownloads> StartEntryDownloads(
@@ -167,34 +194,6 @@ private:
     std::vector<MediaItem> VerdictDownloads(const std::vector<ItemStatusData>& verdicts) const;
     engine::Task RedownloadPending();
     void DropPending(std::string_view reason);
-};
-
-class MediaLoadingProcess::EarlyDownloads {
-public:
-    // The items in the order they are taken up; only those marked `certain` start early.
-    struct Planned {
-        MediaItem item;
-        bool certain = false;
-    };
-    EarlyDownloads(MediaLoadingProcess& owner, std::vector<Planned> planned);
-    ~EarlyDownloads();
-    EarlyDownloads(const EarlyDownloads&) = delete;
-    EarlyDownloads& operator=(const EarlyDownloads&) = delete;
-
-    // The turn of the next planned item: the next downloads start in the place of the one that
-    // ended, then the item's own download is handed over if it was started (none for an item
-    // that is not the one planned next).
-    std::optional<StagedDownload> TakeNext(const MediaItem& item);
-
-private:
-    void TopUp();
-
-    MediaLoadingProcess& owner_;
-    std::vector<Planned> planned_;
-    std::vector<std::optional<StagedDownload>> started_;
-    std::size_t next_turn_ = 0;   // the planned item taken up next
-    std::size_t next_start_ = 0;  // the planned item considered next for an early start
-    std::size_t waiting_ = 0;     // started and not yet taken up
 };
 
 }  // namespace orvana
