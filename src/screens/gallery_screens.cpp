@@ -408,7 +408,7 @@ View* ComposeGridCard(engine::World& world, const Geometry& geometry, engine::Ga
         screens::StyledButton(world, "Confirm Page Button", *keys, GalleryCaption::Go));
     pad->keys = PadKeys(world, *keys, &back->GetGameObject(), &confirm->GetGameObject(), {112, 56});
     engine::Button* cancel =
-        PlacedButton(world, "Cancel Button", *go_to.root, GalleryCaption::Cancel, {0, -232},
+        PlacedButton(world, "Cancel Button", *go_to.root, ComposedCaption::Cancel, {0, -232},
                      {200, 48}, ButtonLook::Secondary);
     pagination->keyboard = pad;
 
@@ -565,9 +565,9 @@ PreviewPopUp* ComposePreview(engine::World& world, const Geometry& g, engine::Ga
         engine::Handle<engine::GameObject>& slot;
     };
     for (const Wait& wait : {Wait{"Headset Instruction", "headset-instruction",
-                                  GalleryCaption::PutIntoHeadset, selection->instructionPanel},
+                                  ComposedCaption::IntoTheHeadset, selection->instructionPanel},
                              Wait{"360 Instruction", "360-instruction",
-                                  GalleryCaption::TurnSideways, selection->instructionPanel360}}) {
+                                  ComposedCaption::TurnThePhone, selection->instructionPanel360}}) {
         screens::Modal instruction = screens::ModalPanel(world, wait.name, canvas, {560, 220});
         Caption(world, "Heading", *instruction.root, wait.heading, TextRole::Title, {0, 40},
                 {512, 44});

@@ -195,7 +195,7 @@ void ComposeSessionPanels(engine::World& world, GoogleStateController& controlle
                  });
     auto* network =
         SessionPanel<NetworkError>(world, GallerySessionNames::NoInternetPanel, *canvas,
-                                   GalleryCaption::NoInternet, GalleryCaption::CheckConnection);
+                                   ComposedCaption::NoInternet, GalleryCaption::CheckConnection);
     PanelButtons(world, network->GetGameObject(), "Retry Button", ComposedCaption::Retry, [self] {
         if (self)
             self->Refresh();

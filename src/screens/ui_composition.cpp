@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
 #include "engine/ui/ui_layout.h"
 #include "src/localization/runtime_text_localization.h"
@@ -55,6 +56,10 @@ float FontSizeOf(TextRole role) {
             break;
     }
     return style::kBodyFontSize;
+}
+
+unsigned char ByteOf(float channel) {
+    return static_cast<unsigned char>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255));
 }
 
 engine::RectTransform* RectOf(engine::GameObject* object) {
@@ -246,6 +251,34 @@ Tile MakeTile(engine::World& world, std::string_view name, engine::GameObject& p
     return tile;
 }
 
+ChoiceTile MakeChoiceTile(engine::World& world, std::string_view name, engine::GameObject& parent,
+                          std::string_view title, std::string_view hint, engine::Vector2 size) {
+    ChoiceTile tile;
+    tile.root = Panel(world, name, parent, PanelLook::Raised);
+    RectOf(tile.root)->sizeDelta = size;
+    tile.button = tile.root->AddComponent<engine::Button>();
+    TintStates(*tile.button, *tile.root->GetComponent<engine::Image>());
+    const float inner = size.x - 2 * style::kPadding;
+    // The heading keeps clear of the mark on its right.
+    const float title_width = inner - 2 * (style::kMarkSize + style::kSpacing);
+    tile.title = StyledText(world, "Title", *tile.root, title, TextRole::Heading);
+    Dock(&tile.title->GetGameObject(), {0.5f, 1}, {0, -style::kPadding}, {title_width, 32});
+    tile.hint = StyledText(world, "Hint", *tile.root, hint, TextRole::Body,
+                           engine::TextAnchor::UpperCenter);
+    tile.hint->color = style::kTextMuted;
+    const float hint_top = style::kPadding + 32 + style::kSpacing;
+    Dock(&tile.hint->GetGameObject(), {0.5f, 1}, {0, -hint_top},
+         {inner, std::max(0.0f, size.y - hint_top - style::kPadding)});
+    engine::GameObject* mark = UiObject(world, "Mark", *tile.root);
+    Dock(mark, {1, 1}, {-style::kSpacing, -style::kSpacing}, {style::kMarkSize, style::kMarkSize});
+    tile.mark = mark->AddComponent<engine::Image>();
+    engine::GameObject* accent = UiObject(world, "Accent", *tile.root);
+    Dock(accent, {0.5f, 0}, {0, style::kSpacing / 2}, {size.x - 4 * style::kSpacing, 6});
+    tile.accent = accent->AddComponent<engine::Image>();
+    tile.accent->sprite = ColourSprite(style::kSurfaceRaised);
+    return tile;
+}
+
 std::vector<engine::Image*> PageDots(engine::World& world, engine::GameObject& row, int count) {
     std::vector<engine::Image*> dots;
     std::vector<engine::GameObject*> objects;
@@ -321,6 +354,14 @@ engine::Image* ProgressRing(engine::World& world, std::string_view name, engine:
     image->fillMethod = engine::Image::FillMethod::Radial360;
     image->fillAmount = 0;
     return image;
+}
+
+std::shared_ptr<const engine::Texture> MarkSprite(BadgeMark mark, engine::Color colour) {
+    return BadgeSprite(64, ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b), mark);
+}
+
+std::shared_ptr<const engine::Texture> ColourSprite(engine::Color colour) {
+    return SolidSprite(ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b));
 }
 
 engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,

@@ -5,11 +5,13 @@
 // panel's children. Sizes are reference units (one unit is one pixel at 1280 x 720).
 //
 // Index: placing (UiObject, Place, Dock, PlaceControl, Label); looks (PanelLook, ButtonLook,
-// TextRole); elements; modals, tabs and busy spinners; layout helpers.
+// TextRole); elements (panels, texts, buttons, tiles, dots, boxes, progress, badges, marks);
+// modals, tabs and busy spinners; layout helpers.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_style.h"
+#include "src/screens/screen_sprites.h"
 
 namespace orvana {
 class OrbittingCircleBar;
@@ -143,6 +146,20 @@ struct Tile {
 Tile MakeTile(engine::World& world, std::string_view name, engine::GameObject& parent,
               std::string_view caption);
 
+// A choice card: a raised button with a heading ("Title"), a line or two under it ("Hint"), a
+// round mark in its top-right corner ("Mark") and a strip along its foot ("Accent", a sprite of
+// the tile's colour): the screen shows on the mark and the strip which choice is taken.
+struct ChoiceTile {
+    engine::GameObject* root = nullptr;
+    engine::Text* title = nullptr;
+    engine::Text* hint = nullptr;
+    engine::Image* mark = nullptr;
+    engine::Image* accent = nullptr;
+    engine::Button* button = nullptr;
+};
+ChoiceTile MakeChoiceTile(engine::World& world, std::string_view name, engine::GameObject& parent,
+                          std::string_view title, std::string_view hint, engine::Vector2 size);
+
 // `count` round dots in a row, centred on `row` (sized to hold them); their images in order.
 std::vector<engine::Image*> PageDots(engine::World& world, engine::GameObject& row, int count);
 
@@ -157,6 +174,11 @@ engine::Image* ProgressBar(engine::World& world, std::string_view name, engine::
 // A progress ring `size` across: a faint full ring and its radial fill; the fill's image.
 engine::Image* ProgressRing(engine::World& world, std::string_view name, engine::GameObject& parent,
                             float size);
+
+// A round mark (a check, a cross...) in `colour`: what a checklist line or a chosen option shows.
+std::shared_ptr<const engine::Texture> MarkSprite(BadgeMark mark, engine::Color colour);
+// A plain sprite of one of the style's colours, for images whose look is swapped by sprite.
+std::shared_ptr<const engine::Texture> ColourSprite(engine::Color colour);
 
 // A small rounded mark with a caption (the offline mark), as wide as its text; its text.
 engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,

@@ -22,6 +22,7 @@ import urllib.request
 import zlib
 
 from browsing_cases import sign_in
+from cases import closed_port_url
 from e2e import Backend, fresh_dir, remove_dir, run_cases
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -57,19 +58,56 @@ def signed_in(layout="Gallery New", link=None, message=None, headset=False):
                                              headers={"Content-Type": "application/json"})
             urllib.request.urlopen(request, timeout=10).close()
         return args
-    return setup
+    return {"setup": setup}
 
 
 CLASSROOMS_LISTED = 'until tile "IPA Kelas 7A" within 10\nwait 0.5\n'
 CLASSROOM_OPEN = (CLASSROOMS_LISTED + 'tap-tile "IPA Kelas 7A"\n'
                   'until tile "Sistem Tata Surya" within 10\nwait 0.5\n')
 
-# name: (window size, script[, setup]). Each script ends in the state; the last frame is the
-# picture. `setup(backend)` gives the viewer's further arguments (signed-in states).
+# The sign-in screen at the first start, its language confirmed.
+DASHBOARD = 'until screen Dashboard within 5\nclick "Language Confirm Button"\n'
+# Offline, on the mode tiles.
+OFFLINE_MODES = (DASHBOARD + "until request ServerStatus.json within 20\nwait 1\n"
+                 'click "Offline Button"\nuntil session offline within 5\n')
+# A session stored for Budi Santoso: the sign-in screen greets him over the mode tiles.
+SIGNED_IN = ["--screen", "Dashboard", "--pref-int", "IsLoggedIn=1",
+             "--pref", "AccountDisplayName=Budi Santoso", "--pref", "LanguageSetting=English",
+             "--pref", "CurrentSceneLoader=VRSceneLoader"]
+
+
+def under_maintenance(root):
+    with open(os.path.join(root, "storage", "orvana-lab", "ServerStatus.json"), "w") as f:
+        f.write('{"status": "502", "message": "Back at noon."}')
+
+
+# name: (window size, script[, options]). Each script ends in the state; the last frame is the
+# picture. Options: "args", more viewer arguments; "content", a change made to a copy of the
+# sample content before the back end serves it; "down", no back end answers; "setup", what the
+# run needs from the back end it is given: more viewer arguments (a signed-in gallery).
 STATES = {
     # The sign-in screen once the service answered, before anyone signed in.
-    "sign-in": ("1280x720",
-                'until screen Dashboard within 5\nuntil status "200" within 20\nwait 1\n'),
+    "sign-in": ("1280x720", DASHBOARD + 'until status "200" within 20\nwait 1\n'),
+    # The first start: the language choice, English marked.
+    "language-choice": ("1280x720", "until screen Dashboard within 5\nwait 1\n"),
+    # Sign In pressed: the browser is open and the screen waits for it.
+    "sign-in-browser-wait": ("1280x720", DASHBOARD + 'until status "200" within 20\n'
+                             'click "Sign In Button"\nwait 1\n'),
+    # Signed in: the greeting over the three mode tiles, each with its line.
+    "signed-in": ("1280x720", 'until status "200" within 20\nwait 1\n', {"args": SIGNED_IN}),
+    # The service cannot be reached: why, and Retry and Offline.
+    "server-down": ("1280x720", DASHBOARD + "until request ServerStatus.json within 20\nwait 1\n",
+                    {"down": True}),
+    # The service under maintenance, with the status document's message.
+    "maintenance": ("1280x720", DASHBOARD + 'until status "502" within 20\nwait 1\n',
+                    {"content": under_maintenance}),
+    # The controller instructions on their last page.
+    "bluetooth-page": ("1280x720", OFFLINE_MODES + 'click "Bluetooth Button"\n'
+                       'click "Bluetooth Next Button"\nclick "Bluetooth Next Button"\nwait 1\n',
+                       {"down": True}),
+    # The motion sensor check once it has ended (headless sensors: all missing).
+    "sensor-check": ("1280x720", OFFLINE_MODES + 'click "Sensor Check Button"\nwait 4\n',
+                     {"down": True}),
     # The sample lesson in the gyroscope window, its loading panel gone.
     "lesson-gyroscope": ("1280x720",
                          LESSON + "pref set CurrentSceneLoader SceneLoader360\n"
@@ -239,27 +277,33 @@ class VirtualDisplay:
 
 def take_screenshot(test, state, shot):
     """Reaches the state in a window and writes its last frame to `shot`."""
-    size, script = STATES[state][:2]
-    setup = STATES[state][2] if len(STATES[state]) > 2 else None
+    size, script, options = (STATES[state] + ({},))[:3]
     with VirtualDisplay() as display:
         if not display.display:
             test.skipTest("no display for the window's pictures: Xvfb is missing or did not "
                           "start (./dev setup installs it)")
         data_dir = fresh_dir("orvana-e2e-window-")
         try:
-            with Backend(ARGS.backend, ARGS.data) as backend:
-                extra = setup(backend) if setup else []
+            content = ARGS.data
+            if "content" in options:
+                content = os.path.join(data_dir, "content")
+                shutil.copytree(ARGS.data, content)
+                options["content"](content)
+            with Backend(ARGS.backend, content) as backend:
                 # In a sanitizer build Mesa, X11 and SDL keep allocations until the end and
                 # unload before the leak check; the headless cases check the viewer's own leaks.
+                # A sign-in's browser is "true": nothing opens, and the screen waits for it.
                 asan = os.environ.get("ASAN_OPTIONS", "")
                 env = dict(os.environ, DISPLAY=display.display, LIBGL_ALWAYS_SOFTWARE="1",
-                           SDL_AUDIODRIVER="dummy",
+                           SDL_AUDIODRIVER="dummy", BROWSER="true",
                            ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
+                url = closed_port_url() if options.get("down") else backend.url
+                extra = options["setup"](backend) if "setup" in options else []
                 done = subprocess.run(
                     [ARGS.viewer, "--data-dir", os.path.join(data_dir, "viewer"),
-                     "--backend", backend.url, "--fixed-step", "--mute",
+                     "--backend", url, "--fixed-step", "--mute",
                      "--window-size", size, "--screenshot", shot, "--script", "-",
-                     "--max-seconds", "120"] + extra,
+                     "--max-seconds", "120"] + options.get("args", []) + extra,
                     input=script + "quit\n", text=True, capture_output=True, env=env,
                     timeout=120)
             test.assertEqual(done.returncode, 0, done.stderr[-2000:])
