@@ -18,6 +18,7 @@
 #include "src/configuration/prefs_key.h"
 #include "src/gallery/browsing_lists.h"
 #include "src/localization/text_localization_data.h"
+#include "src/localization/text_localization_manager.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 
@@ -53,10 +54,20 @@ engine::GameObject* BandGroup(engine::World& world, std::string_view name,
     return screens::Place(screens::UiObject(world, name, band, false), 0, 0, size.x, size.y);
 }
 
+// Where the language choice's button goes in the header: under `group`, centred at `at`.
+struct LanguageSlot {
+    engine::GameObject* group = nullptr;
+    engine::Vector2 at;
+};
+constexpr float kLanguageButtonWidth = 120;
+
 // The title with the offline mark from the left of its band; the account buttons, then the
-// profile picture and name, from the right of theirs.
-void ComposeHeader(engine::World& world, const GalleryHeader& places,
-                   GoogleStateController& controller) {
+// profile picture and name, from the right of theirs. The language choice's button goes at the
+// right end of the title's band when it has one of its own (the headset view), else beside the
+// account buttons; its place is returned.
+LanguageSlot ComposeHeader(engine::World& world, const GalleryHeader& places,
+                           GoogleStateController& controller) {
+    LanguageSlot language;
     if (places.canvas) {
         controller.backgroundImage =
             screens::Place(screens::Panel(world, "Background Image", *places.canvas,
@@ -84,6 +95,11 @@ void ComposeHeader(engine::World& world, const GalleryHeader& places,
                        style::kBadgeHeight);
     }
 
+    if (places.titleBand != places.profileBand) {
+        language = {title_group,
+                    {SizeOf(title_band).x / 2 - style::kPadding - kLanguageButtonWidth / 2, 0}};
+    }
+
     // From the right edge: sign-out, refresh, the language choice, then the name and picture.
     engine::GameObject& profile_band = *places.profileBand;
     engine::GameObject* actions = BandGroup(world, "Right Panel", profile_band);
@@ -107,6 +123,8 @@ void ComposeHeader(engine::World& world, const GalleryHeader& places,
             if (self)
                 self->Refresh();
         });
+    if (!language.group)
+        language = {actions, {next(kLanguageButtonWidth), 0}};
 
     engine::GameObject* profile = BandGroup(world, GallerySessionNames::ProfilePanel, profile_band);
     controller.profilePanel = profile;
@@ -135,6 +153,7 @@ void ComposeHeader(engine::World& world, const GalleryHeader& places,
                        kPicture, kPicture);
     controller.profileImage = picture->AddComponent<engine::Image>();
     controller.profileImage->color = {1, 1, 1, 1};
+    return language;
 }
 
 // A modal panel with a heading, a line of explanation and two buttons; `observer` shows it.
@@ -179,7 +198,7 @@ void PanelButtons(engine::World& world, engine::GameObject& panel, std::string_v
 }
 
 // The expired session leads back to the sign-in screen; no connection offers to load again.
-void ComposeSessionPanels(engine::World& world, GoogleStateController& controller) {
+engine::GameObject* ComposeSessionPanels(engine::World& world, GoogleStateController& controller) {
     engine::GameObject* canvas = world.CreateGameObject("Gallery Session Panels Canvas");
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
@@ -207,6 +226,7 @@ void ComposeSessionPanels(engine::World& world, GoogleStateController& controlle
         receiver = ComposeErrorReceiver(world);
     receiver->_observers.emplace_back(expired);
     receiver->_observers.emplace_back(network);
+    return canvas;
 }
 
 }  // namespace session_parts
@@ -233,7 +253,7 @@ GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists
     if (!header.titleBand || !header.profileBand)
         header = MakeGalleryHeader(world);
     auto* controller = root->AddComponent<GoogleStateController>();
-    ComposeHeader(world, header, *controller);
+    const LanguageSlot language = ComposeHeader(world, header, *controller);
     // The lists' canvas is the gallery's middle panel: shown while signed in, hidden at sign-out.
     controller->middlePanel =
         lists ? &lists->GetGameObject()
@@ -255,7 +275,15 @@ GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists
         controller->lists.clearListViews = {call(&BrowsingLists::ClearListViews)};
         controller->lists.resetPageControllers = {call(&BrowsingLists::ResetPageControllers)};
     }
-    ComposeSessionPanels(world, *controller);
+    engine::GameObject* panels = ComposeSessionPanels(world, *controller);
+    // The language choice: its button in the header, its panel over the gallery.
+    if (auto* manager = world.FindObjectOfType<TextLocalizationManager>()) {
+        const LanguageChoice choice =
+            ComposeLanguageChoice(world, *panels, *manager, nullptr, nullptr, false);
+        choice.opener->GetTransform().SetParent(&language.group->GetTransform(), false);
+        screens::PlaceControl(choice.opener, language.at.x, language.at.y, kLanguageButtonWidth,
+                              kHeaderButtonHeight);
+    }
     ComposeNotificationPanel(world, true);
     return controller;
 }

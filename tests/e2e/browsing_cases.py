@@ -392,6 +392,31 @@ quit
                 views = {view for step in run.of_type("layout") for view in step["views"]}
                 self.assertEqual(views, {"eye of 1280x720", "eye of 1920x1080"})
 
+    def test_the_language_choice_turns_the_gallery_into_indonesian(self):
+        # The header's language button opens the choice over either layout; Confirm stores it
+        # and rewrites the screen's captions, which still hold the layout rules.
+        script = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+click "Language Button"
+""" + LAYOUT("language-choice") + """
+click "Language Indonesian"
+click "Language Confirm Button"
+""" + LAYOUT("indonesian") + """
+pref get LanguageSetting
+%s
+quit
+"""
+        tab = 'dump "Gallery Canvas/Tabs/Classrooms Tab/Label"'
+        for layout, check in [("Gallery New", tab), ("Gallery", "")]:
+            with self.subTest(layout=layout), e2e.Backend(ARGS.backend, ARGS.data) as backend:
+                run = self.run_gallery(backend, script % check, layout=layout)
+                e2e.check_layouts(self, run, ["language-choice", "indonesian"])
+                self.assertEqual(run.first("pref", key="LanguageSetting")["value"], "Indonesian")
+                if check:
+                    self.assertEqual(run.first("dump")["text"], "Kelas")
+            e2e.remove_dir(self.data_dir)
+            self.data_dir = e2e.fresh_dir("orvana-e2e-browsing-")
+
     def test_an_expired_session_and_a_lost_connection_show_their_panels(self):
         cases = [("function:creatorGetSceneList=error:UNAUTHENTICATED", "Session Expired Panel",
                   "session-expired"),

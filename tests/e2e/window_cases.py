@@ -140,6 +140,9 @@ STATES = {
                                  "NotifTitle_New lesson": "Sistem Tata Surya is ready to explore",
                                  "Button_Open#Primary": "OpenURL_https://example.org/lesson",
                                  "Button_Later#Secondary": "CloseNotification_"}})),
+    # The language choice opened from the gallery's header.
+    "gallery-language": ("1280x720", CLASSROOMS_LISTED + 'click "Language Button"\nwait 0.5\n',
+                         signed_in()),
     # The gallery layout in the headset view, as each eye sees it looking straight ahead: the
     # profile, the tabs and the classrooms' card (the join panel stands to the left).
     "gallery-headset": ("1280x720", CLASSROOMS_LISTED, signed_in(headset=True)),
