@@ -703,14 +703,13 @@ void ComposeSharedCard(engine::World& world, const Geometry& geometry, engine::G
 // and the join panel go under their parents at their places, the modals and the preview under
 // `modals`. In the window all parents are the layout's canvas; in the headset view they are
 // canvases around the student.
+struct Slot {
+    engine::GameObject* parent = nullptr;
+    Vector2 at;
+};
 struct GalleryPlaces {
     engine::GameObject* root = nullptr;
-    engine::GameObject* tabs = nullptr;
-    Vector2 tabsAt;
-    engine::GameObject* pages = nullptr;
-    Vector2 pagesAt;
-    engine::GameObject* join = nullptr;
-    Vector2 joinAt;
+    Slot tabs, pages, join;
     engine::GameObject* modals = nullptr;
 };
 
@@ -738,10 +737,10 @@ SwipeInstruction* ComposeGalleryLayout(engine::World& world, const GalleryPlaces
     const Vector2 card_size = geometry.card;
     const float heading_y = geometry.HeadingY();
     // The tabs' pages, each in the card's place, then the modals over everything.
-    engine::GameObject* tabs =
-        PlacedUi(world, "Tabs", *places.tabs, places.tabsAt, {card_size.x, style::kTabHeight});
+    engine::GameObject* tabs = PlacedUi(world, "Tabs", *places.tabs.parent, places.tabs.at,
+                                        {card_size.x, style::kTabHeight});
     engine::GameObject* pages =
-        PlacedUi(world, "Tab Pages", *places.pages, places.pagesAt, card_size);
+        PlacedUi(world, "Tab Pages", *places.pages.parent, places.pages.at, card_size);
     auto tab_page = [&](std::string_view name) {
         return PlacedUi(world, name, *pages, {0, 0}, card_size);
     };
@@ -751,7 +750,7 @@ SwipeInstruction* ComposeGalleryLayout(engine::World& world, const GalleryPlaces
     engine::GameObject* shared_page = tab_page("Shared Scene Page");
     // The join panel's place comes before the modals', which are drawn over it.
     engine::GameObject* join_column =
-        PlacedUi(world, "Join Column", *places.join, {0, 0}, {1280, 720});
+        PlacedUi(world, "Join Column", *places.join.parent, {0, 0}, {1280, 720});
     engine::GameObject* modals = PlacedUi(world, "Modals", *places.modals, {0, 0}, {1280, 720});
 
     GridCard classrooms_card, scenes_card, own_card, demo_card;
@@ -832,8 +831,8 @@ SwipeInstruction* ComposeGalleryLayout(engine::World& world, const GalleryPlaces
                    {"Shared Scene Tab", std::string(GalleryCaption::SharedScene), shared_page}},
                   {(card_size.x - 3 * style::kSpacing) / 4, style::kTabHeight}, first_tab);
 
-    engine::GameObject* join_panel = ComposeJoin(world, *join_column, places.joinAt, *modals, lists,
-                                                 scene_panel, *leave, close_scenes);
+    engine::GameObject* join_panel = ComposeJoin(world, *join_column, places.join.at, *modals,
+                                                 lists, scene_panel, *leave, close_scenes);
     scene_panel.SetActive(false);
     // The swipe hint shares the join panel's message area; a notice there covers it.
     engine::GameObject* hint = PlacedUi(world, "Swipe Hint", *join_panel, kMessageAt, kMessageSize);
@@ -948,12 +947,7 @@ engine::GameObject* ListModal(engine::World& world, engine::GameObject& canvas,
 // their places, the questions and refusals under `modals`, the loaders on `root`.
 struct ListPlaces {
     engine::GameObject* root = nullptr;
-    engine::GameObject* pad = nullptr;
-    Vector2 padAt;
-    engine::GameObject* classrooms = nullptr;
-    Vector2 classroomsAt;
-    engine::GameObject* own = nullptr;
-    Vector2 ownAt;
+    Slot pad, classrooms, own;
     engine::GameObject* modals = nullptr;
 };
 
@@ -968,8 +962,8 @@ void ComposeListLayout(engine::World& world, const ListPlaces& places, BrowsingL
 
     // The keypad: the typed code in its box, the keys, Delete and Join, the message area.
     engine::GameObject* pad_column =
-        screens::Place(screens::Panel(world, "Code Column", *places.pad), places.padAt.x,
-                       places.padAt.y, kPadColumnSize.x, kPadColumnSize.y);
+        screens::Place(screens::Panel(world, "Code Column", *places.pad.parent), places.pad.at.x,
+                       places.pad.at.y, kPadColumnSize.x, kPadColumnSize.y);
     const float pad_inner = kPadColumnSize.x - 2 * style::kPadding;
     Caption(world, "Heading", *pad_column, GalleryCaption::JoinAClassroom, TextRole::Heading,
             {0, 275}, {pad_inner, 30}, engine::TextAnchor::MiddleLeft);
@@ -1014,8 +1008,8 @@ void ComposeListLayout(engine::World& world, const ListPlaces& places, BrowsingL
     // The classrooms in the middle column.
     engine::GameObject* classroom_busy = nullptr;
     engine::GameObject* classroom_panel =
-        ListColumn(world, *places.classrooms, GalleryScreenNames::ClassroomListPanel,
-                   places.classroomsAt, GalleryCaption::Classrooms, &classroom_busy);
+        ListColumn(world, *places.classrooms.parent, GalleryScreenNames::ClassroomListPanel,
+                   places.classrooms.at, GalleryCaption::Classrooms, &classroom_busy);
     PageController* classroom_pages = nullptr;
     ListView* classrooms_view =
         ComposePagedList(world, *classroom_panel, "Classrooms View", classroom_pages);
@@ -1029,8 +1023,8 @@ void ComposeListLayout(engine::World& world, const ListPlaces& places, BrowsingL
     engine::GameObject* scene_busy = nullptr;
     constexpr float kBackWidth = 100;
     engine::GameObject* scene_panel =
-        ListColumn(world, *places.classrooms, GalleryScreenNames::ClassroomSceneListPanel,
-                   places.classroomsAt, "", &scene_busy);
+        ListColumn(world, *places.classrooms.parent, GalleryScreenNames::ClassroomSceneListPanel,
+                   places.classrooms.at, "", &scene_busy);
     Observe(*scene_panel, "classroom-scenes");
     ClassroomSceneCollectionController* scene_controller = nullptr;
     auto* scenes = ComposeScenePanel<ClassroomSceneCollectionPanel>(
@@ -1041,7 +1035,7 @@ void ComposeListLayout(engine::World& world, const ListPlaces& places, BrowsingL
     // The user's own scenes on the right, each item with the author's picture.
     engine::GameObject* own_busy = nullptr;
     engine::GameObject* own_panel =
-        ListColumn(world, *places.own, GalleryScreenNames::OwnSceneListPanel, places.ownAt,
+        ListColumn(world, *places.own.parent, GalleryScreenNames::OwnSceneListPanel, places.own.at,
                    GalleryCaption::MyScenes, &own_busy);
     SceneCollectionController* own_controller = nullptr;
     auto* own = ComposeScenePanel<SceneCollectionPanel>(
@@ -1246,8 +1240,9 @@ engine::GameObject* LayoutCanvas(engine::World& world, std::string_view name) {
 LayoutRoots MakeWindowRoots(engine::World& world) {
     engine::GameObject* gallery = LayoutCanvas(world, GalleryScreenNames::GalleryCanvas);
     engine::GameObject* list = LayoutCanvas(world, GalleryScreenNames::ListCanvas);
-    return {{gallery, gallery, {226, 248}, gallery, {226, -68}, gallery, {-408, -38}, gallery},
-            {list, list, {-428, -38}, list, {-8, -38}, list, {420, -38}, list}};
+    return {
+        {gallery, {gallery, {226, 248}}, {gallery, {226, -68}}, {gallery, {-408, -38}}, gallery},
+        {list, {list, {-428, -38}}, {list, {-8, -38}}, {list, {420, -38}}, list}};
 }
 
 LayoutRoots MakeHeadsetRoots(engine::World& world) {
@@ -1266,8 +1261,8 @@ LayoutRoots MakeHeadsetRoots(engine::World& world) {
         HeadsetCanvas(world, "Gallery Left", gallery, {kJoinPanel.x, 720}, -kSideHeading);
     engine::GameObject* modals =
         HeadsetCanvas(world, "Gallery Modals", gallery, {1280, 720}, 0, 2 * kNearer);
-    roots.gallery = {gallery,      middle, {0, kTabsY},   middle,
-                     {0, cards_y}, left,   {0, kColumnY}, modals};
+    roots.gallery = {
+        gallery, {middle, {0, kTabsY}}, {middle, {0, cards_y}}, {left, {0, kColumnY}}, modals};
     engine::GameObject* list = world.CreateGameObject(std::string(GalleryScreenNames::ListCanvas));
     engine::GameObject* list_middle =
         HeadsetCanvas(world, "List Middle", list, {kHeadsetGeometry.card.x, 720}, 0);
@@ -1277,8 +1272,11 @@ LayoutRoots MakeHeadsetRoots(engine::World& world) {
         HeadsetCanvas(world, "List Right", list, {kListColumnSize.x, 720}, kSideHeading);
     engine::GameObject* list_modals =
         HeadsetCanvas(world, "List Modals", list, {1280, 720}, 0, 2 * kNearer);
-    roots.list = {list,          list_left,  {0, kColumnY}, list_middle,
-                  {0, kColumnY}, list_right, {0, kColumnY}, list_modals};
+    roots.list = {list,
+                  {list_left, {0, kColumnY}},
+                  {list_middle, {0, kColumnY}},
+                  {list_right, {0, kColumnY}},
+                  list_modals};
     return roots;
 }
 
