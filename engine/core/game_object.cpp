@@ -15,7 +15,7 @@ Vector3 Transform::Position() const {
 }
 
 void Transform::SetPosition(const Vector3& world_position) {
-    local_position_ = parent_ ? parent_->InverseTransformPoint(world_position) : world_position;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world_position) : world_position);
 }
 
 Quaternion Transform::Rotation() const {
@@ -23,8 +23,8 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& world_rotation) {
-    local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world_rotation)
-                              : world_rotation;
+    SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world_rotation)
+                             : world_rotation);
 }
 
 Vector3 Transform::LossyScale() const {
@@ -64,6 +64,7 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
     parent_ = parent;
     if (parent_)
         parent_->children_.push_back(this);
+    Moved();
     if (world_position_stays) {
         SetPosition(position);
         SetRotation(rotation);
@@ -99,6 +100,21 @@ void Transform::SetAsFirstSibling() {
     auto& siblings = parent_->children_;
     std::erase(siblings, this);
     siblings.insert(siblings.begin(), this);
+}
+
+void Transform::RemovePoseWatcher(PoseWatcher& watcher) {
+    std::erase(watchers_, &watcher);
+}
+
+void Transform::Moved() {
+    const std::uint64_t generation = owner_->world_->transform_marks_;
+    if (marked_in_ == generation)
+        return;
+    marked_in_ = generation;
+    for (PoseWatcher* watcher : watchers_)
+        watcher->PoseMayHaveChanged();
+    for (Transform* child : children_)
+        child->Moved();
 }
 
 Transform* Transform::Root() {

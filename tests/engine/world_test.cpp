@@ -172,6 +172,64 @@ TEST_F(WorldTest, OnlyOverridingComponentsAreUpdated) {
     EXPECT_EQ(world.FindObjectsOfType<Recorder>(true).size(), 1u);
 }
 
+// The frame visits only components that run now: active, enabled and asking for updates. One
+// that stops running during the walk is skipped at once, one that starts waits for the next frame,
+// and creation order holds across stops and starts.
+TEST_F(WorldTest, UpdatesReachOnlyRunningComponentsInCreationOrder) {
+    struct Idler : Recorder {
+        using Component::SetNeedsUpdate;
+        using Recorder::Recorder;
+    };
+    // In its Update, turns another component off and a third one on.
+    struct Switcher : Component {
+        Component* off = nullptr;
+        GameObject* on = nullptr;
+        void Update() override {
+            if (off)
+                off->SetEnabled(false);
+            if (on)
+                on->SetActive(true);
+        }
+    };
+    auto* switcher = world.CreateGameObject("S")->AddComponent<Switcher>();
+    auto* a = world.CreateGameObject("A")->AddComponent<Idler>("a");
+    auto* b = world.CreateGameObject("B")->AddComponent<Recorder>("b");
+    GameObject* c = world.CreateGameObject("C");
+    c->AddComponent<Recorder>("c");
+    c->SetActive(false);
+    world.Step();
+    Take();
+
+    a->SetNeedsUpdate(false);
+    switcher->off = b;
+    switcher->on = c;
+    world.Step();
+    // c is enabled at once and starts in the next frame; b stops before its turn.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"b.OnDisable", "c.OnEnable"}));
+
+    switcher->off = nullptr;
+    a->SetNeedsUpdate(true);
+    b->SetEnabled(true);
+    world.Step();
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"b.OnEnable", "c.Start", "a.Update", "b.Update", "c.Update",
+                                        "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
+
+// A component switched off before its first frame starts once it is on again, and only then.
+TEST_F(WorldTest, AComponentTurnedOffBeforeItsStartStartsWhenTurnedOn) {
+    GameObject* a = world.CreateGameObject("A");
+    a->AddComponent<Recorder>("a");
+    a->SetActive(false);
+    world.Step();
+    world.Step();
+    a->SetActive(true);
+    world.Step();
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnEnable",
+                                        "a.Start", "a.Update", "a.LateUpdate"}));
+}
+
 // An interface a lookup may ask for, held by components of unrelated classes (a cross cast), with
 // a second base first so the interface's pointer differs from the component's.
 class Labelled {
