@@ -3,6 +3,7 @@
 // strip, press keypad digits, confirm) carried out through the same widgets a touch takes.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -51,6 +52,7 @@ private:
     // destroyed one's address.
     std::map<const void*, std::pair<engine::Handle<engine::Component>, std::string>> lists_;
     std::map<const void*, std::pair<engine::Handle<engine::Component>, bool>> panels_;
+    std::uint64_t panels_seen_at_ = ~std::uint64_t{0};  // the world's activity changes then
 };
 
 }  // namespace orvana::app

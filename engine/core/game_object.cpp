@@ -150,6 +150,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActivation(bool now_active) {
+    ++world_->activity_changes_;
     if (now_active) {
         if (!active_self_)
             return;

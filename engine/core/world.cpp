@@ -143,6 +143,7 @@ const std::vector<std::size_t>& World::ListsJoinedBy(Component& component) const
 // ---- lifecycle
 
 void World::Register(Component* component) {
+    ++activity_changes_;
     components_.push_back(component);
     for (std::size_t slot : ListsJoinedBy(*component)) {
         TypeList& list = *type_lists_[slot];

@@ -60,6 +60,9 @@ public:
     void Destroy(Component* component);
     // Every live root object, in creation order.
     std::vector<GameObject*> RootObjects() const;
+    // Changes whenever an object becomes active or inactive in the hierarchy or a component is
+    // added: a watcher of what is shown may skip its look while it stays the same.
+    std::uint64_t ActivityChanges() const { return activity_changes_; }
 
     // First active object with that name, or the object at a "/"-separated path from a root.
     GameObject* Find(std::string_view name_or_path) const;
@@ -274,6 +277,7 @@ private:
     std::chrono::steady_clock::time_point next_frame_{};
     // The generation of transform marks; a transform marked in this one has told its watchers.
     std::uint64_t transform_marks_ = 1;
+    std::uint64_t activity_changes_ = 0;
     int build_depth_ = 0;
     bool paused_ = false;
     bool quit_requested_ = false;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,38 @@ TEST_F(WorldTest, UpdatesReachOnlyRunningComponentsInCreationOrder) {
     EXPECT_EQ(Take(),
               (std::vector<std::string>{"b.OnEnable", "c.Start", "a.Update", "b.Update", "c.Update",
                                         "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
+
+// What is shown changes only with activity, which a watcher can tell by one number.
+TEST_F(WorldTest, ActivityChangesWithEveryShowAndHideAndNothingElse) {
+    GameObject* hidden = world.CreateGameObject("Hidden");
+    hidden->SetActive(false);
+    GameObject* panel = world.CreateGameObject("Panel");
+    world.Step();
+    struct Case {
+        std::string what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"a frame", [&] { world.Step(); }, false},
+        {"a move",
+         [&] {
+             panel->GetTransform().SetPosition({1, 2, 3});
+         },
+         false},
+        {"into a hidden parent", [&] { panel->GetTransform().SetParent(&hidden->GetTransform()); },
+         true},
+        {"the parent shown", [&] { hidden->SetActive(true); }, true},
+        {"itself hidden", [&] { panel->SetActive(false); }, true},
+        {"hidden again", [&] { panel->SetActive(false); }, false},
+        {"a component added", [&] { panel->AddComponent<Quiet>(); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = world.ActivityChanges();
+        c.act();
+        EXPECT_EQ(world.ActivityChanges() != before, c.changes) << c.what;
+    }
 }
 
 // A component switched off before its first frame starts once it is on again, and only then.
