@@ -1,3 +1,5 @@
+// Tiles are found by the caption they show, and a press reaches only a button a student could
+// use (interactable, shown, not being destroyed); a swipe drags half the screen from its middle.
 #include "app/browsing_driver.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The remembered window state is read under a size cap and only sizes and zooms the window
+// accepts are taken back; --window-size wins over it.
 #include "app/desktop_window.h"
 
 #include <cmath>

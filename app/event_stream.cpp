@@ -1,10 +1,30 @@
+// Each line starts with `t` (rounded to the millisecond) and the frame, then the event's own keys;
+// bytes that are not UTF-8 are replaced, so one bad text never breaks the stream.
 #include "app/event_stream.h"
 
 #include <cmath>
 
+#include "src/logging/redaction.h"
+
 namespace orvana::app {
+namespace {
+
+// Credentials never reach the stream: every text of an event is redacted where it stands.
+void RedactTexts(nlohmann::ordered_json& value) {
+    if (value.is_string()) {
+        value = Redact(value.get_ref<const std::string&>());
+        return;
+    }
+    if (value.is_structured()) {
+        for (auto& item : value)
+            RedactTexts(item);
+    }
+}
+
+}  // namespace
 
 void EventStream::Emit(nlohmann::ordered_json event) {
+    RedactTexts(event);
     nlohmann::ordered_json line;
     double t = seconds_ ? seconds_() : 0;
     line["t"] = std::round(t * 1000.0) / 1000.0;
@@ -70,6 +90,13 @@ void EventStream::WriteTranscript(std::FILE* out, const nlohmann::ordered_json& 
         line = "pressed \"" + str("label") + "\"";
     } else if (type == "load-finished") {
         line = "loaded in " + str("duration_ms") + " ms";
+    } else if (type == "layout") {
+        const auto& problems = event["problems"];
+        line = "layout  " + str("file") + ": " +
+               (problems.empty() ? std::string("no faults")
+                                 : std::to_string(problems.size()) + " faults");
+        for (const auto& problem : problems)
+            line += "\n           " + problem.get<std::string>();
     } else if (type == "log" || type == "frame") {
         return;  // the log file's lines are in the JSON stream only
     } else {

@@ -1,7 +1,12 @@
+// The frame loop under a script and the observers that turn the viewer's signals into events.
+// Credentials never reach the stream: secret preferences and sign-in query values are redacted.
 #include "app/headless_driver.h"
+
+#include "app/layout_dump.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/account/authentication_service.h"
 #include "engine/codec/percent_encoding.h"
@@ -9,6 +14,9 @@
 #include "engine/net/http.h"
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
+#include "engine/services/vr_device.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/account/account_events.h"
@@ -235,16 +243,10 @@ int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_se
 bool HeadlessDriver::Frame() {
     if (quit_ || time_limit_)
         return false;
-    if (before_frame_)
-        before_frame_();
-    world_.Step();
-    if (after_frame_)
-        after_frame_();
-    ++frames_;
+    StepWorld();
     Observe();
     if (world_.QuitRequested() && !quit_) {
-        quit_ = true;
-        events_.Emit({{"type", "quit"}});
+        FinishQuit();
         return false;
     }
     if (max_seconds_ && world_.GetClock().UnscaledTime() + 1e-9 >= *max_seconds_) {
@@ -253,6 +255,24 @@ bool HeadlessDriver::Frame() {
         return false;
     }
     return true;
+}
+
+void HeadlessDriver::StepWorld() {
+    if (before_frame_)
+        before_frame_();
+    world_.Step();
+    if (after_frame_)
+        after_frame_();
+    ++frames_;
+}
+
+void HeadlessDriver::FinishQuit() {
+    const engine::Clock& clock = world_.GetClock();
+    const double until = clock.UnscaledTime() + kQuitWaitSeconds;
+    while (world_.QuitHeld() && clock.UnscaledTime() + 1e-9 < until)
+        StepWorld();
+    quit_ = true;
+    events_.Emit({{"type", "quit"}});
 }
 
 void HeadlessDriver::Observe() {
@@ -389,6 +409,8 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         }
         case Kind::Dump:
             return Dump(command);
+        case Kind::Layout:
+            return Layout(command);
         case Kind::VideoToggle:
         case Kind::VideoBar:
         case Kind::VideoClose:
@@ -413,8 +435,7 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
-            quit_ = true;
-            events_.Emit({{"type", "quit"}});
+            FinishQuit();
             return Flow::Stop;
     }
     return Flow::Continue;
@@ -518,6 +539,25 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
     if (auto video = video_->Describe(*object); !video.is_null())
         dump["video"] = std::move(video);
     events_.Emit(std::move(dump));
+    return Flow::Continue;
+}
+
+HeadlessDriver::Flow HeadlessDriver::Layout(const Command& command) {
+    const LayoutDump dump = DumpLayout(world_, engine::VrDevice::Stereo());
+    // A relative name is written in the data folder (--data-dir), beside the run's other files.
+    std::filesystem::path file(command.name);
+    if (file.is_relative())
+        file = engine::DataDirectory::Root() / file;
+    if (const std::string failure = engine::WriteFileAtomically(file, dump.json.dump(2));
+        !failure.empty())
+        return Fail(command, "cannot write the layout: " + failure);
+    nlohmann::ordered_json views = nlohmann::ordered_json::array();
+    for (const auto& view : dump.json["views"])
+        views.push_back(view["view"]);
+    events_.Emit({{"type", "layout"},
+                  {"file", command.name},
+                  {"views", std::move(views)},
+                  {"problems", dump.problems}});
     return Flow::Continue;
 }
 

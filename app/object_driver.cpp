@@ -1,3 +1,5 @@
+// The context menu is reported only when what it shows changes. A press rests the pointer on
+// the control, clicks it and moves away, as a student's pointer would.
 #include "app/object_driver.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,5 @@
+// Options are checked as they are read: file options must not name a folder and numbers must
+// be finite, so a mistake fails at start, not halfway through a run.
 #include "app/viewer_options.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// A request is answered from an archive already open, then from a cached file of that version
+// (a damaged one is dropped and fetched again), and only then from the network.
 #include "engine/assets/archive_cache.h"
 
 #include <map>

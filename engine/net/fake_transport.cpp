@@ -1,3 +1,5 @@
+// A rule answers a limited number of times or always; replies may wait a number of polls, so
+// tests can see a request while it is still running.
 #include "engine/net/fake_transport.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Bodies and headers are size-capped as they arrive; a download goes to a temporary sibling
+// file renamed into place only when the transfer succeeds.
 #include "engine/net/http_request.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Each collider kind describes its shape to the collision world; enabling and disabling add and
+// remove its body.
 #include "engine/physics/collider.h"
 
 #include "engine/core/game_object.h"

@@ -58,11 +58,18 @@ struct FrameDrawList {
     std::vector<UiVertex> uiVertices;
     std::vector<UiDraw> worldUi;    // in metres, seen by the camera
     std::vector<UiDraw> overlayUi;  // in pixels of the view it is drawn on
-    // The reticle (the gaze pointer's mark) at the view's centre, in headset views.
-    bool reticle = false;
+    // The gaze reticle at the view's centre (each eye's in the headset), while a screen shows one.
+    struct Reticle {
+        bool shown = false;
+        bool hovering = false;
+    } reticle;
 
     void Clear();
 };
+
+// The reticle's ring at the centre of a view of that size in pixels, as triangles.
+void AppendReticle(const FrameDrawList::Reticle& reticle, float view_width, float view_height,
+                   std::vector<UiVertex>& out);
 
 // Where the window shows the native dialog: a panel in the middle of the view with the message
 // above a row of buttons, in pixels of the view (laid out in overlay units, so the interface

@@ -1,3 +1,5 @@
+// The shaders, and GPU copies of meshes and textures made on first draw and swept every 120
+// frames once their source is released; a mesh whose indices run past its vertices draws nothing.
 #include "engine/platform/gl_renderer.h"
 
 #include <epoxy/gl.h>
@@ -435,27 +437,18 @@ void GlRenderer::DrawUi(const FrameDrawList& frame, const std::vector<UiDraw>& d
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawReticle(int width, int height) {
-    // A thin white ring at the view's centre, 1.2% of its height across.
+void GlRenderer::DrawReticle(const FrameDrawList& frame, int width, int height) {
     FrameDrawList ring;
-    const glm::vec2 c{width / 2.0f, height / 2.0f};
-    const float outer = height * 0.012f, inner = outer * 0.6f;
-    constexpr int kSegments = 32;
-    const glm::vec4 white{1, 1, 1, 0.9f};
-    for (int i = 0; i < kSegments; ++i) {
-        const float a0 = 6.2831853f * i / kSegments, a1 = 6.2831853f * (i + 1) / kSegments;
-        const glm::vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
-        const glm::vec2 p[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
-        for (int k : {0, 1, 2, 0, 2, 3})
-            ring.uiVertices.push_back({glm::vec3(p[k], 0), {0, 0}, white});
-    }
+    AppendReticle(frame.reticle, static_cast<float>(width), static_cast<float>(height),
+                  ring.uiVertices);
+    if (ring.uiVertices.empty())
+        return;
     ring.overlayUi.push_back({nullptr, 0, static_cast<std::uint32_t>(ring.uiVertices.size())});
     glDisable(GL_DEPTH_TEST);
     DrawUi(ring, ring.overlayUi, glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f));
 }
 
-void GlRenderer::DrawView(const FrameDrawList& frame, const Vector3& eye, int width, int height,
-                          bool reticle) {
+void GlRenderer::DrawView(const FrameDrawList& frame, const Vector3& eye, int width, int height) {
     glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const ViewCamera camera = ViewOf(frame, eye, width, height);
@@ -468,14 +461,13 @@ void GlRenderer::DrawView(const FrameDrawList& frame, const Vector3& eye, int wi
     glDisable(GL_DEPTH_TEST);
     DrawUi(frame, frame.overlayUi,
            glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f));
-    if (reticle)
-        DrawReticle(width, height);
+    DrawReticle(frame, width, height);
 }
 
 void GlRenderer::DrawFlat(const FrameDrawList& frame, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    DrawView(frame, frame.eyePosition, width, height, false);
+    DrawView(frame, frame.eyePosition, width, height);
     ForgetReleased();
 }
 
@@ -516,7 +508,7 @@ void GlRenderer::DrawStereo(const FrameDrawList& frame, int width, int height,
         glBindFramebuffer(GL_FRAMEBUFFER, eye_fbo_);
         glViewport(0, 0, eye_width, height);
         DrawView(frame, frame.eyePosition + right * (side * stereo.eyeSeparation), eye_width,
-                 height, true);
+                 height);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(eye * eye_width, 0, eye_width, height);
         glDisable(GL_DEPTH_TEST);

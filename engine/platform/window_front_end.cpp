@@ -1,3 +1,5 @@
+// The frame around the world's step: SDL events in before it; the draw list, the stereo head
+// pose and the swap after it, with a rolling record of frame times.
 #include "engine/platform/window_front_end.h"
 
 #include <SDL2/SDL.h>

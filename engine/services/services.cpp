@@ -1,3 +1,5 @@
+// One lazily made slot per service; Poll() advances the VR switch and the services that have
+// been created, and makes none.
 #include "engine/services/services.h"
 
 #include "engine/account/authentication_service.h"

@@ -1,3 +1,5 @@
+// Only http(s) and store ("market:") addresses without line breaks are opened; xdg-open gets
+// the address as one argument, with no shell in between.
 #include "engine/services/url_opener.h"
 
 #include <spawn.h>

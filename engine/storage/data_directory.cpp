@@ -1,3 +1,5 @@
+// Base folders follow the XDG variables (absolute paths only), else the usual folders under HOME,
+// else the temporary folder; a configured root replaces them all.
 #include "engine/storage/data_directory.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The control under a point is the topmost shown, interactable button or toggle of an overlay;
+// a lifted finger is taken where it was last seen.
 #include "engine/ui/overlay_pointer.h"
 
 #include <algorithm>

@@ -5,7 +5,8 @@
 //
 // Draw order: the canvases that have no canvas above them, in creation order; inside each, parents
 // before children and siblings in order, so a later element is drawn over an earlier one. An
-// inactive object, or a canvas group whose alpha is 0, hides its whole subtree.
+// inactive object, or a canvas group whose alpha is 0, hides its whole subtree; a switched-off
+// top canvas hides all of it.
 #pragma once
 
 #include <optional>
@@ -118,7 +119,7 @@ template <typename Visit>
 void ForEachShownElementOf(const Canvas& canvas, float view_width, float view_height,
                            Visit&& visit) {
     const GameObject& root = canvas.GetGameObject();
-    if (!root.ActiveInHierarchy() || root.IsDestroyPending())
+    if (!root.ActiveInHierarchy() || root.IsDestroyPending() || !canvas.Enabled())
         return;
     ShownElement top;
     top.canvas = &canvas;

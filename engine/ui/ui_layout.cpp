@@ -1,3 +1,5 @@
+// Rectangles are resolved up the parent chain to their canvas, then scaled by OverlayScale on an
+// overlay; an empty screen keeps the reference units.
 #include "engine/ui/ui_layout.h"
 
 #include <algorithm>

@@ -17,14 +17,15 @@
 namespace orvana {
 namespace {
 
-enum class Kind { Url, Page, Folder, Seconds, Scale, Text, File };
+enum class Kind { Url, Page, Folder, Seconds, Scale, Text, File, Switch };
 
 struct Entry {
     std::string_view key;
     Kind kind;
-    std::string ViewerSettings::*text = nullptr;  // every kind but Seconds
+    std::string ViewerSettings::*text = nullptr;  // every kind but Seconds, Scale and Switch
     double ViewerSettings::*number = nullptr;     // Seconds and Scale
     std::string_view meaning;
+    bool ViewerSettings::*flag = nullptr;  // Switch
 };
 
 const std::vector<Entry>& Table() {
@@ -74,6 +75,9 @@ const std::vector<Entry>& Table() {
          "the program (and its options) that prints a video link's stream address"},
         {"interfaceScale", Kind::Scale, nullptr, &ViewerSettings::interfaceScale,
          "the window's texts and controls at this size (0.5 to 2), before its zoom keys"},
+        {"showDiagnostics", Kind::Switch, nullptr, nullptr,
+         "show the developer diagnostics (log mirror, debug texts, frame rate) from the start",
+         &ViewerSettings::showDiagnostics},
     };
     return table;
 }
@@ -113,6 +117,8 @@ std::string KindName(Kind kind) {
             return "text";
         case Kind::File:
             return "file";
+        case Kind::Switch:
+            return "switch";
     }
     return "text";
 }
@@ -172,6 +178,7 @@ bool StoreText(const Entry& entry, std::string value, ViewerSettings& settings,
         case Kind::Text:
         case Kind::Seconds:
         case Kind::Scale:
+        case Kind::Switch:
             break;
     }
     settings.*(entry.text) = std::move(value);
@@ -199,7 +206,9 @@ std::vector<ViewerSettings::Description> ViewerSettings::Describe() {
     std::vector<Description> descriptions;
     for (const Entry& entry : Table()) {
         std::string value;
-        if (entry.number) {
+        if (entry.flag) {
+            value = defaults.*(entry.flag) ? "true" : "false";
+        } else if (entry.number) {
             char digits[32];
             const auto result =
                 std::to_chars(digits, digits + sizeof digits, defaults.*(entry.number));
@@ -252,7 +261,11 @@ bool ViewerSettings::LoadJson(std::string_view text, std::string* error) {
         const Entry* entry = FindEntry(key);
         if (!entry)
             return Refuse(error, "unknown setting \"" + key + "\"");
-        if (entry->number) {
+        if (entry->flag) {
+            if (!value.is_boolean())
+                return Refuse(error, "setting \"" + key + "\" must be true or false");
+            updated.*(entry->flag) = value.get<bool>();
+        } else if (entry->number) {
             if (!value.is_number())
                 return Refuse(error, "setting \"" + key + "\" must be a number");
             if (!StoreNumber(*entry, value.get<double>(), updated, error))
@@ -273,7 +286,11 @@ bool ViewerSettings::Set(std::string_view key, std::string_view value, std::stri
     if (!entry)
         return Refuse(error, "unknown setting \"" + std::string(key) + "\"");
     ViewerSettings updated = CurrentSettingsSlot();
-    if (entry->number) {
+    if (entry->flag) {
+        if (value != "true" && value != "false")
+            return Refuse(error, "setting \"" + std::string(key) + "\" must be true or false");
+        updated.*(entry->flag) = value == "true";
+    } else if (entry->number) {
         double number = 0;
         const auto [end, status] =
             std::from_chars(value.data(), value.data() + value.size(), number);

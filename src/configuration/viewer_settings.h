@@ -45,11 +45,14 @@ struct ViewerSettings {
     double interfaceScale = 1;
     static constexpr double kMinInterfaceScale = 0.5;
     static constexpr double kMaxInterfaceScale = 2;
+    // The developer diagnostics are composed on every screen but hidden unless this is set
+    // (F3 shows and hides them while the viewer runs).
+    bool showDiagnostics = false;
 
     // One setting as the file and the command line name it, for help texts.
     struct Description {
         std::string key;
-        std::string kind;  // "url", "page", "folder", "seconds", "scale", "text", "file"
+        std::string kind;  // "url", "page", "folder", "seconds", "scale", "text", "file", "switch"
         std::string defaultValue;
         std::string meaning;
     };

@@ -60,8 +60,9 @@ engine::Task BGMLoadingProcess::InstantiateAudioClipAsync(BGMModel bgmInfo) {
     executor = data_->Executor.Get();
     const double elapsed =
         executor ? executor->GetWorld().GetClock().RealtimeSinceStartup() - startedAt : 0;
+    // Shown on the log mirror: to the millisecond, not to the last binary digit.
     engine::Log::Info(
-        fmt::format("{} was loaded successfully in {} seconds", bgmInfo.name, elapsed));
+        fmt::format("{} was loaded successfully in {:.3f} seconds", bgmInfo.name, elapsed));
 }
 
 }  // namespace orvana

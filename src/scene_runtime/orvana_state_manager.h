@@ -2,6 +2,7 @@
 // sky while the scene loads, normal exploration, ...). Any state may replace any other.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ public:
 
 class OrvanaStateManager : public SceneInstance<OrvanaStateManager> {
 public:
-    // Stops the current state, then stores and starts the new one (none is allowed).
+    // Stops the current state, then stores and starts the new one (none is allowed). Called while
+    // a state starts or stops, the change follows once that state has finished.
     void setState(std::shared_ptr<IOrvanaState> state);
     const std::shared_ptr<IOrvanaState>& State() const { return state_; }
 
@@ -42,6 +44,8 @@ public:
 
 private:
     std::shared_ptr<IOrvanaState> state_;
+    std::deque<std::shared_ptr<IOrvanaState>> pending_;
+    bool switching_ = false;
 };
 
 // While a scene loads: the plain gallery sphere around the viewer is shown.
@@ -90,10 +94,10 @@ private:
     void SwitchDwellAndSelection(bool enabled);
 
     engine::World& world_;
-    engine::Handle<engine::Component> _quizTimer;
-    engine::Handle<engine::GameObject> _timeIsUpPanel;
-    engine::Handle<engine::Canvas> _circleLoadingCanvas;
-    engine::Handle<engine::Component> _objectContextResponse;
+    engine::Handle<engine::Component> quiz_timer_;
+    engine::Handle<engine::GameObject> time_is_up_panel_;
+    engine::Handle<engine::Canvas> circle_loading_canvas_;
+    engine::Handle<engine::Component> object_context_response_;
 };
 
 // A playing 360 video: only the video and its controls are shown.
@@ -116,8 +120,8 @@ private:
 
     engine::World& world_;
     std::string url_;
-    engine::Handle<engine::GameObject> _assetsWrapper;
-    engine::Handle<InteractionObjectContainer> _interactionsWrapper;
+    engine::Handle<engine::GameObject> assets_wrapper_;
+    engine::Handle<InteractionObjectContainer> interactions_wrapper_;
 };
 
 }  // namespace orvana

@@ -1,3 +1,5 @@
+// The audio-track guard stops a separately streamed track that plays while it should not; the
+// play/pause button ducks the music while the video plays and gives it back on pause.
 #include "src/video/video.h"
 
 #include <algorithm>
@@ -14,12 +16,24 @@
 #include "src/video/video_interaction.h"
 #include "src/video/video_reports.h"
 #include "src/video/video_speed_monitor.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 
 namespace orvana {
 namespace {
 
 std::string TwoDigits(std::int64_t value) {
     return value <= 9 ? "0" + std::to_string(value) : std::to_string(value);
+}
+
+// The pause button and the controller button on it take presses or not.
+void SetPauseControls(const engine::Handle<engine::Button>& button, bool on) {
+    engine::Button* pause = button.Get();
+    if (!pause)
+        return;
+    pause->interactable = on;
+    pause->SetEnabled(on);
+    if (auto* controller = pause->GetGameObject().GetComponent<BluetoothControllerButton>())
+        controller->Interactable = on;
 }
 
 }  // namespace
@@ -58,20 +72,14 @@ engine::Task ControlsDisabled(engine::Handle<engine::Button> button,
                               engine::Handle<engine::VideoPlayer> player, bool waitEndOfFrame) {
     if (waitEndOfFrame)
         co_await engine::EndOfFrame{};
-    if (auto* pause = button.Get()) {
-        pause->interactable = false;
-        pause->SetEnabled(false);
-    }
+    SetPauseControls(button, false);
     for (;;) {
         co_await engine::WaitSeconds{0.01};
         auto* video = player.Get();
         if (!video || video->IsPlaying())
             break;
     }
-    if (auto* pause = button.Get()) {
-        pause->interactable = true;
-        pause->SetEnabled(true);
-    }
+    SetPauseControls(button, true);
 }
 
 void SkipBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, double fraction) {
@@ -122,11 +130,11 @@ bool BarPress::Up(bool headsetMode) {
 // ---- AudioPlayerController
 
 void AudioPlayerController::ShouldPlay() {
-    _shouldPlay = true;
+    should_play_ = true;
 }
 
 void AudioPlayerController::ShouldStop() {
-    _shouldPlay = false;
+    should_play_ = false;
     if (auto* player = audioPlayer.Get())
         player->Pause();
 }
@@ -134,14 +142,14 @@ void AudioPlayerController::ShouldStop() {
 void AudioPlayerController::Update() {
     auto* player = audioPlayer.Get();
     is_playing_ = player && player->IsPlaying();
-    if (is_playing_ && !_shouldPlay)
+    if (is_playing_ && !should_play_)
         player->Stop();
 }
 
 // ---- PlayPauseSprite
 
 void PlayPauseSprite::Show(bool playing) {
-    _isPlaying = playing;
+    is_playing_ = playing;
     if (auto* picture = image.Get())
         picture->sprite = playing ? pauseSprite : playSprite;
 }
@@ -160,8 +168,8 @@ void PlayPauseSprite::Toggle() {
             canvas->SetActive(true);
         return;
     }
-    Show(!_isPlaying);
-    if (_isPlaying) {
+    Show(!is_playing_);
+    if (is_playing_) {
         OnResume.Invoke();
         if (auto* player = youtubePlayer.Get())
             player->Play();
@@ -393,6 +401,28 @@ void VideoScreen::Black() {
 void VideoScreen::White() {
     if (auto* raw = image.Get())
         raw->color = engine::Color{1, 1, 1, 1};
+}
+
+void VideoController::Play() {
+    if (auto* player = videoPlayer.Get())
+        player->Play();
+}
+
+void VideoController::Stop() {
+    if (auto* player = videoPlayer.Get())
+        player->Stop();
+}
+
+void VideoController::SkipToPercent(double fraction) {
+    SkipBoth(videoPlayer.Get(), nullptr, fraction);
+}
+
+void VideoController::Update() {
+    const engine::VideoPlayer* player = videoPlayer.Get();
+    engine::Image* image = progressImage.Get();
+    if (player && image && player->FrameCount() > 0)
+        image->fillAmount = static_cast<float>(static_cast<double>(player->Frame()) /
+                                               static_cast<double>(player->FrameCount()));
 }
 
 }  // namespace orvana

@@ -1,3 +1,5 @@
+// The link is built from the scene keys the gallery stored and handed out only when the viewer
+// itself would open it; the first click locks the button.
 #include "src/viewer_menu/share_content_menu_item.h"
 
 #include "engine/core/log.h"

@@ -1,3 +1,5 @@
+// The instruction pages open the system's Bluetooth settings only on a second forward gesture on
+// the last page, and close on a backward one on the first, so a single stray press does neither.
 #include "src/vr_mode/bluetooth_settings.h"
 
 #include <algorithm>

@@ -13,12 +13,20 @@
 
 namespace {
 
-TEST(TextMeasure, FixedAdvancePerCodePointIgnoringTags) {
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Width("abcd", 10), 20);
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Width("h\xC3\xA9llo", 10), 25) << "é is one character";
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Width("ab\nabcdef", 10), 30) << "widest line";
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Width("<b>ab</b>", 10, true), 10);
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Height("a\nb", 10), 24);
+TEST(TextMeasure, TheFontsAdvancesPerCodePointIgnoringTags) {
+    using engine::TextMeasure;
+    // DejaVu Sans: a blank is 651/2048 of the size, "W" 2025/2048, "i" 569/2048.
+    EXPECT_NEAR(TextMeasure::Width(" ", 2048), 651, 1e-3);
+    EXPECT_NEAR(TextMeasure::Width("Wi", 2048), 2025 + 569, 1e-3);
+    EXPECT_FLOAT_EQ(TextMeasure::Width("h\xC3\xA9llo", 10), TextMeasure::Width("hello", 10))
+        << "é is one character as wide as e";
+    EXPECT_FLOAT_EQ(TextMeasure::Width("ab\nabcdef", 10), TextMeasure::Width("abcdef", 10))
+        << "widest line";
+    EXPECT_FLOAT_EQ(TextMeasure::Width("<b>ab</b>", 10, true), TextMeasure::Width("ab", 10));
+    EXPECT_FLOAT_EQ(TextMeasure::Width("a<br>", 10, true), TextMeasure::Width("a<br>", 10))
+        << "only known tags are tags";
+    EXPECT_FLOAT_EQ(TextMeasure::Advance(U'\u4E2D'), 1) << "a CJK character the table lacks";
+    EXPECT_FLOAT_EQ(TextMeasure::Height("a\nb", 10), 24);
 }
 
 TEST(Ui, ToggleGroupKeepsOneOnAndButtonsHonourInteractable) {
@@ -55,7 +63,7 @@ TEST(Ui, ContentSizeFitterFollowsTheTextAtTheEndOfTheFrame) {
     text->fontSize = 20;
     text->SetText("twelve chars");
     world.Step();
-    EXPECT_FLOAT_EQ(rect->Width(), 120);
+    EXPECT_FLOAT_EQ(rect->Width(), engine::TextMeasure::Width("twelve chars", 20));
 }
 
 TEST(Ui, ElementsSitAtTheirAnchorPlusTheAnchoredPosition) {

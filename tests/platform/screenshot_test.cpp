@@ -25,6 +25,7 @@
 #include "engine/services/vr_device.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
+#include "engine/ui/gaze_reticle.h"
 #include "engine/video/video_player.h"
 #include "engine/video/video_texture.h"
 #include "tests/platform/virtual_display.h"
@@ -264,6 +265,7 @@ TEST_F(ScreenshotTest, SceneStereoWithReticles) {
     AddSky();
     AddCube();
     AddPopup();
+    world_.Find("Main Camera")->AddComponent<GazeReticle>();
     VrDevice::LoadDeviceByName("cardboard");
     VrDevice::Advance();
     VrDevice::SetEnabled(true);
