@@ -39,10 +39,12 @@ ORVANA_LAZY_ENTRY(Libzip, void, zip_error_init, (zip_error_t * error), (error), 
 ORVANA_LAZY_ENTRY(Libzip, void, zip_error_init_with_code, (zip_error_t * error, int code),
                   (error, code), void())
 ORVANA_LAZY_ENTRY(Libzip, void, zip_error_fini, (zip_error_t * error), (error), void())
-ORVANA_LAZY_ENTRY(Libzip, const char*, zip_error_strerror, (zip_error_t * error), (error),
-                  kMissing)
+ORVANA_LAZY_ENTRY(Libzip, const char*, zip_error_strerror, (zip_error_t * error), (error), kMissing)
 ORVANA_LAZY_ENTRY(Libzip, zip_int64_t, zip_get_num_entries, (zip_t * archive, zip_flags_t flags),
                   (archive, flags), -1)
+ORVANA_LAZY_ENTRY(Libzip, const char*, zip_get_name,
+                  (zip_t * archive, zip_uint64_t index, zip_flags_t flags), (archive, index, flags),
+                  nullptr)
 ORVANA_LAZY_ENTRY(Libzip, void, zip_stat_init, (zip_stat_t * stat), (stat), void())
 ORVANA_LAZY_ENTRY(Libzip, int, zip_stat_index,
                   (zip_t * archive, zip_uint64_t index, zip_flags_t flags, zip_stat_t* stat),

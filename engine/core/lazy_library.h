@@ -36,10 +36,10 @@ private:
 }  // namespace engine
 
 // Defines ACCESSOR(), the process's one LazyLibrary of the sonames that follow PURPOSE.
-#define ORVANA_LAZY_LIBRARY(ACCESSOR, PURPOSE, ...)                                              \
-    const engine::LazyLibrary& ACCESSOR() {                                                      \
-        static const auto* library = new engine::LazyLibrary({__VA_ARGS__}, PURPOSE);            \
-        return *library;                                                                         \
+#define ORVANA_LAZY_LIBRARY(ACCESSOR, PURPOSE, ...)                                   \
+    const engine::LazyLibrary& ACCESSOR() {                                           \
+        static const auto* library = new engine::LazyLibrary({__VA_ARGS__}, PURPOSE); \
+        return *library;                                                              \
     }
 
 // Defines the C entry point NAME, declared by the library's header, as a call of the loaded
@@ -48,11 +48,11 @@ private:
 // way that library reports a failure. The file defining entry points includes the library's
 // headers between `#pragma GCC visibility push(hidden)` and `pop`, so that a program exporting
 // its symbols to its modules never hands these to the real libraries in place of their own.
-#define ORVANA_LAZY_ENTRY(LIBRARY, RESULT, NAME, PARAMETERS, ARGUMENTS, FAILED)                   \
-    RESULT NAME PARAMETERS {                                                                     \
-        static const auto real =                                                                 \
-            reinterpret_cast<decltype(&::NAME)>(LIBRARY().Find(ORVANA_LAZY_NAME(NAME)));         \
-        return real ? real ARGUMENTS : FAILED;                                                   \
+#define ORVANA_LAZY_ENTRY(LIBRARY, RESULT, NAME, PARAMETERS, ARGUMENTS, FAILED)          \
+    RESULT NAME PARAMETERS {                                                             \
+        static const auto real =                                                         \
+            reinterpret_cast<decltype(&::NAME)>(LIBRARY().Find(ORVANA_LAZY_NAME(NAME))); \
+        return real ? real ARGUMENTS : FAILED;                                           \
     }
 // The entry point's name as the library exports it, after any renaming macro of its header.
 #define ORVANA_LAZY_NAME(NAME) ORVANA_LAZY_QUOTE(NAME)

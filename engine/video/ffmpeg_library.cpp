@@ -26,7 +26,8 @@ extern "C" {
 namespace {
 
 // The libraries before those that need them.
-ORVANA_LAZY_LIBRARY(Ffmpeg, "video", ORVANA_SONAME_AVUTIL, ORVANA_SONAME_SWRESAMPLE, ORVANA_SONAME_SWSCALE, ORVANA_SONAME_AVCODEC, ORVANA_SONAME_AVFORMAT)
+ORVANA_LAZY_LIBRARY(Ffmpeg, "video", ORVANA_SONAME_AVUTIL, ORVANA_SONAME_SWRESAMPLE,
+                    ORVANA_SONAME_SWSCALE, ORVANA_SONAME_AVCODEC, ORVANA_SONAME_AVFORMAT)
 
 constexpr int kFailed = AVERROR(ENOSYS);
 
@@ -55,8 +56,7 @@ ORVANA_LAZY_ENTRY(Ffmpeg, AVFrame*, av_frame_alloc, (), (), nullptr)
 ORVANA_LAZY_ENTRY(Ffmpeg, void, av_frame_free, (AVFrame * *frame), (frame), void())
 ORVANA_LAZY_ENTRY(Ffmpeg, void, av_frame_unref, (AVFrame * frame), (frame), void())
 ORVANA_LAZY_ENTRY(Ffmpeg, void, av_channel_layout_default,
-                  (AVChannelLayout * ch_layout, int nb_channels), (ch_layout, nb_channels),
-                  void())
+                  (AVChannelLayout * ch_layout, int nb_channels), (ch_layout, nb_channels), void())
 ORVANA_LAZY_ENTRY(Ffmpeg, void, av_channel_layout_uninit, (AVChannelLayout * channel_layout),
                   (channel_layout), void())
 
@@ -64,10 +64,9 @@ ORVANA_LAZY_ENTRY(Ffmpeg, void, av_channel_layout_uninit, (AVChannelLayout * cha
 ORVANA_LAZY_ENTRY(Ffmpeg, AVPacket*, av_packet_alloc, (), (), nullptr)
 ORVANA_LAZY_ENTRY(Ffmpeg, void, av_packet_free, (AVPacket * *pkt), (pkt), void())
 ORVANA_LAZY_ENTRY(Ffmpeg, void, av_packet_unref, (AVPacket * pkt), (pkt), void())
-ORVANA_LAZY_ENTRY(Ffmpeg, AVCodecContext*, avcodec_alloc_context3, (const AVCodec* codec),
-                  (codec), nullptr)
-ORVANA_LAZY_ENTRY(Ffmpeg, void, avcodec_free_context, (AVCodecContext * *avctx), (avctx),
-                  void())
+ORVANA_LAZY_ENTRY(Ffmpeg, AVCodecContext*, avcodec_alloc_context3, (const AVCodec* codec), (codec),
+                  nullptr)
+ORVANA_LAZY_ENTRY(Ffmpeg, void, avcodec_free_context, (AVCodecContext * *avctx), (avctx), void())
 ORVANA_LAZY_ENTRY(Ffmpeg, int, avcodec_parameters_to_context,
                   (AVCodecContext * codec, const AVCodecParameters* par), (codec, par), kFailed)
 ORVANA_LAZY_ENTRY(Ffmpeg, int, avcodec_open2,
@@ -103,9 +102,9 @@ ORVANA_LAZY_ENTRY(Ffmpeg, int, av_seek_frame,
 
 // libswscale
 ORVANA_LAZY_ENTRY(Ffmpeg, SwsContext*, sws_getCachedContext,
-                  (SwsContext * context, int srcW, int srcH, enum AVPixelFormat srcFormat,
-                   int dstW, int dstH, enum AVPixelFormat dstFormat, int flags,
-                   SwsFilter* srcFilter, SwsFilter* dstFilter, const double* param),
+                  (SwsContext * context, int srcW, int srcH, enum AVPixelFormat srcFormat, int dstW,
+                   int dstH, enum AVPixelFormat dstFormat, int flags, SwsFilter* srcFilter,
+                   SwsFilter* dstFilter, const double* param),
                   (context, srcW, srcH, srcFormat, dstW, dstH, dstFormat, flags, srcFilter,
                    dstFilter, param),
                   nullptr)
@@ -121,8 +120,8 @@ ORVANA_LAZY_ENTRY(Ffmpeg, int, swr_alloc_set_opts2,
                    enum AVSampleFormat out_sample_fmt, int out_sample_rate,
                    AVChannelLayout* in_ch_layout, enum AVSampleFormat in_sample_fmt,
                    int in_sample_rate, int log_offset, void* log_ctx),
-                  (ps, out_ch_layout, out_sample_fmt, out_sample_rate, in_ch_layout,
-                   in_sample_fmt, in_sample_rate, log_offset, log_ctx),
+                  (ps, out_ch_layout, out_sample_fmt, out_sample_rate, in_ch_layout, in_sample_fmt,
+                   in_sample_rate, log_offset, log_ctx),
                   kFailed)
 ORVANA_LAZY_ENTRY(Ffmpeg, int, swr_init, (SwrContext * s), (s), kFailed)
 ORVANA_LAZY_ENTRY(Ffmpeg, int, swr_get_out_samples, (SwrContext * s, int in_samples),

@@ -6,7 +6,6 @@
 
 #include <string>
 
-
 namespace {
 
 TEST(LazyLibraryTest, FindsEntryPointsAndSaysWhatIsMissing) {
