@@ -8,11 +8,11 @@
 #include <memory>
 #include <sstream>
 
-#include "app/desktop_window.h"
 #include "app/event_stream.h"
 #include "app/headless_driver.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
+#include "app/window_module.h"
 #include "engine/account/authentication_service.h"
 #include "engine/account/google_sign_in.h"
 #include "engine/account/push_messaging.h"
@@ -261,10 +261,12 @@ int main(int argc, char** argv) {
     if (event_file && event_file != stdout)
         json_events.AddTranscript(stdout);
     orvana::app::HeadlessDriver driver(world, events);
-    orvana::app::DesktopWindow window(world, options);
+    // A headless run never opens the window module, nor the libraries it brings in.
+    std::unique_ptr<orvana::app::ViewerWindow> window;
     if (!options.headless) {
         std::string why;
-        if (!window.Open(driver, &why)) {
+        window = orvana::app::LoadViewerWindow(world, options, &why);
+        if (!window || !window->Open(driver, &why)) {
             std::fprintf(stderr, "orvana-viewer: %s (--headless runs without a window)\n",
                          why.c_str());
             return orvana::app::kExitFailure;
@@ -282,7 +284,7 @@ int main(int argc, char** argv) {
                                    options.max_seconds.value_or(600.0), 60});
     }
     int status = driver.Run(script, options.max_seconds);
-    if (std::string why; !window.Finish(&why)) {
+    if (std::string why; window && !window->Finish(&why)) {
         std::fprintf(stderr, "orvana-viewer: no screenshot: %s\n", why.c_str());
         if (status == orvana::app::kExitDone)
             status = orvana::app::kExitFailure;

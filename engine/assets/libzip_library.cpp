@@ -3,6 +3,8 @@
 // and its error says that the archive library cannot be loaded.
 #include <ctime>
 
+// zip.h marks its functions for export unless told otherwise; these stay the program's own.
+#define ZIP_EXTERN
 #pragma GCC visibility push(hidden)
 #include <zip.h>
 #pragma GCC visibility pop
