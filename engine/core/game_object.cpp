@@ -44,9 +44,16 @@ Value ComposedFromRoot(const Transform& to, Part part) {
     return value;
 }
 
+// Translation * rotation * scale, written out: the rotation's columns scaled, the position
+// last. The same numbers as the three matrix products, at a fraction of their cost.
 glm::mat4 LocalMatrixOf(const Transform& t) {
-    return glm::translate(glm::mat4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
-           glm::scale(glm::mat4(1.0f), t.LocalScale());
+    glm::mat4 matrix = glm::mat4_cast(t.LocalRotation());
+    const Vector3& scale = t.LocalScale();
+    matrix[0] *= scale.x;
+    matrix[1] *= scale.y;
+    matrix[2] *= scale.z;
+    matrix[3] = glm::vec4(t.LocalPosition(), 1.0f);
+    return matrix;
 }
 
 }  // namespace
