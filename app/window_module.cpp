@@ -1,32 +1,15 @@
 #include "app/window_module.h"
 
-#include <dlfcn.h>
-
-#include <system_error>
+#include "app/viewer_modules.h"
 
 namespace orvana::app {
 
-std::filesystem::path WindowModuleFile() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (program.parent_path() / ORVANA_MODULES_FROM_PROGRAM / "desktop-window.so")
-        .lexically_normal();
-}
-
 std::unique_ptr<ViewerWindow> LoadViewerWindow(engine::World& world, const ViewerOptions& options,
                                                std::string* error) {
-    // Every symbol is bound now, so that a module that does not fit the program fails here, with
-    // the loader's reason, rather than in the middle of a frame.
-    static void* const module = dlopen(WindowModuleFile().c_str(), RTLD_NOW | RTLD_LOCAL);
-    static const std::string why = module ? std::string() : std::string(dlerror());
-    if (!module) {
-        *error = "the window cannot be opened: " + why;
-        return nullptr;
-    }
-    auto* make = reinterpret_cast<MakeViewerWindow*>(dlsym(module, kMakeViewerWindow));
+    auto* make = reinterpret_cast<MakeViewerWindow*>(
+        ModuleEntry("desktop-window", kMakeViewerWindow, error));
     if (!make) {
-        *error = "the window cannot be opened: " + WindowModuleFile().string() + " lacks " +
-                 kMakeViewerWindow;
+        *error = "the window cannot be opened: " + *error;
         return nullptr;
     }
     return std::unique_ptr<ViewerWindow>(make(world, options));

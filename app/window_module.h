@@ -1,11 +1,9 @@
-// The desktop window is a module beside the program (lib/orvana-viewer/modules/
-// desktop-window.so under the install prefix), opened only by a run that shows a window: SDL2,
-// OpenGL through libepoxy, FreeType and what they bring in are never mapped by a headless run.
-// The program knows the window through this interface alone; the module's DesktopWindow is the
-// one kind.
+// The desktop window, a module the program opens only for a run that shows a window
+// (app/viewer_modules.h): SDL2, OpenGL through libepoxy, FreeType and what they bring in are
+// never mapped by a headless run. The program knows the window through this interface alone; the
+// module's DesktopWindow is the one kind.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -28,9 +26,6 @@ public:
 // The module's one entry point, by this name: a new window for the world and options.
 using MakeViewerWindow = ViewerWindow*(engine::World& world, const ViewerOptions& options);
 inline constexpr const char* kMakeViewerWindow = "OrvanaMakeViewerWindow";
-
-// Where the program looks for the module.
-std::filesystem::path WindowModuleFile();
 
 // Opens the module (once; it stays loaded) and makes its window; null with `error` when the
 // module or one of its libraries cannot be loaded.

@@ -29,7 +29,8 @@ def dynamic_symbols(path, defined):
 def libraries_of(path):
     """The shared libraries the loader maps for `path`, by ldd."""
     out = subprocess.run(["ldd", path], check=True, capture_output=True, text=True).stdout
-    return [m.group(1) for m in re.finditer(r"=> (/\S+)", out)]
+    # "name => /path (address)", and the loader itself as "/path (address)".
+    return [m.group(1) for m in re.finditer(r"(?:=> |^\s*)(/\S+)", out, re.M)]
 
 
 def main(module, program):

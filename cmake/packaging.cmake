@@ -7,8 +7,8 @@ set(ORVANA_SHARE ${CMAKE_INSTALL_DATADIR}/orvana-viewer)
 set(ORVANA_DOC ${CMAKE_INSTALL_DATADIR}/doc/orvana-viewer)
 
 install(TARGETS orvana-viewer orvana-backend orvana-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The window module, where the viewer looks for it (app/CMakeLists.txt).
-install(TARGETS orvana_window_module LIBRARY DESTINATION ${ORVANA_MODULES_DIR})
+# The viewer's modules, where it looks for them (app/CMakeLists.txt).
+install(TARGETS ${ORVANA_VIEWER_MODULES} LIBRARY DESTINATION ${ORVANA_MODULES_DIR})
 install(DIRECTORY data/localization DESTINATION ${ORVANA_SHARE})
 # The sample lessons and demo scripts, without the generators and their sources.
 install(DIRECTORY data/sample/ DESTINATION ${ORVANA_SHARE}/sample

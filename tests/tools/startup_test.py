@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """What the dynamic loader maps for orvana-viewer: a headless run maps only the few libraries the
-program links, none of those it opens on first use (FFmpeg, libcurl, the codecs) nor the window
-module and its libraries; a window run opens the module; and the program, which exports its
-symbols to the module, never hands a library one of its own forwarding entry points.
-Usage: startup_test.py VIEWER MODULE LIBRARY_FILE..."""
+program links, none of those it opens on first use (FFmpeg, libcurl, the codecs) nor its modules
+(the window, the lesson preview) and their libraries; a window run opens the window module; and
+the program, which exports its symbols to its modules, never hands a library one of its own
+forwarding entry points.
+Usage: startup_test.py VIEWER WINDOW_MODULE OTHER_MODULE... -- LIBRARY_FILE..."""
 
 import os
 import re
@@ -13,8 +14,10 @@ import sys
 import tempfile
 import unittest
 
-VIEWER, MODULE = sys.argv[1:3]
-LAZY_FILES = sys.argv[3:]
+VIEWER = sys.argv[1]
+MODULES = sys.argv[2:sys.argv.index("--")]
+WINDOW_MODULE = MODULES[0]
+LAZY_FILES = sys.argv[sys.argv.index("--") + 1:]
 
 
 def soname(path):
@@ -25,6 +28,12 @@ def soname(path):
 def needed(path):
     dump = subprocess.run(["objdump", "-p", path], capture_output=True, text=True, check=True)
     return set(re.findall(r"NEEDED\s+(\S+)", dump.stdout))
+
+
+def linked(path):
+    """The file names of every library the loader maps for `path`, its own and theirs (ldd)."""
+    out = subprocess.run(["ldd", path], capture_output=True, text=True, check=True).stdout
+    return {os.path.basename(p) for p in re.findall(r"(?:=> |^\s*)(/\S+)", out, re.M)}
 
 
 def exported(path):
@@ -56,8 +65,9 @@ class Startup(unittest.TestCase):
     def test_a_headless_start_maps_none_of_the_libraries_opened_on_first_use(self):
         status, stderr, names = self.mapped("--headless")
         self.assertEqual(status, 0, stderr[-2000:])
-        window = (needed(MODULE) - needed(VIEWER)) | {os.path.basename(MODULE)}
-        lazy = {soname(p) for p in LAZY_FILES} | window
+        lazy = {soname(p) for p in LAZY_FILES}
+        for module in MODULES:
+            lazy |= (needed(module) - linked(VIEWER)) | {os.path.basename(module)}
         self.assertEqual(names & lazy, set())
         self.assertLess(len(names), 10, sorted(names))
 
@@ -68,7 +78,7 @@ class Startup(unittest.TestCase):
         status, stderr, names = self.mapped("--mute", env=env)
         self.assertNotEqual(status, 0)
         self.assertIn("no display", stderr)
-        self.assertIn(os.path.basename(MODULE), names)
+        self.assertIn(os.path.basename(WINDOW_MODULE), names)
         self.assertTrue(any(n.startswith("libSDL2") for n in names), sorted(names))
 
     def test_the_program_hands_no_library_one_of_its_forwarding_entry_points(self):
