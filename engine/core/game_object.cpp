@@ -250,6 +250,23 @@ void GameObject::PropagateActivation(bool now_active) {
     }
 }
 
+// What is known of (concrete type, asked class) pairs: by the asked class's slot, then the
+// concrete type's, 0 untested, 1 yes, 2 no. The same in every world; one table per thread, so a
+// lookup takes no lock.
+bool GameObject::IsKindOf(const Component& component, std::size_t slot,
+                          bool (*test)(const Component&)) {
+    thread_local std::vector<std::vector<std::uint8_t>> known;
+    if (known.size() <= slot)
+        known.resize(slot + 1);
+    std::vector<std::uint8_t>& row = known[slot];
+    const std::size_t concrete = component.type_slot_;
+    if (row.size() <= concrete)
+        row.resize(concrete + 1, 0);
+    if (row[concrete] == 0)
+        row[concrete] = test(component) ? 1 : 2;
+    return row[concrete] == 1;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->game_object_ = this;

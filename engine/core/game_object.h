@@ -166,7 +166,7 @@ public:
         for (const auto& c : components_) {
             if (c->destroyed_)
                 continue;
-            if (auto* typed = dynamic_cast<T*>(c.get()))
+            if (auto* typed = As<T>(c.get()))
                 return typed;
         }
         return nullptr;
@@ -178,7 +178,7 @@ public:
         for (const auto& c : components_) {
             if (c->destroyed_)
                 continue;
-            if (auto* typed = dynamic_cast<T*>(c.get()))
+            if (auto* typed = As<T>(c.get()))
                 found.push_back(typed);
         }
         return found;
@@ -242,6 +242,27 @@ private:
     friend class World;
     friend class Component;
     friend class Transform;
+
+    // The component as a T, or null. A component class is tested once per concrete type and the
+    // answer kept (IsKindOf), so a lookup by type costs no dynamic_cast; an interface that is no
+    // component class is cast as usual.
+    template <typename T>
+    static T* As(Component* component) {
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+            return component;
+        } else if constexpr (std::is_base_of_v<Component, T>) {
+            return IsKindOf(*component, TypeSlot<T>(), &IsA<T>) ? static_cast<T*>(component)
+                                                                : nullptr;
+        } else {
+            return dynamic_cast<T*>(component);
+        }
+    }
+    template <typename T>
+    static bool IsA(const Component& component) {
+        return dynamic_cast<const T*>(&component) != nullptr;
+    }
+    static bool IsKindOf(const Component& component, std::size_t slot,
+                         bool (*test)(const Component&));
 
     void Attach(std::unique_ptr<Component> component);
     // Runs Awake/OnEnable or OnDisable over this subtree after an activity change.

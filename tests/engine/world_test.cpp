@@ -292,6 +292,25 @@ private:
     std::string label_;
 };
 
+// A lookup on an object finds its component by its class, a base class or an interface, the
+// same answer however often it is asked and whichever object asks first.
+TEST_F(WorldTest, GetComponentFindsClassesBasesAndInterfaces) {
+    GameObject* first = world.CreateGameObject("First");
+    auto* padded = first->AddComponent<LabelledQuiet>("padded");
+    GameObject* second = world.CreateGameObject("Second");
+    auto* labelled = second->AddComponent<LabelledRecorder>("labelled");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(first->GetComponent<LabelledQuiet>(), padded);
+        EXPECT_EQ(first->GetComponent<Quiet>(), padded) << "a base class, past another base";
+        EXPECT_EQ(first->GetComponent<Labelled>(), padded) << "an interface";
+        EXPECT_EQ(first->GetComponent<Recorder>(), nullptr);
+        EXPECT_EQ(second->GetComponent<Recorder>(), labelled);
+        EXPECT_EQ(second->GetComponent<Quiet>(), nullptr);
+        EXPECT_EQ(second->GetComponent<Labelled>()->Label(), "labelled");
+        EXPECT_EQ(second->GetComponents<Component>().size(), 1u);
+    }
+}
+
 std::vector<std::string> Labels(const std::vector<Labelled*>& found) {
     std::vector<std::string> labels;
     for (const Labelled* each : found)
