@@ -69,7 +69,9 @@ class Startup(unittest.TestCase):
         for module in MODULES:
             lazy |= (needed(module) - linked(VIEWER)) | {os.path.basename(module)}
         self.assertEqual(names & lazy, set())
-        self.assertLess(len(names), 10, sorted(names))
+        # A sanitized build maps its sanitizers' runtimes too; they are not the program's.
+        own = {n for n in names if not re.match(r"lib(a|ub|t|l)san\.so", n)}
+        self.assertLess(len(own), 10, sorted(own))
 
     def test_a_window_run_opens_the_module_and_its_libraries(self):
         # A video driver SDL does not have: the module and SDL are loaded, and SDL says no.
