@@ -45,6 +45,7 @@ void Component::SetEnabled(bool enabled) {
         return;
     enabled_ = enabled;
     World& world = GetWorld();
+    ++world.activity_changes_;
     if (build_pending_ || !game_object_->ActiveInHierarchy())
         return;
     if (enabled) {

@@ -34,6 +34,8 @@ public:
     World& GetWorld() const;
     // The type's simple name, used in log lines and object names.
     virtual std::string TypeName() const;
+    // TypeSlot of the component's concrete type: a small key for what is kept per type.
+    std::size_t ConcreteTypeSlot() const { return type_slot_; }
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

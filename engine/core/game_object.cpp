@@ -111,6 +111,7 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
     parent_ = parent;
     if (parent_)
         parent_->children_.push_back(this);
+    ++owner_->world_->activity_changes_;
     Moved();
     if (world_position_stays) {
         SetPosition(position);

@@ -53,6 +53,7 @@ void World::Destroy(Component* component) {
     if (!component || component->destroy_pending_)
         return;
     component->destroy_pending_ = true;
+    ++activity_changes_;
     component_destroy_queue_.emplace_back(component);
 }
 
@@ -219,6 +220,7 @@ void World::DestroyComponentNow(Component* c) {
     if (c->awoken_)
         c->OnDestroy();
     c->destroyed_ = true;
+    ++activity_changes_;
     c->EndLife();
     // A task the hook started dies with its component.
     tasks_.StopAllOwnedBy(c);

@@ -60,8 +60,9 @@ public:
     void Destroy(Component* component);
     // Every live root object, in creation order.
     std::vector<GameObject*> RootObjects() const;
-    // Changes whenever an object becomes active or inactive in the hierarchy or a component is
-    // added: a watcher of what is shown may skip its look while it stays the same.
+    // Changes whenever an object becomes active or inactive in the hierarchy or changes parent,
+    // or a component is added, switched on or off, or destroyed (asked for, and done): a watcher
+    // of what is shown, and of which objects hold what, may skip its look while it stays the same.
     std::uint64_t ActivityChanges() const { return activity_changes_; }
 
     // First active object with that name, or the object at a "/"-separated path from a root.

@@ -122,7 +122,8 @@ void PointerInput::Process() {
     PhysicsWorld::Of(world).SyncTransforms();
     const Input& input = world.GetInput();
     const ViewCamera view = PointerView(world);
-    PointerState& state = world.RunState<PointerRun>().state;
+    PointerRun& run = world.RunState<PointerRun>();
+    PointerState& state = run.state;
     state.present = true;
     state.gaze = VrDevice::Stereo();
     if (state.gaze)
@@ -132,7 +133,7 @@ void PointerInput::Process() {
             input.Touches().empty() ? input.PointerPosition() : input.Touches().front().position;
     state.ray = view.RayThrough(state.pixel);
     state.hit = RaycastPointer(world, view, state.ray, state.pixel, view.farClip);
-    Gaze(world).overControl = state.gaze && PressTargetOf(state.hit.object) != nullptr;
+    run.gaze.overControl = state.gaze && PressTargetOf(state.hit.object) != nullptr;
 
     const PointerHit hit = state.hit;
     PointerEventData data;

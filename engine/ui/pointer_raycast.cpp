@@ -1,9 +1,10 @@
 // The pointer's hit test: one walk over the shown UI (overlays by pixel, world-space canvases by
-// the ray's point on their plane), then the collision world.
+// the ray's point on their plane), then the collision world. The walk visits only the canvases
+// that hold something the pointer can take and that the ray reaches.
 #include "engine/ui/pointer_raycast.h"
 
-#include <typeinfo>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -34,61 +35,117 @@ Vector2 PointerLocalIn(const ScreenRect& rect, const Vector2& point) {
             rect.height > 0 ? (point.y - rect.y) / rect.height : 0.5f};
 }
 
+// What makes an element take the pointer, whatever its settings and switches.
+constexpr unsigned kTakingRoles = kPointerControl | kPointerPress | kPointerClick | kPointerDrag |
+                                  kPointerImage | kPointerRawImage;
+
+// Whether an object of the shown subtree has a switched-on component that may take the pointer.
+bool MayTakePointer(const GameObject& root) {
+    std::vector<const GameObject*> stack{&root};
+    while (!stack.empty()) {
+        const GameObject* object = stack.back();
+        stack.pop_back();
+        for (const auto& component : object->Components()) {
+            if (component->Enabled() && (PointerRolesOf(*component) & kTakingRoles))
+                return true;
+        }
+        const Transform& t = object->GetTransform();
+        for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+            const GameObject& child = t.GetChild(i)->GetGameObject();
+            if (child.ActiveSelf() && !child.IsDestroyPending())
+                stack.push_back(&child);
+        }
+    }
+    return false;
+}
+
+// The shown top canvases that may hold an element taking the pointer, in the walk's order: most
+// canvases of a lesson are captions or switched off, which the hit test need not walk. Made again
+// only when the world's activity or shape changed (World::ActivityChanges), as only those change
+// the answer.
+struct PointerCanvases {
+    bool made = false;
+    std::uint64_t made_at = 0;
+    std::vector<Handle<Canvas>> canvases;
+};
+
+const std::vector<Handle<Canvas>>& PointerCanvasesOf(const World& world) {
+    PointerCanvases& known = world.RunState<PointerCanvases>();
+    if (known.made && known.made_at == world.ActivityChanges())
+        return known.canvases;
+    known.canvases.clear();
+    for (Canvas* canvas : world.FindObjectsOfType<Canvas>(true)) {
+        const GameObject& root = canvas->GetGameObject();
+        if (canvas->IsActiveAndEnabled() && !root.IsDestroyPending() &&
+            shown_ui_detail::IsTopCanvas(*canvas) && MayTakePointer(root))
+            known.canvases.emplace_back(canvas);
+    }
+    known.made = true;
+    known.made_at = world.ActivityChanges();
+    return known.canvases;
+}
+
 // The UI half of the hit test: the topmost overlay element under the pixel, else the element of
-// the nearest world-space canvas the ray meets.
+// the nearest world-space canvas the ray meets. A canvas the ray cannot hit is not walked.
 PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray& ray,
                           std::optional<Vector2> pixel, float max_distance) {
     PointerHit overlay, on_world;
-    const Canvas* world_canvas = nullptr;  // the canvas `on_world` lies on
-    const Canvas* plane_canvas = nullptr;  // the canvas whose plane `on_plane` is
-    std::optional<std::pair<Vector2, float>> on_plane;
-    ForEachShownElement(world, view.width, view.height, [&](const ShownElement& element) {
-        if (!TakesPointer(element))
-            return;
-        GameObject* object = const_cast<GameObject*>(element.object);
-        if (element.overlay) {
+    const std::vector<Handle<Canvas>>& canvases = PointerCanvasesOf(world);
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        const Canvas* canvas = canvases[i].Get();
+        if (!canvas)
+            continue;
+        if (canvas->renderMode != Canvas::RenderMode::WorldSpace) {
             if (!pixel)
-                return;
-            const auto rect = ViewRectOf(element, view);
-            if (rect && rect->Contains(*pixel))  // drawn later, on top
-                overlay = {PointerHit::Kind::Overlay, object, PointerLocalIn(*rect, *pixel), 0};
-            return;
+                continue;
+            ForEachShownElementOf(*canvas, view.width, view.height,
+                                  [&](const ShownElement& element) {
+                                      if (!TakesPointer(element))
+                                          return;
+                                      const auto rect = ViewRectOf(element, view);
+                                      if (rect && rect->Contains(*pixel))  // drawn later, on top
+                                          overlay = {PointerHit::Kind::Overlay,
+                                                     const_cast<GameObject*>(element.object),
+                                                     PointerLocalIn(*rect, *pixel), 0};
+                                  });
+            continue;
         }
-        if (element.canvas != plane_canvas) {
-            plane_canvas = element.canvas;
-            on_plane = CanvasPointOnRay(*element.canvas, ray);
-        }
+        const auto on_plane = CanvasPointOnRay(*canvas, ray);
+        // Of two canvases the nearer; on one the element drawn later is on top.
         if (!on_plane || on_plane->second > max_distance ||
-            !element.layout.Contains(on_plane->first))
-            return;
-        // On one canvas the element drawn later is on top; of two canvases the nearer.
-        if (on_world.kind == PointerHit::Kind::None || element.canvas == world_canvas ||
-            on_plane->second < on_world.distance) {
-            on_world = {PointerHit::Kind::WorldCanvas, object,
-                        PointerLocalIn(element.layout, on_plane->first), on_plane->second};
-            world_canvas = element.canvas;
-        }
-    });
+            (on_world.kind != PointerHit::Kind::None && on_plane->second >= on_world.distance))
+            continue;
+        ForEachShownElementOf(*canvas, view.width, view.height, [&](const ShownElement& element) {
+            if (TakesPointer(element) && element.layout.Contains(on_plane->first))
+                on_world = {PointerHit::Kind::WorldCanvas, const_cast<GameObject*>(element.object),
+                            PointerLocalIn(element.layout, on_plane->first), on_plane->second};
+        });
+    }
     return overlay.kind != PointerHit::Kind::None ? overlay : on_world;
 }
 
 }  // namespace
 
 unsigned PointerRolesOf(const Component& component) {
-    // Keyed by the type's identity; the pointer runs on the main thread only.
-    static std::unordered_map<const std::type_info*, unsigned> known;
-    auto [entry, added] = known.try_emplace(&typeid(component), 0u);
-    if (added) {
+    // By the concrete type's slot, its casts made on first sight; one table per thread, as the
+    // world's own lookups by type keep.
+    constexpr unsigned kUnknown = ~0u;
+    thread_local std::vector<unsigned> known;
+    const std::size_t slot = component.ConcreteTypeSlot();
+    if (known.size() <= slot)
+        known.resize(slot + 1, kUnknown);
+    unsigned& roles = known[slot];
+    if (roles == kUnknown) {
         const Component* c = &component;
-        entry->second = (dynamic_cast<const Selectable*>(c) ? kPointerControl : 0u) |
-                        (dynamic_cast<const IPointerPressHandler*>(c) ? kPointerPress : 0u) |
-                        (dynamic_cast<const IPointerClickHandler*>(c) ? kPointerClick : 0u) |
-                        (dynamic_cast<const IDragHandler*>(c) ? kPointerDrag : 0u) |
-                        (dynamic_cast<const IPointerHoverHandler*>(c) ? kPointerHover : 0u) |
-                        (dynamic_cast<const Image*>(c) ? kPointerImage : 0u) |
-                        (dynamic_cast<const RawImage*>(c) ? kPointerRawImage : 0u);
+        roles = (dynamic_cast<const Selectable*>(c) ? kPointerControl : 0u) |
+                (dynamic_cast<const IPointerPressHandler*>(c) ? kPointerPress : 0u) |
+                (dynamic_cast<const IPointerClickHandler*>(c) ? kPointerClick : 0u) |
+                (dynamic_cast<const IDragHandler*>(c) ? kPointerDrag : 0u) |
+                (dynamic_cast<const IPointerHoverHandler*>(c) ? kPointerHover : 0u) |
+                (dynamic_cast<const Image*>(c) ? kPointerImage : 0u) |
+                (dynamic_cast<const RawImage*>(c) ? kPointerRawImage : 0u);
     }
-    return entry->second;
+    return roles;
 }
 
 bool TakesPointer(const ShownElement& element) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,15 +64,20 @@ protected:
         overlay = world.CreateGameObject("Overlay");
         overlay->AddComponent<engine::Canvas>()->renderMode =
             engine::Canvas::RenderMode::ScreenSpaceOverlay;
-        // A world-space canvas 5 m ahead, facing the eye; 100 units are a metre.
-        board = world.CreateGameObject("Board");
-        board->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
-        board->AddComponent<engine::RectTransform>()->sizeDelta = {1000, 1000};
-        board->GetTransform().SetPosition({0, 0, 5});
+        board = WorldCanvas("Board", 5);
     }
     ~PointerPathTest() override { engine::VrDevice::Reset(); }
 
     engine::Input& input() { return world.GetInput(); }
+
+    // A world-space canvas `z` metres ahead, facing the eye, 10 m across; 100 units are a metre.
+    engine::GameObject* WorldCanvas(const std::string& name, float z) {
+        engine::GameObject* canvas = world.CreateGameObject(name);
+        canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
+        canvas->AddComponent<engine::RectTransform>()->sizeDelta = {1000, 1000};
+        canvas->GetTransform().SetPosition({0, 0, z});
+        return canvas;
+    }
 
     engine::GameObject* Element(const std::string& name, engine::GameObject& parent, Vector2 at,
                                 Vector2 size = {100, 100}) {
@@ -210,6 +216,100 @@ TEST_F(PointerPathTest, OverlaysComeBeforeWorldCanvasesAndCanvasesBeforeCollider
     box->GetTransform().SetPosition({0, 0, 3});
     Click(centre);
     EXPECT_EQ(log, (Log{"exit Box", "clicked World Button"}));
+}
+
+TEST_F(PointerPathTest, OfTwoWorldCanvasesTheRayMeetsTheNearerTakesThePointerInEitherOrder) {
+    for (const bool near_first : {true, false}) {
+        SCOPED_TRACE(near_first);
+        log.clear();
+        std::vector<engine::GameObject*> canvases;
+        for (const float z : near_first ? std::vector<float>{3, 7} : std::vector<float>{7, 3}) {
+            engine::GameObject* canvas = WorldCanvas(z < 5 ? "Near" : "Far", z);
+            ButtonAt(canvas->Name() + " Button", *canvas, {0, 0});
+            canvases.push_back(canvas);
+        }
+        Click({640, 360});
+        EXPECT_EQ(log, Log{"clicked Near Button"});
+        for (engine::GameObject* canvas : canvases)
+            world.Destroy(canvas);
+        world.Step();
+    }
+}
+
+// The hit test skips canvases that hold nothing the pointer can take (captions); each change that
+// gives one such a control reaches the next press.
+TEST_F(PointerPathTest, ACanvasThatComesToHoldAControlTakesTheNextPress) {
+    struct Case {
+        const char* what;
+        // Arranges the canvas and returns the change that makes its control pressable.
+        std::function<std::function<void()>(engine::GameObject& caption)> arrange;
+    };
+    const auto control = [this](engine::GameObject& parent) {
+        return ButtonAt("Control", parent, {0, 0});
+    };
+    const Case cases[] = {
+        {"a button added",
+         [&](engine::GameObject& caption) {
+             return std::function<void()>([&control, &caption] { control(caption); });
+         }},
+        {"a button moved in",
+         [&](engine::GameObject& caption) {
+             engine::GameObject* holder = world.CreateGameObject("Holder");
+             engine::Button* button = control(*holder);
+             return std::function<void()>([&caption, button] {
+                 button->GetTransform().SetParent(&caption.GetTransform(), false);
+             });
+         }},
+        {"its canvas switched on",
+         [&](engine::GameObject& caption) {
+             control(caption);
+             auto* canvas = caption.GetComponent<engine::Canvas>();
+             canvas->SetEnabled(false);
+             return std::function<void()>([canvas] { canvas->SetEnabled(true); });
+         }},
+        {"the button switched on",
+         [&](engine::GameObject& caption) {
+             engine::Button* button = control(caption);
+             button->SetEnabled(false);
+             return std::function<void()>([button] { button->SetEnabled(true); });
+         }},
+        {"the button shown",
+         [&](engine::GameObject& caption) {
+             engine::Button* button = control(caption);
+             button->GetGameObject().SetActive(false);
+             return std::function<void()>([button] { button->GetGameObject().SetActive(true); });
+         }},
+        {"a nested canvas on its own once the caption's canvas goes",
+         [&](engine::GameObject& caption) {
+             // The caption's canvas is off: nothing inside it is drawn, the nested one neither.
+             engine::GameObject* inner = Element("Inner", caption, {0, 0}, {1000, 1000});
+             inner->AddComponent<engine::Canvas>()->renderMode =
+                 engine::Canvas::RenderMode::WorldSpace;
+             control(*inner);
+             auto* canvas = caption.GetComponent<engine::Canvas>();
+             canvas->SetEnabled(false);
+             return std::function<void()>([this, canvas] {
+                 world.Destroy(canvas);
+                 world.Step();
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        engine::GameObject* caption = WorldCanvas("Caption", 4);
+        Element("Text", *caption, {0, 0})->AddComponent<engine::Text>()->SetText("Caption");
+        const std::function<void()> change = c.arrange(*caption);
+        Click({640, 360});
+        EXPECT_EQ(log, Log{}) << "nothing to press before the change";
+        change();
+        Click({640, 360});
+        EXPECT_EQ(log, Log{"clicked Control"});
+        world.Destroy(caption);
+        if (engine::GameObject* holder = world.Find("Holder"))
+            world.Destroy(holder);
+        world.Step();
+    }
 }
 
 TEST_F(PointerPathTest, HoverPairsUpAsThePointerCrossesTwoControls) {

@@ -218,11 +218,14 @@ TEST_F(WorldTest, UpdatesReachOnlyRunningComponentsInCreationOrder) {
                                         "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
 }
 
-// What is shown changes only with activity, which a watcher can tell by one number.
-TEST_F(WorldTest, ActivityChangesWithEveryShowAndHideAndNothingElse) {
+// What is shown changes only with activity and the tree's shape, which a watcher can tell by
+// one number.
+TEST_F(WorldTest, ActivityChangesWithEveryShowHideAndReshapeAndNothingElse) {
     GameObject* hidden = world.CreateGameObject("Hidden");
     hidden->SetActive(false);
     GameObject* panel = world.CreateGameObject("Panel");
+    GameObject* shown = world.CreateGameObject("Shown");
+    Quiet* doomed = shown->AddComponent<Quiet>();
     world.Step();
     struct Case {
         std::string what;
@@ -242,6 +245,14 @@ TEST_F(WorldTest, ActivityChangesWithEveryShowAndHideAndNothingElse) {
         {"itself hidden", [&] { panel->SetActive(false); }, true},
         {"hidden again", [&] { panel->SetActive(false); }, false},
         {"a component added", [&] { panel->AddComponent<Quiet>(); }, true},
+        {"to a shown parent", [&] { panel->GetTransform().SetParent(&shown->GetTransform()); },
+         true},
+        {"to the same parent", [&] { panel->GetTransform().SetParent(&shown->GetTransform()); },
+         false},
+        {"a component switched off", [&] { doomed->SetEnabled(false); }, true},
+        {"switched off again", [&] { doomed->SetEnabled(false); }, false},
+        {"a component's destroy asked for", [&] { world.Destroy(doomed); }, true},
+        {"and done at the frame's end", [&] { world.Step(); }, true},
     };
     for (const Case& c : cases) {
         const std::uint64_t before = world.ActivityChanges();
