@@ -2,6 +2,9 @@
 // keeping the player's roll.
 #include "src/scene_runtime/hud.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "src/scene_runtime/player.h"
@@ -46,6 +49,81 @@ void ConstantHUD::Update() {
     const engine::Transform& camera = CameraTransform(*this);
     GetTransform().SetPosition(camera.Position() + camera.Forward());
     FaceStudent(GetTransform(), camera, PlayerTransform(*this).EulerAngles().z);
+}
+
+void PanelInView::OnEnable() {
+    Place();
+}
+
+void PanelInView::LateUpdate() {
+    if (follow)
+        Place();
+}
+
+void PanelInView::Place() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (!camera)
+        return;
+    const engine::Quaternion turn =
+        follow ? camera->Rotation() * engine::math::Euler({-elevation, 0, 0})
+               : engine::math::Euler({-elevation, camera->EulerAngles().y, 0});
+    engine::Transform& own = GetTransform();
+    own.SetPosition(camera->Position() + turn * engine::math::Forward * distance);
+    FaceStudent(own, *camera, follow ? camera->EulerAngles().z : 0);
+}
+
+void ReadingDistanceScaler::LateUpdate() {
+    Apply();
+}
+
+void ReadingDistanceScaler::Apply() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (!camera || !(readingDistance > 0))
+        return;
+    engine::Transform& own = GetTransform();
+    own.LookAt(2.0f * own.Position() - camera->Position());
+    own.SetEulerAngles({0, own.EulerAngles().y, 0});
+    const float away = std::max(glm::distance(own.Position(), camera->Position()), nearest);
+    const float wanted = scaleAtReadingDistance * away / readingDistance;
+    // The scale above it (the interaction's own, set by the teacher) is divided out.
+    const engine::Transform* parent = own.Parent();
+    const engine::Vector3 above = parent ? parent->LossyScale() : engine::Vector3(1, 1, 1);
+    auto part = [wanted](float outer) {
+        return std::abs(outer) > 1e-6f ? wanted / std::abs(outer) : wanted;
+    };
+    own.SetLocalScale({part(above.x), part(above.y), part(above.z)});
+}
+
+void HeadingFollower::LateUpdate() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (!camera)
+        return;
+    const float view = camera->EulerAngles().y;
+    if (!placed_) {
+        heading_ = view;
+        placed_ = true;
+    }
+    // The view's heading from the panel's, in (-180, 180].
+    float apart = std::fmod(view - heading_, 360.0f);
+    if (apart > 180)
+        apart -= 360;
+    if (apart <= -180)
+        apart += 360;
+    if (std::abs(apart) > slack)
+        turning_ = true;
+    if (turning_) {
+        const float step = turnSpeed * static_cast<float>(GetWorld().GetClock().DeltaTime());
+        if (std::abs(apart) <= step || std::abs(apart) < 2) {
+            heading_ = view;
+            turning_ = false;
+        } else {
+            heading_ += apart > 0 ? step : -step;
+        }
+    }
+    const engine::Quaternion turn = engine::math::Euler({-elevation, heading_, 0});
+    engine::Transform& own = GetTransform();
+    own.SetPosition(camera->Position() + turn * engine::math::Forward * distance);
+    own.SetRotation(turn);
 }
 
 void HUDDisabler::DisableHUD() {
