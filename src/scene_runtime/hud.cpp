@@ -126,6 +126,26 @@ void HeadingFollower::LateUpdate() {
     own.SetRotation(turn);
 }
 
+void DistanceSizedControls::LateUpdate() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (!camera || !(referenceDistance > 0))
+        return;
+    if (!recorded_) {
+        recorded_ = true;
+        for (engine::RectTransform* rect :
+             GetGameObject().GetComponentsInChildren<engine::RectTransform>(true))
+            composed_.push_back({rect, rect->sizeDelta, rect->anchoredPosition});
+    }
+    const float away = glm::distance(GetTransform().Position(), camera->Position());
+    const float grow = std::max(1.0f, away / referenceDistance);
+    for (const Composed& part : composed_) {
+        if (engine::RectTransform* rect = part.rect.Get()) {
+            rect->sizeDelta = part.size * grow;
+            rect->anchoredPosition = part.place * grow;
+        }
+    }
+}
+
 void HUDDisabler::DisableHUD() {
     for (const auto& hud : HUDs) {
         if (engine::GameObject* object = hud.Get())

@@ -88,6 +88,25 @@ private:
     float heading_ = 0;
 };
 
+// Keeps the controls of a world-space canvas large enough to see and press from afar when the
+// canvas itself must keep its size (an image gallery's frame matches its picture): beyond
+// `referenceDistance` metres from the eye, its rectangle and those under it (their sizes and
+// places) grow with the distance from what they were composed with; nearer they keep it.
+class DistanceSizedControls : public engine::Component {
+public:
+    float referenceDistance = 2.5f;
+
+    void LateUpdate() override;
+
+private:
+    struct Composed {
+        engine::Handle<engine::RectTransform> rect;
+        engine::Vector2 size{0, 0}, place{0, 0};
+    };
+    std::vector<Composed> composed_;
+    bool recorded_ = false;
+};
+
 class HUDDisabler : public engine::Component {
 public:
     std::vector<engine::Handle<engine::GameObject>> HUDs;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/world.h"
@@ -43,6 +44,9 @@ constexpr float kQuizCardWidth = 600;
 constexpr engine::Vector2 kQuestionPicture{150, 150};
 constexpr float kIconButton = 44;
 constexpr float kIndicatorSize = 0.3f;
+// An image gallery's page buttons, in its frame's units (a centimetre each).
+constexpr float kGalleryButton = 24;
+constexpr float kGalleryGap = 4;
 constexpr engine::Vector2 kMarkerCaption{320, 40};
 constexpr float kCaptionInset = 10;
 constexpr std::string_view kPopupTitle = "Popup Title";
@@ -371,13 +375,26 @@ engine::GameObject* CustomImageTemplate(engine::World& world, std::string_view n
     container->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
     engine::GameObject* ui = TemplateChild(*container, "UI");
     ui->AddComponent<engine::RectTransform>()->sizeDelta = {100, 100};
+    // Prev and Next on a small card that hangs under the picture's lower edge (the frame grows
+    // with the picture, and its foot with it), large enough to press from afar.
     engine::GameObject* panel = TemplateChild(*ui, "Panel");
-    panel->AddComponent<engine::RectTransform>();
-    for (const char* button : {"Prev", "Next"}) {
-        engine::GameObject* child = TemplateChild(*panel, button);
-        child->AddComponent<engine::RectTransform>();
-        child->AddComponent<engine::Image>();
-        child->AddComponent<engine::Button>();
+    auto* rect = panel->AddComponent<engine::RectTransform>();
+    rect->anchor = {0.5f, 0};
+    rect->pivot = {0.5f, 1};
+    rect->anchoredPosition = {0, -4};
+    rect->sizeDelta = {2 * kGalleryButton + 3 * kGalleryGap, kGalleryButton + 2 * kGalleryGap};
+    screens::DressPanel(*panel, screens::PanelLook::Surface);
+    panel->GetComponent<engine::Image>()->cornerRadius = kGalleryButton / 2 + kGalleryGap;
+    panel->AddComponent<DistanceSizedControls>();
+    const float apart = (kGalleryButton + kGalleryGap) / 2;
+    for (const auto& [button, x, icon] : {std::tuple{"Prev", -apart, screens::Icon::Previous},
+                                          std::tuple{"Next", apart, screens::Icon::Next}}) {
+        engine::Button* control = IconButton(*panel, button, icon);
+        screens::Place(&control->GetGameObject(), x, 0, kGalleryButton, kGalleryButton);
+        control->GetGameObject().GetComponent<engine::Image>()->cornerRadius = kGalleryButton / 2;
+        if (engine::Transform* picture = control->GetGameObject().GetTransform().Find("Icon"))
+            screens::Place(&picture->GetGameObject(), 0, 0, kGalleryButton * 0.6f,
+                           kGalleryButton * 0.6f);
     }
     return root;
 }

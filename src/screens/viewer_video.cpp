@@ -37,6 +37,7 @@ namespace style = engine::ui_style;
 // The video controls' row, in canvas units (read as an overlay's at 2 m; a flat video's keeps
 // that size from any distance).
 constexpr float kRowWidth = 560;
+constexpr float kFlatRowWidth = 440;
 constexpr float kRowHeight = 72;
 constexpr float kControl = 48;
 constexpr float kTimeWidth = 64;
@@ -139,10 +140,11 @@ struct ControlRow {
     engine::Button* close = nullptr;
 };
 
-ControlRow ComposeControlRow(engine::World& world, engine::GameObject& controls, bool closable) {
+ControlRow ComposeControlRow(engine::World& world, engine::GameObject& controls, float width,
+                             bool closable) {
     ControlRow row;
     screens::DressPanel(controls);
-    controls.GetComponent<engine::RectTransform>()->sizeDelta = {kRowWidth, kRowHeight};
+    controls.GetComponent<engine::RectTransform>()->sizeDelta = {width, kRowHeight};
     row.playPause = PlayPauseButton(world, controls);
     row.current =
         screens::StyledText(world, "Current Time", controls, "", screens::TextRole::Caption);
@@ -164,12 +166,12 @@ ControlRow ComposeControlRow(engine::World& world, engine::GameObject& controls,
                                  screens::ButtonLook::Secondary);
     }
     // Left to right from the row's left edge.
-    const float bar_width = kRowWidth - 2 * style::kSpacing - kControl - 2 * kTimeWidth - 4 * 8 -
+    const float bar_width = width - 2 * style::kSpacing - kControl - 2 * kTimeWidth - 4 * 8 -
                             (closable ? kControl + 8 : 0);
-    float x = -kRowWidth / 2 + style::kSpacing;
-    auto next = [&x](engine::GameObject* object, float width, float height) {
-        screens::Place(object, x + width / 2, 0, width, height);
-        x += width + 8;
+    float x = -width / 2 + style::kSpacing;
+    auto next = [&x](engine::GameObject* object, float across, float height) {
+        screens::Place(object, x + across / 2, 0, across, height);
+        x += across + 8;
     };
     next(&row.playPause->GetGameObject(), kControl, kControl);
     next(&row.current->GetGameObject(), kTimeWidth, 28);
@@ -243,7 +245,7 @@ void ComposeFlatVideoPlayer(engine::GameObject& root, engine::GameObject& player
     controls->GetTransform().SetLocalPosition({0, 0, kFlatVideoScreenSize.y / 2 + 0.04f});
     controls->AddComponent<ReadingDistanceScaler>();
     video->controlCanvas = canvas;
-    const ControlRow row = ComposeControlRow(player.GetWorld(), *controls, false);
+    const ControlRow row = ComposeControlRow(player.GetWorld(), *controls, kFlatRowWidth, false);
     PlayPauseSprite* sprite = row.playPause;
     sprite->youtubePlayer = platform;
     sprite->audioUser = &player;
@@ -318,7 +320,7 @@ void ComposeViewerVideo(engine::World& world, const ViewerScreen& screen,
     auto* place = controls->AddComponent<PanelInView>();
     place->elevation = -22;
     player->controlCanvas = canvas;
-    const ControlRow row = ComposeControlRow(world, *controls, true);
+    const ControlRow row = ComposeControlRow(world, *controls, kRowWidth, true);
     PlayPauseSprite* sprite = row.playPause;
     sprite->youtubePlayer = platform;
     sprite->audioUser = root;
