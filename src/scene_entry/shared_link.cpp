@@ -6,8 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "engine/codec/safe_path.h"
 #include "engine/core/world.h"
-#include "engine/storage/safe_path.h"
 
 namespace orvana {
 namespace {

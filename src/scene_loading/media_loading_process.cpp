@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "engine/codec/percent_encoding.h"
+#include "engine/codec/safe_path.h"
 #include "engine/core/run_event.h"
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
-#include "engine/storage/safe_path.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"
 #include "src/diagnostics/analytics_object.h"

@@ -64,12 +64,10 @@ void PanelInView::Place() {
     engine::Transform* camera = MainCameraTransform(GetWorld());
     if (!camera)
         return;
-    const engine::Quaternion turn =
-        follow ? camera->Rotation() * engine::math::Euler({-elevation, 0, 0})
-               : engine::math::Euler({-elevation, camera->EulerAngles().y, 0});
+    const engine::Quaternion turn = camera->Rotation() * engine::math::Euler({-elevation, 0, 0});
     engine::Transform& own = GetTransform();
     own.SetPosition(camera->Position() + turn * engine::math::Forward * distance);
-    FaceStudent(own, *camera, follow ? camera->EulerAngles().z : 0);
+    FaceStudent(own, *camera, 0);
 }
 
 void ReadingDistanceScaler::LateUpdate() {

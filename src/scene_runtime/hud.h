@@ -36,12 +36,10 @@ public:
     void Update() override;
 };
 
-// Keeps a world-space panel where the student reads it, `distance` ahead of the eye and facing
-// it. Each time it is shown it is placed along the view's heading at `elevation` degrees above the
-// eye's level (the view's pitch left out: a panel opened while looking down at the ground menu
-// stands at eye height), and stays there, so that the gaze can move over its controls. With
-// `follow` it moves with the view every frame instead, `elevation` degrees above the view's centre
-// (a loading panel, a timer).
+// Keeps a world-space panel where the student reads it: `distance` ahead of the eye along the
+// view, `elevation` degrees above its centre, facing the eye, upright. It is placed each time it
+// is shown and then stays there, so that the gaze can move over its controls; with `follow` it
+// moves with the view every frame instead (a loading panel, a timer).
 class PanelInView : public engine::Component {
 public:
     float distance = engine::ui_style::kReadingDistance;

@@ -30,6 +30,7 @@
 #include "src/screens/viewer_video.h"
 #include "src/video/video.h"
 #include "src/video/video_interaction.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 #include "src/widgets/column_layout.h"
 #include "src/widgets/observed_panel.h"
 
@@ -255,8 +256,10 @@ void PopupQuizCanvas(engine::GameObject& root) {
     ComposeAnswerPanels(*canvas);
     // Next and Prev are Bluetooth-capable; the popup attaches its actions to their own click.
     constexpr float kFootButton = 160;
-    FootButton(*canvas, "Next", "Next", 1, kFootButton, screens::ButtonLook::Primary);
-    FootButton(*canvas, "Prev", "Prev", 0, kFootButton, screens::ButtonLook::Secondary);
+    for (engine::Button* step :
+         {FootButton(*canvas, "Next", "Next", 1, kFootButton, screens::ButtonLook::Primary),
+          FootButton(*canvas, "Prev", "Prev", 0, kFootButton, screens::ButtonLook::Secondary)})
+        step->GetGameObject().AddComponent<BluetoothControllerButton>()->button = step;
     FootButton(*canvas, "Finish Quiz Button", "Finish Quiz", 0.5f, 180,
                screens::ButtonLook::Danger);
 }

@@ -24,6 +24,7 @@
 #include "src/screens/ui_composition.h"
 #include "src/viewer_menu/share_content_menu_item.h"
 #include "src/viewer_menu/viewer_menu_items.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 #include "src/widgets/column_layout.h"
 
 namespace orvana {
@@ -242,6 +243,10 @@ void RegisterObjectOptionTemplates(engine::World& world) {
         engine::Button* button = nullptr;
         auto* option = OptionTemplate<PickupObject>(w, Caption::PickUp, button);
         option->pickupButton = button;
+        // Bluetooth-capable: a headset or controller press on it picks up, through the button.
+        auto* controller = button->GetGameObject().AddComponent<BluetoothControllerButton>();
+        controller->button = button;
+        controller->UseButtonEvent();
         option->GetGameObject().AddComponent<engine::AudioSource>()->clip = PickupSound();
         return &option->GetGameObject();
     });

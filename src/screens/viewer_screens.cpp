@@ -21,6 +21,7 @@
 #include "src/quiz/quiz_loader.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_runtime/hud.h"
+#include "src/screens/preview_panel.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
@@ -136,13 +137,13 @@ RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
 }
 
 // Ground Menu > Menu Items > its leaves. The items stay hidden until the menu opens them. The
-// menu stands 2 m from the eye, low in the view (its main button and the take-quiz button are
-// at the foot of the view when the student looks straight ahead), facing them, and comes along
-// when they turn away from it.
+// menu stands 2 m from the eye, 40 degrees below its level, facing it: out of the way of the
+// scene (and of the stand points on the floor ahead, which the gaze must reach), in view as soon
+// as the student looks down, and it comes along when they turn away from it.
 engine::GameObject* ComposeGroundMenu(engine::World& world) {
     engine::GameObject* menu =
         screens::WorldCanvas(world, ViewerObjectNames::GroundMenu, nullptr, {420, 360});
-    menu->AddComponent<HeadingFollower>()->elevation = -24;
+    menu->AddComponent<HeadingFollower>()->elevation = -40;
     engine::GameObject* items = UiObject(world, "Menu Items", *menu);
     screens::Place(items, 0, 0, 420, 360);
     engine::GameObject* exit = UiObject(world, ViewerObjectNames::ExitItem, *items);
@@ -197,6 +198,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     ComposeViewerVideo(world, screen, loader->_groundMenu.Get());
     ComposeViewerVr(world, screen, *player, *light, *loader);
     ComposeLoadChain(*loader, screen);
+    ComposePreviewPanel(world);
 }
 
 // A developer's screen: resolves one sample video link through the video function and plays it.

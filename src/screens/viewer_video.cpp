@@ -296,7 +296,9 @@ void ComposeViewerVideo(engine::World& world, const ViewerScreen& screen,
             facade->OnVideoEmpty.AddListener([empty] { ShowNotice(empty); });
         }
 
+    // The player goes where the viewer is, so that its controls stand in front of them.
     engine::GameObject* root = world.CreateGameObject("Video360");
+    root->AddComponent<engine::FollowCameraPosition>();
     auto* player = root->AddComponent<Video360>();
     player->audioSource = root->AddComponent<engine::AudioSource>();
     player->videoPlayer = root->AddComponent<engine::VideoPlayer>();

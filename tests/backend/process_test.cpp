@@ -142,5 +142,51 @@ TEST(Program, BadStartsFailWithAMessage) {
     std::filesystem::remove_all(dir, error);
 }
 
+// What is wrong with the content is listed at start, every problem with its place: faults of
+// content.json stop the start, a lesson's are listed and the lessons served as they are.
+TEST(Program, ListsTheContentsProblemsAtStart) {
+    auto dir = TestBackend::NewTempDir("program");
+    const std::filesystem::path lesson = dir / "storage/orvana-lab/UserData/guru/Kubus";
+    std::filesystem::create_directories(lesson);
+    std::ofstream(lesson / "Viewer.json")
+        << "{\n  \"assets\": {\"interactions\": [{\"Type\": \"0\"}]}\n}";
+    const std::string content = R"({
+  "users": [{"uid": "guru", "name": "Bu Guru", "email": "guru@example.org"}],
+  "scenes": [{"uid": "scn-a", "name": "Kubus", "owner_uid": "guru", "author": "Bu Guru"}],
+  "classrooms": [CLASSROOM]
+})";
+    auto start = [&](const std::string& classroom) {
+        std::string text = content;
+        text.replace(text.find("CLASSROOM"), 9, classroom);
+        std::ofstream(dir / "content.json") << text;
+        return Start(
+            {"--data", dir.string(), "--port", "0", "--state", (dir / "state.sqlite").string()});
+    };
+    const std::string file = (dir / "content.json").string();
+    Child faulty = start(R"({"uid": "k", "name": "K", "author": "A", "owner_uid": "guru",
+                  "code": "x1", "capacity": "40"})");
+    EXPECT_EQ(ReadLine(faulty.err),
+              file + ":5:27: error: classrooms[0].code must be a string of digits");
+    EXPECT_EQ(ReadLine(faulty.err),
+              file + ":5:45: error: classrooms[0].capacity must be a whole number");
+    EXPECT_NE(WaitForExit(faulty.pid), 0);
+    EXPECT_EQ(ReadLine(faulty.out, std::chrono::milliseconds(100)), "");
+    ::close(faulty.out);
+    ::close(faulty.err);
+
+    Child served = start("");
+    EXPECT_EQ(ReadLine(served.err),
+              (lesson / "Viewer.json").string() +
+                  ":2:40: error: assets.interactions[0].Type must be a whole number, not a string "
+                  "(\"0\"); the viewer reads it as 0");
+    EXPECT_EQ(ReadLine(served.out).rfind("listening on http://127.0.0.1:", 0), 0u);
+    ::kill(served.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(served.pid), 0);
+    ::close(served.out);
+    ::close(served.err);
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+
 }  // namespace
 }  // namespace orvana::backend::testing

@@ -175,14 +175,14 @@ engine::GameObject* EyeAt(engine::World& world, float heading, float pitch) {
     return player;
 }
 
-TEST(PanelInViewTest, StandsAheadAtEyeLevelWhenShownAndFollowsOnlyWhenAsked) {
+TEST(PanelInViewTest, StandsWhereTheStudentLooksWhenShownAndFollowsOnlyWhenAsked) {
     engine::World world;
     PanelInView* placed = nullptr;
     PanelInView* following = nullptr;
     engine::GameObject* eye = nullptr;
     {
         engine::World::BuildScope build(world);
-        // Looking 40 degrees down: the panels still stand at eye height along the heading.
+        // Looking 40 degrees down and to the right (at the ground menu, say).
         eye = EyeAt(world, 90, 40);
         engine::GameObject* panel = world.CreateGameObject("Panel");
         panel->SetActive(false);
@@ -195,20 +195,21 @@ TEST(PanelInViewTest, StandsAheadAtEyeLevelWhenShownAndFollowsOnlyWhenAsked) {
     }
     placed->GetGameObject().SetActive(true);
     following->GetGameObject().SetActive(true);
-    EXPECT_NEAR(glm::distance(placed->GetTransform().Position(), engine::Vector3(2, 1.6f, 0)), 0,
-                1e-4f);
-    const engine::Vector3 up = following->GetTransform().Position();
-    EXPECT_NEAR(up.y, 1.6f - 2 * std::sin(glm::radians(10.0f)), 1e-4f)
-        << "30 degrees above the centre of a view 40 degrees down";
-    EXPECT_GT(up.x, 0) << "ahead";
-    // Facing the student, upright: the panel's forward runs from the eye through it.
+    const engine::Vector3 where = placed->GetTransform().Position();
+    const float down = std::sin(glm::radians(40.0f)), ahead = std::cos(glm::radians(40.0f));
+    EXPECT_NEAR(glm::distance(where, engine::Vector3(2 * ahead, 1.6f - 2 * down, 0)), 0, 1e-4f)
+        << "2 m along the view";
+    EXPECT_NEAR(following->GetTransform().Position().y, 1.6f - 2 * std::sin(glm::radians(10.0f)),
+                1e-4f)
+        << "30 degrees above the view's centre";
+    // Facing the student, upright: its forward runs from the eye through it, without roll.
     const engine::Vector3 forward = placed->GetTransform().Forward();
-    EXPECT_NEAR(forward.x, 1, 1e-4f);
+    EXPECT_NEAR(forward.x, ahead, 1e-4f);
+    EXPECT_NEAR(placed->GetTransform().Right().y, 0, 1e-4f);
 
     eye->GetTransform().SetEulerAngles({0, 180, 0});
     world.Step();
-    EXPECT_NEAR(glm::distance(placed->GetTransform().Position(), engine::Vector3(2, 1.6f, 0)), 0,
-                1e-4f)
+    EXPECT_NEAR(glm::distance(placed->GetTransform().Position(), where), 0, 1e-4f)
         << "a placed panel stays where it was shown";
     EXPECT_LT(following->GetTransform().Position().z, -1.5f) << "a following one turns along";
 }
