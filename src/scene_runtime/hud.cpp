@@ -7,6 +7,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/services/vr_device.h"
+#include "engine/ui/shown_ui.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
 #include "src/scene_runtime/player.h"
 
 namespace orvana {
@@ -142,6 +146,32 @@ void DistanceSizedControls::LateUpdate() {
             rect->anchoredPosition = part.place * grow;
         }
     }
+}
+
+void ShownWhollyInView::LateUpdate() {
+    const auto* canvas = GetComponent<engine::Canvas>();
+    const auto* rect = GetComponent<engine::RectTransform>();
+    auto* group = GetComponent<engine::CanvasGroup>();
+    if (!canvas || !rect || !group)
+        return;
+    const engine::Input& input = GetWorld().GetInput();
+    const float height = static_cast<float>(input.ScreenHeight());
+    const float width =
+        static_cast<float>(input.ScreenWidth()) / (engine::VrDevice::Stereo() ? 2.0f : 1.0f);
+    const engine::ViewCamera view = engine::MainViewCamera(GetWorld(), width, height);
+    const engine::ScreenRect units = engine::PlaceRectIn(*rect, {});
+    const glm::mat4 to_world = engine::WorldCanvasMatrix(*canvas);
+    bool whole = width > 0 && height > 0;
+    for (const engine::Vector2 corner :
+         {engine::Vector2{units.x, units.y}, engine::Vector2{units.x + units.width, units.y},
+          engine::Vector2{units.x, units.y + units.height},
+          engine::Vector2{units.x + units.width, units.y + units.height}}) {
+        const glm::vec4 at = to_world * glm::vec4(corner.x, corner.y, 0, 1);
+        const std::optional<engine::Vector2> pixel = view.PixelOf(engine::Vector3(at));
+        whole = whole && pixel && pixel->x >= 0 && pixel->y >= 0 && pixel->x <= width &&
+                pixel->y <= height;
+    }
+    group->alpha = whole ? 1.0f : 0.0f;
 }
 
 void HUDDisabler::DisableHUD() {

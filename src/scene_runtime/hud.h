@@ -105,6 +105,15 @@ private:
     bool recorded_ = false;
 };
 
+// Shows its world-space canvas only while the whole of it lies in the view, so that a marker's
+// caption appears when it can be read whole and is never cut by the view's edge; hidden (its
+// canvas group see-through) it keeps its place and stays active. The view is the window, or one
+// eye of the headset's view.
+class ShownWhollyInView : public engine::Component {
+public:
+    void LateUpdate() override;
+};
+
 class HUDDisabler : public engine::Component {
 public:
     std::vector<engine::Handle<engine::GameObject>> HUDs;

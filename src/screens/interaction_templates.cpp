@@ -164,8 +164,10 @@ engine::GameObject* MarkerCaption(engine::GameObject& root, std::string canvasNa
     rect->pivot = {0.5f, 1};
     screens::DressPanel(canvas, screens::PanelLook::Raised);
     canvas.AddComponent<ReadingDistanceScaler>();
-    // Gaze and taps pass through to the marker.
+    // Gaze and taps pass through to the marker; near the view's edge it waits until it is in
+    // view whole.
     canvas.AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    canvas.AddComponent<ShownWhollyInView>();
     screens::DressText(*text, screens::TextRole::Body);
     screens::Place(&text->GetGameObject(), 0, 0, kMarkerCaption.x - 2 * kCaptionInset,
                    kMarkerCaption.y);

@@ -277,6 +277,33 @@ TEST(HeadingFollowerTest, StaysWhileTheStudentLooksOverItAndComesAlongWhenTheyTu
     EXPECT_GT(menu->GetTransform().Position().x, 1.5f) << "in front of the turned view";
 }
 
+TEST(ShownWhollyInViewTest, ACaptionShowsOnlyWhileItIsInViewWhole) {
+    // A 240 x 40 caption at the reading scale, 4 m ahead of the eye's height, pushed `x` metres
+    // to the side: the view (60 degrees high, 16:9) is 4.1 m wide on either side there.
+    struct Case {
+        float x;
+        float alpha;
+    };
+    for (const Case& c : {Case{0, 1}, Case{3.5f, 1}, Case{4.0f, 0}, Case{9, 0}}) {
+        engine::World world;
+        engine::CanvasGroup* group = nullptr;
+        {
+            engine::World::BuildScope build(world);
+            EyeAt(world, 0, 0);
+            engine::GameObject* caption = world.CreateGameObject("Caption");
+            caption->AddComponent<engine::Canvas>();
+            caption->AddComponent<engine::RectTransform>()->sizeDelta = {240, 40};
+            caption->GetTransform().SetPosition({c.x, 1.6f, 4});
+            caption->GetTransform().SetLocalScale(engine::Vector3(0.3208f));
+            group = caption->AddComponent<engine::CanvasGroup>();
+            caption->AddComponent<ShownWhollyInView>();
+        }
+        world.GetInput().SetScreenSize(1280, 720);
+        world.Step();
+        EXPECT_EQ(group->alpha, c.alpha) << c.x << " m aside";
+    }
+}
+
 TEST(SmallBehavioursTest, SpinBobAndPressedLookFollowTheClock) {
     engine::World world(0.25);
     Rotate* spinner = nullptr;
@@ -309,7 +336,8 @@ TEST(SmallBehavioursTest, SpinBobAndPressedLookFollowTheClock) {
     // Four frames of 0.25 s at 100 degrees a second.
     EXPECT_NEAR(spinner->GetTransform().EulerAngles().y, 100, 1e-3f);
     const engine::Transform& bob = indicator->GetTransform();
-    EXPECT_NEAR(bob.Position().y, 2 + 0.1f * std::sin(1.0f * 5), 1e-4f) << "at one second";
+    EXPECT_NEAR(bob.Position().y, 2 + 0.1f * std::sin(0.75f * 5), 1e-4f)
+        << "0.75 s after it started, with the first frame";
     EXPECT_NEAR(glm::dot(bob.Forward(), engine::Vector3(1, 0, 0)), 1, 1e-4f)
         << "turned to the player about the vertical axis only";
 }
