@@ -100,29 +100,9 @@ void LayOutQuizCard(engine::GameObject& card, std::vector<engine::GameObject*> r
     screens::LayOutCard(card, rows, controls);
 }
 
-// The busy spinner of a card that waits for the server (a ring of twelve bars whose lit tail
-// runs round).
+// The busy spinner of a card that waits for the server.
 engine::GameObject* Spinner(engine::World& world, engine::GameObject& card) {
-    constexpr int kBars = 12;
-    constexpr float kSize = 56;
-    engine::GameObject* ring = UiObject(world, "Busy", card);
-    screens::Place(ring, 0, 0, kSize, kSize);
-    auto* spinner = ring->AddComponent<OrbittingCircleBar>();
-    spinner->smoothness = kBars;
-    spinner->orbitLength = 6;
-    spinner->radiusMultiplier = kSize / 2 - 6;
-    spinner->invisibleColor = style::kTrack;
-    spinner->visibleColor = style::kText;
-    for (int i = 0; i < kBars; ++i) {
-        engine::GameObject* bar = UiObject(world, "Bar " + std::to_string(i), *ring);
-        screens::Place(bar, 0, 0, 5, 12);
-        auto* image = bar->AddComponent<engine::Image>();
-        image->color = style::kTrack;
-        image->cornerRadius = 2.5f;
-        spinner->bars.emplace_back(bar->GetComponent<engine::RectTransform>());
-        spinner->images.emplace_back(image);
-    }
-    return ring;
+    return &screens::BusySpinner(world, "Busy", card)->GetGameObject();
 }
 
 // The action runs only while `target` lives; the objects it touches belong to the same screen.
