@@ -251,7 +251,7 @@ void PopupQuizCanvas(engine::GameObject& root) {
     engine::Button* close = IconButton(*image, "Close Button", screens::Icon::Close);
     screens::Dock(&close->GetGameObject(), {1, 1}, {-6, -6}, {kIconButton, kIconButton});
     close->GetGameObject().SetActive(false);
-    engine::Button* zoom = IconButton(*mask, "Zoom Image Button", screens::Icon::Gallery);
+    engine::Button* zoom = IconButton(*mask, "Zoom Image Button", screens::Icon::Zoom);
     screens::Dock(&zoom->GetGameObject(), {1, 0}, {-6, 6}, {kIconButton, kIconButton});
     mask->SetActive(false);
     TemplateUiChild(*layout, "Text", {kInner, 0})->AddComponent<engine::Text>();

@@ -219,6 +219,9 @@ float IconDistance(Icon icon, float x, float y) {
                                         SegmentDistance(x, y, 0.46f, 0.61f, 0.66f, 0.38f, kStroke));
             return std::max(box, -tick);
         }
+        case Icon::Zoom:
+            return std::min(std::abs(CircleDistance(x, y, 0.44f, 0.44f, 0.2f)) - kStroke / 2,
+                            SegmentDistance(x, y, 0.59f, 0.59f, 0.76f, 0.76f, kStroke * 1.3f));
         case Icon::Tick:
             return std::min(SegmentDistance(x, y, 0.26f, 0.52f, 0.43f, 0.69f, kStroke * 1.3f),
                             SegmentDistance(x, y, 0.43f, 0.69f, 0.76f, 0.32f, kStroke * 1.3f));

@@ -43,6 +43,7 @@ enum class Icon {
     RadioOn,     // a ring with a dot: the choice made
     BoxOff,      // an empty box: a choice of several, not chosen
     BoxOn,       // a box with a tick: chosen
+    Zoom,        // a magnifying glass
 };
 // The icon `size` pixels across, edges smoothed; one picture per icon and size for the process.
 std::shared_ptr<const engine::Texture> IconSprite(Icon icon, int size = 64);

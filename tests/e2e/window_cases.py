@@ -99,6 +99,9 @@ STATES = {
     "loading": ("1280x720",
                 LESSON + "pref set CurrentSceneLoader SceneLoader360\nopen SceneLoader\n"
                 "wait 3\n", {"faults": ["storage:*/music/calm=hold:0:30000"]}),
+    # The same in the headset's view: each eye reads the card whole.
+    "loading-headset": ("1280x720", LESSON + "open VRSceneLoader\nwait 3\n",
+                        {"faults": ["storage:*/music/calm=hold:0:30000"]}),
     # The sample lesson in each of the three modes, its loading card gone: the gyroscope window,
     # the touch window, the headset's view (one picture for each eye, through the lenses).
     "lesson-gyroscope": ("1280x720",

@@ -184,7 +184,7 @@ TEST(UiComposition, ACardHoldsItsRowsAboveItsButtons) {
 // Every icon draws its mark in the middle of its picture and leaves the corners clear, so that
 // it shows on a round button of any colour.
 TEST(UiComposition, EveryIconDrawsAMarkWithClearCorners) {
-    for (int i = 0; i <= static_cast<int>(Icon::BoxOn); ++i) {
+    for (int i = 0; i <= static_cast<int>(Icon::Zoom); ++i) {
         const auto icon = static_cast<Icon>(i);
         const std::shared_ptr<const engine::Texture> sprite = IconSprite(icon, 32);
         ASSERT_EQ(sprite->width, 32);
