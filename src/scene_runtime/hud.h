@@ -65,9 +65,9 @@ public:
     void Apply();
 };
 
-// Keeps a world-space panel at the student's feet-side of the view wherever they turn: `distance`
-// from the eye at `elevation` degrees (negative: below the eye's level) along a heading of its own,
-// facing the eye. The heading stays put while the view's heading is within `slack` degrees of it,
+// Keeps a world-space panel low in front of the student wherever they turn: `distance` from the
+// eye at `elevation` degrees (negative: below the eye's level) along a heading of its own, facing
+// the eye. The heading stays put while the view's heading is within `slack` degrees of it,
 // so that the student can look over the panel; once they turn further it swings after the view,
 // `turnSpeed` degrees a second, until it is in front of them again (the ground menu).
 class HeadingFollower : public engine::Component {

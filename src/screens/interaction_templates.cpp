@@ -1,7 +1,8 @@
 // Each interaction template is a small object tree: a root with a box collider that the gaze
 // hits, a marker mesh the vertex counter sees (a generated picture of the kind: an info badge, a
 // play badge, a ring), and the canvases, texts, audio sources and child objects that the kind's
-// behaviour uses ("Popup Quiz Canvas", "Youtube Video", ...).
+// behaviour uses ("Popup Quiz Canvas", "Youtube Video", ...): the cards the student reads there
+// (the information card, the question card, the name under a marker) in the visual language.
 #include "src/screens/interaction_templates.h"
 #include "src/screens/viewer_quiz.h"
 
