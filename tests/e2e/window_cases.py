@@ -163,10 +163,11 @@ STATES = {
                    "until quiz end-reached within 5\n"
                    'click "Submit Quiz Button"\nuntil quiz score within 10\nwait 0.5\n',
                    {"signed_in": True}),
-    # The Earth's context menu, left of the view's centre.
+    # The Earth's context menu, left of the view's centre, titled with the name the server
+    # translated (a signed-in student's request).
     "context-menu": ("1280x720",
                      TOUCH_LESSON + "gaze object:Earth(Clone)\ntap\n"
-                     'until context-menu "Pick Up" within 2\nwait 0.5\n', {}),
+                     'until context-menu "Pick Up" within 2\nwait 0.5\n', {"signed_in": True}),
     # The ground menu opened, the student looking down at it.
     "ground-menu": ("1280x720",
                     TOUCH_LESSON + 'gaze object:Ground Menu\nclick "Main Menu"\nwait 0.5\n', {}),
