@@ -86,38 +86,44 @@ const std::vector<Handle<Canvas>>& PointerCanvasesOf(const World& world) {
 }
 
 // The UI half of the hit test: the topmost overlay element under the pixel, else the element of
-// the nearest world-space canvas the ray meets. A canvas the ray cannot hit is not walked.
+// the nearest world-space canvas the ray meets.
 PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray& ray,
                           std::optional<Vector2> pixel, float max_distance) {
     PointerHit overlay, on_world;
     const std::vector<Handle<Canvas>>& canvases = PointerCanvasesOf(world);
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         const Canvas* canvas = canvases[i].Get();
-        if (!canvas)
+        // Overlays are tested at a pixel only.
+        if (!canvas || (canvas->renderMode != Canvas::RenderMode::WorldSpace && !pixel))
             continue;
-        if (canvas->renderMode != Canvas::RenderMode::WorldSpace) {
-            if (!pixel)
-                continue;
-            ForEachShownElementOf(*canvas, view.width, view.height,
-                                  [&](const ShownElement& element) {
-                                      if (!TakesPointer(element))
-                                          return;
-                                      const auto rect = ViewRectOf(element, view);
-                                      if (rect && rect->Contains(*pixel))  // drawn later, on top
-                                          overlay = {PointerHit::Kind::Overlay,
-                                                     const_cast<GameObject*>(element.object),
-                                                     PointerLocalIn(*rect, *pixel), 0};
-                                  });
-            continue;
-        }
-        const auto on_plane = CanvasPointOnRay(*canvas, ray);
-        // Of two canvases the nearer; on one the element drawn later is on top.
-        if (!on_plane || on_plane->second > max_distance ||
-            (on_world.kind != PointerHit::Kind::None && on_plane->second >= on_world.distance))
-            continue;
+        // The ray's point on a world-space canvas is found at its first element that takes the
+        // pointer, so a canvas that shows none (a caption out of view) costs no more than its
+        // walk; one the ray misses, or meets behind a nearer one, is passed over from there.
+        std::optional<std::pair<Vector2, float>> on_plane;
+        bool planed = false;
         ForEachShownElementOf(*canvas, view.width, view.height, [&](const ShownElement& element) {
-            if (TakesPointer(element) && element.layout.Contains(on_plane->first))
-                on_world = {PointerHit::Kind::WorldCanvas, const_cast<GameObject*>(element.object),
+            if ((planed && !on_plane) || !TakesPointer(element))
+                return;
+            GameObject* object = const_cast<GameObject*>(element.object);
+            if (element.overlay) {
+                const auto rect = ViewRectOf(element, view);
+                if (rect && rect->Contains(*pixel))  // drawn later, on top
+                    overlay = {PointerHit::Kind::Overlay, object, PointerLocalIn(*rect, *pixel), 0};
+                return;
+            }
+            if (!planed) {
+                planed = true;
+                on_plane = CanvasPointOnRay(*canvas, ray);
+                // Of two canvases the nearer; on one the element drawn later is on top.
+                if (on_plane &&
+                    (on_plane->second > max_distance || (on_world.kind != PointerHit::Kind::None &&
+                                                         !(on_plane->second < on_world.distance))))
+                    on_plane.reset();
+                if (!on_plane)
+                    return;
+            }
+            if (element.layout.Contains(on_plane->first))
+                on_world = {PointerHit::Kind::WorldCanvas, object,
                             PointerLocalIn(element.layout, on_plane->first), on_plane->second};
         });
     }

@@ -3,7 +3,9 @@
 #include "engine/ui/shown_ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/render/camera.h"
@@ -42,6 +44,39 @@ std::optional<std::pair<Vector2, float>> CanvasPointOnRay(const Canvas& canvas, 
     return std::make_pair(Vector2{local.x, local.y}, glm::length(hit - ray.origin));
 }
 
+namespace {
+
+// The last view asked for, by the exact bits of its fields, with its matrices: a frame asks for
+// the pointer's view many times over (each caption, each corner it projects).
+struct ViewMatrices {
+    std::array<float, 12> fields{};
+    bool made = false;
+    bool inverted = false;
+    glm::mat4 view_projection{1};
+    glm::mat4 inverse{1};
+};
+
+ViewMatrices& MatricesOf(const ViewCamera& view) {
+    thread_local ViewMatrices last;
+    const std::array<float, 12> fields{view.position.x, view.position.y,  view.position.z,
+                                       view.rotation.w, view.rotation.x,  view.rotation.y,
+                                       view.rotation.z, view.fieldOfView, view.nearClip,
+                                       view.farClip,    view.width,       view.height};
+    if (!last.made || std::memcmp(fields.data(), last.fields.data(), sizeof(float) * 12) != 0) {
+        last.fields = fields;
+        last.made = true;
+        last.inverted = false;
+        last.view_projection = view.Projection() * view.View();
+    }
+    return last;
+}
+
+}  // namespace
+
+glm::mat4 ViewCamera::ViewProjection() const {
+    return MatricesOf(*this).view_projection;
+}
+
 glm::mat4 ViewCamera::View() const {
     return glm::inverse(glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation));
 }
@@ -52,7 +87,12 @@ glm::mat4 ViewCamera::Projection() const {
 }
 
 Ray ViewCamera::RayThrough(const Vector2& pixel) const {
-    const glm::mat4 inverse = glm::inverse(ViewProjection());
+    ViewMatrices& matrices = MatricesOf(*this);
+    if (!matrices.inverted) {
+        matrices.inverse = glm::inverse(matrices.view_projection);
+        matrices.inverted = true;
+    }
+    const glm::mat4& inverse = matrices.inverse;
     const float x = width > 0 ? pixel.x / width * 2 - 1 : 0;
     const float y = height > 0 ? pixel.y / height * 2 - 1 : 0;
     const glm::vec4 near_point = inverse * glm::vec4(x, y, -1, 1);

@@ -62,7 +62,9 @@ struct ViewCamera {
 
     glm::mat4 View() const;
     glm::mat4 Projection() const;
-    glm::mat4 ViewProjection() const { return Projection() * View(); }
+    // Projection() * View(), worked out once for the same fields: many parts project through the
+    // one view each frame.
+    glm::mat4 ViewProjection() const;
     // The ray from the eye through a pixel (from the bottom-left, y up).
     Ray RayThrough(const Vector2& pixel) const;
     // The pixel a world point shows at; none behind the eye.
