@@ -1,8 +1,10 @@
+// The column's pass over its children, made each frame only while its card can be drawn.
 #include "src/widgets/column_layout.h"
 
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui.h"
 
@@ -35,7 +37,28 @@ bool EmptyGroup(const engine::GameObject& child) {
     return true;
 }
 
+// Whether a canvas on the object or above it is switched off: nothing under it is drawn.
+bool UnderSwitchedOffCanvas(const engine::GameObject& object) {
+    for (const engine::Transform* t = &object.GetTransform(); t; t = t->Parent()) {
+        for (const engine::Canvas* canvas : t->GetGameObject().GetComponents<engine::Canvas>()) {
+            if (!canvas->Enabled())
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void ColumnLayout::LateUpdate() {
+    const std::uint64_t changes = GetWorld().ActivityChanges();
+    if (changes != switched_off_at_) {
+        switched_off_ = UnderSwitchedOffCanvas(GetGameObject());
+        switched_off_at_ = changes;
+    }
+    if (!switched_off_)
+        Apply();
+}
 
 void ColumnLayout::Apply() {
     auto* own = GetComponent<engine::RectTransform>();

@@ -2,6 +2,8 @@
 // last choices are hidden keeps no holes, a card that grows with its text keeps its foot.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 
 namespace orvana {
@@ -12,8 +14,9 @@ namespace orvana {
 // column is laid out first, a child that draws nothing and shows none of its own children takes no
 // room, and a child whose LayoutElement ignores the layout keeps its place.
 // With `fitHeight` the column takes the height that holds them, `paddingBottom` below the last
-// one, never under `minHeight`. Applied every LateUpdate (after the frame's shows and hides) and
-// at once by Apply().
+// one, never under `minHeight`. Applied every LateUpdate (after the frame's shows and hides) while
+// no canvas it lies on is switched off, so that a hidden card (a lesson holds many) costs no
+// frame time, and at once by Apply().
 class ColumnLayout : public engine::Component {
 public:
     float paddingTop = 0;
@@ -23,8 +26,14 @@ public:
     float minHeight = 0;
     float maxTextHeight = 200;
 
-    void LateUpdate() override { Apply(); }
+    void LateUpdate() override;
     void Apply();
+
+private:
+    // Whether a canvas on this object or above it is switched off, as found when the world's
+    // activity count (which every switch changes) last stood at `switched_off_at_`.
+    bool switched_off_ = false;
+    std::uint64_t switched_off_at_ = ~std::uint64_t{0};
 };
 
 }  // namespace orvana

@@ -65,5 +65,31 @@ TEST(ColumnLayout, ClosesUpAroundWhatIsShown) {
     EXPECT_FLOAT_EQ(choices->anchoredPosition.y, -(20 + 48 + 10 + 150 + 10));
 }
 
+// A card under a switched-off canvas is not drawn and not laid out; switched on, it is laid out by
+// the end of that frame.
+TEST(ColumnLayout, LaysOutEachFrameOnlyWhileItsCanvasIsOn) {
+    engine::World world;
+    engine::GameObject* canvas_object = world.CreateGameObject("Canvas");
+    auto* canvas = canvas_object->AddComponent<engine::Canvas>();
+    engine::GameObject* card = world.CreateGameObject("Card", &canvas_object->GetTransform());
+    auto* card_rect = card->AddComponent<engine::RectTransform>();
+    card->AddComponent<ColumnLayout>()->spacing = 0;
+    engine::RectTransform* row = Row(world, "Row", *card, {100, 40});
+    world.Step();
+    ASSERT_FLOAT_EQ(card_rect->sizeDelta.y, 40);
+
+    canvas->SetEnabled(false);
+    world.Step();
+    row->sizeDelta.y = 70;
+    world.Step();
+    EXPECT_FLOAT_EQ(card_rect->sizeDelta.y, 40) << "not laid out while switched off";
+    canvas->SetEnabled(true);
+    world.Step();
+    EXPECT_FLOAT_EQ(card_rect->sizeDelta.y, 70);
+    row->sizeDelta.y = 50;
+    world.Step();
+    EXPECT_FLOAT_EQ(card_rect->sizeDelta.y, 50) << "and every frame again";
+}
+
 }  // namespace
 }  // namespace orvana
