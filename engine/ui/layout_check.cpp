@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/codec/utf8.h"
 #include "engine/ui/shown_ui.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
