@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/account/authentication_service.h"
+#include "engine/account/push_messaging.h"
 #include "engine/core/world.h"
 #include "engine/net/http.h"
 #include "engine/services/services.h"
@@ -282,6 +283,8 @@ engine::Task AndroidSignInCaller::ReportFailure(std::string content) {
 
 void AndroidSignInCaller::DoOfflineSignIn() {
     engine::PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
+    // The push channel this screen may have opened closes with the other server calls.
+    engine::Services::Push().Stop();
     onOfflineMode.Invoke();
     AccountEvents::Session().Invoke("offline");
 }
