@@ -303,11 +303,6 @@ void JsonPath::PushIndex(std::size_t index) {
     steps_.push_back({{}, index, true});
 }
 
-void JsonPath::SetLastIndex(std::size_t index) {
-    if (!steps_.empty())
-        steps_.back().index = index;
-}
-
 void JsonPath::Pop() {
     if (!steps_.empty())
         steps_.pop_back();
