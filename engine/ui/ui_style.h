@@ -60,6 +60,7 @@ inline constexpr float kProgressBarHeight = 10;
 inline constexpr float kProgressRingSize = 120;
 inline constexpr float kBadgeHeight = 30;
 inline constexpr float kSpinnerSize = 36;
+inline constexpr float kTabHeight = 48;
 
 // --- spacing and radii
 inline constexpr float kPadding = 24;  // inside a panel, to its content

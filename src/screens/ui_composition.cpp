@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
@@ -150,6 +151,19 @@ engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
     canvas->AddComponent<engine::RectTransform>()->sizeDelta = size;
     canvas->GetTransform().SetLocalScale(engine::Vector3(style::kWorldCanvasScale));
     return canvas;
+}
+
+void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer) {
+    auto* own = canvas.GetComponent<engine::Canvas>();
+    if (!own)
+        own = canvas.AddComponent<engine::Canvas>();
+    own->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    auto* rect = canvas.GetComponent<engine::RectTransform>();
+    if (!rect)
+        rect = canvas.AddComponent<engine::RectTransform>();
+    rect->sizeDelta = {engine::kOverlayReferenceWidth, engine::kOverlayReferenceHeight};
+    canvas.GetTransform().SetLocalScale(engine::Vector3(style::kWorldCanvasScale));
+    canvas.GetTransform().SetPosition({0, eyeHeight, style::kReadingDistance - nearer});
 }
 
 engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& parent,
@@ -392,6 +406,47 @@ Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject
     // Wholly opaque: nothing of the screen under it shows through.
     modal.card->GetComponent<engine::Image>()->color.a = 1;
     return modal;
+}
+
+void ShowSeeThrough(engine::GameObject& object, bool shown) {
+    auto* group = object.GetComponent<engine::CanvasGroup>();
+    if (!group)
+        group = object.AddComponent<engine::CanvasGroup>();
+    group->alpha = shown ? 1.0f : 0.0f;
+    group->interactable = shown;
+    group->blocksRaycasts = shown;
+}
+
+std::function<void(std::size_t)> Tabs(engine::World& world, engine::GameObject& row,
+                                      const std::vector<TabSpec>& tabs, engine::Vector2 size,
+                                      std::size_t selected) {
+    struct Tab {
+        engine::Handle<engine::GameObject> button, page;
+    };
+    auto shown = std::make_shared<std::vector<Tab>>();
+    std::vector<engine::GameObject*> buttons;
+    for (const TabSpec& spec : tabs) {
+        engine::Button* button =
+            Translated(StyledButton(world, spec.name, row, spec.caption, ButtonLook::Secondary));
+        RectOf(&button->GetGameObject())->sizeDelta = size;
+        FitCaptions(button->GetGameObject());
+        shown->push_back({&button->GetGameObject(), spec.page});
+        buttons.push_back(&button->GetGameObject());
+    }
+    StackAcross(buttons, style::kSpacing);
+    auto select = [shown](std::size_t index) {
+        for (std::size_t i = 0; i < shown->size(); ++i) {
+            const Tab& tab = (*shown)[i];
+            if (engine::GameObject* page = tab.page.Get())
+                ShowSeeThrough(*page, i == index);
+            if (engine::GameObject* button = tab.button.Get())
+                DressButton(*button, i == index ? ButtonLook::Primary : ButtonLook::Secondary);
+        }
+    };
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->GetComponent<engine::Button>()->onClick.AddListener([select, i] { select(i); });
+    select(selected);
+    return select;
 }
 
 OrbittingCircleBar* BusySpinner(engine::World& world, std::string_view name,
