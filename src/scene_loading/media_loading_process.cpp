@@ -1,5 +1,6 @@
 // The media steps' shared flow: the three ways an entry is handled, the cache check and its
-// verdicts with their analytics events, and downloads that never leave a torn local copy.
+// verdicts with their analytics events, the downloads started ahead of their turn, and downloads
+// that never leave a torn local copy.
 #include "src/scene_loading/media_loading_process.h"
 
 #include <system_error>
