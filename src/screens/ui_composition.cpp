@@ -166,6 +166,14 @@ void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer
     canvas.GetTransform().SetPosition({0, eyeHeight, style::kReadingDistance - nearer});
 }
 
+engine::GameObject* WorldCard(engine::World& world, std::string_view name,
+                              engine::GameObject* parent, engine::Vector2 size, bool active) {
+    engine::GameObject* card = WorldCanvas(world, name, parent, size);
+    DressPanel(*card, PanelLook::Surface);
+    card->SetActive(active);
+    return card;
+}
+
 engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& parent,
                           PanelLook look, bool active) {
     engine::GameObject* panel = UiObject(world, name, parent, active);
@@ -529,6 +537,42 @@ float LayOutGrid(const std::vector<engine::GameObject*>& items, int columns, eng
                          cell);
     }
     return 2 * padding + static_cast<float>(rows) * cell.y + static_cast<float>(rows - 1) * spacing;
+}
+
+float LayOutCard(engine::GameObject& card, const std::vector<engine::GameObject*>& rows,
+                 const std::vector<engine::GameObject*>& buttons, float padding, float spacing) {
+    engine::RectTransform* own = RectOf(&card);
+    if (!own)
+        return 0;
+    float height = 2 * padding;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (const engine::RectTransform* rect = RectOf(rows[i]))
+            height += rect->sizeDelta.y + (i > 0 ? spacing : 0);
+    }
+    float button_height = 0, row_width = 0;
+    for (engine::GameObject* button : buttons) {
+        if (const engine::RectTransform* rect = RectOf(button)) {
+            button_height = std::max(button_height, rect->sizeDelta.y);
+            row_width += rect->sizeDelta.x;
+        }
+    }
+    if (!buttons.empty()) {
+        height += button_height + (rows.empty() ? 0 : 2 * spacing);
+        row_width += spacing * static_cast<float>(buttons.size() - 1);
+    }
+    own->sizeDelta.y = height;
+    StackDown(rows, padding, spacing, true);
+    float x = -row_width / 2;
+    for (engine::GameObject* button : buttons) {
+        engine::RectTransform* rect = RectOf(button);
+        if (!rect)
+            continue;
+        rect->anchor = rect->pivot = {0.5f, 0};
+        rect->anchoredPosition = {x + rect->sizeDelta.x / 2, padding};
+        x += rect->sizeDelta.x + spacing;
+        FitCaptions(*button);
+    }
+    return height;
 }
 
 void FitText(engine::Text& text, float minimum) {

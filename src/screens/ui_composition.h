@@ -94,6 +94,12 @@ engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
 // each eye as the overlay does in the window; the head turns to see its sides.
 void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer = 0);
 
+// A card standing on its own in the world: a world-space canvas (WorldCanvas, read as an overlay
+// from ui_style::kReadingDistance) whose own object draws the card's background, `size` units
+// large, under `parent` or at the top.
+engine::GameObject* WorldCard(engine::World& world, std::string_view name,
+                              engine::GameObject* parent, engine::Vector2 size, bool active = true);
+
 // --- looks
 
 enum class PanelLook {
@@ -240,6 +246,14 @@ float StackAcross(const std::vector<engine::GameObject*>& items,
 // In rows of `columns` cells of `cell` size from the top of the parent (`padding` in), the rows
 // centred across, `spacing` apart; returns the height used, padding included.
 float LayOutGrid(const std::vector<engine::GameObject*>& items, int columns, engine::Vector2 cell,
+                 float padding = engine::ui_style::kPadding,
+                 float spacing = engine::ui_style::kSpacing);
+
+// A card's content, top down: the `rows` one under another from its top, `padding` in and
+// spanning its width less the padding (each keeps its height), then the `buttons` side by side
+// along its bottom, centred; the card takes the height that holds them. Returns that height.
+float LayOutCard(engine::GameObject& card, const std::vector<engine::GameObject*>& rows,
+                 const std::vector<engine::GameObject*>& buttons,
                  float padding = engine::ui_style::kPadding,
                  float spacing = engine::ui_style::kSpacing);
 

@@ -10,6 +10,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/ui/layout_check.h"
+#include "src/screens/screen_sprites.h"
 
 namespace orvana::screens {
 namespace {
@@ -221,6 +222,50 @@ TEST(UiComposition, AnOverlayStoodBeforeTheEyeReadsInEachEye) {
         EXPECT_NEAR(report.texts[0].fontPixels, style::kBodyFontSize * view.height / 720, 0.3f)
             << view.name;
         EXPECT_TRUE(report.problems.empty()) << view.name << ": " << report.problems.front();
+    }
+}
+
+// A card's rows run down from its top and its buttons sit side by side along its foot; the card
+// takes the height that holds them, so nothing it holds reaches outside it.
+TEST(UiComposition, ACardHoldsItsRowsAboveItsButtons) {
+    engine::World world;
+    engine::GameObject* eye = world.CreateGameObject("Main Camera");
+    eye->SetTag(engine::Camera::kMainCameraTag);
+    eye->AddComponent<engine::Camera>();
+    engine::GameObject* card = WorldCard(world, "Card", nullptr, {520, 80});
+    card->GetTransform().SetPosition({0, 0, style::kReadingDistance});
+    engine::Text* text = StyledText(world, "Text", *card, "Go to Siklus Air ?", TextRole::Heading);
+    Place(&text->GetGameObject(), 0, 0, 472, 60);
+    engine::Button* no = StyledButton(world, "No", *card, "No", ButtonLook::Secondary);
+    engine::Button* yes = StyledButton(world, "Yes", *card, "Yes");
+    const float height =
+        LayOutCard(*card, {&text->GetGameObject()}, {&no->GetGameObject(), &yes->GetGameObject()});
+    EXPECT_FLOAT_EQ(height, 2 * style::kPadding + 60 + 2 * style::kSpacing + style::kControlHeight);
+    EXPECT_FLOAT_EQ(SizeOf(card).y, height);
+    const engine::LayoutReport report = engine::CheckLayout(world, {"view", 1280, 720});
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+    ASSERT_EQ(report.controls.size(), 2u);
+    const engine::ScreenRect left = report.controls[0].rect, right = report.controls[1].rect;
+    EXPECT_LT(left.x + left.width, right.x) << "side by side, in order";
+    EXPECT_NEAR(left.y, right.y, 0.5f);
+    ASSERT_EQ(report.texts.size(), 3u);
+    EXPECT_GT(report.texts[0].rect.y, left.y + left.height) << "the message above the buttons";
+}
+
+// Every icon draws its mark in the middle of its picture and leaves the corners clear, so that
+// it shows on a round button of any colour.
+TEST(UiComposition, EveryIconDrawsAMarkWithClearCorners) {
+    for (int i = 0; i <= static_cast<int>(Icon::Zoom); ++i) {
+        const auto icon = static_cast<Icon>(i);
+        const std::shared_ptr<const engine::Texture> sprite = IconSprite(icon, 32);
+        ASSERT_EQ(sprite->width, 32);
+        int covered = 0;
+        for (std::size_t p = 3; p < sprite->rgba.size(); p += 4)
+            covered += sprite->rgba[p] > 128;
+        EXPECT_GT(covered, 20) << "icon " << i;
+        EXPECT_LT(covered, 32 * 32 / 2) << "icon " << i;
+        EXPECT_EQ(sprite->rgba[3], 0) << "icon " << i << ": its top-left corner";
+        EXPECT_EQ(IconSprite(icon, 32), sprite) << "drawn once";
     }
 }
 
