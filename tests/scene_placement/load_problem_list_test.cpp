@@ -44,7 +44,8 @@ TEST(LoadProblemList, KeepsTheFirstLinesCountsTheRestAndGrowsToHoldThemWrapped) 
     ASSERT_EQ(shown.size(), LoadProblemList::kMaxLines + 2);
     EXPECT_EQ(shown[0], "Preview: guru/Kubus (touch)");
     EXPECT_EQ(shown[2], "Left out audio narasi-101.mp3: not on the server");
-    EXPECT_EQ(shown[3], "Skipped object 1 \"Kubus\": archive missing on the server: HTTP status 404");
+    EXPECT_EQ(shown[3],
+              "Skipped object 1 \"Kubus\": archive missing on the server: HTTP status 404");
     EXPECT_EQ(shown[shown.size() - 2], "... and 5 more (see the event stream)");
     EXPECT_EQ(shown.back(), "Loaded in 1.2 s: 0 placed, 12 skipped");
 
