@@ -52,7 +52,8 @@ void CheckPercent(std::string_view bytes) {
     const std::string segment = engine::PercentEncodePathSegment(bytes);
     Require(engine::PercentDecode(segment) == plain);
     Require(segment.find('/') == std::string::npos && segment != "." && segment != "..");
-    for (const auto& decoded : {engine::PercentDecode(bytes), engine::PercentDecodeQueryValue(bytes)})
+    for (const auto& decoded :
+         {engine::PercentDecode(bytes), engine::PercentDecodeQueryValue(bytes)})
         Require(!decoded || decoded->size() <= bytes.size());
 }
 

@@ -38,20 +38,20 @@ void CheckSceneRecords(const orvana::Json& tree) {
 // Every place the scan reports lies in the text; for a text the reader accepted, each scalar's
 // raw text is itself JSON and the scan ends with the root value.
 void CheckScan(std::string_view text, bool accepted) {
-    const auto scan = engine::ScanJsonValues(
-        text, orvana::kMaxJsonDepth,
-        [&](const engine::JsonPath&, const engine::JsonValuePlace& place) {
-            Require(place.value_offset < text.size());
-            Require(place.key_offset == engine::JsonValuePlace::kNone ||
-                    place.key_offset < place.value_offset);
-            Require(Inside(text, place.raw));
-            if (accepted && !place.raw.empty()) {
-                orvana::Json scalar;
-                Require(orvana::ParseJsonText(place.raw, scalar));
-                Require(!scalar.is_object() && !scalar.is_array());
-            }
-            return true;
-        });
+    const auto scan =
+        engine::ScanJsonValues(text, orvana::kMaxJsonDepth,
+                               [&](const engine::JsonPath&, const engine::JsonValuePlace& place) {
+                                   Require(place.value_offset < text.size());
+                                   Require(place.key_offset == engine::JsonValuePlace::kNone ||
+                                           place.key_offset < place.value_offset);
+                                   Require(Inside(text, place.raw));
+                                   if (accepted && !place.raw.empty()) {
+                                       orvana::Json scalar;
+                                       Require(orvana::ParseJsonText(place.raw, scalar));
+                                       Require(!scalar.is_object() && !scalar.is_array());
+                                   }
+                                   return true;
+                               });
     Require(scan.offset <= text.size());
     if (accepted)
         Require(scan.end == engine::JsonScanResult::End::Done);

@@ -100,8 +100,8 @@ void CheckModel(const std::string& text, const Folders& folders) {
     const auto embedded = orvanapack::EmbedGltf(folders.model, text, std::size_t(1) << 20);
     const fs::path inside = fs::canonical(folders.model.parent_path());
     for (const fs::path& used : embedded.used) {
-        const auto [end, unused] = std::mismatch(inside.begin(), inside.end(), used.begin(),
-                                                 used.end());
+        const auto [end, unused] =
+            std::mismatch(inside.begin(), inside.end(), used.begin(), used.end());
         Require(end == inside.end());
     }
     Require(embedded.glb.empty() != embedded.error.empty());

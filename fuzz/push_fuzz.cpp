@@ -28,8 +28,8 @@ void Require(bool condition) {
 
 // A folder of this process for the saved queue, removed at exit.
 struct QueueFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("orvana-fuzz-push-" + std::to_string(::getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("orvana-fuzz-push-" + std::to_string(::getpid()));
     QueueFolder() { std::filesystem::create_directories(path); }
     ~QueueFolder() {
         std::error_code error;

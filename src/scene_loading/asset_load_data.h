@@ -16,7 +16,7 @@
 #include "src/widgets/radial_progress_bar.h"
 
 namespace engine {
-class AudioClip;  // decoded audio; defined with the audio playback
+struct AudioClip;  // decoded audio; defined with the audio playback
 }
 
 namespace orvana {
