@@ -187,6 +187,22 @@ ParsedScript ParseScript(std::string_view source) {
                 return parsed;
             command.kind = Kind::VideoToggle;
             command.name = words[1];
+        } else if (verb == "window-event") {
+            if (!need(2))
+                return parsed;
+            command.kind = Kind::WindowEvent;
+            command.name = words[1];
+            const bool move = command.name == "mouse-move";
+            if (move && (words.size() != 4 || !number_at(2, command.number) ||
+                         !number_at(3, command.within))) {
+                fail("window-event mouse-move X Y");
+                return parsed;
+            }
+            if (!move && (words.size() != 2 ||
+                          (command.name != "mouse-down" && command.name != "mouse-up"))) {
+                fail("window-event mouse-move X Y | mouse-down | mouse-up");
+                return parsed;
+            }
         } else if (verb == "video-bar") {
             if (!need(3) || !number_at(2, command.number))
                 return parsed;

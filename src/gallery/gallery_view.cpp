@@ -100,8 +100,16 @@ void GalleryView::SetupContainer(std::int32_t itemCount) {
     for (std::int32_t i = 0; i < itemCount; ++i) {
         engine::GameObject* page = pages_[static_cast<std::size_t>(i / perPage)].Get();
         engine::GameObject* item = GetWorld().Instantiate(galleryItem, &page->GetTransform());
-        if (item)
-            items.push_back(item);
+        if (!item)
+            continue;
+        // The page's items side by side across it.
+        auto* slot = item->GetComponent<engine::RectTransform>();
+        if (const auto* across = page->GetComponent<engine::RectTransform>(); slot && across) {
+            const float step = across->Width() / static_cast<float>(perPage);
+            slot->anchoredPosition = {
+                (static_cast<float>(i % perPage) + 0.5f) * step - across->Width() / 2, 0};
+        }
+        items.push_back(item);
     }
     if (parent) {
         if (auto* rect = parent->GetComponent<engine::RectTransform>())

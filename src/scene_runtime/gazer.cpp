@@ -6,19 +6,19 @@
 namespace orvana {
 
 void Gazer::Awake() {
-    _rayProvider = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
-    _selector = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
-    _selectionResponse = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
+    ray_provider_ = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
+    selector_ = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
+    selection_response_ = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
 }
 
 void Gazer::Update() {
     if (!_isGazing)
         return;
-    auto* provider = dynamic_cast<IRayProvider*>(_rayProvider.Get());
-    auto* selector = dynamic_cast<ISelector*>(_selector.Get());
+    auto* provider = dynamic_cast<IRayProvider*>(ray_provider_.Get());
+    auto* selector = dynamic_cast<ISelector*>(selector_.Get());
     if (!provider || !selector)
         return;
-    auto* response = dynamic_cast<ISelectionResponse*>(_selectionResponse.Get());
+    auto* response = dynamic_cast<ISelectionResponse*>(selection_response_.Get());
     if (engine::GameObject* previous = _currentSelection.Get(); previous && response)
         response->OnDeselect(&previous->GetTransform());
     selector->Check(provider->CreateRay());

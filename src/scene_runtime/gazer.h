@@ -23,9 +23,9 @@ public:
 private:
     bool _isGazing = false;
     engine::Handle<engine::GameObject> _currentSelection;
-    engine::Handle<engine::Component> _rayProvider;
-    engine::Handle<engine::Component> _selector;
-    engine::Handle<engine::Component> _selectionResponse;
+    engine::Handle<engine::Component> ray_provider_;
+    engine::Handle<engine::Component> selector_;
+    engine::Handle<engine::Component> selection_response_;
 };
 
 }  // namespace orvana

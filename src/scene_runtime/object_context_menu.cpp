@@ -124,9 +124,15 @@ engine::Task ObjectContextUISelectorResponse::Fade(bool active) {
     }
 }
 
-void CloseObjectUIButton::Update() {
-    if (isHovered && GetWorld().GetInput().GetPrimaryDown())
+void CloseObjectUIButton::OnPointerDown(const engine::PointerEventData&) {
+    if (isHovered)
         Close();
+}
+
+bool CloseObjectUIButton::OnPointerClick(const engine::PointerEventData& data) {
+    if (data.source == engine::PointerEventData::Source::Key)
+        Close();
+    return true;
 }
 
 void CloseObjectUIButton::Close() {

@@ -8,7 +8,7 @@
 #include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/services/vr_device.h"
-#include "engine/ui/overlay_pointer.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_runtime/hud.h"
@@ -53,18 +53,21 @@ engine::Event<engine::GameObject&, float>& Player::AnyDwellFilled() {
 }
 
 void Player::Awake() {
-    _rayProvider = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
-    _selector = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
-    _selectionResponse = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
+    ray_provider_ = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
+    selector_ = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
+    selection_response_ = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
     _isInVR = engine::VrDevice::Enabled();
+    // The circle is the pointer's own mark: rays pass through it.
+    if (engine::Image* circle = LoadingCircle.Get())
+        circle->raycastTarget = false;
 }
 
 ISelector* Player::Selector() const {
-    return dynamic_cast<ISelector*>(_selector.Get());
+    return dynamic_cast<ISelector*>(selector_.Get());
 }
 
 ISelectionResponse* Player::SelectionResponse() const {
-    return dynamic_cast<ISelectionResponse*>(_selectionResponse.Get());
+    return dynamic_cast<ISelectionResponse*>(selection_response_.Get());
 }
 
 engine::Transform* Player::CurrentSelection() const {
@@ -97,15 +100,22 @@ void Player::SetFill(float fill) {
         circle->fillAmount = fill;
 }
 
-void Player::SelectInCentre() {
+engine::Ray Player::TapRay() {
+    const engine::PointerState& pointer = engine::PointerInput::State(GetWorld());
+    if (!_isInVR && pointer.present && !pointer.gaze)
+        return pointer.ray;
+    auto* provider = dynamic_cast<IRayProvider*>(ray_provider_.Get());
+    return provider ? provider->CreateRay() : engine::Ray{};
+}
+
+void Player::SelectAlong(const engine::Ray& ray) {
     ISelector* selector = Selector();
-    auto* provider = dynamic_cast<IRayProvider*>(_rayProvider.Get());
-    if (!selector || !provider)
+    if (!selector || !dynamic_cast<IRayProvider*>(ray_provider_.Get()))
         return;
     ISelectionResponse* response = SelectionResponse();
     if (engine::Transform* previous = CurrentSelection(); previous && response)
         response->OnDeselect(previous);
-    selector->Check(provider->CreateRay());
+    selector->Check(ray);
     engine::Transform* selection = selector->GetSelection();
     _currentSelection = selection ? &selection->GetGameObject() : nullptr;
     if (selection && response)
@@ -116,20 +126,21 @@ void Player::TapStep() {
     const engine::Input& input = GetWorld().GetInput();
     if (_isInVR) {
         if (input.GetPrimaryDown())
-            SelectInCentre();
+            SelectAlong(TapRay());
         return;
     }
     const auto& touches = input.Touches();
-    // A touch on an overlay button presses the button, not the scene's centre.
-    if (input.GetPrimaryDown() && !_isHoldingDown &&
-        (touches.empty() || !engine::OverlayPointer::ControlAt(GetWorld(), touches[0].position))) {
+    // A press that begins on a UI element (a button, a menu) is the UI's, not the scene's.
+    const engine::PointerState& pointer = engine::PointerInput::State(GetWorld());
+    if (input.GetPrimaryDown() && !_isHoldingDown && !(pointer.present && pointer.pressBeganOnUi)) {
         if (_isNonGyro && !touches.empty()) {
             initialTouchX = touches[0].position.x;
             initialTouchY = touches[0].position.y;
         }
         _isHoldingDown = true;
     } else if (input.GetPrimaryUp() && _isHoldingDown) {
-        SelectInCentre();
+        SelectAlong(TapRay());
+        ActivateTapped();
         initialTouchX = 0;
         initialTouchY = 0;
         _isHoldingDown = false;
@@ -147,16 +158,37 @@ void Player::TapStep() {
     }
 }
 
+void Player::ActivateTapped() {
+    engine::Transform* tapped = CurrentSelection();
+    InteractionObject* interaction =
+        tapped && IsInteractive(*tapped) ? FindInteraction(*tapped) : nullptr;
+    if (!interaction || !interaction->IsActive || IsObjectMenuInteraction(*interaction))
+        return;
+    // The dwell on the same object starts over once the gaze leaves it, as after its own firing.
+    if (_currentGazedObject.Get() == &tapped->GetGameObject()) {
+        _stillGazingSameObject = true;
+        _timeSinceFirstGaze = 0;
+    }
+    engine::Handle<InteractionObject> fired(interaction);
+    ReportInteractionAction(interaction->GetGameObject(), "activated");
+    if (InteractionObject* still = fired.Get())
+        still->OnGazed(this);
+}
+
 void Player::GazeStep() {
     if (!gazeBeforeSceneLoad && !LoadAssetsFromPersistenceFile::IsFinishLoading())
         return;
     ISelector* selector = Selector();
-    auto* provider = dynamic_cast<IRayProvider*>(_rayProvider.Get());
+    auto* provider = dynamic_cast<IRayProvider*>(ray_provider_.Get());
     if (!selector || !provider)
         return;
     selector->Check(provider->CreateRay());
     engine::Transform* selection = selector->GetMostPrioritizedSelection();
     _currentSelection = selection ? &selection->GetGameObject() : nullptr;
+    // The reticle shows whether the gaze rests on something a dwell or a tap acts on.
+    engine::PointerInput::Gaze(GetWorld()).overInteraction =
+        selection && (IsInteractive(*selection) ||
+                      selection->GetGameObject().GetComponentInParent<OrvanaObject>());
     if (!selection) {
         _currentGazedObject = nullptr;
         _stillGazingSameObject = false;

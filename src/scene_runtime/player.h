@@ -1,6 +1,10 @@
-// The pointer: every frame a tap step (select the object in the centre of view for the object
-// menu), a gaze step (dwell on an interaction until it activates) and the dwell circle's
-// placement, in this order. It also walks the student to a quiz popup when the quiz asks.
+// The scene's pointer: every frame a tap step (select the object the tap rests on for the object
+// menu: in the headset the centre of view, on the flat screen where the finger or click is, where
+// a tap on an interaction also activates it, as a touch does on a phone), a
+// gaze step (dwell on an interaction in the centre of view until it activates) and the dwell
+// circle's placement, in this order. It also walks the student to a quiz popup when the quiz
+// asks. Taps come from the engine's pointer (engine/ui/pointer_input.h): a press that begins on a
+// UI element is the UI's and selects nothing.
 #pragma once
 
 #include <string_view>
@@ -8,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/core/math.h"
 #include "engine/core/task_scheduler.h"
 
 namespace engine {
@@ -80,15 +85,20 @@ private:
     void TapStep();
     void GazeStep();
     void PlaceLoadingCircle();
-    void SelectInCentre();
+    // Deselects, then selects what the ray's single hit finds.
+    void SelectAlong(const engine::Ray& ray);
+    // The ray of a tap: through the pointer on the flat screen, else from the eye.
+    engine::Ray TapRay();
+    // On the flat screen a tap on an interaction activates it, as the dwell would.
+    void ActivateTapped();
     void SetFill(float fill);
     IQuizTimer* QuizTimer();
     engine::Transform& Camera();
     engine::Task playerMoveToQuizProcess(engine::Handle<PopupQuizInteraction> popup);
 
-    engine::Handle<engine::Component> _rayProvider;
-    engine::Handle<engine::Component> _selector;
-    engine::Handle<engine::Component> _selectionResponse;
+    engine::Handle<engine::Component> ray_provider_;
+    engine::Handle<engine::Component> selector_;
+    engine::Handle<engine::Component> selection_response_;
     engine::Handle<engine::GameObject> camera_;  // found once
     engine::Handle<engine::GameObject> _currentGazedObject;
     engine::Handle<engine::GameObject> _currentSelection;

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/pointer_raycast.h"
 #include "src/scene_runtime/interaction_object.h"
 #include "src/scene_runtime/player.h"
 
@@ -20,8 +21,11 @@ engine::Ray EyeRayProvider::CreateRay() {
 
 void RaycastBasedSelector::Check(const engine::Ray& ray) {
     engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(GetWorld());
+    // The pointer rests on UI when the ray meets a shown element that takes the pointer (the
+    // walk the window draws), or a collider on the UI layers.
     engine::RaycastHit ui_hit;
-    UIBlockRaycast = physics.Raycast(ray, ui_hit, kRayLength, UILayer);
+    UIBlockRaycast =
+        engine::RayRestsOnUi(GetWorld(), ray) || physics.Raycast(ray, ui_hit, kRayLength, UILayer);
     _selection = nullptr;
     if (UIBlockRaycast)
         return;

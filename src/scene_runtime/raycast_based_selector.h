@@ -65,7 +65,7 @@ public:
     engine::LayerMask LayerToCheck = engine::LayerMask::DefaultRaycastLayers();
     // When not empty, the single hit must bear this tag.
     std::string TagToCheck;
-    // What counts as the pointer resting on UI: a hit on these layers.
+    // Besides the shown UI, what counts as the pointer resting on UI: a hit on these layers.
     engine::LayerMask UILayer = engine::LayerMask::Of(engine::LayerMask::kUI);
 
     void Check(const engine::Ray& ray) override;

@@ -20,7 +20,6 @@
 #include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
 #include "src/vr_mode/bluetooth_settings.h"
-#include "src/vr_mode/keyboard_navigation.h"
 #include "src/vr_mode/sensor_checker.h"
 #include "src/vr_mode/vr_mode_switching.h"
 #include "src/widgets/indexed_pagination.h"
@@ -332,7 +331,6 @@ void ComposeDashboardDevices(engine::World& world, engine::GameObject& canvas,
     // The screen's canvas is bent like every curved canvas of the viewer.
     canvas.AddComponent<CurvedCanvas>();
     canvas.AddComponent<CurvedCanvasAngleController>();
-    world.CreateGameObject("Keyboard Navigation")->AddComponent<KeyboardNavigation>();
 
     const auto available = SolidSprite(46, 170, 90);
     const auto unavailable = SolidSprite(200, 60, 50);

@@ -144,22 +144,28 @@ void RegisterNotificationTemplates(engine::World& world) {
         engine::GameObject* panel = UiRoot(w, "Notification Panel");
         auto* content = panel->AddComponent<InAppNotificationComponent>();
         content->titleText = Label(w, "Title", *panel, "");
+        screens::Place(&content->titleText->GetGameObject(), 0, 150, 560, 50);
         content->bodyText = Label(w, "Body", *panel, "");
+        screens::Place(&content->bodyText->GetGameObject(), 0, 20, 560, 180);
         auto* tween = panel->AddComponent<InAppNotificationTween>();
         tween->rectTransform = panel->GetComponent<engine::RectTransform>();
         tween->rectTransform->sizeDelta = {600, 400};
         tween->contentSizeFitter = panel->AddComponent<engine::ContentSizeFitter>();
         return panel;
     });
-    world.RegisterTemplate(std::string(kNotificationButtons),
-                           [](engine::World& w) { return UiRoot(w, "Notification Buttons"); });
-    for (std::string_view path : {kPlaystoreButton, kPrimaryButton, kSecondaryButton}) {
-        world.RegisterTemplate(std::string(path), [path](engine::World& w) {
+    // The button row along the panel's foot; each style keeps its own place in it.
+    world.RegisterTemplate(std::string(kNotificationButtons), [](engine::World& w) {
+        return screens::Place(UiRoot(w, "Notification Buttons"), 0, -140, 560, 60);
+    });
+    constexpr std::pair<std::string_view, float> kStyles[] = {
+        {kPlaystoreButton, -190}, {kPrimaryButton, 0}, {kSecondaryButton, 190}};
+    for (const auto& [path, x] : kStyles) {
+        world.RegisterTemplate(std::string(path), [path, x](engine::World& w) {
             engine::GameObject* button = UiRoot(w, path.substr(path.find('/') + 1));
             auto* action = button->AddComponent<InAppNotificationButtonAction>();
             action->notificationButton = button->AddComponent<engine::Button>();
             action->ButtonName = Label(w, "Label", *button, "");
-            return button;
+            return screens::PlaceControl(button, x, 0, 170, 56);
         });
     }
     world.RegisterTemplate(std::string(kNotificationBackdrop),
@@ -335,22 +341,30 @@ GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists
         lists ? &lists->GetGameObject() : UiObject(world, "Middle Panel", *canvas, false);
     controller->rightPanel = UiObject(world, "Right Panel", *canvas, false);
     controller->backgroundImage = UiObject(world, "Background Image", *canvas, false);
+    // The profile along the top left: picture, name, sign-out and refresh in a row.
     engine::GameObject* profile = UiObject(world, "Profile Panel", *canvas, false);
+    screens::Dock(profile, {0, 1}, {10, -8}, {390, 56});
     controller->profilePanel = profile;
     controller->profileImage =
         UiObject(world, "Profile Image", *profile, false)->AddComponent<engine::Image>();
+    Place(&controller->profileImage->GetGameObject(), -170, 0, 44, 44);
     controller->nameText = Label(world, "Name Text", *profile, "");
+    Place(&controller->nameText->GetGameObject(), -80, 0, 120, 30);
     engine::Handle<GoogleStateController> self(controller);
-    AddButton(world, "Gallery Sign Out Button", *profile, ComposedCaption::SignOut)
-        ->onClick.AddListener([self] {
-            if (self)
-                self->DoGoogleSignOut();
-        });
-    AddButton(world, "Refresh Button", *profile, ComposedCaption::Refresh)
-        ->onClick.AddListener([self] {
-            if (self)
-                self->Refresh();
-        });
+    engine::Button* sign_out =
+        AddButton(world, "Gallery Sign Out Button", *profile, ComposedCaption::SignOut);
+    sign_out->onClick.AddListener([self] {
+        if (self)
+            self->DoGoogleSignOut();
+    });
+    PlaceControl(&sign_out->GetGameObject(), 45, 0, 110, 44);
+    engine::Button* refresh =
+        AddButton(world, "Refresh Button", *profile, ComposedCaption::Refresh);
+    refresh->onClick.AddListener([self] {
+        if (self)
+            self->Refresh();
+    });
+    PlaceControl(&refresh->GetGameObject(), 140, 0, 70, 44);
     if (lists) {
         // The session loads the lists once it knows the user is signed in.
         lists->loadOnStart = false;

@@ -21,9 +21,11 @@
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/scene_runtime/scene_behaviours.h"
 #include "src/screens/screen_sprites.h"
+#include "src/screens/ui_composition.h"
 #include "src/screens/viewer_quiz.h"
 #include "src/screens/viewer_video.h"
 #include "src/video/video_interaction.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 #include "src/widgets/observed_panel.h"
 
 namespace orvana {
@@ -118,10 +120,25 @@ engine::GameObject* TemplateUiChild(engine::GameObject& parent, std::string name
     return child;
 }
 
-engine::Button* LabelledButton(engine::GameObject& parent, std::string name, std::string label) {
+engine::Button* LabelledButton(engine::GameObject& parent, std::string name, std::string label,
+                               engine::Vector2 at = {0, 0}, engine::Vector2 size = {100, 100}) {
     engine::GameObject* object = TemplateUiChild(parent, std::move(name));
     TemplateUiChild(*object, "Text")->AddComponent<engine::Text>()->SetText(std::move(label));
+    screens::PlaceControl(object, at.x, at.y, size.x, size.y);
     return object->AddComponent<engine::Button>();
+}
+
+// The quiz canvas's navigation row, under the choices (canvas units, seen from 2 m).
+constexpr float kQuizNavigationY = -100;
+constexpr engine::Vector2 kQuizNavigationButton{100, 24};
+
+// A button a headset or controller press works while the gaze rests on it.
+engine::Button* BluetoothButton(engine::GameObject& parent, std::string name, std::string label,
+                                float x) {
+    engine::Button* button = LabelledButton(parent, std::move(name), std::move(label),
+                                            {x, kQuizNavigationY}, kQuizNavigationButton);
+    button->GetGameObject().AddComponent<BluetoothControllerButton>()->button = button;
+    return button;
 }
 
 // Popup Quiz Canvas > Question Panel > Layout > Mask Area (Masked Image > Close Button, Zoom
@@ -141,11 +158,13 @@ void PopupQuizCanvas(engine::GameObject& root) {
     LabelledButton(*image, "Close Button", "X")->GetGameObject().SetActive(false);
     LabelledButton(*mask, "Zoom Image Button", "Zoom");
     mask->SetActive(false);
-    TemplateUiChild(*layout, "Text")->AddComponent<engine::Text>();
+    screens::Place(TemplateUiChild(*layout, "Text"), 0, 85, 380, 30)->AddComponent<engine::Text>();
     ComposeAnswerPanels(*canvas);
-    LabelledButton(*canvas, "Next", "Next");
-    LabelledButton(*canvas, "Prev", "Prev");
-    LabelledButton(*canvas, "Finish Quiz Button", "Finish Quiz");
+    // Next and Prev are Bluetooth-capable; the popup attaches its actions to their own click.
+    BluetoothButton(*canvas, "Next", "Next", 130);
+    BluetoothButton(*canvas, "Prev", "Prev", -130);
+    LabelledButton(*canvas, "Finish Quiz Button", "Finish Quiz", {0, kQuizNavigationY},
+                   kQuizNavigationButton);
 }
 
 engine::GameObject* PopupInfoTemplate(engine::World& world, std::string_view name) {
@@ -226,9 +245,11 @@ engine::GameObject* CustomImageTemplate(engine::World& world, std::string_view n
     ui->AddComponent<engine::RectTransform>()->sizeDelta = {100, 100};
     engine::GameObject* panel = TemplateChild(*ui, "Panel");
     panel->AddComponent<engine::RectTransform>();
-    for (const char* button : {"Prev", "Next"}) {
+    // Prev and Next beside the picture's lower corners.
+    for (const auto& [button, x] : {std::pair{"Prev", -40.0f}, std::pair{"Next", 40.0f}}) {
         engine::GameObject* child = TemplateChild(*panel, button);
         child->AddComponent<engine::RectTransform>();
+        screens::Place(child, x, -40, 20, 20);
         child->AddComponent<engine::Image>();
         child->AddComponent<engine::Button>();
     }

@@ -6,7 +6,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/ui/overlay_pointer.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/app_shell/execute_on_main_thread.h"
@@ -21,6 +22,7 @@
 #include "src/diagnostics/log_mirror.h"
 #include "src/diagnostics/viewer_logger.h"
 #include "src/screens/ui_composition.h"
+#include "src/vr_mode/keyboard_navigation.h"
 
 namespace orvana {
 namespace {
@@ -41,7 +43,11 @@ void ComposeAppShell(engine::World& world, NativeBackButton::Action appButton) {
     Object(world, ScreenPartNames::AppSettings)->AddComponent<AppSettings>();
     Object(world, ScreenPartNames::BackKey)->AddComponent<OrvanaQuit>();
     Object(world, ScreenPartNames::AppButton)->AddComponent<NativeBackButton>()->action = appButton;
-    Object(world, ScreenPartNames::OverlayPointer)->AddComponent<engine::OverlayPointer>();
+    // The pointer, and the keyboard's focus over what it can press.
+    engine::GameObject* pointer = Object(world, ScreenPartNames::Pointer);
+    pointer->AddComponent<engine::PointerInput>();
+    pointer->AddComponent<engine::EventSystem>();
+    pointer->AddComponent<KeyboardNavigation>();
 }
 
 void ComposeDiagnostics(engine::World& world) {

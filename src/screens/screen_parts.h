@@ -27,12 +27,13 @@ struct ScreenPartNames {
     static constexpr std::string_view AppButton = "App Button";
     static constexpr std::string_view Diagnostics = "Diagnostics Canvas";
     static constexpr std::string_view ErrorReceiver = "Error Receiver";
-    static constexpr std::string_view OverlayPointer = "Overlay Pointer";
+    static constexpr std::string_view Pointer = "Pointer";
 };
 
 // The main-thread queue, analytics, the native dialog and the app settings (single instances
 // that stay for the run; the first start stores "IsVRMode" false), the back key that quits, and
-// the headset's app button doing `appButton`, and taps pressing the overlays' buttons.
+// the headset's app button doing `appButton`, the pointer (clicks, touches and the gaze act on
+// what they rest on) and the keyboard's focus (Tab, Enter, the arrows).
 void ComposeAppShell(engine::World& world, NativeBackButton::Action appButton);
 
 // A canvas with the debugger and its text view, the log mirror, the frame rate meter and the

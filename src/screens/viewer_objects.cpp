@@ -22,6 +22,7 @@
 #include "src/screens/ui_composition.h"
 #include "src/viewer_menu/share_content_menu_item.h"
 #include "src/viewer_menu/viewer_menu_items.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 
 namespace orvana {
 namespace {
@@ -38,14 +39,21 @@ engine::Text* TranslatedLabel(engine::World& world, engine::GameObject& parent,
     return label;
 }
 
-// An option's root, its control and the control's caption.
+// The context menu's rows in canvas units (a centimetre each at the menu's 5 m): the title, one
+// row per option (each kind keeps its row), the close control.
+constexpr engine::Vector2 kMenuRow{260, 50};
+constexpr float kMenuRowStep = 60;
+
+// An option's root on its row, its control and the control's caption.
 template <typename Option, typename Control>
-Option* OptionTemplate(engine::World& world, std::string_view caption, Control*& control) {
+Option* OptionTemplate(engine::World& world, std::string_view caption, int row, Control*& control) {
     engine::GameObject* root = world.CreateGameObject(std::string(caption));
     root->AddComponent<engine::RectTransform>();
+    screens::Place(root, 0, -kMenuRowStep * static_cast<float>(row), kMenuRow.x, kMenuRow.y);
     engine::GameObject* widget = UiObject(world, "Control", *root);
     control = widget->AddComponent<Control>();
     TranslatedLabel(world, *widget, caption);
+    screens::PlaceControl(widget, 0, 0, kMenuRow.x, kMenuRow.y);
     return root->AddComponent<Option>();
 }
 
@@ -71,8 +79,12 @@ void ComposeContextMenu(engine::World& world, engine::GameObject& player) {
     canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
     engine::GameObject* panel = UiObject(world, "Panel", *canvas);
     panel->AddComponent<engine::CanvasGroup>();
+    screens::Place(panel, 0, 0, kMenuRow.x + 40, kMenuRowStep * 5 + 40);
     engine::Text* title = Label(world, "Title", *panel, "");
+    screens::Place(&title->GetGameObject(), 0, kMenuRowStep * 2, kMenuRow.x, kMenuRow.y);
     engine::GameObject* content = UiObject(world, "Content", *panel);
+    // The options' rows start under the title.
+    screens::Place(content, 0, kMenuRowStep, kMenuRow.x, kMenuRow.y);
 
     auto* response = player.AddComponent<ObjectContextUISelectorResponse>();
     response->optionTemplates = {std::string(ObjectMenuSettings::PickupTemplate),
@@ -85,6 +97,7 @@ void ComposeContextMenu(engine::World& world, engine::GameObject& player) {
     engine::GameObject* close_object = UiObject(world, Caption::Close, *panel);
     auto* close = close_object->AddComponent<CloseObjectUIButton>();
     TranslatedLabel(world, *close_object, Caption::Close);
+    screens::PlaceControl(close_object, 0, -kMenuRowStep * 2, kMenuRow.x, kMenuRow.y);
     engine::Handle<ObjectContextUISelectorResponse> menu(response);
     close->onClose.AddListener([menu] {
         if (ObjectContextUISelectorResponse* shown = menu.Get())
@@ -111,11 +124,24 @@ void LeaveOnClick(engine::Button& button, SceneDataMenuItem& item,
     });
 }
 
+// The ground menu's items on the floor, in canvas units (a centimetre each): the main button in
+// the middle, the items it opens in two rows of three around it.
+constexpr engine::Vector2 kMenuItem{50, 24};
+engine::Vector2 MenuItemPlace(int index) {
+    if (index < 0)
+        return {0, 0};
+    return {static_cast<float>(index % 3 - 1) * 60, index < 3 ? 15.0f : -15.0f};
+}
+
+// What shows of a ground menu item while its label is hidden: a plate on the floor.
+constexpr engine::Color kMenuItemPlate{0.85f, 0.9f, 1.0f, 0.8f};
+
 // A menu item whose button clicks it; its label hidden until the pointer rests on it.
 template <typename Item>
 Item* MenuItem(engine::World& world, engine::GameObject& parent, std::string_view name,
-               std::string_view caption) {
+               std::string_view caption, int index) {
     engine::GameObject* object = UiObject(world, name, parent);
+    object->AddComponent<engine::Image>()->color = kMenuItemPlate;
     auto* item = object->AddComponent<Item>();
     auto* button = object->AddComponent<engine::Button>();
     engine::Handle<Item> clicked(item);
@@ -124,6 +150,8 @@ Item* MenuItem(engine::World& world, engine::GameObject& parent, std::string_vie
             leaf->OnClick();
     });
     TranslatedLabel(world, *object, caption)->SetEnabled(false);
+    const engine::Vector2 at = MenuItemPlace(index);
+    screens::PlaceControl(object, at.x, at.y, kMenuItem.x, kMenuItem.y);
     return item;
 }
 
@@ -133,18 +161,20 @@ void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
     engine::Transform* list = menu.GetTransform().Find("Menu Items");
     engine::GameObject& items = list ? list->GetGameObject() : menu;
 
-    auto* main = MenuItem<MainMenuItem>(world, menu, ObjectMenuSettings::MainMenu, Caption::Menu);
+    auto* main =
+        MenuItem<MainMenuItem>(world, menu, ObjectMenuSettings::MainMenu, Caption::Menu, -1);
     main->parent = manager;
     manager->mainMenuItem = &main->GetGameObject();
 
-    auto* back = MenuItem<BackMenuItem>(world, items, Caption::Back, Caption::Back);
+    auto* back = MenuItem<BackMenuItem>(world, items, Caption::Back, Caption::Back, 0);
     back->activateObjects = {&main->GetGameObject()};
-    auto* gallery = MenuItem<GoToGalleryMenuItem>(world, items, Caption::Gallery, Caption::Gallery);
+    auto* gallery =
+        MenuItem<GoToGalleryMenuItem>(world, items, Caption::Gallery, Caption::Gallery, 1);
     LeaveOnClick(*gallery->GetComponent<engine::Button>(), *gallery, *manager);
-    MenuItem<ToggleVRModeMenuItem>(world, items, Caption::HeadsetMode, Caption::HeadsetMode)
+    MenuItem<ToggleVRModeMenuItem>(world, items, Caption::HeadsetMode, Caption::HeadsetMode, 2)
         ->closeMenuAfterClicked = true;
-    MenuItem<TakeAssessmentMenuItem>(world, items, Caption::Assessment, Caption::Assessment);
-    auto* share = MenuItem<ShareContentMenuItem>(world, items, Caption::Share, Caption::Share);
+    MenuItem<TakeAssessmentMenuItem>(world, items, Caption::Assessment, Caption::Assessment, 3);
+    auto* share = MenuItem<ShareContentMenuItem>(world, items, Caption::Share, Caption::Share, 4);
     share->button = share->GetGameObject().GetComponent<engine::Button>();
 
     // The main button opens every item of the list, the quit item among them; they stay hidden
@@ -159,6 +189,10 @@ void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
     if (auto* exit = items.GetComponentInChildren<ExitApplicationMenuItem>(true)) {
         if (engine::Text* label = exit->GetGameObject().GetComponentInChildren<engine::Text>(true))
             label->SetEnabled(false);
+        const engine::Vector2 at = MenuItemPlace(5);
+        screens::PlaceControl(&exit->GetGameObject(), at.x, at.y, kMenuItem.x, kMenuItem.y);
+        if (!exit->GetComponent<engine::Image>())
+            exit->GetGameObject().AddComponent<engine::Image>()->color = kMenuItemPlate;
         auto* button = exit->GetComponent<engine::Button>();
         LeaveOnClick(button ? *button : *exit->GetGameObject().AddComponent<engine::Button>(),
                      *exit, *manager);
@@ -170,14 +204,18 @@ void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
 void RegisterObjectOptionTemplates(engine::World& world) {
     world.RegisterTemplate(std::string(ObjectMenuSettings::PickupTemplate), [](engine::World& w) {
         engine::Button* button = nullptr;
-        auto* option = OptionTemplate<PickupObject>(w, Caption::PickUp, button);
+        auto* option = OptionTemplate<PickupObject>(w, Caption::PickUp, 0, button);
         option->pickupButton = button;
+        // Bluetooth-capable: a headset or controller press on it picks up, through the button.
+        auto* controller = button->GetGameObject().AddComponent<BluetoothControllerButton>();
+        controller->button = button;
+        controller->UseButtonEvent();
         option->GetGameObject().AddComponent<engine::AudioSource>()->clip = PickupSound();
         return &option->GetGameObject();
     });
     world.RegisterTemplate(std::string(ObjectMenuSettings::ExplodeTemplate), [](engine::World& w) {
         engine::Toggle* toggle = nullptr;
-        auto* option = OptionTemplate<ExplodeObject>(w, Caption::Explode, toggle);
+        auto* option = OptionTemplate<ExplodeObject>(w, Caption::Explode, 1, toggle);
         option->toggle = toggle;
         option->ExplodeAnimatorParameter =
             std::string(ObjectMenuSettings::ExplodeAnimatorParameter);
@@ -187,7 +225,7 @@ void RegisterObjectOptionTemplates(engine::World& world) {
         std::string(ObjectMenuSettings::AnimationTemplate), [](engine::World& w) {
             engine::Button* button = nullptr;
             auto* option =
-                OptionTemplate<PlayObjectDefaultAnimation>(w, Caption::PlayAnimation, button);
+                OptionTemplate<PlayObjectDefaultAnimation>(w, Caption::PlayAnimation, 2, button);
             option->button = button;
             return &option->GetGameObject();
         });

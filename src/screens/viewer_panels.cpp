@@ -20,21 +20,26 @@ namespace {
 using screens::Label;
 using screens::UiObject;
 
-// A hidden panel reported under `reported`, with its message text.
+// A hidden panel reported under `reported`, with its message text above its buttons (reference
+// units).
 engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& canvas,
                           std::string_view reported, engine::Text*& message) {
     engine::GameObject* panel = UiObject(world, name, canvas, false);
+    screens::Place(panel, 0, 0, 640, 240);
     message = Label(world, "Text", *panel, "");
+    screens::Place(&message->GetGameObject(), 0, 40, 600, 60);
     auto* observed = panel->AddComponent<ObservedPanel>();
     observed->panelName = std::string(reported);
     observed->message = message;
     return panel;
 }
 
+// A panel's button; `x` from the panel's middle.
 engine::Button* PanelButton(engine::World& world, std::string_view name, engine::GameObject& panel,
-                            std::string_view label) {
+                            std::string_view label, float x = 0) {
     engine::GameObject* object = UiObject(world, name, panel);
     Label(world, "Text", *object, label);
+    screens::PlaceControl(object, x, -50, 200, 56);
     return object->AddComponent<engine::Button>();
 }
 
@@ -63,11 +68,11 @@ void ComposeViewerPanels(engine::World& world, LoadAssetsFromPersistenceFile& lo
         Panel(world, ViewerPanelNames::Confirmation, *canvas, "portal-confirmation", question));
     manager->_confirmationText = question;
     engine::Handle<PortalManager> portals(manager);
-    PanelButton(world, "Yes Button", *confirmation, "Yes")->onClick.AddListener([portals] {
+    PanelButton(world, "Yes Button", *confirmation, "Yes", -120)->onClick.AddListener([portals] {
         if (PortalManager* live = portals.Get())
             live->GoToScene();
     });
-    PanelButton(world, "No Button", *confirmation, "No")->onClick.AddListener([confirmation] {
+    PanelButton(world, "No Button", *confirmation, "No", 120)->onClick.AddListener([confirmation] {
         ShowPanel(confirmation, false);
     });
 

@@ -35,20 +35,44 @@ namespace {
 using screens::Label;
 using screens::UiObject;
 
+// The quiz's overlay panels: a message above one or two buttons, in reference units.
+constexpr engine::Vector2 kPanelButton{200, 56};
+constexpr float kPanelButtonY = -50;
+// A question's rows on its popup's quiz canvas, in canvas units (a centimetre each, seen from 2 m).
+constexpr engine::Vector2 kChoiceRow{320, 24};
+constexpr float kChoiceTop = 50, kChoiceStep = 28;
+
 engine::Button* AddQuizButton(engine::World& world, std::string_view name,
                               engine::GameObject& parent, std::string_view label,
                               bool active = true) {
     engine::GameObject* object = UiObject(world, name, parent, active);
     object->AddComponent<engine::Image>();
     Label(world, "Label", *object, label);
+    screens::PlaceControl(object, 0, kPanelButtonY, kPanelButton.x, kPanelButton.y);
     return object->AddComponent<engine::Button>();
 }
 
 engine::GameObject* QuizPanel(engine::World& world, std::string_view name,
                               engine::GameObject& parent, std::string_view text) {
     engine::GameObject* panel = UiObject(world, name, parent, false);
-    Label(world, "Text", *panel, text);
+    screens::Place(panel, 0, 0, 640, 240);
+    screens::Place(&Label(world, "Text", *panel, text)->GetGameObject(), 0, 40, 600, 60);
     return panel;
+}
+
+// Two buttons of a panel side by side.
+void SideBySide(engine::Button& left, engine::Button& right) {
+    constexpr float kApart = kPanelButton.x / 2 + 20;
+    screens::PlaceControl(&left.GetGameObject(), -kApart, kPanelButtonY, kPanelButton.x,
+                          kPanelButton.y);
+    screens::PlaceControl(&right.GetGameObject(), kApart, kPanelButtonY, kPanelButton.x,
+                          kPanelButton.y);
+}
+
+// The choice rows of an answer panel, under the question's text.
+void PlaceChoiceRow(engine::GameObject& row, int index) {
+    screens::PlaceControl(&row, 0, kChoiceTop - kChoiceStep * static_cast<float>(index),
+                          kChoiceRow.x, kChoiceRow.y);
 }
 
 // The action runs only while `target` lives; the objects it touches belong to the same screen.
@@ -68,6 +92,7 @@ void ComposeSingleSelection(engine::World& world, engine::GameObject& canvas) {
     for (int j = 0; j < ViewerQuizNames::kChoiceButtons; ++j) {
         engine::Button* button =
             AddQuizButton(world, "Choice " + std::to_string(j), radio->GetGameObject(), "");
+        PlaceChoiceRow(button->GetGameObject(), j);
         button->GetGameObject()
             .GetComponentInChildren<engine::Text>(true)
             ->GetGameObject()
@@ -95,6 +120,7 @@ void ComposeMultipleSelection(engine::World& world, engine::GameObject& canvas) 
         engine::GameObject* object = UiObject(world, std::to_string(i), *panel);
         object->AddComponent<engine::Image>();
         engine::Text* label = Label(world, "Label", *object, "");
+        PlaceChoiceRow(*object, i);
         label->GetGameObject().AddComponent<ChoiceText>();
         auto* toggle = object->AddComponent<engine::Toggle>();
         auto* answer = object->AddComponent<ToggleAnswer>();
@@ -195,10 +221,11 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         if (quiz->IsRunning())
             quizEnd->Display();
     });
-    OnClick(*AddQuizButton(world, ViewerQuizNames::BackToQuiz, *endPanel, "Back"), *quizEnd,
-            [quizEnd] { quizEnd->BackToQuiz(); });
-    OnClick(*AddQuizButton(world, ViewerQuizNames::SubmitQuiz, *endPanel, "Submit"), *quiz,
-            [quiz] { quiz->End(); });
+    engine::Button* back = AddQuizButton(world, ViewerQuizNames::BackToQuiz, *endPanel, "Back");
+    OnClick(*back, *quizEnd, [quizEnd] { quizEnd->BackToQuiz(); });
+    engine::Button* submit = AddQuizButton(world, ViewerQuizNames::SubmitQuiz, *endPanel, "Submit");
+    OnClick(*submit, *quiz, [quiz] { quiz->End(); });
+    SideBySide(*back, *submit);
 
     // Finishing early asks first; "No" brings back the question it covers.
     engine::GameObject* abandon =
@@ -210,13 +237,14 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         abandon->SetActive(true);
     });
     quiz->onAbandonCanceled.AddListener([abandon] { abandon->SetActive(false); });
-    OnClick(*AddQuizButton(world, ViewerQuizNames::AbandonYes, *abandon, "Yes"), *quiz,
-            [quiz, abandon] {
-                abandon->SetActive(false);
-                quiz->End();
-            });
-    OnClick(*AddQuizButton(world, ViewerQuizNames::AbandonNo, *abandon, "No"), *quiz,
-            [quiz] { quiz->RetraceLastEvent(); });
+    engine::Button* yes = AddQuizButton(world, ViewerQuizNames::AbandonYes, *abandon, "Yes");
+    OnClick(*yes, *quiz, [quiz, abandon] {
+        abandon->SetActive(false);
+        quiz->End();
+    });
+    engine::Button* no = AddQuizButton(world, ViewerQuizNames::AbandonNo, *abandon, "No");
+    OnClick(*no, *quiz, [quiz] { quiz->RetraceLastEvent(); });
+    SideBySide(*yes, *no);
 
     // An expired session met by the question fetch is shown as on the other screens.
     auto* expired = UiObject(world, ViewerQuizNames::SessionExpiredPanel, *canvas, false);
@@ -230,6 +258,8 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
         questions->quizTimer = timer;
         engine::Button* take =
             AddQuizButton(world, ViewerQuizNames::TakeQuizButton, groundMenu, "Take Quiz");
+        // On the floor beyond the menu's items (canvas units).
+        screens::PlaceControl(&take->GetGameObject(), 0, 45, 80, 24);
         questions->takeQuizFloorButton = &take->GetGameObject();
         questions->quizButtonText =
             take->GetGameObject().GetComponentInChildren<engine::Text>(true);
@@ -243,6 +273,7 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     }
     // The ground menu's assessment item shows the kinds this screen offers: the quiz.
     engine::GameObject* kinds = UiObject(world, "Assessment Kinds", groundMenu);
+    screens::Place(kinds, 130, 0, 80, 150);
     auto* kindsMenu = kinds->AddComponent<AssessmentKindsMenu>();
     auto* availability = kinds->AddComponent<AssessmentAvailability>();
     availability->allowedAssessments = {"Quiz"};
@@ -252,6 +283,8 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     for (std::string_view kind : kKinds) {
         engine::Button* button =
             AddQuizButton(world, std::string(kind) + " Assessment", *kinds, kind, false);
+        screens::PlaceControl(&button->GetGameObject(), 0,
+                              60 - 30 * static_cast<float>(kindButtons.size()), 80, 24);
         button->SetEnabled(false);
         kindsMenu->assessmentButtons.emplace_back(&button->GetGameObject());
         kindButtons.push_back(button);

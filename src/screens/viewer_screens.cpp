@@ -68,7 +68,9 @@ RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
     engine::GameObject* panel = UiObject(world, ViewerObjectNames::LoadingPanel, *canvas);
-    panel->AddComponent<engine::CanvasGroup>();
+    // It shows progress and takes no input: the scene under its rings can be gazed at and tapped
+    // as soon as the load ends, while the panel lingers.
+    panel->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
     engine::GameObject* rings = UiObject(world, "Progress Rings", *panel);
     engine::GameObject* widget = UiObject(world, RadialProgressBar::kObjectName, *rings);
 
@@ -95,15 +97,20 @@ RadialProgressBar* ComposeLoadingPanel(engine::World& world) {
     return progress;
 }
 
-// Ground Menu > Menu Items > its leaves. The items stay hidden until the menu opens them.
-engine::GameObject* ComposeGroundMenu(engine::World& world) {
-    engine::GameObject* menu = world.CreateGameObject(std::string(ViewerObjectNames::GroundMenu));
+// Ground Menu > Menu Items > its leaves. The items stay hidden until the menu opens them. The
+// menu lies on the floor in front of the player's feet, face up, and goes where the player goes.
+engine::GameObject* ComposeGroundMenu(engine::World& world, engine::GameObject& player) {
+    engine::GameObject* menu =
+        world.CreateGameObject(std::string(ViewerObjectNames::GroundMenu), &player.GetTransform());
     menu->AddComponent<engine::Canvas>();
+    menu->GetTransform().SetLocalPosition({0, -SceneDataLoadProcess::kEyeHeight + 0.05f, 1.2f});
+    menu->GetTransform().SetLocalEulerAngles({90, 0, 0});
     engine::GameObject* items = world.CreateGameObject("Menu Items", &menu->GetTransform());
     engine::GameObject* exit = UiObject(world, ViewerObjectNames::ExitItem, *items);
     exit->SetActive(false);
     exit->AddComponent<ExitApplicationMenuItem>();
     engine::Text* label = Label(world, "Label", *exit, ComposedCaption::ExitApplication);
+    screens::Place(&label->GetGameObject(), 0, 0, 50, 20);
     label->GetGameObject().AddComponent<RuntimeTextLocalization>();
     return menu;
 }
@@ -134,7 +141,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     loader->_rpb = progress;
     loader->_quizLoader = world.CreateGameObject(std::string(ViewerObjectNames::QuizLoader))
                               ->AddComponent<QuizLoader>();
-    engine::GameObject* groundMenu = ComposeGroundMenu(world);
+    engine::GameObject* groundMenu = ComposeGroundMenu(world, *player);
     loader->_groundMenu = groundMenu;
     ComposeViewerObjects(world, *player, *groundMenu);
     ComposeScenePlacement(world, *loader);

@@ -15,6 +15,7 @@
 #include "engine/video/video_texture.h"
 #include "src/configuration/prefs_key.h"
 #include "src/configuration/viewer_settings.h"
+#include "src/scene_runtime/player.h"
 #include "src/screens/viewer_screens.h"
 #include "src/video/video.h"
 #include "src/video/video360.h"
@@ -63,7 +64,34 @@ bool HeadsetMode() {
     return engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader) == "VRSceneLoader";
 }
 
-// The play/pause button: a Button whose click toggles its PlayPauseSprite.
+// A control's place on its canvas, in canvas units (a centimetre each).
+engine::GameObject* PlaceOnCanvas(engine::GameObject* object, engine::Vector2 at,
+                                  engine::Vector2 size) {
+    auto* rect = object->GetComponent<engine::RectTransform>();
+    rect->anchoredPosition = at;
+    rect->sizeDelta = size;
+    return object;
+}
+
+// The controls' row under a screen of that size (canvas units): play/pause, the progress bar
+// and the two times.
+struct ControlRow {
+    engine::Vector2 button, buttonSize, bar, barSize, current, total, timeSize;
+};
+ControlRow ControlsUnder(engine::Vector2 screen) {
+    const float y = -screen.y / 2 - 12;
+    const float bar_width = screen.x - 60;
+    return {{-screen.x / 2 + 10, y},
+            {18, 18},
+            {10, y},
+            {bar_width, 10},
+            {-screen.x / 2 + 10, y - 16},
+            {screen.x / 2 - 15, y - 16},
+            {30, 10}};
+}
+
+// The play/pause button: a Button whose click toggles its PlayPauseSprite; Bluetooth-capable, so
+// a headset or controller press works it while the gaze rests on it.
 PlayPauseSprite* PlayPauseButton(engine::GameObject& controls) {
     engine::GameObject* object = Child(controls, "Play Pause Button");
     object->AddComponent<engine::RectTransform>();
@@ -139,6 +167,11 @@ void ComposeFlatVideoPlayer(engine::GameObject& root, engine::GameObject& player
         VideoSurface(player, "Screen", engine::QuadMesh(), video->videoPlayer);
     screen->GetGameObject().GetTransform().SetLocalScale(
         {kFlatVideoScreenSize.x, kFlatVideoScreenSize.y, 1});
+    // The player turns its local x-z plane to the student (Video::Update); the screen and the
+    // controls stand in that plane, their fronts to the student.
+    const engine::Quaternion upright =
+        engine::math::Euler({-90, 0, 0}) * engine::math::Euler({0, 180, 0});
+    screen->GetGameObject().GetTransform().SetLocalRotation(upright);
     video->screenRenderer = screen;
     auto* platform = player.AddComponent<YoutubePlayer>();
     platform->videoPlayer = video->videoPlayer;
@@ -148,6 +181,7 @@ void ComposeFlatVideoPlayer(engine::GameObject& root, engine::GameObject& player
         video->thumbnailMesh = marker->GetGameObject().GetComponent<engine::MeshRenderer>();
 
     engine::GameObject* controls = Child(player, "Video Controls");
+    controls->GetTransform().SetLocalRotation(upright);
     auto* canvas = controls->AddComponent<engine::Canvas>();
     canvas->SetEnabled(false);
     controls->AddComponent<engine::RectTransform>();
@@ -164,6 +198,11 @@ void ComposeFlatVideoPlayer(engine::GameObject& root, engine::GameObject& player
     bar->headsetMode = HeadsetMode();
     video->currentTimeText = TextChild(*controls, "Current Time");
     video->totalTimeText = TextChild(*controls, "Total Time");
+    const ControlRow row = ControlsUnder(kFlatVideoScreenSize * 100.0f);
+    PlaceOnCanvas(&sprite->GetGameObject(), row.button, row.buttonSize);
+    PlaceOnCanvas(&video->progressImage->GetGameObject(), row.bar, row.barSize);
+    PlaceOnCanvas(&video->currentTimeText->GetGameObject(), row.current, row.timeSize);
+    PlaceOnCanvas(&video->totalTimeText->GetGameObject(), row.total, row.timeSize);
     AudioPlayerController* guard = AudioTrack(player);
     video->audioTrackPlayer = guard->audioPlayer;
     video->audioPlayerController = guard;
@@ -202,7 +241,9 @@ void ComposeViewerVideo(engine::World& world, const ViewerScreen& screen,
             facade->OnVideoEmpty.AddListener([empty] { ShowNotice(empty); });
         }
 
+    // The player goes where the viewer is, so that its controls stand in front of them.
     engine::GameObject* root = world.CreateGameObject("Video360");
+    root->AddComponent<engine::FollowCameraPosition>();
     auto* player = root->AddComponent<Video360>();
     player->audioSource = root->AddComponent<engine::AudioSource>();
     player->videoPlayer = root->AddComponent<engine::VideoPlayer>();
@@ -242,6 +283,12 @@ void ComposeViewerVideo(engine::World& world, const ViewerScreen& screen,
     });
     player->currentTimeText = TextChild(*controls, "Current Time");
     player->totalTimeText = TextChild(*controls, "Total Time");
+    // One row: play/pause, the bar, close; the times under its ends.
+    PlaceOnCanvas(&sprite->GetGameObject(), {-50, 0}, {18, 18});
+    PlaceOnCanvas(&progress->GetGameObject(), {0, 0}, {70, 10});
+    PlaceOnCanvas(close, {50, 0}, {18, 18});
+    PlaceOnCanvas(&player->currentTimeText->GetGameObject(), {-30, -16}, {30, 10});
+    PlaceOnCanvas(&player->totalTimeText->GetGameObject(), {30, -16}, {30, 10});
     AudioPlayerController* guard = AudioTrack(*root);
     player->audioTrackPlayer = guard->audioPlayer;
     player->audioPlayerController = guard;
@@ -280,9 +327,19 @@ void ComposeViewerVideo(engine::World& world, const ViewerScreen& screen,
         if (auto* p = handle.Get())
             p->Resume();
     });
-    player->OnVideoStarted.AddListener([checker_object] {
+    // The controls stand 1.5 m ahead of where the student looks as the video starts, a little
+    // below the eye.
+    engine::Handle<engine::GameObject> controls_object(controls);
+    player->OnVideoStarted.AddListener([checker_object, controls_object] {
         if (auto* object = checker_object.Get())
             object->SetActive(true);
+        engine::GameObject* shown = controls_object.Get();
+        engine::Transform* eye = shown ? MainCameraTransform(shown->GetWorld()) : nullptr;
+        if (!eye)
+            return;
+        const engine::Quaternion facing = engine::math::Euler({0, eye->EulerAngles().y, 0});
+        shown->GetTransform().SetLocalRotation(facing);
+        shown->GetTransform().SetLocalPosition(facing * engine::Vector3{0, -0.4f, 1.5f});
     });
     player->OnVideoStopped.AddListener([checker_object, watcher] {
         if (auto* object = checker_object.Get())

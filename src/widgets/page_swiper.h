@@ -17,7 +17,7 @@ class IndexedPagination;
 class Pagination;
 
 // The drag and snap mechanics both strips share; what a page is belongs to the derived strip.
-class PageStripSwiper : public engine::Component {
+class PageStripSwiper : public engine::Component, public engine::IDragHandler {
 public:
     float percentThreshold = 0.2f;  // share of the screen width that flips a page
     float easing = 0.5f;            // seconds of the snap
@@ -29,8 +29,9 @@ public:
     engine::Handle<engine::RectTransform> rectTransform;
 
     // Pointer events from the UI (a touch or mouse drag on the strip).
-    void OnDrag(const engine::PointerEventData& data);
-    void OnEndDrag(const engine::PointerEventData& data);
+    void OnBeginDrag(const engine::PointerEventData&) override {}
+    void OnDrag(const engine::PointerEventData& data) override;
+    void OnEndDrag(const engine::PointerEventData& data) override;
     // The strip and its resting place go back to where they started.
     void ResetPanel();
     bool IsMoving() const { return IsTaskRunning(move_task_); }

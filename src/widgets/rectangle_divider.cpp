@@ -75,8 +75,12 @@ void RectangleDivider::Execute(std::int32_t count) {
         engine::Transform& transform = cell->GetTransform();
         transform.SetLocalPosition(engine::Vector3(position, 0));
         transform.SetLocalScale(engine::Vector3(1, 1, 1));
-        if (auto* rect = cell->GetComponent<engine::RectTransform>())
+        if (auto* rect = cell->GetComponent<engine::RectTransform>()) {
             rect->sizeDelta = size;
+            // The layout the window draws places the cell at the same spot, from the middle of
+            // the divided rectangle.
+            rect->anchoredPosition = position - initialSizeDelta / 2.0f;
+        }
         spawned_contents_.emplace_back(cell);
     }
 }

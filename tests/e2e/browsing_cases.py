@@ -128,9 +128,9 @@ quit
 until tile "%s" within 10
 tap-tile "%s"
 until list "\\"pages\\":2" within 10
+until tile "Latihan 008" within 10
 swipe left "Classroom Scene Panel"
 until list "\\"page\\":2" within 5
-until tile "Latihan 008" within 10
 tap-tile "Latihan 008"
 until panel scene-preview within 5
 click "Gallery Canvas/Scene Preview/Enter Button"

@@ -453,7 +453,9 @@ quit
     def test_gallery_pages_its_readable_pictures(self):
         scene = "Siklus Air"
         button = 'click "Custom Image(Clone)/Container/UI/Panel/%s"\n'
-        script = LOAD_SCRIPT.replace("quit", button % "Next" + button % "Next" + button % "Next"
+        # The student turns to the gallery first.
+        script = LOAD_SCRIPT.replace("quit", "gaze interaction:141\n" + button % "Next"
+                                     + button % "Next" + button % "Next"
                                      + button % "Prev" + "quit")
         pages = lambda run: [(e["id"], e["index"], e["count"]) for e in run.of_type("gallery")]
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:

@@ -25,25 +25,37 @@ open SceneLoader
 until load-finished within 60
 """
 
+# The take-quiz button lies on the floor with the ground menu: the student looks down at it, then
+# up again at the question placed in front of them once the walk to it has ended.
 TAKE_QUIZ = """
+gaze object:Ground Menu
 click "Take Quiz Button"
 until quiz can-take within 10
 click "Start Quiz Button"
 until quiz begin within 5
+gaze dir 0 0 1
+wait 3
 quiz answer 1
 wait 1
 quiz next
 until quiz question within 5
+wait 3
 quiz answer 0 2
 wait 1
 quiz next
+until quiz question within 5
+wait 3
 quiz next
+until quiz question within 5
+wait 3
 quiz next
+until quiz end-reached within 5
 click "Submit Quiz Button"
 until quiz score within 10
 """
 
 LEAVE = """
+gaze object:Ground Menu
 click "Main Menu"
 click "Exit Application"
 until stats-posted within 5
@@ -115,6 +127,7 @@ until quiz score within 10
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:
             self.run_viewer(backend, OPEN_LESSON + TAKE_QUIZ + "quit\n")
             second = self.run_viewer(backend, OPEN_LESSON + """
+gaze object:Ground Menu
 click "Take Quiz Button"
 until quiz refused within 10
 expect-not quiz begin

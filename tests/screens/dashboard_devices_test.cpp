@@ -125,9 +125,12 @@ TEST_F(DashboardDevicesTest, ATapOnATileChoosesItsMode) {
     ASSERT_NE(tile, nullptr);
     const engine::Vector2 at =
         engine::CanvasRectOf(*tile->GetComponent<engine::RectTransform>(), 1920, 1080).Center();
+    world.GetInput().SetPointerPosition(at);
     world.GetInput().SetTouches({{0, at, {0, 0}, engine::Touch::Phase::Began}});
+    world.GetInput().SetPrimaryPressed(true);
     world.StepFrames(1);
     world.GetInput().SetTouches({});
+    world.GetInput().SetPrimaryPressed(false);
     world.StepFrames(1);
     EXPECT_TRUE(Tile(DashboardObjectNames::GyroModeButton)->IsOn());
 }
