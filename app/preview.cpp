@@ -1,3 +1,6 @@
+// Runs a preview: the lesson checks, the in-process back end on a free loopback port, the
+// preview user's session, then the viewer screen of the chosen mode; its state lives in temporary
+// folders removed at the end.
 #include "app/preview.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// Collecting and printing content problems: kept in file order, each as FILE:LINE:COL.
 #include "backend/content_problems.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 // Fuzz target: the JSON reader behind every record, as text and as CBOR, the scene document's
 // records read from what it accepts, and the scan that places values and errors in the text. The
-// scan must stay inside the text, delimit every scalar the reader accepts, end where the reader
-// ends, and records must write text that reads back to the same record.
+// reader (its fast tokenizer first) must accept, refuse and build exactly as the reference reader
+// alone; the scan must stay inside the text, delimit every scalar the reader accepts and end where
+// the reader ends; records must write text that reads back to the same record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool accepted = orvana::ParseJsonText(bytes, tree, &error);
     Require(accepted || !error.empty());
+    orvana::Json reference;
+    const bool reference_accepts =
+        bytes.find('\0') == std::string_view::npos &&
+        orvana::json_detail::BuildTree(bytes, orvana::json_detail::TreeFormat::Text, reference,
+                                       nullptr);
+    Require(accepted == reference_accepts);
+    Require(!accepted || orvana::DumpJsonText(tree) == orvana::DumpJsonText(reference));
     CheckScan(bytes, accepted);
     if (accepted) {
         CheckSceneRecords(tree);

@@ -1,3 +1,5 @@
+// The scan behind the positions: a small tokenizer over the text that records where each value
+// starts, bounded by the depth it keeps open.
 #include "engine/codec/json_text_positions.h"
 
 #include <algorithm>

@@ -51,6 +51,7 @@ inline constexpr float kMinControlSize = 44;
 inline constexpr float kButtonWidth = 240;
 inline constexpr float kDigitBoxWidth = 56;
 inline constexpr float kDigitBoxHeight = 64;
+inline constexpr float kMarkSize = 28;  // a check or a cross beside a line, a choice's mark
 inline constexpr float kTileWidth = 220;
 inline constexpr float kTileHeight = 180;
 inline constexpr float kTileCaptionHeight = 48;
@@ -58,6 +59,7 @@ inline constexpr float kPageDotSize = 12;
 inline constexpr float kProgressBarHeight = 10;
 inline constexpr float kProgressRingSize = 120;
 inline constexpr float kBadgeHeight = 30;
+inline constexpr float kSpinnerSize = 36;
 
 // --- spacing and radii
 inline constexpr float kPadding = 24;  // inside a panel, to its content

@@ -103,6 +103,39 @@ struct ComposedCaption {
     static constexpr std::string_view Retry = "Retry";
     static constexpr std::string_view Offline = "Offline";
     static constexpr std::string_view Refresh = "Refresh";
+    // The language choice.
+    static constexpr std::string_view Language = "Language";
+    static constexpr std::string_view ChooseLanguage = "Choose your language";
+    static constexpr std::string_view Confirm = "Confirm";
+    // The sign-in screen's panels.
+    static constexpr std::string_view Connecting = "Connecting to Orvana Lab...";
+    static constexpr std::string_view SignInHeading = "Sign in with your Google account";
+    static constexpr std::string_view SignInPoint1 =
+        "Join your teacher's classes with a class code";
+    static constexpr std::string_view SignInPoint2 = "Open the lessons of your classes";
+    static constexpr std::string_view SignInPoint3 =
+        "Keep lessons on this device to use them offline";
+    static constexpr std::string_view BrowserWait = "Continue in your browser";
+    static constexpr std::string_view BrowserWaitHint =
+        "Choose your Google account in the browser window that opened, then come back here.";
+    static constexpr std::string_view Cancel = "Cancel";
+    static constexpr std::string_view SigningIn = "Signing in...";
+    static constexpr std::string_view OfflineHint =
+        "Try again, or continue offline with the lessons saved on this device.";
+    static constexpr std::string_view LoginFailed = "Login Failed";
+    static constexpr std::string_view LoginCancelled = "Login Cancelled";
+    static constexpr std::string_view NoInternet = "No Internet Connection";
+    static constexpr std::string_view UnderMaintenance = "Orvana Lab is under maintenance";
+    static constexpr std::string_view ChooseMode = "Choose how you will view the lessons";
+    static constexpr std::string_view OfflineLessons = "Lessons saved on this device";
+    static constexpr std::string_view HeadsetModeHint =
+        "Put your phone in a headset and look around";
+    static constexpr std::string_view GyroModeHint = "Move your phone to look around";
+    static constexpr std::string_view TouchModeHint = "Drag with your finger to look around";
+    static constexpr std::string_view IntoTheHeadset = "Put your phone into the headset";
+    static constexpr std::string_view TurnThePhone = "Turn your phone sideways";
+    static constexpr std::string_view TurnThePhoneHint =
+        "The gallery opens once the phone is turned.";
 };
 
 }  // namespace orvana

@@ -1,6 +1,6 @@
-// The JSON reader and writer behind every record: a depth-limited parser whose refusals say
-// where in the text they are, forgiving scalar conversions and the tree access the record
-// templates use.
+// The JSON reader and writer behind every record: text read by the fast tokenizer
+// (json_simd_reader.h) or else by the depth-limited reference parser, whose refusals say where in
+// the text they are; forgiving scalar conversions and the tree access the record templates use.
 #include "src/records/json_serializable.h"
 
 #include <charconv>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/codec/json_text_positions.h"
+#include "src/records/json_simd_reader.h"
 
 namespace orvana {
 namespace {
@@ -272,6 +273,10 @@ bool ParseJsonText(std::string_view text, Json& out, std::string* error) {
             *error = AtOffset(text, nul, "NUL byte in JSON text");
         return false;
     }
+    // The fast tokenizer reads what it reads exactly as the reference reader; whatever it
+    // leaves, the reference reader decides (and says why it refuses).
+    if (json_detail::ReadTextWithSimdjson(text, out, kMaxJsonValues))
+        return true;
     return json_detail::BuildTree(text, json_detail::TreeFormat::Text, out, error);
 }
 

@@ -98,7 +98,8 @@ engine::Task AssetBundleLoader::ReadManifest() {
         asset_contents_.push_back(name);
     }
     BinarySaveHandler<SavedTable>().SaveData(engine::DataDirectory::PersistentDataPath(),
-                                             kSavedTableFile, downloading_urls_);
+                                             kSavedTableFile, downloading_urls_,
+                                             engine::FileDurability::ServerCopy);
 }
 
 void AssetBundleLoader::ReadSavedTable() {

@@ -195,7 +195,8 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
     std::optional<SceneModel> scene = ReadSceneModel(tree);
     if (!scene)
         co_return;
-    BinarySaveHandler<Json>().SaveData(sceneDirectory, kSavedSceneFile, tree);
+    BinarySaveHandler<Json>().SaveData(sceneDirectory, kSavedSceneFile, tree,
+                                       engine::FileDurability::ServerCopy);
     co_await engine::NextFrame{};
     currently_loaded_data_->LoadedSceneInfo = std::move(scene);
 }

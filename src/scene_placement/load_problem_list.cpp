@@ -1,3 +1,4 @@
+// Listens to the placement and media reports of one load and turns them into lines of text.
 #include "src/scene_placement/load_problem_list.h"
 
 #include <algorithm>

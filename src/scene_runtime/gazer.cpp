@@ -1,3 +1,4 @@
+// The gazer's frame: cast, select, tell the response; nothing while it is not gazing.
 #include "src/scene_runtime/gazer.h"
 
 #include "engine/core/game_object.h"
@@ -12,18 +13,18 @@ void Gazer::Awake() {
 }
 
 void Gazer::Update() {
-    if (!_isGazing)
+    if (!is_gazing_)
         return;
     auto* provider = dynamic_cast<IRayProvider*>(ray_provider_.Get());
     auto* selector = dynamic_cast<ISelector*>(selector_.Get());
     if (!provider || !selector)
         return;
     auto* response = dynamic_cast<ISelectionResponse*>(selection_response_.Get());
-    if (engine::GameObject* previous = _currentSelection.Get(); previous && response)
+    if (engine::GameObject* previous = current_selection_.Get(); previous && response)
         response->OnDeselect(&previous->GetTransform());
     selector->Check(provider->CreateRay());
     engine::Transform* selection = selector->GetSelection();
-    _currentSelection = selection ? &selection->GetGameObject() : nullptr;
+    current_selection_ = selection ? &selection->GetGameObject() : nullptr;
     if (selection && response)
         response->OnSelect(selection);
 }

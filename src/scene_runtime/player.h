@@ -68,12 +68,12 @@ public:
     void OnQuizLocationReached(PopupQuizInteraction* popup);
     void TestGoToQuiz();
 
-    bool IsInVR() const { return _isInVR; }
-    void SetInVR(bool inVR) { _isInVR = inVR; }
-    float TimeSinceFirstGaze() const { return _timeSinceFirstGaze; }
-    engine::GameObject* CurrentGazedObject() const { return _currentGazedObject.Get(); }
+    bool IsInVR() const { return is_in_vr_; }
+    void SetInVR(bool inVR) { is_in_vr_ = inVR; }
+    float TimeSinceFirstGaze() const { return time_since_first_gaze_; }
+    engine::GameObject* CurrentGazedObject() const { return current_gazed_object_.Get(); }
     engine::Transform* CurrentSelection() const;
-    bool StillGazingSameObject() const { return _stillGazingSameObject; }
+    bool StillGazingSameObject() const { return still_gazing_same_object_; }
     ISelector* Selector() const;
     ISelectionResponse* SelectionResponse() const;
     PopupQuizInteraction* CurrentQuizInteraction() const;
@@ -100,15 +100,15 @@ private:
     engine::Handle<engine::Component> selector_;
     engine::Handle<engine::Component> selection_response_;
     engine::Handle<engine::GameObject> camera_;  // found once
-    engine::Handle<engine::GameObject> _currentGazedObject;
-    engine::Handle<engine::GameObject> _currentSelection;
-    engine::Handle<PopupQuizInteraction> _currentQuizInteraction;
-    float _timeSinceFirstGaze = 0;
-    bool _stillGazingSameObject = false;
-    bool _isInVR = false;
-    bool _isHoldingDown = false;
-    float initialTouchX = 0;
-    float initialTouchY = 0;
+    engine::Handle<engine::GameObject> current_gazed_object_;
+    engine::Handle<engine::GameObject> current_selection_;
+    engine::Handle<PopupQuizInteraction> current_quiz_interaction_;
+    float time_since_first_gaze_ = 0;
+    bool still_gazing_same_object_ = false;
+    bool is_in_vr_ = false;
+    bool is_holding_down_ = false;
+    float initial_touch_x_ = 0;
+    float initial_touch_y_ = 0;
     engine::TaskId walk_ = 0;
 };
 

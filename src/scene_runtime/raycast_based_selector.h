@@ -73,16 +73,16 @@ public:
     std::vector<engine::Transform*> GetSelections() override;
     engine::Transform* GetMostPrioritizedSelection() override;
 
-    const std::vector<float>& DistancesToPlayer() const { return _distancesToPlayer; }
-    const engine::RaycastHit& LastHit() const { return _hit; }
-    const std::vector<engine::RaycastHit>& LastHits() const { return _multiHits; }
+    const std::vector<float>& DistancesToPlayer() const { return distances_to_player_; }
+    const engine::RaycastHit& LastHit() const { return hit_; }
+    const std::vector<engine::RaycastHit>& LastHits() const { return multi_hits_; }
 
 private:
-    engine::Handle<engine::GameObject> _selection;
-    std::vector<engine::Handle<engine::GameObject>> _selections;
-    std::vector<float> _distancesToPlayer;
-    engine::RaycastHit _hit;
-    std::vector<engine::RaycastHit> _multiHits;
+    engine::Handle<engine::GameObject> selection_;
+    std::vector<engine::Handle<engine::GameObject>> selections_;
+    std::vector<float> distances_to_player_;
+    engine::RaycastHit hit_;
+    std::vector<engine::RaycastHit> multi_hits_;
 };
 
 // The nearest of `distances` (index into them): strictly smaller than every earlier one and

@@ -26,6 +26,9 @@ struct DashboardObjectNames {
     static constexpr std::string_view ProgressText = "Progress Text";
 };
 
+// The busy spinner of the sign-in screen's waiting cards, larger than a list's busy mark.
+inline constexpr float kSignInSpinnerSize = 48;
+
 // The name of the first screen the viewer opens.
 inline constexpr std::string_view kBootScreen = "Boot";
 

@@ -1,3 +1,4 @@
+// Composes the preview panel and fills it as the load's reports arrive.
 #include "src/screens/preview_panel.h"
 
 #include "engine/core/world.h"

@@ -1,21 +1,20 @@
 // Parts that several screens compose alike: the application shell every screen carries, the
-// on-screen diagnostics, and the error reporting of the browsing and sign-in screens. Each screen
-// calls the ones it holds from its own composer.
+// on-screen diagnostics, the error reporting of the browsing and sign-in screens, and the language
+// choice of the sign-in screen and the gallery. Each screen calls the ones it holds from its own
+// composer.
 #pragma once
 
 #include <string_view>
 
 #include "src/app_shell/native_back_button.h"
-
-namespace engine {
-class GameObject;
-class World;
-}  // namespace engine
+#include "src/screens/ui_composition.h"
 
 namespace orvana {
 
 class ErrorContent;
 class ErrorReceiver;
+class LanguageSetting;
+class TextLocalizationManager;
 
 // Names of the composed objects other code and tests look up.
 struct ScreenPartNames {
@@ -28,6 +27,11 @@ struct ScreenPartNames {
     static constexpr std::string_view Diagnostics = "Diagnostics Canvas";
     static constexpr std::string_view ErrorReceiver = "Error Receiver";
     static constexpr std::string_view Pointer = "Pointer";
+    static constexpr std::string_view LanguageButton = "Language Button";
+    static constexpr std::string_view LanguagePanel = "Language Panel";
+    static constexpr std::string_view LanguageConfirm = "Language Confirm Button";
+    // The panel's choices are named after their language: "Language English"...
+    static constexpr std::string_view LanguageChoicePrefix = "Language ";
 };
 
 // The main-thread queue, analytics, the native dialog and the app settings (single instances
@@ -48,5 +52,29 @@ ErrorReceiver* ComposeErrorReceiver(engine::World& world);
 // it with ErrorContent::Enable(text).
 ErrorContent* ComposeErrorContent(engine::World& world, std::string_view name,
                                   engine::GameObject* parent = nullptr);
+
+// A styled text (ui_composition.h) of `size` that follows the screen's language.
+engine::Text* LocalizedText(engine::World& world, std::string_view name, engine::GameObject& parent,
+                            std::string_view source, screens::TextRole role, engine::Vector2 size,
+                            engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+// A styled button of `size` whose caption follows the screen's language.
+engine::Button* LocalizedButton(engine::World& world, std::string_view name,
+                                engine::GameObject& parent, std::string_view caption,
+                                screens::ButtonLook look, engine::Vector2 size, bool active = true);
+
+// The language choice: a button that opens it ("Language Button", placed by the screen) and its
+// panel over `canvas`, one choice per language (the stored one marked) and Confirm, which applies
+// and stores the chosen language, closes the panel and shows `userPanel` and `logo` again (the
+// panel hides them while it is open). With `openAtFirstStart` the panel opens at once when no
+// language is stored yet.
+struct LanguageChoice {
+    LanguageSetting* setting = nullptr;
+    engine::GameObject* opener = nullptr;
+    engine::GameObject* panel = nullptr;
+};
+LanguageChoice ComposeLanguageChoice(engine::World& world, engine::GameObject& canvas,
+                                     TextLocalizationManager& manager,
+                                     engine::GameObject* userPanel, engine::GameObject* logo,
+                                     bool openAtFirstStart);
 
 }  // namespace orvana

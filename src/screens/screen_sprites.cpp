@@ -46,6 +46,21 @@ float BadgeMarkCoverage(BadgeMark mark, float x, float y, float pixel) {
         const float bar = std::min(0.06f - std::abs(x - 0.5f), 0.13f - std::abs(y - 0.62f));
         return std::max(edge(dot), edge(bar));
     }
+    if (mark == BadgeMark::Check || mark == BadgeMark::Cross) {
+        // Strokes 0.1 wide: a check from (0.28, 0.52) down to (0.44, 0.68) and up to (0.74, 0.34);
+        // a cross of two diagonals from (0.32, 0.32) to (0.68, 0.68).
+        auto stroke = [x, y](float ax, float ay, float bx, float by) {
+            const float dx = bx - ax, dy = by - ay;
+            const float t =
+                std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            return 0.05f - std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+        };
+        if (mark == BadgeMark::Check)
+            return edge(
+                std::max(stroke(0.28f, 0.52f, 0.44f, 0.68f), stroke(0.44f, 0.68f, 0.74f, 0.34f)));
+        return edge(
+            std::max(stroke(0.32f, 0.32f, 0.68f, 0.68f), stroke(0.68f, 0.32f, 0.32f, 0.68f)));
+    }
     // A triangle with its corners at (0.38, 0.28), (0.38, 0.72) and (0.74, 0.5).
     const float left = x - 0.38f;
     const float slope = 0.22f / 0.36f;

@@ -1,6 +1,6 @@
 // Sprites the composers draw themselves instead of loading: a solid colour (backgrounds, marks),
 // a ring (the progress rings, whose radial fill shows as an arc of it; stand points) and round
-// badges for the interactions' markers.
+// badges for the interactions' markers and for marks (a check, a cross).
 #pragma once
 
 #include <memory>
@@ -15,9 +15,10 @@ std::shared_ptr<const engine::Texture> SolidSprite(unsigned char r, unsigned cha
 // smoothed; transparent inside and outside.
 std::shared_ptr<const engine::Texture> RingSprite(int size, float thickness);
 
-enum class BadgeMark { Info, Play };
+enum class BadgeMark { Info, Play, Check, Cross };
 // A disc of colour (r, g, b) `size` pixels across with a white mark: "i" for information, a
-// triangle pointing right for a video; edges smoothed, transparent outside the disc.
+// triangle pointing right for a video, a check for what is there or chosen, a cross for what is
+// missing; edges smoothed, transparent outside the disc.
 std::shared_ptr<const engine::Texture> BadgeSprite(int size, unsigned char r, unsigned char g,
                                                    unsigned char b, BadgeMark mark);
 

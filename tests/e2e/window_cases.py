@@ -18,6 +18,7 @@ import tempfile
 import unittest
 import zlib
 
+from cases import closed_port_url
 from e2e import Backend, fresh_dir, remove_dir, run_cases
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -28,11 +29,48 @@ LESSON = ("pref set CurrentSignInMode online\n"
           "pref set CurrentSceneAuthorID sari-wulandari\n"
           'pref set CurrentSceneAuthorName "Sari Wulandari"\n')
 
-# name: (window size, script). Each script ends in the state; the last frame is the picture.
+# The sign-in screen at the first start, its language confirmed.
+DASHBOARD = 'until screen Dashboard within 5\nclick "Language Confirm Button"\n'
+# Offline, on the mode tiles.
+OFFLINE_MODES = (DASHBOARD + "until request ServerStatus.json within 20\nwait 1\n"
+                 'click "Offline Button"\nuntil session offline within 5\n')
+# A session stored for Budi Santoso: the sign-in screen greets him over the mode tiles.
+SIGNED_IN = ["--screen", "Dashboard", "--pref-int", "IsLoggedIn=1",
+             "--pref", "AccountDisplayName=Budi Santoso", "--pref", "LanguageSetting=English",
+             "--pref", "CurrentSceneLoader=VRSceneLoader"]
+
+
+def under_maintenance(root):
+    with open(os.path.join(root, "storage", "orvana-lab", "ServerStatus.json"), "w") as f:
+        f.write('{"status": "502", "message": "Back at noon."}')
+
+
+# name: (window size, script[, options]). Each script ends in the state; the last frame is the
+# picture. Options: "args", more viewer arguments; "content", a change made to a copy of the
+# sample content before the back end serves it; "down", no back end answers.
 STATES = {
     # The sign-in screen once the service answered, before anyone signed in.
-    "sign-in": ("1280x720",
-                'until screen Dashboard within 5\nuntil status "200" within 20\nwait 1\n'),
+    "sign-in": ("1280x720", DASHBOARD + 'until status "200" within 20\nwait 1\n'),
+    # The first start: the language choice, English marked.
+    "language-choice": ("1280x720", "until screen Dashboard within 5\nwait 1\n"),
+    # Sign In pressed: the browser is open and the screen waits for it.
+    "sign-in-browser-wait": ("1280x720", DASHBOARD + 'until status "200" within 20\n'
+                             'click "Sign In Button"\nwait 1\n'),
+    # Signed in: the greeting over the three mode tiles, each with its line.
+    "signed-in": ("1280x720", 'until status "200" within 20\nwait 1\n', {"args": SIGNED_IN}),
+    # The service cannot be reached: why, and Retry and Offline.
+    "server-down": ("1280x720", DASHBOARD + "until request ServerStatus.json within 20\nwait 1\n",
+                    {"down": True}),
+    # The service under maintenance, with the status document's message.
+    "maintenance": ("1280x720", DASHBOARD + 'until status "502" within 20\nwait 1\n',
+                    {"content": under_maintenance}),
+    # The controller instructions on their last page.
+    "bluetooth-page": ("1280x720", OFFLINE_MODES + 'click "Bluetooth Button"\n'
+                       'click "Bluetooth Next Button"\nclick "Bluetooth Next Button"\nwait 1\n',
+                       {"down": True}),
+    # The motion sensor check once it has ended (headless sensors: all missing).
+    "sensor-check": ("1280x720", OFFLINE_MODES + 'click "Sensor Check Button"\nwait 4\n',
+                     {"down": True}),
     # The sample lesson in the gyroscope window, its loading panel gone.
     "lesson-gyroscope": ("1280x720",
                          LESSON + "pref set CurrentSceneLoader SceneLoader360\n"
@@ -166,25 +204,32 @@ class VirtualDisplay:
 
 def take_screenshot(test, state, shot):
     """Reaches the state in a window and writes its last frame to `shot`."""
-    size, script = STATES[state]
+    size, script, options = (STATES[state] + ({},))[:3]
     with VirtualDisplay() as display:
         if not display.display:
             test.skipTest("no display for the window's pictures: Xvfb is missing or did not "
                           "start (./dev setup installs it)")
         data_dir = fresh_dir("orvana-e2e-window-")
         try:
-            with Backend(ARGS.backend, ARGS.data) as backend:
+            content = ARGS.data
+            if "content" in options:
+                content = os.path.join(data_dir, "content")
+                shutil.copytree(ARGS.data, content)
+                options["content"](content)
+            with Backend(ARGS.backend, content) as backend:
                 # In a sanitizer build Mesa, X11 and SDL keep allocations until the end and
                 # unload before the leak check; the headless cases check the viewer's own leaks.
+                # A sign-in's browser is "true": nothing opens, and the screen waits for it.
                 asan = os.environ.get("ASAN_OPTIONS", "")
                 env = dict(os.environ, DISPLAY=display.display, LIBGL_ALWAYS_SOFTWARE="1",
-                           SDL_AUDIODRIVER="dummy",
+                           SDL_AUDIODRIVER="dummy", BROWSER="true",
                            ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
+                url = closed_port_url() if options.get("down") else backend.url
                 done = subprocess.run(
                     [ARGS.viewer, "--data-dir", os.path.join(data_dir, "viewer"),
-                     "--backend", backend.url, "--fixed-step", "--mute",
+                     "--backend", url, "--fixed-step", "--mute",
                      "--window-size", size, "--screenshot", shot, "--script", "-",
-                     "--max-seconds", "120"],
+                     "--max-seconds", "120"] + options.get("args", []),
                     input=script + "quit\n", text=True, capture_output=True, env=env,
                     timeout=120)
             test.assertEqual(done.returncode, 0, done.stderr[-2000:])

@@ -1,3 +1,4 @@
+// The walk over a record's field list and the type rules, one message per key at fault.
 #include "tools/lesson_check/record_check.h"
 
 #include <cctype>

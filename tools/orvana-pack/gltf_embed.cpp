@@ -1,3 +1,5 @@
+// Reads the .gltf, gathers its buffers and pictures into one binary chunk with new views, and
+// writes the .glb container; refuses names outside the folder and sizes past the caps.
 #include "tools/orvana-pack/gltf_embed.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,5 @@
+// The validate command: which lessons to check, the archives they name, the report and the exit
+// status.
 #include "tools/orvana-pack/validate.h"
 
 #include <algorithm>
