@@ -74,6 +74,11 @@ void BrowsingDriver::Observe() {
                           pages ? std::max(pages->model.GetTotalPage(), 1) : 1,
                           IsOfflineMode() ? "cache" : "server");
     }
+    // A panel shows or hides only with its object's activity, so nothing can have changed while
+    // no object did.
+    if (world_.ActivityChanges() == panels_seen_at_)
+        return;
+    panels_seen_at_ = world_.ActivityChanges();
     for (ObservedPanel* panel : world_.FindObjectsOfType<ObservedPanel>(true)) {
         const bool shown = panel->GetGameObject().ActiveInHierarchy();
         auto& [owner, last] = panels_[panel];

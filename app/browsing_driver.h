@@ -4,6 +4,7 @@
 // press or drag where they are drawn.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -53,6 +54,7 @@ private:
     // destroyed one's address.
     std::map<const void*, std::pair<engine::Handle<engine::Component>, std::string>> lists_;
     std::map<const void*, std::pair<engine::Handle<engine::Component>, bool>> panels_;
+    std::uint64_t panels_seen_at_ = ~std::uint64_t{0};  // the world's activity changes then
 };
 
 }  // namespace orvana::app

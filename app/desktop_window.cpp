@@ -139,3 +139,9 @@ bool DesktopWindow::Finish(std::string* error) {
 }
 
 }  // namespace orvana::app
+
+// The window module's entry point (app/window_module.h).
+extern "C" [[gnu::visibility("default")]] orvana::app::ViewerWindow* OrvanaMakeViewerWindow(
+    engine::World& world, const orvana::app::ViewerOptions& options) {
+    return new orvana::app::DesktopWindow(world, options);
+}

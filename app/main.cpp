@@ -10,12 +10,12 @@
 #include <memory>
 #include <sstream>
 
-#include "app/desktop_window.h"
 #include "app/event_stream.h"
 #include "app/headless_driver.h"
-#include "app/preview.h"
+#include "app/preview_module.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
+#include "app/window_module.h"
 #include "engine/account/authentication_service.h"
 #include "engine/account/google_sign_in.h"
 #include "engine/account/push_messaging.h"
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     // A preview serves its lesson from this process, in a data folder of its own unless one is
     // named; declared first, so that both outlive the world and the folder goes last.
     TemporaryFolder preview_folder;
-    orvana::app::LessonPreview preview;
+    std::unique_ptr<orvana::app::PreviewSession> preview;
     if (!options.preview_scene.empty()) {
         if (options.data_dir.empty()) {
             if (!preview_folder.Make("orvana-preview-")) {
@@ -261,11 +261,13 @@ int main(int argc, char** argv) {
             }
             options.data_dir = preview_folder.Path().string();
         }
-        if (std::string why; !preview.Start(options, why)) {
+        std::string why;
+        preview = orvana::app::LoadPreviewSession(&why);
+        if (!preview || !preview->Start(options, why)) {
             std::fprintf(stderr, "orvana-viewer: %s\n", why.c_str());
             return orvana::app::kExitFailure;
         }
-        orvana::app::UseBackend(options, preview.BackendUrl());
+        orvana::app::UseBackend(options, preview->BackendUrl());
         options.first_screen = std::string(orvana::SceneSelection::kViewerScreen);
         // Headless and without a script, a preview is a check: the lesson loads, nothing left out.
         if (options.headless && script.commands.empty())
@@ -285,13 +287,13 @@ int main(int argc, char** argv) {
     if (engine::DataDirectory::CacheRoot() != engine::DataDirectory::Root())
         engine::RemoveStaleTemporaryFiles(engine::DataDirectory::CacheRoot());
     engine::PlayerPrefs::Open();
-    if (!options.preview_scene.empty())
-        preview.WritePreferences();
+    if (preview)
+        preview->WritePreferences();
     WritePrefs(options);
     if (!ConfigureSettings(options))
         return orvana::app::kExitUsage;
-    if (!options.preview_scene.empty())
-        preview.Check(orvana::ViewerSettings::Current().archiveBuildFolder, stderr);
+    if (preview)
+        preview->Check(orvana::ViewerSettings::Current().archiveBuildFolder, stderr);
     const std::filesystem::path assets = options.assets_dir.empty()
                                              ? ShippedDataFolder()
                                              : std::filesystem::path(options.assets_dir);
@@ -324,18 +326,20 @@ int main(int argc, char** argv) {
     if (event_file && event_file != stdout)
         json_events.AddTranscript(stdout);
     orvana::app::HeadlessDriver driver(world, events);
-    orvana::app::DesktopWindow window(world, options);
+    // A headless run never opens the window module, nor the libraries it brings in.
+    std::unique_ptr<orvana::app::ViewerWindow> window;
     if (!options.headless) {
         std::string why;
-        if (!window.Open(driver, &why)) {
+        window = orvana::app::LoadViewerWindow(world, options, &why);
+        if (!window || !window->Open(driver, &why)) {
             std::fprintf(stderr, "orvana-viewer: %s (--headless runs without a window)\n",
                          why.c_str());
             return orvana::app::kExitFailure;
         }
     }
     orvana::RegisterScreens(world);
-    if (!options.preview_scene.empty())
-        preview.Prepare(world);
+    if (preview)
+        preview->Prepare(world);
     if (!options.open_link.empty())
         HandOverSharedLink(world, options.open_link);
 
@@ -347,7 +351,7 @@ int main(int argc, char** argv) {
                                    options.max_seconds.value_or(600.0), 60});
     }
     int status = driver.Run(script, options.max_seconds);
-    if (std::string why; !window.Finish(&why)) {
+    if (std::string why; window && !window->Finish(&why)) {
         std::fprintf(stderr, "orvana-viewer: no screenshot: %s\n", why.c_str());
         if (status == orvana::app::kExitDone)
             status = orvana::app::kExitFailure;

@@ -187,3 +187,8 @@ void LessonPreview::Prepare(engine::World& world) const {
 }
 
 }  // namespace orvana::app
+
+// The preview module's entry point (app/preview_module.h).
+extern "C" [[gnu::visibility("default")]] orvana::app::PreviewSession* OrvanaMakePreviewSession() {
+    return new orvana::app::LessonPreview();
+}

@@ -4,7 +4,7 @@
 // owner is signed in, and the scene opens in the chosen mode with a panel of what the load left
 // out. The back end runs in-process rather than as a second program so that there is nothing to
 // find beside the viewer, nothing left running if the viewer is killed, and the owner signs in
-// with a token the preview mints itself.
+// with a token the preview mints itself. Built into the preview module (app/preview_module.h).
 #pragma once
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/preview_module.h"
 #include "app/viewer_options.h"
 
 namespace engine {
@@ -26,27 +27,27 @@ class BackendServer;
 
 namespace orvana::app {
 
-class LessonPreview {
+class LessonPreview final : public PreviewSession {
 public:
     LessonPreview();
-    ~LessonPreview();  // stops the back end and removes its state
+    ~LessonPreview() override;  // stops the back end and removes its state
     LessonPreview(const LessonPreview&) = delete;
     LessonPreview& operator=(const LessonPreview&) = delete;
 
     // Starts the back end and signs the lesson's owner in; false, with `why`, when the lesson
     // cannot be previewed: content.json has errors, lists no such lesson, or its owner is no
     // user.
-    bool Start(const ViewerOptions& options, std::string& why);
-    const std::string& BackendUrl() const { return url_; }
+    bool Start(const ViewerOptions& options, std::string& why) override;
+    const std::string& BackendUrl() const override { return url_; }
     // The lesson checks, with the archives of that build folder ("v1/"); every problem to
     // `out`, one a line, and their count on the panel.
-    void Check(const std::string& archiveBuildFolder, std::FILE* out);
+    void Check(const std::string& archiveBuildFolder, std::FILE* out) override;
 
     // The signed-in owner, the scene entry and the mode, as the sign-in and the gallery would
     // have stored them; after the preferences are open.
-    void WritePreferences() const;
+    void WritePreferences() const override;
     // The panel on the viewer screens and the session's login time; before the first screen.
-    void Prepare(engine::World& world) const;
+    void Prepare(engine::World& world) const override;
 
 private:
     struct Lesson;
