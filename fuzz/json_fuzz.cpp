@@ -3,6 +3,7 @@
 // reader (its fast tokenizer first) must accept, refuse and build exactly as the reference reader
 // alone; the scan must stay inside the text, delimit every scalar the reader accepts and end where
 // the reader ends; records must write text that reads back to the same record.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool accepted = orvana::ParseJsonText(bytes, tree, &error);
     Require(accepted || !error.empty());
+    // A refusal placed in the text names one of its lines.
+    if (error.starts_with("line ")) {
+        const auto lines =
+            1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        Require(std::strtoull(error.c_str() + 5, nullptr, 10) <= lines);
+    }
     orvana::Json reference;
     const bool reference_accepts =
         bytes.find('\0') == std::string_view::npos &&
