@@ -35,14 +35,14 @@ void Write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
-constexpr const char* kContent = R"({
-  "users": [{"uid": "guru", "name": "Bu Guru", "email": "guru@example.org"}],
-  "classrooms": [{"uid": "kls", "name": "Kelas", "author": "Bu Guru", "owner_uid": "guru",
-                  "code": "123456", "scenes": ["scn-kubus"]}],
+// Two lessons (the fuzzed one, and one its portals may lead to), a classroom and a quiz.
+constexpr const char* kContent = R"({"users": [{"uid": "guru", "name": "Bu Guru"}],
+  "classrooms": [{"uid": "kls", "name": "Kelas", "owner_uid": "guru", "code": "123456",
+                  "scenes": ["scn-kubus", "scn-bola"]}],
   "scenes": [{"uid": "scn-kubus", "name": "Kubus", "owner_uid": "guru", "author": "Bu Guru",
-              "quiz": {"question_time_limit_minutes": 5,
-                       "questions": [{"text": "Berapa sisi?", "choices": ["4", "6"],
-                                      "answers": [1], "anchor": 101}]}}]
+              "quiz": {"questions": [{"text": "Berapa sisi?", "choices": ["4", "6"],
+                                      "answers": [1], "anchor": 101}]}},
+             {"uid": "scn-bola", "name": "Bola", "owner_uid": "guru", "author": "Bu Guru"}]
 })";
 
 constexpr const char* kDocument = R"({"name": "Kubus", "uid": "scn-kubus", "owner_uid": "guru",
