@@ -92,7 +92,7 @@ fi
 WINDOW_SHOT="$BUILD/demo-window.png"
 WINDOW="skipped (no xvfb-run)"
 if [ "$STATUS" -eq 0 ] && command -v xvfb-run >/dev/null; then
-  echo "demo: the window (a popup, a context menu and a quiz question, then the headset view)"
+  echo "demo: the window (the gallery, a popup, a context menu and a quiz question, then the headset view)"
   if LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
       "$BUILD/app/orvana-viewer" --data-dir "$WORK/viewer" --backend "$URL" --fixed-step --mute \
       --window-size 1280x720 --script "$ROOT/data/sample/demo-window.script" \
