@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/codec/utf8.h"
+
 namespace engine {
 namespace {
 
@@ -24,24 +26,6 @@ bool IsPlainWord(std::string_view key) {
     });
 }
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The scan over the text: one position, the open containers, the path to the current value.
 class Scanner {
 public:
@@ -50,6 +34,9 @@ public:
         : text_(text), max_depth_(max_depth), visit_(visit), stop_at_(stop_at) {}
 
     JsonScanResult Run() {
+        // JSON readers pass over a UTF-8 byte order mark before the root value.
+        if (text_.starts_with("\xEF\xBB\xBF"))
+            pos_ = 3;
         Step step = Step::Value;
         std::size_t key_offset = JsonValuePlace::kNone;
         while (true) {
@@ -188,8 +175,8 @@ private:
             const char c = text_[pos_++];
             if (c == '"')
                 return true;
-            if (c == '\\')
-                ++pos_;
+            if (c == '\\' && pos_ < text_.size())
+                ++pos_;  // the escaped character (a backslash at the end leaves the scan there)
         }
         return false;
     }
@@ -258,7 +245,7 @@ private:
                             pos_ += 6;
                         }
                     }
-                    AppendUtf8(out, point);
+                    AppendUtf8(out, static_cast<char32_t>(point));
                     break;
                 }
                 default:
@@ -317,11 +304,6 @@ void JsonPath::PushKey(std::string_view key) {
 
 void JsonPath::PushIndex(std::size_t index) {
     steps_.push_back({{}, index, true});
-}
-
-void JsonPath::SetLastIndex(std::size_t index) {
-    if (!steps_.empty())
-        steps_.back().index = index;
 }
 
 void JsonPath::Pop() {
