@@ -11,11 +11,16 @@ several build folders (a "before" tree first), every round runs each build and s
 a busy machine weighs on all alike, and the table ends with each build's ratio of the largest
 scale to the smallest.
 
-    python3 bench/idle_frame.py [--frames N] [--rounds R] [--scale S]... [BUILD_DIR...]
+`--instructions` counts instructions instead of timing (each run under valgrind's cachegrind,
+one round, 2,000 frames unless told): the same on a loaded machine as on an idle one.
+
+    python3 bench/idle_frame.py [--frames N] [--rounds R] [--scale S]... [--instructions]
+                                [BUILD_DIR...]
 """
 import argparse
 import json
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -62,8 +67,9 @@ def scaled_content(scale):
     return folder, content
 
 
-def run(viewer, backend_url, frames):
-    """(CPU seconds, wall seconds) of one run: load, then `frames` frames gazing ahead, quit."""
+def run(viewer, backend_url, frames, instructions=False):
+    """(CPU seconds, wall seconds) of one run: load, then `frames` frames gazing ahead, quit; with
+    `instructions`, (instructions, instructions) counted by cachegrind."""
     data_dir = e2e.fresh_dir("orvana-idle-frame-")
     try:
         script = "open SceneLoader\nuntil load-finished within 60\ngaze dir 0.3 0.2 1\n"
@@ -72,6 +78,9 @@ def run(viewer, backend_url, frames):
         script += "quit\n"
         command = [viewer, "--headless", "--data-dir", data_dir, "--backend", backend_url,
                    "--script", "-", "--events", os.devnull, "--max-seconds", "100000"]
+        if instructions:
+            command = ["valgrind", "--tool=cachegrind", "--cache-sim=no",
+                       "--cachegrind-out-file=" + os.devnull] + command
         for key, value in cases.scene_prefs("online").items():
             command += ["--pref", "%s=%s" % (key, value)]
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -81,6 +90,12 @@ def run(viewer, backend_url, frames):
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         if done.returncode != 0:
             sys.exit("viewer failed (%d): %s" % (done.returncode, done.stderr))
+        if instructions:
+            counted = re.search(r"I\s+refs:\s+([\d,]+)", done.stderr)
+            if not counted:
+                sys.exit("no instruction count from valgrind: %s" % done.stderr[-2000:])
+            count = int(counted.group(1).replace(",", ""))
+            return count, count
         cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         return cpu, wall
     finally:
@@ -90,10 +105,16 @@ def run(viewer, backend_url, frames):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("builds", nargs="*", default=[os.path.join(ROOT, "build", "dev")])
-    parser.add_argument("--frames", type=int, default=20000)
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--frames", type=int)
+    parser.add_argument("--rounds", type=int)
     parser.add_argument("--scale", type=int, action="append")
+    parser.add_argument("--instructions", action="store_true",
+                        help="count instructions under valgrind instead of timing")
     args = parser.parse_args()
+    if args.frames is None:
+        args.frames = 2000 if args.instructions else 20000
+    if args.rounds is None:
+        args.rounds = 1 if args.instructions else 3
     scales = args.scale or [1]
     contents = {scale: scaled_content(scale) for scale in scales}
     # best[(build, scale, frames)] = [cpu, wall]
@@ -107,7 +128,7 @@ def main():
                     for build in args.builds:
                         viewer = os.path.join(build, "app", "orvana-viewer")
                         for frames in (0, args.frames):
-                            cpu, wall = run(viewer, backend.url, frames)
+                            cpu, wall = run(viewer, backend.url, frames, args.instructions)
                             slot = best.setdefault((build, scale, frames), [cpu, wall])
                             slot[0], slot[1] = min(slot[0], cpu), min(slot[1], wall)
     finally:
@@ -117,18 +138,25 @@ def main():
     def per_frame(build, scale, index):
         loaded = best[(build, scale, args.frames)][index]
         base = best[(build, scale, 0)][index]
-        return (loaded - base) / args.frames * 1e6
+        return (loaded - base) / args.frames * (1 if args.instructions else 1e6)
 
-    print("idle frame, microseconds (CPU / wall), %d frames, best of %d rounds"
-          % (args.frames, args.rounds))
+    if args.instructions:
+        print("idle frame, instructions, %d frames" % args.frames)
+    else:
+        print("idle frame, microseconds (CPU / wall), %d frames, best of %d rounds"
+              % (args.frames, args.rounds))
     for build in args.builds:
-        cells = ["scale %d: %.2f / %.2f" % (s, per_frame(build, s, 0), per_frame(build, s, 1))
-                 for s in scales]
+        if args.instructions:
+            cells = ["scale %d: %.0f" % (s, per_frame(build, s, 0)) for s in scales]
+        else:
+            cells = ["scale %d: %.2f / %.2f" % (s, per_frame(build, s, 0), per_frame(build, s, 1))
+                     for s in scales]
         line = "%s: %s" % (build, "; ".join(cells))
         if len(scales) > 1:
             low, high = min(scales), max(scales)
-            line += "; ratio %d/%d: %.2f (CPU)" % (
-                high, low, per_frame(build, high, 0) / per_frame(build, low, 0))
+            line += "; ratio %d/%d: %.2f%s" % (
+                high, low, per_frame(build, high, 0) / per_frame(build, low, 0),
+                "" if args.instructions else " (CPU)")
         print(line)
 
 

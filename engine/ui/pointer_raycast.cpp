@@ -92,6 +92,11 @@ PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray&
         // Overlays are tested at a pixel only.
         if (!canvas || (canvas->renderMode != Canvas::RenderMode::WorldSpace && !pixel))
             continue;
+        // A group on the canvas itself that hides it or lets rays through (a caption the gaze
+        // passes) leaves nothing there to take the pointer.
+        if (const auto* group = canvas->GetGameObject().GetComponent<CanvasGroup>();
+            group && (group->alpha <= 0 || !group->interactable || !group->blocksRaycasts))
+            continue;
         // The ray's point on a world-space canvas is found at its first element that takes the
         // pointer, so a canvas that shows none (a caption out of view) costs no more than its
         // walk; one the ray misses, or meets behind a nearer one, is passed over from there.

@@ -279,6 +279,13 @@ TEST_F(PointerPathTest, ACanvasThatComesToHoldAControlTakesTheNextPress) {
              button->GetGameObject().SetActive(false);
              return std::function<void()>([button] { button->GetGameObject().SetActive(true); });
          }},
+        {"its canvas's group made to block rays",
+         [&](engine::GameObject& caption) {
+             control(caption);
+             auto* group = caption.AddComponent<engine::CanvasGroup>();
+             group->blocksRaycasts = false;
+             return std::function<void()>([group] { group->blocksRaycasts = true; });
+         }},
         {"a nested canvas on its own once the caption's canvas goes",
          [&](engine::GameObject& caption) {
              // The caption's canvas is off: nothing inside it is drawn, the nested one neither.
