@@ -36,6 +36,8 @@ struct BackendOptions {
     std::vector<std::string> faults;
     std::string public_url;  // base of addresses handed out; empty: http://host:port
     std::string project_id = "orvana-lab-local";
+    // Client ids a Google ID token may be issued to; empty: the viewer's default.
+    std::vector<std::string> google_client_ids;
     std::string signing_key;  // empty: a random key kept in the state file
     std::chrono::seconds token_lifetime{3600};
     std::chrono::milliseconds stall_limit{60000};  // how long a stalled answer holds its connection
@@ -75,6 +77,8 @@ private:
     enum class RunState { NotStarted, Running, Finished };
 
     void Handle(const httplib::Request& request, httplib::Response& response);
+    // Long polls and answers a fault rule may pace wait on purpose: a worker answers them.
+    bool AnswerMayWait(std::string_view method, std::string_view target);
     void ServeStorage(const httplib::Request& request, httplib::Response& response,
                       std::string_view raw_path, JournalEntry& entry);
     void ServeFunction(const httplib::Request& request, httplib::Response& response,

@@ -52,6 +52,8 @@ public:
 
     // The first rule, in the order given, that matches and has matches left; uses one of them.
     std::optional<FaultRule> Match(FaultTarget target, std::string_view name);
+    // Whether a rule that paces the real answer (stall, rate, hold) may match name; uses none.
+    bool MayPace(FaultTarget target, std::string_view name);
 
 private:
     std::mutex mutex_;

@@ -4,6 +4,9 @@
   keepalive   N small requests over one kept-alive connection against N fresh connections
   stream      one large file, alone and as 20 downloads at once, against `cat` and Python's
               http.server serving the same file
+  load        an 8.6 KB file under many clients (wrk): 50 and 200 kept-alive clients and a new
+              connection per request, requests per second and p99 latency, against nginx
+              serving the same file with as many workers (needs Debian's nginx and wrk)
 
 Every server is started on 127.0.0.1 with a free port and stopped at the end; every curl has a
 time limit, so a hung server ends the run instead of holding it. See docs/benchmarks.md.
@@ -11,6 +14,7 @@ time limit, so a hung server ends the run instead of holding it. See docs/benchm
 
 import argparse
 import os
+import re
 import shutil
 import socket
 import statistics
@@ -41,6 +45,18 @@ def wait_for_port(port, deadline=10.0):
     raise RuntimeError(f"nothing listens on port {port}")
 
 
+def stop_server(process, work=None):
+    """Ends a server started for a measurement, and removes its temporary folder."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    if work:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 class Backend:
     """orvana-backend over a data folder, with its state in a temporary folder."""
 
@@ -55,12 +71,7 @@ class Backend:
         self.base = f"http://127.0.0.1:{self.port}/storage/"
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-        shutil.rmtree(self.work, ignore_errors=True)
+        stop_server(self.process, self.work)
 
 
 class PythonServer:
@@ -73,8 +84,7 @@ class PythonServer:
         self.base = f"http://127.0.0.1:{self.port}/"
 
     def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+        stop_server(self.process)
 
 
 def cpu_seconds(pid):
@@ -172,6 +182,124 @@ def stream(args):
         shutil.rmtree(data, ignore_errors=True)
 
 
+SMALL_FILE = "orvana-lab/UserData/sari-wulandari/Siklus%20Air/galeri-hujan.png"
+NGINX_CONFIG = """worker_processes {workers};
+pid {work}/nginx.pid;
+error_log {work}/error.log;
+daemon off;
+events {{ worker_connections 4096; }}
+http {{
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  tcp_nodelay on;
+  keepalive_timeout 5s;
+  keepalive_requests 100;
+  types {{ image/png png; application/json json; }}
+  client_body_temp_path {work}/body;
+  proxy_temp_path {work}/proxy;
+  fastcgi_temp_path {work}/fastcgi;
+  uwsgi_temp_path {work}/uwsgi;
+  scgi_temp_path {work}/scgi;
+  server {{
+    listen 127.0.0.1:{port};
+    root {root};
+    location /storage/ {{ }}
+  }}
+}}
+"""
+
+
+class Nginx:
+    """Debian's nginx on loopback with a temporary configuration, serving the sample folder."""
+
+    def __init__(self, root, workers):
+        self.work = tempfile.mkdtemp(prefix="orvana-bench-nginx-")
+        self.port = free_port()
+        config = os.path.join(self.work, "nginx.conf")
+        with open(config, "w") as f:
+            f.write(NGINX_CONFIG.format(workers=workers, work=self.work, port=self.port,
+                                        root=root))
+        self.process = subprocess.Popen(["nginx", "-c", config, "-p", self.work],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_port(self.port)
+        self.base = f"http://127.0.0.1:{self.port}/storage/"
+
+    def stop(self):
+        stop_server(self.process, self.work)
+
+
+def seconds_of(text):
+    """wrk's latency text ("812.00us", "1.40ms", "2.01s") in seconds."""
+    number, unit = re.fullmatch(r"([\d.]+)(us|ms|s|m)", text).groups()
+    return float(number) * {"us": 1e-6, "ms": 1e-3, "s": 1.0, "m": 60.0}[unit]
+
+
+def wrk(url, clients, seconds, threads, fresh):
+    """Requests per second and the 99th percentile latency (s) of one wrk run."""
+    command = ["wrk", "-t", str(min(threads, clients)), "-c", str(clients), "-d", f"{seconds}s",
+               "--latency", "--timeout", "10s", url]
+    if fresh:
+        command[1:1] = ["-H", "Connection: close"]
+    out = subprocess.run(command, check=True, capture_output=True, text=True,
+                         timeout=seconds + 60).stdout
+    rate = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
+    p99 = seconds_of(re.search(r"^\s+99%\s+(\S+)", out, re.M).group(1))
+    trouble = re.search(r"(Socket errors:.*|Non-2xx or 3xx responses:.*)", out)
+    return rate, p99, trouble.group(1) if trouble else ""
+
+
+def accepts_option(program, option):
+    help_text = subprocess.run([program, "--help"], capture_output=True, text=True).stdout
+    return option in help_text
+
+
+def load(args):
+    missing = [tool for tool in ("nginx", "wrk") if not shutil.which(tool)]
+    if missing:
+        sys.exit(f"load needs {' and '.join(missing)} on the PATH, which this machine lacks: "
+                 f"apt-get install nginx wrk (the bench is run by hand; CI does not need them)")
+    sample = os.path.join(ROOT, "data/sample")
+    servers = [("nginx", Nginx(sample, args.loops))]
+    try:
+        for label, program, _ in args.backends:
+            extra = ["--loops", str(args.loops)] if accepts_option(program, "--loops") else []
+            servers.append((label, Backend(program, sample, extra)))
+            if args.journal:
+                work = servers[-1][1].work
+                servers.append((label + ", --journal",
+                                Backend(program, sample,
+                                        extra + ["--journal", os.path.join(work, "j.jsonl")])))
+        workloads = [(f"{c} kept alive", c, False) for c in args.clients]
+        workloads.append((f"{args.clients[0]} new connection each", args.clients[0], True))
+        results = {(name, w[0]): [] for name, _ in servers for w in workloads}
+        print(f"{SMALL_FILE.rsplit('/', 1)[1]}, {args.loops} workers each, wrk with "
+              f"{args.wrk_threads} threads, {args.seconds} s per run, {args.rounds} interleaved "
+              f"rounds; load average {os.getloadavg()[0]:.1f}")
+        for _ in range(args.rounds):
+            # Rounds interleave the servers, so that a busy machine weighs on all of them alike.
+            for workload, clients, fresh in workloads:
+                for name, server in servers:
+                    result = wrk(server.base + SMALL_FILE, clients, args.seconds,
+                                 args.wrk_threads, fresh)
+                    results[(name, workload)].append(result)
+                    if result[2]:
+                        print(f"  {name}, {workload}: {result[2]}")
+        print(f"load average at the end {os.getloadavg()[0]:.1f}; medians, ratio to nginx")
+        for workload, _, _ in workloads:
+            print(f"{workload}:")
+            base_rate = statistics.median(r[0] for r in results[("nginx", workload)])
+            base_p99 = statistics.median(r[1] for r in results[("nginx", workload)])
+            for name, _ in servers:
+                rate = statistics.median(r[0] for r in results[(name, workload)])
+                p99 = statistics.median(r[1] for r in results[(name, workload)])
+                print(f"  {name:34s} {rate:9.0f} req/s ({rate / base_rate:4.2f} x)   "
+                      f"p99 {p99 * 1000:6.2f} ms ({p99 / base_p99:4.2f} x)")
+    finally:
+        for _, server in servers:
+            server.stop()
+
+
 def backend_argument(text):
     """LABEL=PROGRAM[:THREADS]"""
     label, _, rest = text.partition("=")
@@ -184,7 +312,7 @@ def backend_argument(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["keepalive", "stream"])
+    parser.add_argument("mode", choices=["keepalive", "stream", "load"])
     parser.add_argument("--backend", default=os.path.join(ROOT, "build/dev/backend/orvana-backend"))
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--requests", type=int, default=10, help="keepalive: requests per round")
@@ -192,10 +320,19 @@ def main():
     parser.add_argument("--parallel", type=int, default=20, help="stream: downloads at once")
     parser.add_argument("--compare", type=backend_argument, action="append", default=[],
                         metavar="LABEL=PROGRAM[:THREADS]",
-                        help="stream: a back end to measure (repeatable; default: --backend)")
+                        help="stream, load: a back end to measure (repeatable; default: --backend)")
+    parser.add_argument("--loops", type=int, default=4,
+                        help="load: nginx workers, and event loops of back ends that have them")
+    parser.add_argument("--clients", type=lambda t: [int(c) for c in t.split(",")],
+                        default=[50, 200], help="load: kept-alive client counts (first: also "
+                        "the count for a new connection per request)")
+    parser.add_argument("--seconds", type=int, default=5, help="load: length of each wrk run")
+    parser.add_argument("--wrk-threads", type=int, default=4, help="load: wrk's threads")
+    parser.add_argument("--journal", action="store_true",
+                        help="load: also measure each back end writing a journal")
     args = parser.parse_args()
     args.backends = args.compare or [("orvana-backend", args.backend, "")]
-    keepalive(args) if args.mode == "keepalive" else stream(args)
+    {"keepalive": keepalive, "stream": stream, "load": load}[args.mode](args)
 
 
 if __name__ == "__main__":
