@@ -1,7 +1,9 @@
-// Connection handling of the back end: one acceptor deals new connections round-robin to the
-// event loops; a loop reads, answers and sends on its own connections without handing them to
-// another thread, except for the answers that wait on purpose, which a worker pool writes. The
-// waiting connections of all loops share one cap: past it the longest waiting is closed.
+// Connection handling of the back end: every event loop listens on the port (SO_REUSEPORT, so
+// the kernel spreads new connections over them; a loop that has more than its share passes a
+// new one to the loop with the fewest), and reads, answers and sends on its own connections
+// without handing them to another thread, except for the answers that wait on purpose, which a
+// worker pool writes. The waiting connections of all loops share one cap: past it the longest
+// waiting is closed.
 #include "backend/bounded_http_server.h"
 
 #include <netdb.h>
@@ -32,6 +34,8 @@ using LoopClock = std::chrono::steady_clock;
 
 constexpr int kEventsAtOnce = 128;
 constexpr std::size_t kAcceptsAtOnce = 64;
+// How long a loop stops accepting when the connections are at their cap or descriptors ran out.
+constexpr std::chrono::milliseconds kAcceptPause{10};
 
 thread_local ConnectionStream* current_stream = nullptr;
 
@@ -60,6 +64,8 @@ struct LoopGroup {
     explicit LoopGroup(std::size_t most_waiting) : max_waiting(most_waiting) {}
     // Closes the longest waiting connection of any loop (on that loop's own thread).
     void CloseLongestWaiting(EventLoop& asking);
+    // The loop with the fewest connections.
+    EventLoop& Lightest() const;
 
     const std::size_t max_waiting;
     std::atomic<std::size_t> waiting{0};
@@ -100,12 +106,12 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// One thread with its own epoll set, serving the connections dealt to it. Other threads only
-// reach it through its mailbox (new connections, connections back from a worker) and through
-// orders to close its longest waiting connection.
+// One thread with its own epoll set, serving the connections it accepts. Other threads only
+// reach it through its mailbox (connections passed on by another loop, connections back from a
+// worker) and through orders to close its longest waiting connection.
 class EventLoop {
 public:
-    EventLoop(BoundedHttpServer& server, LoopGroup& group, WaitingAnswers& workers);
+    EventLoop(BoundedHttpServer& server, LoopGroup& group, WaitingAnswers& workers, int listen_fd);
     ~EventLoop();
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
@@ -120,6 +126,8 @@ public:
     // The LastRequest of its longest waiting connection (clock ticks); the largest when none.
     std::int64_t OldestWaiting() const { return oldest_.load(std::memory_order_relaxed); }
     void CloseLongestWaitingNow();
+    // Its connections, those passed to it and not yet taken included.
+    std::size_t Connections() const { return connections_.load(std::memory_order_relaxed); }
 
 private:
     enum class Phase { Reading, Answered, Sending, Away, Closed };
@@ -136,6 +144,9 @@ private:
     };
 
     void AddEntry(std::unique_ptr<ConnectionStream> stream);
+    void AcceptNew();
+    void StartAccepting();
+    void PauseAccepting();
     void TakeMail();
     // Reads, and answers once the request is whole.
     void Serve(Entry& entry);
@@ -157,6 +168,10 @@ private:
     WaitingAnswers& workers_;
     int epoll_fd_;
     int wake_fd_;
+    int listen_fd_;
+    char listen_tag_ = 0;  // marks the listening socket's events
+    bool accepting_ = false;
+    LoopClock::time_point resume_accepting_{};
     std::atomic<bool> stopping_{false};
 
     std::list<Entry> entries_;
@@ -173,6 +188,7 @@ private:
     Entry* newest_entry_ = nullptr;
     std::atomic<std::int64_t> oldest_{std::numeric_limits<std::int64_t>::max()};
     std::atomic<std::size_t> close_orders_{0};
+    std::atomic<std::size_t> connections_{0};
 
     std::mutex mail_mutex_;
     bool mail_closed_ = false;
@@ -180,6 +196,15 @@ private:
     std::vector<std::pair<int, sockaddr_storage>> adopted_;
     std::vector<std::pair<std::unique_ptr<ConnectionStream>, bool>> returned_;
 };
+
+EventLoop& LoopGroup::Lightest() const {
+    EventLoop* lightest = loops.front();
+    for (EventLoop* loop : loops) {
+        if (loop->Connections() < lightest->Connections())
+            lightest = loop;
+    }
+    return *lightest;
+}
 
 void LoopGroup::CloseLongestWaiting(EventLoop& asking) {
     EventLoop* holder = nullptr;
@@ -250,17 +275,20 @@ void WaitingAnswers::Work() {
     }
 }
 
-EventLoop::EventLoop(BoundedHttpServer& server, LoopGroup& group, WaitingAnswers& workers)
+EventLoop::EventLoop(BoundedHttpServer& server, LoopGroup& group, WaitingAnswers& workers,
+                     int listen_fd)
     : server_(server),
       limits_(server.limits_),
       group_(group),
       workers_(workers),
       epoll_fd_(::epoll_create1(EPOLL_CLOEXEC)),
-      wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+      wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      listen_fd_(listen_fd) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.ptr = this;
     ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &event);
+    StartAccepting();
 }
 
 EventLoop::~EventLoop() {
@@ -274,6 +302,7 @@ void EventLoop::Stop() {
 }
 
 void EventLoop::Adopt(int sock, const sockaddr_storage& peer) {
+    connections_.fetch_add(1);
     bool wake;
     {
         std::lock_guard lock(mail_mutex_);
@@ -333,6 +362,10 @@ void EventLoop::Run() {
                 mail = true;
                 continue;
             }
+            if (events[i].data.ptr == &listen_tag_) {
+                AcceptNew();
+                continue;
+            }
             auto* entry = static_cast<Entry*>(events[i].data.ptr);
             std::uint32_t happened = events[i].events;
             if (entry->phase == Phase::Closed || entry->phase == Phase::Away)
@@ -353,6 +386,8 @@ void EventLoop::Run() {
             Drain();
         }
         FinishRound();
+        if (!accepting_ && LoopClock::now() >= resume_accepting_)
+            StartAccepting();
     }
     {
         std::lock_guard lock(mail_mutex_);
@@ -368,6 +403,57 @@ void EventLoop::Run() {
         Unpark(*oldest_entry_);
     entries_.clear();
     deferred_.clear();
+}
+
+void EventLoop::AcceptNew() {
+    for (std::size_t i = 0; i < kAcceptsAtOnce; ++i) {
+        if (server_.open_connections_.load() >= limits_.max_connections) {
+            // Further clients wait in the listen backlog until connections close.
+            PauseAccepting();
+            return;
+        }
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        int sock = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (sock < 0) {
+            if (errno == ECONNABORTED || errno == EINTR)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting();  // out of descriptors: let some close first
+            return;
+        }
+        // An answer leaves in several writes (head, then body pieces); with Nagle's algorithm
+        // on, each later piece waits for the client's delayed acknowledgement.
+        int yes = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        server_.open_connections_.fetch_add(1);
+        // Kept unless this loop has more than its share; the kernel spreads connections by a
+        // hash of their addresses, not evenly.
+        EventLoop& lightest = group_.Lightest();
+        if (&lightest != this && lightest.Connections() + 1 < Connections()) {
+            lightest.Adopt(sock, peer);
+            continue;
+        }
+        connections_.fetch_add(1);
+        AddEntry(
+            std::make_unique<ConnectionStream>(sock, peer, limits_, &server_.open_connections_));
+    }
+}
+
+void EventLoop::StartAccepting() {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.ptr = &listen_tag_;
+    accepting_ = ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &event) == 0;
+}
+
+void EventLoop::PauseAccepting() {
+    if (accepting_)
+        ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, listen_fd_, nullptr);
+    accepting_ = false;
+    resume_accepting_ = LoopClock::now() + kAcceptPause;
+    Schedule(resume_accepting_);
 }
 
 void EventLoop::TakeMail() {
@@ -390,6 +476,7 @@ void EventLoop::TakeMail() {
             continue;
         stream->NextRequest();
         // Bytes of a next request may have arrived with the last; new ones raise an event.
+        connections_.fetch_add(1);
         AddEntry(std::move(stream));
         if (entries_.back().phase == Phase::Reading)
             reading_.push_back(&entries_.back());
@@ -530,6 +617,8 @@ void EventLoop::CheckDeadlines() {
                 Close(entry);
         }
     }
+    if (!accepting_)
+        next = std::min(next, resume_accepting_);
     next_check_ = next;
 }
 
@@ -537,6 +626,7 @@ void EventLoop::FinishRound() {
     for (auto place : away_) {
         deferred_.push_back(std::move(place->stream));
         entries_.erase(place);
+        connections_.fetch_sub(1);
     }
     away_.clear();
     while (!deferred_.empty() && workers_.TryPost(deferred_.front(), this))
@@ -545,6 +635,7 @@ void EventLoop::FinishRound() {
         workers_.WantRoom();
     for (auto place : closed_)
         entries_.erase(place);
+    connections_.fetch_sub(closed_.size());
     closed_.clear();
 }
 
@@ -624,10 +715,51 @@ BoundedHttpServer::BoundedHttpServer(const ConnectionLimits& limits)
 
 BoundedHttpServer::~BoundedHttpServer() {
     svr_sock_ = INVALID_SOCKET;
-    if (listen_fd_ >= 0)
-        ::close(listen_fd_);
+    for (int sock : listen_fds_)
+        ::close(sock);
     ::close(stop_fd_);
 }
+
+namespace {
+
+// A socket bound to the address with its port set to `port` (and listening when `listening`);
+// -1 when that fails.
+int BoundSocket(const addrinfo& address, int port, bool share_port, bool listening) {
+    sockaddr_storage place{};
+    std::memcpy(&place, address.ai_addr, address.ai_addrlen);
+    if (place.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6&>(place).sin6_port = htons(static_cast<std::uint16_t>(port));
+    else
+        reinterpret_cast<sockaddr_in&>(place).sin_port = htons(static_cast<std::uint16_t>(port));
+    int sock = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                        address.ai_protocol);
+    if (sock < 0)
+        return -1;
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (share_port)
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    if (address.ai_family == AF_INET6) {
+        int no = 0;
+        ::setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+    }
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&place), address.ai_addrlen) != 0 ||
+        (listening && ::listen(sock, SOMAXCONN) != 0)) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+int PortOf(int sock) {
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                             : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+}
+
+}  // namespace
 
 int BoundedHttpServer::Bind(const std::string& host, int port) {
     addrinfo hints{};
@@ -635,54 +767,57 @@ int BoundedHttpServer::Bind(const std::string& host, int port) {
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    std::string service = std::to_string(port);
-    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found) != 0)
+    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), "0", &hints, &found) != 0)
         return -1;
-    int sock = -1;
-    for (addrinfo* address = found; address && sock < 0; address = address->ai_next) {
-        sock = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                        address->ai_protocol);
-        if (sock < 0)
-            continue;
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (address->ai_family == AF_INET6) {
-            int no = 0;
-            ::setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
-        }
-        if (::bind(sock, address->ai_addr, address->ai_addrlen) != 0 ||
-            ::listen(sock, SOMAXCONN) != 0) {
-            ::close(sock);
-            sock = -1;
+    const std::size_t count = std::max<std::size_t>(1, limits_.event_loops);
+    // A free port may be taken by someone else between the probe and the listening sockets.
+    constexpr int kTries = 8;
+    for (addrinfo* address = found; address && listen_fds_.empty(); address = address->ai_next) {
+        for (int attempt = 0; attempt < (port == 0 ? kTries : 1) && listen_fds_.empty();
+             ++attempt) {
+            // A plain socket first: a port someone holds (another back end included) is refused
+            // as it always was, instead of being shared with them.
+            int probe = BoundSocket(*address, port, false, false);
+            if (probe < 0)
+                break;
+            int chosen = PortOf(probe);
+            ::close(probe);
+            for (std::size_t i = 0; i < count; ++i) {
+                int sock = BoundSocket(*address, chosen, true, true);
+                if (sock < 0) {
+                    for (int bound : listen_fds_)
+                        ::close(bound);
+                    listen_fds_.clear();
+                    break;
+                }
+                listen_fds_.push_back(sock);
+            }
         }
     }
     ::freeaddrinfo(found);
-    if (sock < 0)
+    if (listen_fds_.empty())
         return -1;
-    sockaddr_storage bound{};
-    socklen_t length = sizeof bound;
-    ::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length);
-    listen_fd_ = sock;
     // The library stops a content provider once this no longer names a socket.
-    svr_sock_ = sock;
-    return ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
-                                             : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+    svr_sock_ = listen_fds_.front();
+    return PortOf(listen_fds_.front());
 }
 
 void BoundedHttpServer::Run() {
-    if (listen_fd_ < 0 || stopping_)
+    if (listen_fds_.empty() || stopping_)
         return;
     LoopGroup group(limits_.max_idle_connections);
     std::vector<std::unique_ptr<EventLoop>> loops;
     WaitingAnswers workers(*this, loops);
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits_.event_loops); ++i) {
-        loops.push_back(std::make_unique<EventLoop>(*this, group, workers));
+    for (int sock : listen_fds_) {
+        loops.push_back(std::make_unique<EventLoop>(*this, group, workers, sock));
         group.loops.push_back(loops.back().get());
     }
     std::vector<std::thread> threads;
     for (auto& loop : loops)
         threads.emplace_back([&loop] { loop->Run(); });
-    Accept(loops);
+    pollfd stop{stop_fd_, POLLIN, 0};
+    while (!stopping_)
+        ::poll(&stop, 1, -1);
     for (auto& loop : loops)
         loop->Stop();
     for (auto& thread : threads)
@@ -694,43 +829,6 @@ void BoundedHttpServer::Stop() {
     stopping_ = true;
     svr_sock_ = INVALID_SOCKET;
     Signal(stop_fd_);
-}
-
-void BoundedHttpServer::Accept(std::vector<std::unique_ptr<EventLoop>>& loops) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-    std::size_t next = 0;
-    while (!stopping_) {
-        if (open_connections_.load() >= limits_.max_connections) {
-            // Further clients wait in the listen backlog until a connection closes.
-            ::poll(&fds[1], 1, 5);
-            continue;
-        }
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (fds[1].revents)
-            return;
-        for (std::size_t i = 0; i < kAcceptsAtOnce; ++i) {
-            sockaddr_storage peer{};
-            socklen_t length = sizeof peer;
-            int sock = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (sock < 0) {
-                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                    ::poll(&fds[1], 1, 10);  // out of descriptors: let some close first
-                if (errno == ECONNABORTED || errno == EINTR)
-                    continue;
-                break;
-            }
-            // An answer leaves in several writes (head, then body pieces); with Nagle's
-            // algorithm on, each later piece waits for the client's delayed acknowledgement.
-            int yes = 1;
-            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            open_connections_.fetch_add(1);
-            loops[next++ % loops.size()]->Adopt(sock, peer);
-            if (open_connections_.load() >= limits_.max_connections)
-                break;
-        }
-    }
 }
 
 bool BoundedHttpServer::Answer(ConnectionStream& stream, bool last, bool& closed) {

@@ -1,9 +1,9 @@
-// The back end's HTTP server. Event loops, each with its own epoll set, read every request whole
-// (head and body) as its bytes arrive and answer it on the spot, so a kept-alive connection is
-// served by the thread that watches it; answers that wait on purpose (long polls, paced
-// answers) go to a pool of worker threads. Every connection has read, request, write and
-// keep-alive time-outs and caps on the sizes of heads and bodies.
-// Routing, request parsing and response writing are cpp-httplib's.
+// The back end's HTTP server. Event loops, each with its own epoll set and listening socket,
+// accept connections, read every request whole (head and body) as its bytes arrive and answer it
+// on the spot, so a connection is served by the thread that accepted it; answers that wait on
+// purpose (long polls, paced answers) go to a pool of worker threads. Every connection has read,
+// request, write and keep-alive time-outs and caps on the sizes of heads and bodies. Routing,
+// request parsing and response writing are cpp-httplib's.
 #pragma once
 
 #include <httplib.h>
@@ -104,12 +104,11 @@ private:
     bool Answer(ConnectionStream& stream, bool last, bool& closed);
     // Answers a request whose answer may wait, on a worker; whether the connection goes on.
     bool AnswerWaiting(ConnectionStream& stream);
-    void Accept(std::vector<std::unique_ptr<EventLoop>>& loops);
 
     ConnectionLimits limits_;
     WaitingPredicate may_wait_;
     std::function<void()> before_answers_;
-    int listen_fd_ = -1;
+    std::vector<int> listen_fds_;  // one per event loop, sharing the port
     int stop_fd_ = -1;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> open_connections_{0};

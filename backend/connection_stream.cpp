@@ -152,9 +152,8 @@ bool ConnectionStream::Examine() {
                 if (framing.expects_continue && body_ != HeadFraming::Body::None) {
                     // A client waits a little for this before it sends the body; if the socket
                     // is full it sends it anyway after that wait.
-                    [[maybe_unused]] ssize_t sent = ::send(sock_, kContinue.data(),
-                                                           kContinue.size(),
-                                                           MSG_NOSIGNAL | MSG_DONTWAIT);
+                    [[maybe_unused]] ssize_t sent = ::send(
+                        sock_, kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
                 }
                 last_request_ = StreamClock::now();
                 head_arrived_ = true;
@@ -325,8 +324,8 @@ SendProgress ConnectionStream::SendQueued() {
         }
     }
     while (file_left_ > 0) {
-        ssize_t sent = ::sendfile(sock_, file_fd_, &file_offset_,
-                                  std::min(file_left_, kMostFileBytesAtOnce));
+        ssize_t sent =
+            ::sendfile(sock_, file_fd_, &file_offset_, std::min(file_left_, kMostFileBytesAtOnce));
         if (auto stop = stopped(sent))
             return *stop;
         if (sent > 0) {
@@ -443,7 +442,7 @@ bool ConnectionStream::PeerClosed() const {
 }
 
 std::size_t ConnectionStream::SendFile(int fd, std::uint64_t offset, std::size_t count,
-                                      std::shared_ptr<const void> keep_open) {
+                                       std::shared_ptr<const void> keep_open) {
     if (dropped_)
         return 0;
     if (mode_ == Mode::Queued) {

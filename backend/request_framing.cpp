@@ -128,8 +128,7 @@ HeadFraming CheckHead(std::string_view head, std::uint64_t max_body) {
         std::string_view value = TrimBlanks(line.substr(colon + 1));
         if (SameTextIgnoringCase(name, "range") || SameTextIgnoringCase(name, "expect")) {
             framing.held.emplace_back(LowerCaseName(name), std::string(value));
-            if (SameTextIgnoringCase(name, "expect") &&
-                SameTextIgnoringCase(value, "100-continue"))
+            if (SameTextIgnoringCase(name, "expect") && SameTextIgnoringCase(value, "100-continue"))
                 framing.expects_continue = true;
             continue;
         }
@@ -180,8 +179,8 @@ ChunkedBodyEnd::State ChunkedBodyEnd::Scan(std::string_view body) {
         if (at_ > max_payload_ + kChunkFramingBytes)
             return State::TooLarge;
         if (step_ == Step::Data) {
-            auto run = static_cast<std::size_t>(
-                std::min<std::uint64_t>(data_left_, body.size() - at_));
+            auto run =
+                static_cast<std::size_t>(std::min<std::uint64_t>(data_left_, body.size() - at_));
             at_ += run;
             data_left_ -= run;
             if (data_left_ == 0)
