@@ -60,11 +60,11 @@ def stop_server(process, work=None):
 class Backend:
     """orvana-backend over a data folder, with its state in a temporary folder."""
 
-    def __init__(self, program, data_dir, extra=()):
+    def __init__(self, program, data_dir, extra=(), prefix=()):
         self.work = tempfile.mkdtemp(prefix="orvana-bench-")
         self.port = free_port()
         self.process = subprocess.Popen(
-            [program, "--data", data_dir, "--host", "127.0.0.1", "--port", str(self.port),
+            [*prefix, program, "--data", data_dir, "--host", "127.0.0.1", "--port", str(self.port),
              "--state", os.path.join(self.work, "state.sqlite"), *extra],
             stdout=subprocess.DEVNULL)
         wait_for_port(self.port)
@@ -213,14 +213,14 @@ http {{
 class Nginx:
     """Debian's nginx on loopback with a temporary configuration, serving the sample folder."""
 
-    def __init__(self, root, workers):
+    def __init__(self, root, workers, prefix=()):
         self.work = tempfile.mkdtemp(prefix="orvana-bench-nginx-")
         self.port = free_port()
         config = os.path.join(self.work, "nginx.conf")
         with open(config, "w") as f:
             f.write(NGINX_CONFIG.format(workers=workers, work=self.work, port=self.port,
                                         root=root))
-        self.process = subprocess.Popen(["nginx", "-c", config, "-p", self.work],
+        self.process = subprocess.Popen([*prefix, "nginx", "-c", config, "-p", self.work],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for_port(self.port)
         self.base = f"http://127.0.0.1:{self.port}/storage/"
@@ -235,12 +235,12 @@ def seconds_of(text):
     return float(number) * {"us": 1e-6, "ms": 1e-3, "s": 1.0, "m": 60.0}[unit]
 
 
-def wrk(url, clients, seconds, threads, fresh):
+def wrk(url, clients, seconds, threads, fresh, prefix=()):
     """Requests per second and the 99th percentile latency (s) of one wrk run."""
-    command = ["wrk", "-t", str(min(threads, clients)), "-c", str(clients), "-d", f"{seconds}s",
+    command = [*prefix, "wrk", "-t", str(min(threads, clients)), "-c", str(clients), "-d", f"{seconds}s",
                "--latency", "--timeout", "10s", url]
     if fresh:
-        command[1:1] = ["-H", "Connection: close"]
+        command += ["-H", "Connection: close"]
     out = subprocess.run(command, check=True, capture_output=True, text=True,
                          timeout=seconds + 60).stdout
     rate = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
@@ -260,28 +260,33 @@ def load(args):
         sys.exit(f"load needs {' and '.join(missing)} on the PATH, which this machine lacks: "
                  f"apt-get install nginx wrk (the bench is run by hand; CI does not need them)")
     sample = os.path.join(ROOT, "data/sample")
-    servers = [("nginx", Nginx(sample, args.loops))]
+    server_cpus, _, client_cpus = (args.pin or "/").partition("/")
+    on_servers = ["taskset", "-c", server_cpus] if server_cpus else []
+    on_clients = ["taskset", "-c", client_cpus] if client_cpus else []
+    servers = [("nginx", Nginx(sample, args.loops, on_servers))]
     try:
         for label, program, _ in args.backends:
             extra = ["--loops", str(args.loops)] if accepts_option(program, "--loops") else []
-            servers.append((label, Backend(program, sample, extra)))
+            servers.append((label, Backend(program, sample, extra, on_servers)))
             if args.journal:
                 work = servers[-1][1].work
                 servers.append((label + ", --journal",
                                 Backend(program, sample,
-                                        extra + ["--journal", os.path.join(work, "j.jsonl")])))
+                                        extra + ["--journal", os.path.join(work, "j.jsonl")],
+                                        on_servers)))
         workloads = [(f"{c} kept alive", c, False) for c in args.clients]
         workloads.append((f"{args.clients[0]} new connection each", args.clients[0], True))
         results = {(name, w[0]): [] for name, _ in servers for w in workloads}
         print(f"{SMALL_FILE.rsplit('/', 1)[1]}, {args.loops} workers each, wrk with "
               f"{args.wrk_threads} threads, {args.seconds} s per run, {args.rounds} interleaved "
-              f"rounds; load average {os.getloadavg()[0]:.1f}")
+              f"rounds{', pinned ' + args.pin if args.pin else ''}; "
+              f"load average {os.getloadavg()[0]:.1f}")
         for _ in range(args.rounds):
             # Rounds interleave the servers, so that a busy machine weighs on all of them alike.
             for workload, clients, fresh in workloads:
                 for name, server in servers:
                     result = wrk(server.base + SMALL_FILE, clients, args.seconds,
-                                 args.wrk_threads, fresh)
+                                 args.wrk_threads, fresh, on_clients)
                     results[(name, workload)].append(result)
                     if result[2]:
                         print(f"  {name}, {workload}: {result[2]}")
@@ -328,6 +333,9 @@ def main():
                         "the count for a new connection per request)")
     parser.add_argument("--seconds", type=int, default=5, help="load: length of each wrk run")
     parser.add_argument("--wrk-threads", type=int, default=4, help="load: wrk's threads")
+    parser.add_argument("--pin", metavar="SERVER_CPUS/CLIENT_CPUS",
+                        help="load: run the servers and wrk on these cores (taskset lists, "
+                        "e.g. 4-7/8-11), so that they do not take each other's")
     parser.add_argument("--journal", action="store_true",
                         help="load: also measure each back end writing a journal")
     args = parser.parse_args()

@@ -232,5 +232,18 @@ TEST(Connection, ABodyAnnouncedWithExpectIsAskedFor) {
     EXPECT_EQ(connection.LastHead().find("100 Continue"), std::string::npos);
 }
 
+TEST(Connection, ASecondServerOnAPortInUseIsRefused) {
+    TestBackend first;
+    BackendOptions options;
+    options.data_dir = first.DataDir();
+    options.state_file = TestBackend::NewTempDir("second") / "state.sqlite";
+    options.port = first.Port();
+    BackendServer second(options);
+    EXPECT_THROW(second.Bind(), std::runtime_error);
+    EXPECT_EQ(first.Get(kStatusPath).status, 200);
+    std::error_code error;
+    std::filesystem::remove_all(options.state_file.parent_path(), error);
+}
+
 }  // namespace
 }  // namespace orvana::backend::testing
