@@ -1,3 +1,5 @@
+// Tiles are found by the caption they show, and a press reaches only a button a student could
+// use (interactable, shown, not being destroyed); a swipe drags half the screen from its middle.
 #include "app/browsing_driver.h"
 
 #include <algorithm>
@@ -7,13 +9,13 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "src/browsing/browsing_context.h"
-#include "src/browsing/code_controller.h"
-#include "src/browsing/confirmation_panel.h"
-#include "src/browsing/gallery_view.h"
-#include "src/browsing/indexed_pagination.h"
-#include "src/browsing/list_view.h"
-#include "src/browsing/page_swiper.h"
+#include "src/code_entry/confirmation_panel.h"
+#include "src/gallery/gallery_view.h"
+#include "src/widgets/indexed_pagination.h"
+#include "src/widgets/list_view.h"
+#include "src/widgets/number_pad.h"
 #include "src/widgets/observed_panel.h"
+#include "src/widgets/page_swiper.h"
 
 namespace orvana::app {
 namespace {

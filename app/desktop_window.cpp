@@ -1,5 +1,8 @@
+// The remembered window state is read under a size cap and only sizes and zooms the window
+// accepts are taken back; --window-size wins over it.
 #include "app/desktop_window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -8,6 +11,9 @@
 #include "engine/services/bluetooth_adapter.h"
 #include "engine/services/services.h"
 #include "engine/services/system_settings.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
+#include "src/app_shell/orvana_quit.h"
 #include "src/configuration/viewer_settings.h"
 
 namespace orvana::app {
@@ -21,7 +27,34 @@ std::vector<std::string> Words(const std::string& command) {
     return words;
 }
 
+constexpr std::size_t kMaxStateBytes = 4096;
+
 }  // namespace
+
+std::filesystem::path WindowState::File() {
+    return engine::DataDirectory::StateRoot() / "window.json";
+}
+
+WindowState WindowState::Load() {
+    const auto text = engine::ReadWholeFile(File(), kMaxStateBytes);
+    WindowState state = text ? TryCreateFromJSON(*text).value_or(WindowState{}) : WindowState{};
+    // Only sizes the window accepts, and a zoom it has.
+    if (state.width < 16 || state.height < 16 || state.width > 8192 || state.height > 8192)
+        state.width = state.height = 0;
+    if (!std::isfinite(state.zoom) || state.zoom < engine::WindowFrontEnd::kMinZoom ||
+        state.zoom > engine::WindowFrontEnd::kMaxZoom)
+        state.zoom = 1;
+    return state;
+}
+
+bool WindowState::Save(std::string* error) const {
+    std::error_code ignored;  // a folder that cannot be made fails the write below
+    std::filesystem::create_directories(File().parent_path(), ignored);
+    const std::string failure = engine::WriteFileAtomically(File(), CreateToJSON() + "\n");
+    if (!failure.empty() && error)
+        *error = failure;
+    return failure.empty();
+}
 
 DesktopWindow::DesktopWindow(engine::World& world, const ViewerOptions& options)
     : world_(world), options_(options) {}
@@ -31,8 +64,14 @@ DesktopWindow::~DesktopWindow() = default;
 bool DesktopWindow::Open(HeadlessDriver& driver, std::string* error) {
     front_end_ = std::make_unique<engine::WindowFrontEnd>(world_);
     engine::WindowFrontEnd::Options window;
-    window.width = options_.window_width;
-    window.height = options_.window_height;
+    // --window-size wins over the remembered size.
+    const WindowState remembered = WindowState::Load();
+    const bool use_remembered = !options_.window_size_given && remembered.width > 0;
+    window.width = use_remembered ? remembered.width : options_.window_width;
+    window.height = use_remembered ? remembered.height : options_.window_height;
+    window.fullScreen = remembered.fullScreen;
+    window.zoom = static_cast<float>(remembered.zoom);
+    window.interfaceScale = static_cast<float>(ViewerSettings::Current().interfaceScale);
     window.fontFile = options_.font_file;
     window.sound = !options_.mute;
     window.keepLastFrame = !options_.screenshot_file.empty();
@@ -43,6 +82,8 @@ bool DesktopWindow::Open(HeadlessDriver& driver, std::string* error) {
     engine::Services::SetSettings(std::make_unique<engine::CommandSystemSettings>(
         Words(ViewerSettings::Current().bluetoothSettingsCommand)));
     engine::Services::SetBluetooth(std::make_unique<engine::SysfsBluetoothAdapter>());
+    // On a desktop the back key can be pressed by mistake: in a lesson it asks first.
+    OrvanaQuit::AskBeforeQuittingLessons(world_, true);
     engine::WindowFrontEnd* front_end = front_end_.get();
     driver.SetFrameHooks([front_end] { front_end->BeforeFrame(); },
                          [front_end] { front_end->AfterFrame(); });
@@ -50,6 +91,16 @@ bool DesktopWindow::Open(HeadlessDriver& driver, std::string* error) {
 }
 
 bool DesktopWindow::Finish(std::string* error) {
+    if (front_end_) {
+        WindowState state;
+        state.width = front_end_->WindowedWidth();
+        state.height = front_end_->WindowedHeight();
+        state.fullScreen = front_end_->FullScreen();
+        state.zoom = front_end_->Zoom();
+        if (std::string why; !state.Save(&why))
+            std::fprintf(stderr, "orvana-viewer: the window's size is not remembered: %s\n",
+                         why.c_str());
+    }
     if (front_end_ && options_.frame_stats)
         std::printf("%s\n", front_end_->FrameTimeSummary().c_str());
     if (!front_end_ || options_.screenshot_file.empty())

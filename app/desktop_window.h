@@ -1,19 +1,42 @@
 // The viewer's desktop window: opens the front end around the driver's frames, installs the
-// desktop's settings opener, and writes the last frame when asked.
+// desktop's settings opener, writes the last frame when asked, and remembers the window (its
+// size, full screen, zoom) between runs in window.json of the state folder.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/headless_driver.h"
 #include "app/viewer_options.h"
 #include "engine/core/world.h"
+#include "src/records/json_serializable.h"
 
 namespace engine {
 class WindowFrontEnd;
 }
 
 namespace orvana::app {
+
+// What the window remembers; a missing or unusable value is not taken (the defaults stay).
+struct WindowState : JSONSerializeable<WindowState> {
+    int width = 0;
+    int height = 0;
+    bool fullScreen = false;
+    double zoom = 1;
+
+    static constexpr auto Fields() {
+        return std::make_tuple(
+            Field("width", &WindowState::width), Field("height", &WindowState::height),
+            Field("fullScreen", &WindowState::fullScreen), Field("zoom", &WindowState::zoom));
+    }
+    // The state folder's window.json.
+    static std::filesystem::path File();
+    // The remembered state, or the defaults when the file is missing, too large or not JSON.
+    static WindowState Load();
+    // Writes the file (its folder is made); false with `error` when it cannot.
+    bool Save(std::string* error) const;
+};
 
 class DesktopWindow {
 public:
@@ -24,7 +47,8 @@ public:
 
     // Opens the window and hooks it to the driver's frames; false with `error` when it cannot.
     bool Open(HeadlessDriver& driver, std::string* error);
-    // At the end of the run: the screenshot when one was asked for (false when it failed).
+    // At the end of the run: remembers the window, then the screenshot when one was asked for
+    // (false when it failed).
     bool Finish(std::string* error);
 
 private:

@@ -1,3 +1,5 @@
+// Each line starts with `t` (rounded to the millisecond) and the frame, then the event's own keys;
+// bytes that are not UTF-8 are replaced, so one bad text never breaks the stream.
 #include "app/event_stream.h"
 
 #include <cmath>
@@ -70,6 +72,13 @@ void EventStream::WriteTranscript(std::FILE* out, const nlohmann::ordered_json& 
         line = "pressed \"" + str("label") + "\"";
     } else if (type == "load-finished") {
         line = "loaded in " + str("duration_ms") + " ms";
+    } else if (type == "layout") {
+        const auto& problems = event["problems"];
+        line = "layout  " + str("file") + ": " +
+               (problems.empty() ? std::string("no faults")
+                                 : std::to_string(problems.size()) + " faults");
+        for (const auto& problem : problems)
+            line += "\n           " + problem.get<std::string>();
     } else if (type == "log" || type == "frame") {
         return;  // the log file's lines are in the JSON stream only
     } else {

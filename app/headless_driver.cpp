@@ -1,7 +1,12 @@
+// The frame loop under a script and the observers that turn the viewer's signals into events.
+// Credentials never reach the stream: secret preferences and sign-in query values are redacted.
 #include "app/headless_driver.h"
+
+#include "app/layout_dump.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/account/authentication_service.h"
 #include "engine/codec/percent_encoding.h"
@@ -9,6 +14,9 @@
 #include "engine/net/http.h"
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
+#include "engine/services/vr_device.h"
+#include "engine/storage/data_directory.h"
+#include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/account/account_events.h"
@@ -389,6 +397,8 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         }
         case Kind::Dump:
             return Dump(command);
+        case Kind::Layout:
+            return Layout(command);
         case Kind::VideoToggle:
         case Kind::VideoBar:
         case Kind::VideoClose:
@@ -518,6 +528,25 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
     if (auto video = video_->Describe(*object); !video.is_null())
         dump["video"] = std::move(video);
     events_.Emit(std::move(dump));
+    return Flow::Continue;
+}
+
+HeadlessDriver::Flow HeadlessDriver::Layout(const Command& command) {
+    const LayoutDump dump = DumpLayout(world_, engine::VrDevice::Stereo());
+    // A relative name is written in the data folder (--data-dir), beside the run's other files.
+    std::filesystem::path file(command.name);
+    if (file.is_relative())
+        file = engine::DataDirectory::Root() / file;
+    if (const std::string failure = engine::WriteFileAtomically(file, dump.json.dump(2));
+        !failure.empty())
+        return Fail(command, "cannot write the layout: " + failure);
+    nlohmann::ordered_json views = nlohmann::ordered_json::array();
+    for (const auto& view : dump.json["views"])
+        views.push_back(view["view"]);
+    events_.Emit({{"type", "layout"},
+                  {"file", command.name},
+                  {"views", std::move(views)},
+                  {"problems", dump.problems}});
     return Flow::Continue;
 }
 

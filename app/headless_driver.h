@@ -66,6 +66,7 @@ private:
     // Pressed for one frame and released the next (two frames).
     Flow PressForOneFrame(void (engine::Input::*press)(bool));
     Flow Dump(const Command& command);
+    Flow Layout(const Command& command);
     Flow UseVideoControl(const Command& command);
     void InstallSceneObservers();
     Flow Browse(const Command& command);

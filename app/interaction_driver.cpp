@@ -1,3 +1,5 @@
+// Walk events name a placed interaction by its id ("interaction:N") and give positions to the
+// millimetre; a panel press reaches only a usable button inside an observed panel.
 #include "app/interaction_driver.h"
 
 #include <cmath>

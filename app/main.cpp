@@ -25,11 +25,11 @@
 #include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
 #include "engine/video/stream_resolver.h"
-#include "src/browsing/shared_link.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/log_mirror.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/logging/log_handler.h"
+#include "src/scene_entry/shared_link.h"
 #include "src/screens/account_screens.h"
 #include "src/screens/screens.h"
 #include "src/video/video_loader.h"
@@ -68,11 +68,16 @@ void WritePrefs(const orvana::app::ViewerOptions& options) {
     }
 }
 
-// Settings: the configuration file first, then each address given on the command line.
+// Settings: the configuration file first (--config, else config.json in the configuration folder
+// when there is one), then each address given on the command line.
 bool ConfigureSettings(const orvana::app::ViewerOptions& options) {
     std::string error;
-    if (!options.config_file.empty() &&
-        !orvana::ViewerSettings::LoadFile(options.config_file, &error)) {
+    const std::filesystem::path file = options.config_file.empty()
+                                           ? orvana::ViewerSettings::DefaultFile()
+                                           : std::filesystem::path(options.config_file);
+    std::error_code absent;
+    if ((!options.config_file.empty() || std::filesystem::exists(file, absent)) &&
+        !orvana::ViewerSettings::LoadFile(file, &error)) {
         std::fprintf(stderr, "orvana-viewer: %s\n", error.c_str());
         return false;
     }
@@ -151,6 +156,14 @@ void InstallAccountServices(bool headless) {
 
 namespace {
 
+// The shipped data beside the program: bin/../share/orvana-viewer when installed, a link to the
+// source tree's data/ in the build tree.
+std::filesystem::path ShippedDataFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (program.parent_path() / ORVANA_SHIPPED_DATA_FROM_PROGRAM).lexically_normal();
+}
+
 // A link the desktop handed over waits for the gallery's shared-scene panel; a link with
 // missing or unsafe values is refused with a log line.
 void HandOverSharedLink(engine::World& world, const std::string& link) {
@@ -210,14 +223,21 @@ int main(int argc, char** argv) {
     }
     // Before anything is written: what a killed run left half-written goes.
     engine::RemoveStaleTemporaryFiles(engine::DataDirectory::Root());
+    if (engine::DataDirectory::CacheRoot() != engine::DataDirectory::Root())
+        engine::RemoveStaleTemporaryFiles(engine::DataDirectory::CacheRoot());
     engine::PlayerPrefs::Open();
     WritePrefs(options);
     if (!ConfigureSettings(options))
         return orvana::app::kExitUsage;
     const std::filesystem::path assets = options.assets_dir.empty()
-                                             ? std::filesystem::path(ORVANA_DEFAULT_ASSETS_DIR)
+                                             ? ShippedDataFolder()
                                              : std::filesystem::path(options.assets_dir);
-    orvana::LoadSharedTranslationTables(assets / "localization");
+    if (orvana::LoadSharedTranslationTables(assets / "localization").empty()) {
+        std::fprintf(stderr,
+                     "orvana-viewer: no translation tables in %s (--assets names the shipped "
+                     "data); texts stay in English\n",
+                     (assets / "localization").c_str());
+    }
 
     const double step = 1.0 / options.fps;
     const bool fixed_clock = options.headless || options.fixed_step;

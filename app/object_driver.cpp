@@ -1,3 +1,5 @@
+// The context menu is reported only when what it shows changes. A press rests the pointer on
+// the control, clicks it and moves away, as a student's pointer would.
 #include "app/object_driver.h"
 
 #include <nlohmann/json.hpp>
@@ -5,10 +7,10 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
 #include "src/app_shell/ground_menu_item.h"
-#include "src/browsing/share_content_menu_item.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
 #include "src/scene_runtime/orvana_object.h"
+#include "src/viewer_menu/share_content_menu_item.h"
 
 namespace orvana::app {
 namespace {

@@ -1,3 +1,5 @@
+// Interaction events carry the id and kind the placement reported for the object, so a script
+// can name what it activated; a restarted dwell reports again from its first tenth.
 #include "app/pointer_driver.h"
 
 #include <cmath>

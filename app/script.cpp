@@ -1,3 +1,5 @@
+// Words split on blanks; a double-quoted word may hold blanks and \n. Frame and second counts
+// are capped, so no single command can ask for a run without end.
 #include "app/script.h"
 
 #include <cfloat>
@@ -154,15 +156,16 @@ ParsedScript ParseScript(std::string_view source) {
         if (auto it = simple.find(verb); it != simple.end()) {
             command.kind = it->second;
         } else if (verb == "open" || verb == "press" || verb == "gaze" || verb == "key" ||
-                   verb == "click" || verb == "dump") {
+                   verb == "click" || verb == "dump" || verb == "layout") {
             if (!need(2))
                 return parsed;
-            command.kind = verb == "open"    ? Kind::Open
-                           : verb == "press" ? Kind::Press
-                           : verb == "gaze"  ? Kind::Gaze
-                           : verb == "key"   ? Kind::Key
-                           : verb == "dump"  ? Kind::Dump
-                                             : Kind::Click;
+            command.kind = verb == "open"     ? Kind::Open
+                           : verb == "press"  ? Kind::Press
+                           : verb == "gaze"   ? Kind::Gaze
+                           : verb == "key"    ? Kind::Key
+                           : verb == "dump"   ? Kind::Dump
+                           : verb == "layout" ? Kind::Layout
+                                              : Kind::Click;
             command.name = Rest(words, 1);
             if (command.kind == Kind::Gaze && words[1] == "dir" &&
                 !PointerDriver::ParseDirection(command.name)) {

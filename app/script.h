@@ -30,6 +30,7 @@ struct Command {
         Key,        // key NAME
         Click,      // click NAME
         Dump,       // dump NAME
+        Layout,     // layout FILE: the shown UI and its layout faults, per view
         Pause,
         Resume,
         Quit,

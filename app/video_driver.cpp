@@ -1,3 +1,5 @@
+// Video events name the placed interaction by its id and round times to the millisecond;
+// controls are used through their widgets, not by calling the player.
 #include "app/video_driver.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Options are checked as they are read: file options must not name a folder and numbers must
+// be finite, so a mistake fails at start, not halfway through a run.
 #include "app/viewer_options.h"
 
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+
+#include "orvana_version.h"
 
 namespace orvana::app {
 namespace {
@@ -104,11 +108,17 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
     auto* max_option = cli.add_option("--max-seconds", max_seconds, "simulated time limit")
                            ->check(FiniteNumber())
                            ->check(CLI::PositiveNumber);
+    cli.set_version_flag("--version", std::string(kProgramName) + " " + std::string(kVersion),
+                         "print the version and exit");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         parsed.stop = true;
         parsed.message = cli.help();
+        return parsed;
+    } catch (const CLI::CallForVersion& version) {
+        parsed.stop = true;
+        parsed.message = version.what();
         return parsed;
     } catch (const CLI::ParseError& e) {
         parsed.stop = true;
@@ -131,6 +141,7 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
         }
         o.window_width = w;
         o.window_height = h;
+        o.window_size_given = true;
     }
     if (o.headless && !o.screenshot_file.empty()) {
         parsed.stop = true;

@@ -38,7 +38,8 @@ struct ViewerOptions {
     std::string screenshot_file;  // the last frame as PNG at the end of the run
     int window_width = 1280;
     int window_height = 720;
-    bool fixed_step = false;  // the headless fixed clock in the window too
+    bool window_size_given = false;  // --window-size: wins over the remembered size
+    bool fixed_step = false;         // the headless fixed clock in the window too
     bool mute = false;
     bool frame_stats = false;  // print the window's frame times at the end
     std::string font_file;

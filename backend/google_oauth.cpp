@@ -1,3 +1,5 @@
+// The chooser page escapes every text it shows; the code exchange checks the PKCE verifier and
+// the loopback redirect, and request bodies are logged with their secrets removed.
 #include "backend/google_oauth.h"
 
 #include <openssl/evp.h>

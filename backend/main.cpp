@@ -11,13 +11,16 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
 
 #include "backend/backend_server.h"
+#include "orvana_version.h"
 
 namespace {
 
@@ -33,6 +36,20 @@ std::string ReadKeyFile(const std::string& path) {
     if (key.empty())
         throw std::runtime_error("the signing key file " + path + " is empty");
     return key;
+}
+
+// The state lives outside the content folder unless --state says otherwise, so that serving a
+// folder of a repository leaves it as it was: $XDG_STATE_HOME/orvana-backend/state.sqlite, else
+// ~/.local/state/orvana-backend/state.sqlite.
+std::filesystem::path DefaultStateFile() {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "state";
+    else
+        base = std::filesystem::temp_directory_path();
+    return base / "orvana-backend" / "state.sqlite";
 }
 
 // Exit statuses, as docs/backend.md lists them.
@@ -66,7 +83,8 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
     app.add_option("--port", options.port, "port to listen on; 0 picks a free one")
         ->capture_default_str()
         ->check(CLI::Range(0, 65535));
-    app.add_option("--state", line.state_file, "state database (default: DIR/state.sqlite)");
+    app.add_option("--state", line.state_file,
+                   "state database (default: $XDG_STATE_HOME/orvana-backend/state.sqlite)");
     app.add_option("--journal", line.journal_file, "write one JSON line per request to this file");
     app.add_option("--fault", options.faults, "fault rule KIND:PATTERN=ACTION[@COUNT]; repeatable");
     app.add_option("--public-url", options.public_url,
@@ -99,6 +117,8 @@ std::optional<int> ReadCommandLine(int argc, char** argv, CommandLine& line) {
         ->capture_default_str();
     app.add_flag("--accept-unsigned-google-tokens", options.accept_unsigned_google_tokens,
                  "allow a --host beyond loopback although sign-in takes unsigned Google tokens");
+    app.set_version_flag("--version", "orvana-backend " + std::string(orvana::kVersion),
+                         "print the version and exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& done) {
@@ -128,6 +148,12 @@ int main(int argc, char** argv) {
         return *status;
     orvana::backend::BackendOptions& options = line.options;
     options.data_dir = line.data_dir;
+    if (line.state_file.empty()) {
+        const std::filesystem::path file = DefaultStateFile();
+        std::error_code ignored;  // an unusable folder is reported when the state opens
+        std::filesystem::create_directories(file.parent_path(), ignored);
+        line.state_file = file.string();
+    }
     options.state_file = line.state_file;
     options.journal_file = line.journal_file;
     options.token_lifetime = std::chrono::seconds(line.token_lifetime);

@@ -1,3 +1,5 @@
+// Each run has its own random stream id, so a viewer polling with a number from an earlier run
+// starts over instead of missing messages.
 #include "backend/push_channel.h"
 
 #include <nlohmann/json.hpp>

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <string>
 
+#include "engine/assets/archive_cache.h"
 #include "engine/net/curl_transport.h"
 #include "engine/net/http.h"
-#include "engine/storage/archive_cache.h"
 #include "engine/storage/data_directory.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "src/browsing/gallery_view.h"
-#include "src/browsing/indexed_pagination.h"
-#include "src/browsing/page_swiper.h"
+#include "src/gallery/gallery_view.h"
+#include "src/widgets/indexed_pagination.h"
+#include "src/widgets/page_swiper.h"
 
 namespace {
 

@@ -72,7 +72,7 @@ struct Scene {
             object->AddComponent<engine::BoxCollider>()->size = box.half * 2.0f;
             boxes.push_back(box);
         }
-        world.Physics().SyncTransforms();
+        engine::PhysicsWorld::Of(world).SyncTransforms();
         for (int i = 0; i < 4096; ++i) {
             float z = 2 * unit(random) - 1, azimuth = 2 * kPi * unit(random);
             float r = std::sqrt(1 - z * z);
@@ -130,7 +130,7 @@ float HitBox(const Ray& ray, const Box& box) {
 void BM_RaycastClosest(benchmark::State& state) {
     Scene& scene = SharedPhysicsScene();
     const auto& rays = scene.Rays(state.range(0));
-    engine::PhysicsWorld& physics = scene.world.Physics();
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(scene.world);
     std::size_t next = 0, hits = 0;
     for (auto _ : state) {
         engine::RaycastHit hit;
@@ -146,7 +146,7 @@ void BM_RaycastClosest(benchmark::State& state) {
 void BM_RaycastAll(benchmark::State& state) {
     Scene& scene = SharedPhysicsScene();
     const auto& rays = scene.Rays(state.range(0));
-    engine::PhysicsWorld& physics = scene.world.Physics();
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(scene.world);
     std::size_t next = 0, hits = 0;
     for (auto _ : state) {
         auto all = physics.RaycastAll(rays[next], kRayLength);
@@ -192,7 +192,7 @@ void BM_SyncTransforms(benchmark::State& state) {
                 object->GetTransform().SetLocalPosition({p.x, p.y + step, p.z});
             }
         }
-        scene.world.Physics().SyncTransforms();
+        engine::PhysicsWorld::Of(scene.world).SyncTransforms();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -207,11 +207,11 @@ void BM_MeshColliderBuild(benchmark::State& state) {
         state.ResumeTiming();
         engine::GameObject* first = world.CreateGameObject("Room");
         first->AddComponent<engine::MeshCollider>()->sharedMesh = mesh;
-        world.Physics().SyncTransforms();
+        engine::PhysicsWorld::Of(world).SyncTransforms();
         if (state.range(0)) {
             engine::GameObject* second = world.CreateGameObject("Copy");
             second->AddComponent<engine::MeshCollider>()->sharedMesh = mesh;
-            world.Physics().SyncTransforms();
+            engine::PhysicsWorld::Of(world).SyncTransforms();
         }
         state.PauseTiming();
         world.Step();

@@ -1,6 +1,6 @@
-// Reading and writing the scene document: the load driver parses "Viewer.json" into SceneModel on
-// every scene entry, and the shared-content path writes one back. Parsing the text into a tree
-// alone is measured beside them, to show what the record layer adds.
+// Reading and writing the scene document: the load driver parses "Viewer.json" into a tree and
+// reads SceneModel from it on every scene entry, and the shared-content path writes one back.
+// Parsing the text into a tree alone is measured beside them, to show what the record layer adds.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +34,19 @@ void BM_ReadSceneDocument(benchmark::State& state) {
     ReportSize(state, text.size());
 }
 
+// The scene read from a tree already parsed, as the load driver does once the document's tree is
+// in hand (the tree is also what it saves).
+void BM_ReadSceneTree(benchmark::State& state) {
+    orvana::Json tree;
+    orvana::ParseJsonText(orvana::bench::CachedSceneDocument(state), tree);
+    for (auto _ : state) {
+        orvana::SceneModel scene;
+        scene.FromJson(tree);
+        benchmark::DoNotOptimize(scene);
+    }
+    ReportSize(state, orvana::bench::CachedSceneDocument(state).size());
+}
+
 void BM_WriteSceneDocument(benchmark::State& state) {
     const orvana::SceneModel scene =
         orvana::SceneModel::CreateFromJSON(orvana::bench::CachedSceneDocument(state));
@@ -62,6 +75,7 @@ BENCHMARK(BM_ParseWideObject)->Arg(10'000)->Arg(80'000)->Unit(benchmark::kMillis
 
 BENCHMARK(BM_ParseSceneTree)->Apply(orvana::bench::SceneSizes);
 BENCHMARK(BM_ReadSceneDocument)->Apply(orvana::bench::SceneSizes);
+BENCHMARK(BM_ReadSceneTree)->Apply(orvana::bench::SceneSizes);
 BENCHMARK(BM_WriteSceneDocument)->Apply(orvana::bench::SceneSizes);
 
 }  // namespace

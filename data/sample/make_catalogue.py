@@ -6,7 +6,9 @@ archives and their manifest under storage/orvana-lab/AssetBundles/v1/Android/.
 Pictures are written here as PNG (cjpeg from libjpeg-turbo-progs makes the one JPEG sky);
 music comes from sox and lame. The output is committed, so building and testing never need
 these tools; orvana-pack rebuilds the archives from catalogue/ byte for byte (a test checks it).
-Run: ./make_catalogue.py [path/to/orvana-pack]   (default: build/dev/tools/orvana-pack)
+Run: ./make_catalogue.py [path/to/orvana-pack] [--root DIR]
+(default: build/dev/tools/orvana-pack, writing here; --root writes catalogue/ and storage/ under
+DIR instead, as the test that rebuilds the catalogue does)
 """
 
 import json
@@ -20,8 +22,14 @@ import tempfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.join(HERE, "catalogue")
-ARCHIVES = os.path.join(HERE, "storage", "orvana-lab", "AssetBundles", "v1", "Android")
+
+
+def source_of(root):
+    return os.path.join(root, "catalogue")
+
+
+def archives_of(root):
+    return os.path.join(root, "storage", "orvana-lab", "AssetBundles", "v1", "Android")
 
 
 # ---- pictures
@@ -353,7 +361,8 @@ def music(workdir):
     }
     for path, effects in tracks.items():
         wav = os.path.join(workdir, "track.wav")
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav] + effects,
+        # Without dither (-D) and with fixed seeds (-R) the same synthesis gives the same samples.
+        subprocess.run(["sox", "-D", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", wav] + effects,
                        check=True, capture_output=True)
         mp3 = os.path.join(workdir, "track.mp3")
         subprocess.run(["lame", "--quiet", "-b", "96", "--noreplaygain", "-t", wav, mp3],
@@ -363,9 +372,9 @@ def music(workdir):
     return items
 
 
-def pack(orvana_pack):
-    shutil.rmtree(os.path.join(HERE, "storage", "orvana-lab", "AssetBundles"), ignore_errors=True)
-    subprocess.run([orvana_pack, "build", SOURCE, ARCHIVES], check=True)
+def pack(orvana_pack, root=HERE):
+    shutil.rmtree(os.path.join(root, "storage", "orvana-lab", "AssetBundles"), ignore_errors=True)
+    subprocess.run([orvana_pack, "build", source_of(root), archives_of(root)], check=True)
 
 
 def default_pack():
@@ -374,16 +383,23 @@ def default_pack():
 
 
 def main():
-    orvana_pack = sys.argv[1] if len(sys.argv) > 1 else default_pack()
-    shutil.rmtree(SOURCE, ignore_errors=True)
+    args = sys.argv[1:]
+    root = HERE
+    if "--root" in args:
+        at = args.index("--root")
+        root = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    orvana_pack = args[0] if args else default_pack()
+    source = source_of(root)
+    shutil.rmtree(source, ignore_errors=True)
     with tempfile.TemporaryDirectory() as workdir:
         files = {**models(), **skies(workdir), **music(workdir)}
     for path, data in files.items():
-        target = os.path.join(SOURCE, path)
+        target = os.path.join(source, path)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as out:
             out.write(data)
-    pack(orvana_pack)
+    pack(orvana_pack, root)
 
 
 if __name__ == "__main__":

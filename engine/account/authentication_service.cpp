@@ -1,3 +1,5 @@
+// The REST service's replies are read under a size cap; a failed renewal is tried again a little
+// later while the old token still works, and a kept session is renewed at once if it expired.
 #include "engine/account/authentication_service.h"
 
 #include <nlohmann/json.hpp>

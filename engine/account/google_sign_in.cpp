@@ -1,3 +1,5 @@
+// The sign-in's stages, advanced from Poll(): a redirect without this attempt's state is refused,
+// and the account is read from the ID token the exchange returns.
 #include "engine/account/google_sign_in.h"
 
 #include <openssl/evp.h>
@@ -10,7 +12,6 @@
 #include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/net/http.h"
-#include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 
 namespace engine {
@@ -106,7 +107,7 @@ void LoopbackGoogleSignIn::SignIn(std::string_view webClientId, Success onSucces
                             "&scope=" + PercentEncodeQueryValue("openid email profile") +
                             "&code_challenge=" + pkce_.challenge + "&code_challenge_method=S256" +
                             "&state=" + pkce_.state;
-    UrlOpener& opener = opener_ ? *opener_ : Services::Opener();
+    UrlOpener& opener = opener_ ? *opener_ : UrlOpener::Current();
     if (!opener.Open(url))
         Finish(false, {}, std::string(GoogleSignInErrors::Unavailable));
 }

@@ -1,3 +1,5 @@
+// Non-blocking sockets throughout: a request larger than the cap, not a GET or not at "/?" is
+// answered with an error page and yields no query.
 #include "engine/account/loopback_redirect_listener.h"
 
 #include <arpa/inet.h>

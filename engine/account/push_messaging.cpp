@@ -1,3 +1,5 @@
+// Replies are read under a size cap; a changed stream id starts the count over, and the last
+// message number taken is kept in the preferences so a restart does not repeat messages.
 #include "engine/account/push_messaging.h"
 
 #include <nlohmann/json.hpp>

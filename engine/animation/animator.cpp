@@ -1,3 +1,5 @@
+// Playback and the parameter table: a clip samples its channels onto the bound nodes each update,
+// looping or holding at its end, and runs backwards when a pose is released.
 #include "engine/animation/animator.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The archive is written through libzip to a temporary file renamed into place, so a failed
+// write never leaves half a file under the target name.
 #include "engine/assets/archive_writer.h"
 
 #include <zip.h>

@@ -1,3 +1,5 @@
+// The manifest reader, the archive index with its checks, and the loaders of each asset kind;
+// every loaded asset is kept by name and kind, so a second load returns the same object.
 #include "engine/assets/asset_archive.h"
 
 #include <openssl/evp.h>

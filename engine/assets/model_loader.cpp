@@ -1,3 +1,5 @@
+// The GLB container, accessors and image views are checked before tinygltf or the builder read
+// them; points and rotations are mirrored on X from glTF's right-handed space.
 #include "engine/assets/model_loader.h"
 
 #include <fstream>

@@ -1,3 +1,5 @@
+// The audio source's playback state; every change is announced through AnyPlaybackChanged, so
+// the driver and tests see what plays without a mixer.
 #include "engine/audio/audio_clip.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// libmpg123 reads the bytes from memory through replaced I/O, so it sees the data's true end; a
+// partial last frame is dropped rather than leaving a torn sample pair.
 #include "engine/audio/mp3_decoder.h"
 
 #include <mpg123.h>

@@ -1,3 +1,5 @@
+// Enabling, disabling and tasks of a component. A component owns its tasks, so they stop with
+// it; a disabled component starts none, unless its tree is still being built.
 #include "engine/core/component.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Poses are computed from the parent chain on demand. Reparenting refuses cycles and, when it
+// changes whether the object is active in the tree, runs the activation hooks down the tree.
 #include "engine/core/game_object.h"
 
 #include <algorithm>

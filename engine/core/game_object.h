@@ -1,5 +1,11 @@
 // Scene objects and their transforms. A world owns every object; parents and children are links
 // within it. Destroying is deferred to the end of the frame.
+//
+// Index of this file:
+//  1. Transform: local and world pose, directions, parent and children
+//  2. GameObject: name, tag, layer and activity
+//  3. GameObject's components: add, find on the object, below it and above it
+//  4. Component::GetComponent, once GameObject is complete
 #pragma once
 
 #include <memory>
@@ -18,6 +24,7 @@ namespace engine {
 class GameObject;
 class World;
 
+// --- 1. Transform
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -75,6 +82,7 @@ private:
     Vector3 local_scale_{1, 1, 1};
 };
 
+// --- 2. GameObject
 class GameObject : public Trackable {
 public:
     GameObject(World& world, std::string name);
@@ -101,6 +109,7 @@ public:
     bool SurvivesScreenChanges() const { return survives_screen_changes_; }
     bool IsDestroyPending() const { return destroy_pending_; }
 
+    // --- 3. GameObject's components
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
@@ -200,6 +209,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// --- 4. Component::GetComponent
 template <typename T>
 T* Component::GetComponent() const {
     return game_object_->GetComponent<T>();

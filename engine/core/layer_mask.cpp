@@ -1,3 +1,4 @@
+// The layer-name table: the four layers the system names, the rest unnamed.
 #include "engine/core/layer_mask.h"
 
 #include <array>

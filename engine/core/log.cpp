@@ -1,3 +1,5 @@
+// With no sink installed, warnings and errors go to stderr and debug and info lines are dropped;
+// the sink is swapped under a lock, so threads may log.
 #include "engine/core/log.h"
 
 #include <cstdio>
@@ -28,7 +30,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         sink(level, text);
         return;
     }
-    if (level == LogLevel::Info)
+    if (level == LogLevel::Debug || level == LogLevel::Info)
         return;
     const char* prefix = level == LogLevel::Warning ? "warning: " : "error: ";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());

@@ -1,3 +1,5 @@
+// Euler angles, look rotations and their inverses under the Ry * Rx * Rz order; angles read back
+// are wrapped into [0, 360).
 #include "engine/core/math.h"
 
 #include <cmath>

@@ -2,6 +2,12 @@
 // (Component::StartTask) or when another task awaits it. The frame loop owns running tasks and
 // resumes them when their wait is over: one frame, scaled or real seconds, the end of the frame,
 // a condition, or a nested task (which runs to its end; stopping the parent stops the child).
+//
+// Index of this file:
+//  1. Task: the coroutine type, and awaiting one task from another
+//  2. TaskWait: what a suspended task waits for, as the scheduler reads it
+//  3. waits: the next frame, scaled or real seconds, the end of the frame, a condition
+//  4. waits on operations: an HTTP request or anything else with IsDone()
 #pragma once
 
 #include <coroutine>
@@ -15,6 +21,7 @@ namespace engine {
 
 class TaskScheduler;
 
+// --- 1. Task
 class [[nodiscard]] Task {
 public:
     struct promise_type {
@@ -84,6 +91,7 @@ private:
     Handle handle_;
 };
 
+// --- 2. TaskWait
 // What a suspended task waits for. Filled by the awaitables below.
 struct TaskWait {
     enum class Kind { None, Frame, ScaledSeconds, RealSeconds, EndOfFrame, Condition };
@@ -101,6 +109,7 @@ double CurrentScaledTime();
 double CurrentRealTime();
 }  // namespace detail
 
+// --- 3. waits
 // Waits until the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
@@ -168,6 +177,7 @@ inline WaitUntil WaitWhile(std::function<bool()> condition) {
     return WaitUntil{[c = std::move(condition)] { return !c(); }};
 }
 
+// --- 4. waits on operations
 // Waits until an asynchronous operation (anything with IsDone(), such as an HTTP request) ends.
 template <typename Operation>
 WaitUntil WaitFor(std::shared_ptr<Operation> operation) {

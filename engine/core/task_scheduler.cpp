@@ -1,3 +1,5 @@
+// Resuming walks the tasks present when the phase began, so a task started meanwhile waits for
+// the next phase; finished tasks are removed only outside a resume.
 #include "engine/core/task_scheduler.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A fixed-step clock counts real time as the sum of its steps, so headless runs never read the
+// wall clock.
 #include "engine/core/time.h"
 
 namespace engine {

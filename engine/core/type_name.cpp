@@ -1,3 +1,4 @@
+// Names come from the compiler's type information through the C++ ABI demangler.
 #include "engine/core/type_name.h"
 
 #include <cxxabi.h>

@@ -1,10 +1,11 @@
+// The frame loop, lifecycle steps, templates and the screen switch; sections follow the
+// header's index.
 #include "engine/core/world.h"
 
 #include <algorithm>
 #include <thread>
 
 #include "engine/core/log.h"
-#include "engine/physics/physics_world.h"
 
 namespace engine {
 namespace {
@@ -28,12 +29,6 @@ World::~World() {
 
 World* World::Current() {
     return current_world;
-}
-
-PhysicsWorld& World::Physics() {
-    if (!physics_)
-        physics_ = std::make_unique<PhysicsWorld>();
-    return *physics_;
 }
 
 // ---- objects
@@ -386,8 +381,8 @@ void World::StartNewComponents() {
 // Colliders take the poses that input, network completions, main-thread actions and Start gave
 // their objects, so the casts made in Update see this frame's scene.
 void World::SyncCollisionWorld() {
-    if (physics_)
-        physics_->SyncTransforms();
+    if (collider_sync_phase_)
+        collider_sync_phase_();
 }
 
 void World::Step() {

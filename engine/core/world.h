@@ -1,5 +1,16 @@
 // The world: every scene object, the frame loop, screens and their composers, object templates,
 // the clock and the task scheduler. One world runs per application.
+//
+// Index of this file:
+//  1. Template: a registered object template
+//  2. objects: create, destroy, find by name, tag and type
+//  3. object builds: when a built tree wakes
+//  4. templates: register, load, instantiate
+//  5. screens: composers and the switch at the end of the frame
+//  6. the frame: its phases in order and their hooks
+//  7. the run: pause and quit, the clock, the tasks, the device input
+//  8. per-run state
+//  9. inside the world: type lists, lifecycle steps, what it holds
 #pragma once
 
 #include <chrono>
@@ -21,14 +32,13 @@
 
 namespace engine {
 
+// --- 1. Template
 // A registered object template: its builder makes a fresh object tree and returns the root.
 struct Template {
     std::string path;  // resource path, e.g. "Prefabs/Interaction"
     std::string name;  // last segment of the path
     std::function<GameObject*(World&)> build;
 };
-
-class PhysicsWorld;
 
 class World {
 public:
@@ -42,7 +52,7 @@ public:
     // no world of their own (single-instance components).
     static World* Current();
 
-    // --- objects
+    // --- 2. objects
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
     // Deferred to the end of the frame; the target stays usable until then.
     void Destroy(GameObject* object);
@@ -76,7 +86,7 @@ public:
         return first;
     }
 
-    // --- object builds: components created inside a build wake (Awake, OnEnable) when the
+    // --- 3. object builds: components created inside a build wake (Awake, OnEnable) when the
     // outermost build ends, so a builder can wire a whole tree first.
     class BuildScope {
     public:
@@ -89,7 +99,7 @@ public:
         World& world_;
     };
 
-    // --- templates
+    // --- 4. templates
     void RegisterTemplate(std::string path, std::function<GameObject*(World&)> build);
     const Template* LoadTemplate(std::string_view path) const;
     // Builds the template; the root is named after it plus "(Clone)" and keeps its local pose
@@ -97,7 +107,7 @@ public:
     GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
     GameObject* Instantiate(std::string_view path, Transform* parent = nullptr);
 
-    // --- screens
+    // --- 5. screens
     using Composer = std::function<void(World&)>;
     void RegisterScreen(std::string name, Composer composer);
     bool HasScreen(std::string_view name) const;
@@ -110,14 +120,15 @@ public:
     bool ScreenSwitchPending() const { return !pending_screen_.empty(); }
     Event<const std::string&> OnScreenLoaded;
 
-    // --- the frame
+    // --- 6. the frame
     // One frame, its phases in this order:
     //  1. pacing: with a frame period set, wait on the real clock until this frame is due;
     //  2. time: the clock advances;
     //  3. input: fed Input state becomes this frame's, then the input phase hook;
     //  4. network completions: the network phase hook;
     //  5. main-thread actions: the main-thread phase hook (actions handed over by other threads);
-    //  6. Start of new components;  7. collider sync (colliders take their objects' poses);
+    //  6. Start of new components;  7. collider sync: the collider sync hook, which the collision
+    //     world sets when it is made (colliders take their objects' poses);
     //  8. Update;  9. resumed tasks;  10. LateUpdate;  11. end-of-frame waits;
     // 12. deferred destroys and the screen switch.
     void Step();
@@ -126,7 +137,11 @@ public:
     void SetInputPhase(std::function<void()> phase) { input_phase_ = std::move(phase); }
     void SetNetworkPhase(std::function<void()> phase) { network_phase_ = std::move(phase); }
     void SetMainThreadPhase(std::function<void()> phase) { main_thread_phase_ = std::move(phase); }
+    void SetColliderSyncPhase(std::function<void()> phase) {
+        collider_sync_phase_ = std::move(phase);
+    }
 
+    // --- 7. the run
     void SetApplicationPause(bool paused);
     bool IsPaused() const { return paused_; }
     // Calls OnApplicationQuit on every live component once and flags the run to end.
@@ -138,12 +153,10 @@ public:
     Clock& GetClock() { return clock_; }
     const Clock& GetClock() const { return clock_; }
     TaskScheduler& Tasks() { return tasks_; }
-    // The collision world of the screen's colliders, made on first use.
-    PhysicsWorld& Physics();
     Input& GetInput() { return input_; }
     const Input& GetInput() const { return input_; }
 
-    // --- per-run state: one T per world, made on first use (from any thread) and destroyed
+    // --- 8. per-run state: one T per world, made on first use (from any thread) and destroyed
     // after the world's objects, so a second world starts clean and teardown may still read it.
     // Not part of the object tree, so a const world hands it out as well.
     template <typename T>
@@ -155,6 +168,7 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // --- 9. inside the world
 private:
     friend class GameObject;
     friend class Component;
@@ -219,7 +233,6 @@ private:
     Clock clock_;
     TaskScheduler tasks_;
     Input input_;
-    std::unique_ptr<PhysicsWorld> physics_;  // outlives the objects, whose colliders leave it
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;     // creation order
     std::vector<Component*> updaters_;       // those that override Update, creation order
@@ -239,6 +252,7 @@ private:
     std::function<void()> input_phase_;
     std::function<void()> network_phase_;
     std::function<void()> main_thread_phase_;
+    std::function<void()> collider_sync_phase_;
     std::chrono::steady_clock::duration frame_period_{};
     std::chrono::steady_clock::time_point next_frame_{};
     int build_depth_ = 0;

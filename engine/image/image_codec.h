@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ui/ui.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 

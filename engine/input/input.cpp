@@ -1,3 +1,4 @@
+// What was fed since the last frame becomes this frame's state in one swap.
 #include "engine/input/input.h"
 
 namespace engine {

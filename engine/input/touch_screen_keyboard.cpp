@@ -1,3 +1,5 @@
+// Typing honours the character limit and the keyboard's kind (digits only on the number pad);
+// on a desktop, return finishes and escape cancels.
 #include "engine/input/touch_screen_keyboard.h"
 
 #include <cctype>

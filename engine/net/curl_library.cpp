@@ -97,6 +97,13 @@ void curl_easy_cleanup(CURL* curl) {
         Curl().easy_cleanup(curl);
 }
 
+// libcurl's own prototypes end their fixed arguments with an enum, which clang warns about
+// before va_start; the enums are int-sized, so the arguments are read as libcurl reads them.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The option's number says the type of its one argument, as libcurl itself reads it.
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     if (!Curl().loaded)
@@ -128,6 +135,10 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
     va_end(args);
     return Curl().easy_getinfo(curl, info, out);
 }
+
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 const char* curl_easy_strerror(CURLcode code) {
     return Curl().loaded ? Curl().easy_strerror(code) : "the HTTP library could not be loaded";

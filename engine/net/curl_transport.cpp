@@ -1,3 +1,5 @@
+// The curl callbacks (headers, body, progress), the per-request options, and the poll that maps
+// finished transfers back to their requests.
 #include "engine/net/curl_transport.h"
 
 #include <curl/curl.h>

@@ -1,6 +1,9 @@
+// A rule answers a limited number of times or always; replies may wait a number of polls, so
+// tests can see a request while it is still running.
 #include "engine/net/fake_transport.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/net/http.h"
@@ -131,6 +134,15 @@ bool FakeTransport::Advance(Active& active) {
         ClearResponseHeaders(request);
         for (const auto& [name, value] : reply.headers)
             AddResponseHeader(request, name, value);
+    }
+    if (reply.write_error && request.DownloadPath()) {
+        FailBody(request,
+                 "Cannot write " + request.DownloadPath()->string() + ": " +
+                     std::strerror(*reply.write_error),
+                 *reply.write_error);
+        Release(request);
+        CompleteWithStatus(request, reply.status);
+        return true;
     }
     std::size_t limit = reply.stall_after_bytes.value_or(reply.body.size());
     limit = std::min(limit, reply.body.size());

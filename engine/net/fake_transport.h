@@ -28,6 +28,9 @@ struct FakeReply {
     // When set, the body stops arriving after this many bytes and the request never completes
     // (until aborted): a stalled download.
     std::optional<std::size_t> stall_after_bytes;
+    // When set, a download's body cannot be written to its file: the write fails with this error
+    // number (ENOSPC: a full disk) and the request ends as a data processing error.
+    std::optional<int> write_error;
 
     static FakeReply Ok(std::string body, HttpHeaders headers = {});
     static FakeReply Status(long status, std::string body = {});
@@ -46,6 +49,10 @@ struct FakeReply {
     }
     FakeReply& StallAfterBytes(std::size_t bytes) {
         stall_after_bytes = bytes;
+        return *this;
+    }
+    FakeReply& WriteFails(int error_number) {
+        write_error = error_number;
         return *this;
     }
 };

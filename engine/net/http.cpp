@@ -1,3 +1,5 @@
+// The transport and the completion observer live in one process-wide state; swapping the
+// transport ends the old one's requests first.
 #include "engine/net/http.h"
 
 #include <utility>

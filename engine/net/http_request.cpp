@@ -1,3 +1,5 @@
+// Bodies and headers are size-capped as they arrive; a download goes to a temporary sibling
+// file renamed into place only when the transfer succeeds.
 #include "engine/net/http_request.h"
 
 #include <fcntl.h>
@@ -159,8 +161,9 @@ bool HttpRequest::OpenTempFile() {
     temp_fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (temp_fd_ >= 0)
         return true;
+    const int error_number = errno;
     temp_path_.clear();
-    FailBody(SystemError("Cannot create " + download_path_->string()));
+    FailBody(SystemError("Cannot create " + download_path_->string()), error_number);
     return false;
 }
 
@@ -180,7 +183,8 @@ bool HttpRequest::ReceiveBody(std::string_view bytes) {
     if (temp_fd_ < 0 && !OpenTempFile())
         return false;
     if (!WriteAll(temp_fd_, bytes)) {
-        FailBody(SystemError("Cannot write " + download_path_->string()));
+        const int error_number = errno;
+        FailBody(SystemError("Cannot write " + download_path_->string()), error_number);
         return false;
     }
     bytes_received_ += bytes.size();
@@ -215,6 +219,7 @@ void HttpRequest::CompleteWithStatus(long status) {
         bool closed = ::close(temp_fd_) == 0;
         temp_fd_ = -1;
         if (!closed || ::rename(temp_path_.c_str(), download_path_->c_str()) != 0) {
+            file_error_ = errno;
             Finish(HttpResult::DataProcessingError,
                    SystemError("Cannot store " + download_path_->string()));
             return;
@@ -235,11 +240,12 @@ void HttpRequest::Fail(HttpResult result, std::string error, long status) {
     Finish(result, std::move(error));
 }
 
-void HttpRequest::FailBody(std::string error) {
+void HttpRequest::FailBody(std::string error, int file_error) {
     if (body_failed_)
         return;
     body_failed_ = true;
     error_ = std::move(error);
+    file_error_ = file_error;
 }
 
 void HttpRequest::Finish(HttpResult result, std::string error) {

@@ -72,6 +72,9 @@ public:
     HttpResult Result() const { return result_; }
     long StatusCode() const { return status_code_; }
     const std::string& Error() const { return error_; }
+    // The error number of a download file that could not be created, written or stored (ENOSPC:
+    // the disk is full); 0 when the file was not the cause.
+    int FileError() const { return file_error_; }
     // The body as received; empty when it was streamed to a file.
     const std::string& Text() const { return response_body_; }
     std::string_view Bytes() const { return response_body_; }
@@ -94,7 +97,7 @@ private:
     void ReportProgress(std::uint64_t received, std::uint64_t expected);
     void CompleteWithStatus(long status);
     void Fail(HttpResult result, std::string error, long status);
-    void FailBody(std::string error);
+    void FailBody(std::string error, int file_error = 0);
     void Finish(HttpResult result, std::string error);
     void DiscardTempFile();
 
@@ -118,6 +121,7 @@ private:
     std::uint64_t progress_received_ = 0;
     std::uint64_t progress_expected_ = 0;
     bool body_failed_ = false;
+    int file_error_ = 0;
     std::filesystem::path temp_path_;
     int temp_fd_ = -1;
 };

@@ -41,7 +41,10 @@ protected:
     static void ReportProgress(HttpRequest& r, std::uint64_t received, std::uint64_t expected) {
         r.ReportProgress(received, expected);
     }
-    static void FailBody(HttpRequest& r, std::string error) { r.FailBody(std::move(error)); }
+    // `file_error`: the error number when the download file could not be written.
+    static void FailBody(HttpRequest& r, std::string error, int file_error = 0) {
+        r.FailBody(std::move(error), file_error);
+    }
     // The server answered: success below 400, a protocol error from 400 on.
     static void CompleteWithStatus(HttpRequest& r, long status) { r.CompleteWithStatus(status); }
     // The transfer failed; a body failure recorded earlier takes precedence. status is the

@@ -1,3 +1,4 @@
+// Finds every "scheme://" in a text and replaces the user info before "@" in its authority.
 #include "engine/net/url_encoding.h"
 
 #include <algorithm>

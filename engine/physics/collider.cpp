@@ -1,3 +1,5 @@
+// Each collider kind describes its shape to the collision world; enabling and disabling add and
+// remove its body.
 #include "engine/physics/collider.h"
 
 #include "engine/core/game_object.h"
@@ -14,7 +16,7 @@ Collider::~Collider() {
 
 void Collider::OnEnable() {
     if (!physics_)
-        GetWorld().Physics().Add(*this);
+        PhysicsWorld::Of(GetWorld()).Add(*this);
 }
 
 void Collider::OnDisable() {

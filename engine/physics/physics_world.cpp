@@ -15,6 +15,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 
@@ -455,6 +456,25 @@ GameObject* RaycastHit::GetGameObject() const {
 Transform* RaycastHit::GetTransform() const {
     Collider* c = collider.Get();
     return c ? &c->GetTransform() : nullptr;
+}
+
+namespace {
+
+// The run's collision world, kept in the world's run state so that it outlives the objects,
+// whose colliders leave it as they go.
+struct RunCollisionWorld {
+    std::unique_ptr<PhysicsWorld> physics;
+};
+
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+    RunCollisionWorld& run = world.RunState<RunCollisionWorld>();
+    if (!run.physics) {
+        run.physics = std::make_unique<PhysicsWorld>();
+        world.SetColliderSyncPhase([physics = run.physics.get()] { physics->SyncTransforms(); });
+    }
+    return *run.physics;
 }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}

@@ -18,6 +18,7 @@ namespace engine {
 class Collider;
 class GameObject;
 class Transform;
+class World;
 struct ColliderBody;
 
 struct RaycastHit {
@@ -35,6 +36,10 @@ struct RaycastHit {
 class PhysicsWorld {
 public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+    // The collision world of the world's colliders, made on first use; from then on the frame
+    // syncs it before Update.
+    static PhysicsWorld& Of(World& world);
 
     PhysicsWorld();
     ~PhysicsWorld();

@@ -1,3 +1,5 @@
+// The mixer's two sides: Collect and PullStreams on the main thread, Mix on SDL's audio thread,
+// which sums every voice at its volume and clamps the result, so loud overlaps clip, not wrap.
 #include "engine/platform/audio_output.h"
 
 #include <SDL2/SDL.h>

@@ -1,7 +1,12 @@
+// Texts are drawn line by line as text_layout.h places them, so what shows is what the layout
+// check measured; rounded rectangles and rings are cut from the atlas's disc, and the native
+// dialog dims the view behind it.
 #include "engine/platform/frame_collector.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -9,15 +14,17 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/texture_rows.h"
-#include "engine/services/vr_device.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/gaze_reticle.h"
+#include "engine/ui/shown_ui.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/text_measure.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_style.h"
 
 namespace engine {
 namespace {
 
-// A text longer than this draws its first glyphs only: scene documents are untrusted.
-constexpr std::size_t kMaxGlyphsPerText = 4096;
 constexpr int kRadialSegments = 48;
 
 glm::vec4 ToVec(const Color& c, float alpha) {
@@ -49,12 +56,78 @@ public:
             Vertex(p[i].x, p[i].y, uv[i].x, uv[i].y, color);
     }
 
+    // A plain colour with rounded corners: nine pieces of the atlas's disc, its quarters at the
+    // corners and its opaque middle between them.
+    void RoundedRect(const ScreenRect& r, float radius, const glm::vec4& color) {
+        radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) / 2);
+        if (!(radius > 0)) {
+            Quad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 0, 0, color, nullptr);
+            return;
+        }
+        const GlyphAtlas::Region disc = atlas_.Disc();
+        const float xs[4] = {r.x, r.x + radius, r.x + r.width - radius, r.x + r.width};
+        const float ys[4] = {r.y, r.y + radius, r.y + r.height - radius, r.y + r.height};
+        const float us[4] = {disc.u0, disc.CentreU(), disc.CentreU(), disc.u1};
+        // Rows from the bottom: the disc's lower half, its middle, its upper half (v down).
+        const float vs[4] = {disc.v1, disc.CentreV(), disc.CentreV(), disc.v0};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                if (xs[column + 1] <= xs[column] || ys[row + 1] <= ys[row])
+                    continue;
+                Quad(xs[column], ys[row], xs[column + 1], ys[row + 1], us[column], vs[row + 1],
+                     us[column + 1], vs[row], color, nullptr);
+            }
+        }
+    }
+
+    // A band `width` wide around the rectangle, following its corner radius.
+    void RoundedOutline(const ScreenRect& r, float radius, float width, const glm::vec4& color) {
+        radius = std::clamp(radius, 0.0f, std::min(r.width, r.height) / 2);
+        const float left = r.x, right = r.x + r.width, bottom = r.y, top = r.y + r.height;
+        Quad(left + radius, top, right - radius, top + width, 0, 0, 0, 0, color, nullptr);
+        Quad(left + radius, bottom - width, right - radius, bottom, 0, 0, 0, 0, color, nullptr);
+        Quad(left - width, bottom + radius, left, top - radius, 0, 0, 0, 0, color, nullptr);
+        Quad(right, bottom + radius, right + width, top - radius, 0, 0, 0, 0, color, nullptr);
+        constexpr int kArcSegments = 8;
+        const glm::vec2 centres[4] = {{right - radius, top - radius},
+                                      {left + radius, top - radius},
+                                      {left + radius, bottom + radius},
+                                      {right - radius, bottom + radius}};
+        const glm::vec2 uv[3] = {{0, 0}, {0, 0}, {0, 0}};
+        for (int corner = 0; corner < 4; ++corner) {
+            for (int i = 0; i < kArcSegments; ++i) {
+                const float a0 = (corner + static_cast<float>(i) / kArcSegments) * 1.5707963f;
+                const float a1 = (corner + static_cast<float>(i + 1) / kArcSegments) * 1.5707963f;
+                const glm::vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+                const glm::vec2 c = centres[corner];
+                const glm::vec2 inner0 = c + d0 * radius, inner1 = c + d1 * radius;
+                const glm::vec2 outer0 = c + d0 * (radius + width),
+                                outer1 = c + d1 * (radius + width);
+                const glm::vec2 first[3] = {inner0, outer0, outer1};
+                const glm::vec2 second[3] = {inner0, outer1, inner1};
+                Triangle(first, uv, color, nullptr);
+                Triangle(second, uv, color, nullptr);
+            }
+        }
+    }
+
     void DrawImage(const ScreenRect& r, const std::shared_ptr<const Texture>& texture,
-                   const Color& tint, float alpha, Image::FillMethod fill, float amount) {
+                   const Color& tint, float alpha, Image::FillMethod fill, float amount,
+                   float corner_radius = 0) {
         const glm::vec4 color = ToVec(tint, alpha);
+        amount = std::clamp(amount, 0.0f, 1.0f);
+        if (!texture && corner_radius > 0 && fill != Image::FillMethod::Radial360) {
+            ScreenRect shown = r;
+            if (fill == Image::FillMethod::Horizontal)
+                shown.width *= amount;
+            else if (fill == Image::FillMethod::Vertical)
+                shown.height *= amount;
+            if (shown.width > 0 && shown.height > 0)
+                RoundedRect(shown, corner_radius, color);
+            return;
+        }
         // Without a sprite the rectangle shows its colour through the atlas's white texel.
         const float u1 = texture ? 1.0f : 0.0f, v1 = texture ? 1.0f : 0.0f;
-        amount = std::clamp(amount, 0.0f, 1.0f);
         // A radial fill without a sprite shows as a disc (a progress ring's shape), whole or part.
         const bool disc = fill == Image::FillMethod::Radial360 && !texture;
         if (fill == Image::FillMethod::None || (amount >= 1.0f && !disc)) {
@@ -87,49 +160,30 @@ public:
         }
     }
 
-    // Centred lines, broken at spaces to fit the rectangle's width.
+    // The text's lines as text_layout.h places them, each glyph at the shared advances, so that
+    // what is drawn is what the layout check measured.
     void DrawText(const ScreenRect& r, const Text& text, float alpha) {
-        std::u32string chars =
-            DecodeUtf8(text.richText ? StripRichText(text.GetText()) : text.GetText());
-        if (chars.size() > kMaxGlyphsPerText)
-            chars.resize(kMaxGlyphsPerText);
-        const float scale = text.fontSize / GlyphAtlas::kPixelHeight;
-        if (chars.empty() || scale <= 0)
+        DrawLaidOut(LayOutText(text, r), text.color, alpha);
+    }
+
+    // A text of the window's own (the native dialog's), centred in the rectangle.
+    void DrawText(const ScreenRect& r, std::string_view utf8, float font_size, const Color& tint,
+                  float alpha) {
+        TextStyle style;
+        style.fontSize = font_size;
+        DrawLaidOut(LayOutText(utf8, style, r), tint, alpha);
+    }
+
+    void DrawLaidOut(const TextLayout& layout, const Color& tint, float alpha) {
+        const float scale = layout.fontSize / GlyphAtlas::kPixelHeight;
+        if (layout.lines.empty() || !(scale > 0))
             return;
-        std::vector<std::u32string> lines(1);
-        std::vector<float> widths(1, 0.0f);
-        std::size_t last_space = std::u32string::npos;
-        for (char32_t ch : chars) {
-            if (ch == U'\n') {
-                lines.emplace_back();
-                widths.push_back(0);
-                last_space = std::u32string::npos;
-                continue;
-            }
-            const float advance = atlas_.Get(ch).advance * scale;
-            if (r.width > 0 && widths.back() + advance > r.width && !lines.back().empty() &&
-                last_space != std::u32string::npos) {
-                // Move the word after the last space to a new line.
-                std::u32string rest = lines.back().substr(last_space + 1);
-                lines.back().resize(last_space);
-                widths.back() = Width(lines.back(), scale);
-                lines.push_back(std::move(rest));
-                widths.push_back(Width(lines.back(), scale));
-                last_space = std::u32string::npos;
-            }
-            if (ch == U' ')
-                last_space = lines.back().size();
-            lines.back().push_back(ch);
-            widths.back() += advance;
-        }
-        const float line_height = atlas_.LineHeight() * scale;
-        const glm::vec2 centre = r.Center();
-        float top = centre.y + line_height * static_cast<float>(lines.size()) / 2;
-        const glm::vec4 color = ToVec(text.color, alpha);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const float baseline = top - line_height * (static_cast<float>(i) + 0.8f);
-            float pen = centre.x - widths[i] / 2;
-            for (char32_t ch : lines[i]) {
+        const glm::vec4 color = ToVec(tint, alpha);
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            const TextLine& line = layout.lines[i];
+            const float baseline = layout.Baseline(i);
+            float pen = line.x;
+            for (char32_t ch : line.chars) {
                 const GlyphAtlas::Glyph& g = atlas_.Get(ch);
                 if (g.width > 0) {
                     const float x0 = pen + g.bearingX * scale;
@@ -137,19 +191,12 @@ public:
                     Quad(x0, y1 - g.height * scale, x0 + g.width * scale, y1, g.u0, g.v0, g.u1,
                          g.v1, color, nullptr);
                 }
-                pen += g.advance * scale;
+                pen += TextMeasure::Advance(ch) * layout.fontSize;
             }
         }
     }
 
 private:
-    float Width(const std::u32string& line, float scale) {
-        float width = 0;
-        for (char32_t ch : line)
-            width += atlas_.Get(ch).advance * scale;
-        return width;
-    }
-
     void Use(const std::shared_ptr<const Texture>& texture) {
         const auto first = static_cast<std::uint32_t>(out_.uiVertices.size());
         if (draws_.empty() || draws_.back().texture != texture ||
@@ -169,48 +216,66 @@ private:
     GlyphAtlas& atlas_;
 };
 
-// A frame around the focused element, a tenth of its smaller side wide (at most 4 units).
-void DrawFocus(UiBuilder& builder, const ScreenRect& r) {
-    const float w = std::min(4.0f, std::min(r.width, r.height) / 10);
-    const glm::vec4 focus{1.0f, 0.8f, 0.1f, 1.0f};
-    builder.Quad(r.x - w, r.y - w, r.x + r.width + w, r.y, 0, 0, 0, 0, focus, nullptr);
-    builder.Quad(r.x - w, r.y + r.height, r.x + r.width + w, r.y + r.height + w, 0, 0, 0, 0, focus,
-                 nullptr);
-    builder.Quad(r.x - w, r.y, r.x, r.y + r.height, 0, 0, 0, 0, focus, nullptr);
-    builder.Quad(r.x + r.width, r.y, r.x + r.width + w, r.y + r.height, 0, 0, 0, 0, focus, nullptr);
+// Which control shows its state on an image: the selectable whose target graphic it is, or the
+// one on its own object when that sets no other target.
+using StateTargets = std::unordered_map<const Image*, const Selectable*>;
+
+StateTargets StateTargetsOf(const World& world) {
+    StateTargets targets;
+    for (const Selectable* control : world.FindObjectsOfType<Selectable>()) {
+        const Image* target = control->targetGraphic.Get();
+        if (!target)
+            target = control->GetComponent<Image>();
+        if (target)
+            targets[target] = control;
+    }
+    return targets;
 }
 
-void WalkUi(const GameObject& object, float alpha, UiBuilder& builder, float width, float height,
-            const GameObject* focused) {
-    if (const auto* group = object.GetComponent<CanvasGroup>())
-        alpha *= group->alpha;
-    if (const auto* rect = object.GetComponent<RectTransform>(); rect && alpha > 0) {
-        const ScreenRect r = LayoutRectOf(*rect, width, height);
-        if (&object == focused)
-            DrawFocus(builder, r);
-        if (const auto* image = object.GetComponent<Image>(); image && image->Enabled()) {
-            builder.DrawImage(r, image->overrideSprite ? image->overrideSprite : image->sprite,
-                              image->color, alpha, image->fillMethod, image->fillAmount);
+// The focused element's frame just outside it, rounded like its image (at most 4 units wide,
+// a tenth of its smaller side below that).
+void DrawFocus(UiBuilder& builder, const ScreenRect& r, const Image* image = nullptr) {
+    const float w = std::min(ui_style::kFocusWidth, std::min(r.width, r.height) / 10);
+    const float radius = image && !image->sprite ? image->cornerRadius : 0;
+    builder.RoundedOutline(r, radius, w, ToVec(ui_style::kFocus, 1));
+}
+
+struct DrawContext {
+    const GameObject* focused = nullptr;
+    StateTargets targets;
+};
+
+void DrawElement(UiBuilder& builder, const ShownElement& element, const DrawContext& context) {
+    const GameObject& object = *element.object;
+    const ScreenRect& r = element.layout;
+    const auto* image = object.GetComponent<Image>();
+    if (&object == context.focused)
+        DrawFocus(builder, r, image);
+    if (image && image->Enabled()) {
+        std::shared_ptr<const Texture> sprite =
+            image->overrideSprite ? image->overrideSprite : image->sprite;
+        Color color = image->color;
+        if (auto found = context.targets.find(image); found != context.targets.end()) {
+            const Selectable& control = *found->second;
+            const auto state = control.CurrentState(&control.GetGameObject() == context.focused);
+            if (control.transition == Selectable::Transition::ColorTint) {
+                const Color tint = control.TintOf(state);
+                color = {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+            } else if (control.transition == Selectable::Transition::SpriteSwap &&
+                       !image->overrideSprite) {
+                if (state == Selectable::SelectionState::Highlighted && control.highlightedSprite)
+                    sprite = control.highlightedSprite;
+                else if (state == Selectable::SelectionState::Pressed && control.pressedSprite)
+                    sprite = control.pressedSprite;
+            }
         }
-        if (const auto* raw = object.GetComponent<RawImage>(); raw && raw->Enabled())
-            builder.DrawImage(r, raw->texture, raw->color, alpha, Image::FillMethod::None, 1);
-        if (const auto* text = object.GetComponent<Text>(); text && text->Enabled())
-            builder.DrawText(r, *text, alpha);
+        builder.DrawImage(r, sprite, color, element.alpha, image->fillMethod, image->fillAmount,
+                          image->cornerRadius);
     }
-    const Transform& t = object.GetTransform();
-    for (std::size_t i = 0; i < t.ChildCount(); ++i) {
-        const GameObject& child = t.GetChild(i)->GetGameObject();
-        if (child.ActiveSelf() && !child.IsDestroyPending())
-            WalkUi(child, alpha, builder, width, height, focused);
-    }
-}
-
-bool HasCanvasAbove(const GameObject& object) {
-    for (const Transform* up = object.GetTransform().Parent(); up; up = up->Parent()) {
-        if (up->GetGameObject().GetComponent<Canvas>())
-            return true;
-    }
-    return false;
+    if (const auto* raw = object.GetComponent<RawImage>(); raw && raw->Enabled())
+        builder.DrawImage(r, raw->texture, raw->color, element.alpha, Image::FillMethod::None, 1);
+    if (const auto* text = object.GetComponent<Text>(); text && text->Enabled())
+        builder.DrawText(r, *text, element.alpha);
 }
 
 void AddMesh(FrameDrawList& out, const std::shared_ptr<const Mesh>& mesh, const glm::mat4& model,
@@ -241,6 +306,56 @@ void AddMesh(FrameDrawList& out, const std::shared_ptr<const Mesh>& mesh, const 
 
 }  // namespace
 
+DialogLayout LayOutDialog(const Dialog& dialog, float view_width, float view_height) {
+    // In overlay units around the view's centre, scaled as every overlay is.
+    const float scale = OverlayScale(view_width, view_height);
+    const float width = DialogLayout::kWidth * scale, height = DialogLayout::kHeight * scale;
+    DialogLayout layout;
+    layout.panel = {(view_width - width) / 2, (view_height - height) / 2, width, height};
+    const float margin = 24 * scale;
+    const float button_height = 56 * scale, button_width = 200 * scale, gap = 24 * scale;
+    layout.message = {layout.panel.x + margin, layout.panel.y + margin * 2 + button_height,
+                      width - 2 * margin, height - 3 * margin - button_height};
+    const float count = static_cast<float>(dialog.buttons.size());
+    const float row = count * button_width + std::max(0.0f, count - 1) * gap;
+    float x = layout.panel.x + (width - row) / 2;
+    for (std::size_t i = 0; i < dialog.buttons.size(); ++i) {
+        layout.buttons.push_back({x, layout.panel.y + margin, button_width, button_height});
+        x += button_width + gap;
+    }
+    return layout;
+}
+
+int DialogLayout::ButtonAt(const Vector2& point) const {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].Contains(point))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void FrameCollector::CollectDialog(const Dialog& dialog, int focused, int view_width,
+                                   int view_height, FrameDrawList& out) {
+    const auto width = static_cast<float>(view_width), height = static_cast<float>(view_height);
+    const DialogLayout layout = LayOutDialog(dialog, width, height);
+    const float scale = OverlayScale(width, height);
+    UiBuilder builder(out, out.overlayUi, glm::mat4(1), atlas_);
+    // The view dims behind the dialog, which holds every press until a button is chosen.
+    builder.Quad(0, 0, width, height, 0, 0, 0, 0, {0, 0, 0, 0.55f}, nullptr);
+    const ScreenRect& p = layout.panel;
+    builder.Quad(p.x, p.y, p.x + p.width, p.y + p.height, 0, 0, 0, 0, {0.12f, 0.16f, 0.22f, 1},
+                 nullptr);
+    builder.DrawText(layout.message, dialog.message, 24 * scale, {1, 1, 1, 1}, 1);
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+        const ScreenRect& b = layout.buttons[i];
+        if (static_cast<int>(i) == focused)
+            DrawFocus(builder, b);
+        builder.Quad(b.x, b.y, b.x + b.width, b.y + b.height, 0, 0, 0, 0, {0.06f, 0.46f, 0.43f, 1},
+                     nullptr);
+        builder.DrawText(b, dialog.buttons[i], 22 * scale, {1, 1, 1, 1}, 1);
+    }
+}
+
 void FrameDrawList::Clear() {
     *this = FrameDrawList{};
 }
@@ -252,18 +367,17 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
     out.Clear();
     out.uiVertices = std::move(keep);  // keeps its capacity between frames
 
-    Camera* camera = Camera::Main(world);
-    if (!camera)
-        camera = world.FindObjectOfType<Camera>();
-    if (camera) {
-        const Transform& t = camera->GetTransform();
-        out.eyePosition = t.Position();
-        out.eyeRotation = t.Rotation();
-        out.fieldOfView = camera->fieldOfView;
-        out.nearClip = camera->nearClipPlane;
-        out.farClip = camera->farClipPlane;
+    const ViewCamera view =
+        MainViewCamera(world, static_cast<float>(view_width), static_cast<float>(view_height));
+    out.eyePosition = view.position;
+    out.eyeRotation = view.rotation;
+    out.fieldOfView = view.fieldOfView;
+    out.nearClip = view.nearClip;
+    out.farClip = view.farClip;
+    if (const Camera* camera = Camera::Main(world))
         out.background = camera->backgroundColor;
-    }
+    else if (const Camera* any = world.FindObjectOfType<Camera>())
+        out.background = any->backgroundColor;
     if (const auto& sky = RenderSettings::Of(world).skybox; sky && sky->mainTexture)
         out.sky = sky;
     if (const Light* light = world.FindObjectOfType<Light>()) {
@@ -283,25 +397,45 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
 
     const auto width = static_cast<float>(view_width), height = static_cast<float>(view_height);
     const EventSystem* events = EventSystem::Current(world);
-    const GameObject* focused = events ? events->currentSelectedGameObject.Get() : nullptr;
+    DrawContext context;
+    context.focused = events ? events->currentSelectedGameObject.Get() : nullptr;
+    context.targets = StateTargetsOf(world);
     for (const Canvas* canvas : world.FindObjectsOfType<Canvas>()) {
-        const GameObject& root = canvas->GetGameObject();
-        if (HasCanvasAbove(root))
+        if (!shown_ui_detail::IsTopCanvas(*canvas))
             continue;
-        if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
-            const glm::mat4 model = root.GetTransform().LocalToWorldMatrix() *
-                                    glm::scale(glm::mat4(1), glm::vec3(kWorldCanvasMetresPerUnit));
-            UiBuilder builder(out, out.worldUi, model, atlas_);
-            WalkUi(root, 1, builder, width, height, focused);
-        } else {
-            // Laid out in reference units, drawn scaled to the view's pixels.
-            const float scale = OverlayScale(width, height);
-            UiBuilder builder(out, out.overlayUi,
-                              glm::scale(glm::mat4(1), glm::vec3(scale, scale, 1)), atlas_);
-            WalkUi(root, 1, builder, width, height, focused);
-        }
+        const bool overlay = canvas->renderMode != Canvas::RenderMode::WorldSpace;
+        // Overlays are laid out in reference units and drawn scaled to the view's pixels.
+        const float scale = OverlayScale(width, height);
+        UiBuilder builder(out, overlay ? out.overlayUi : out.worldUi,
+                          overlay ? glm::scale(glm::mat4(1), glm::vec3(scale, scale, 1))
+                                  : WorldCanvasMatrix(*canvas),
+                          atlas_);
+        ForEachShownElementOf(*canvas, width, height, [&](const ShownElement& element) {
+            DrawElement(builder, element, context);
+        });
     }
-    out.reticle = VrDevice::Stereo();
+    if (const GazeReticle* reticle = GazeReticle::Shown(world))
+        out.reticle = {true, reticle->hovering};
+}
+
+void AppendReticle(const FrameDrawList::Reticle& reticle, float view_width, float view_height,
+                   std::vector<UiVertex>& out) {
+    if (!reticle.shown)
+        return;
+    const glm::vec2 c{view_width / 2, view_height / 2};
+    const float outer = view_height * GazeReticle::kRadiusShare *
+                        (reticle.hovering ? GazeReticle::kHoverGrowth : 1.0f);
+    const float inner = outer * 0.6f;
+    const Color& look = reticle.hovering ? ui_style::kReticleHover : ui_style::kReticle;
+    const glm::vec4 colour = ToVec(look, 1);
+    constexpr int kSegments = 32;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a0 = 6.2831853f * i / kSegments, a1 = 6.2831853f * (i + 1) / kSegments;
+        const glm::vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+        const glm::vec2 p[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
+        for (int k : {0, 1, 2, 0, 2, 3})
+            out.push_back({glm::vec3(p[k], 0), {0, 0}, colour});
+    }
 }
 
 }  // namespace engine

@@ -12,7 +12,9 @@
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
+#include "engine/services/dialog_service.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
 
 namespace engine {
 
@@ -56,21 +58,41 @@ struct FrameDrawList {
     std::vector<UiVertex> uiVertices;
     std::vector<UiDraw> worldUi;    // in metres, seen by the camera
     std::vector<UiDraw> overlayUi;  // in pixels of the view it is drawn on
-    // The reticle (the gaze pointer's mark) at the view's centre, in headset views.
-    bool reticle = false;
+    // The gaze reticle at the view's centre (each eye's in the headset), while a screen shows one.
+    struct Reticle {
+        bool shown = false;
+        bool hovering = false;
+    } reticle;
 
     void Clear();
 };
 
+// The reticle's ring at the centre of a view of that size in pixels, as triangles.
+void AppendReticle(const FrameDrawList::Reticle& reticle, float view_width, float view_height,
+                   std::vector<UiVertex>& out);
+
+// Where the window shows the native dialog: a panel in the middle of the view with the message
+// above a row of buttons, in pixels of the view (laid out in overlay units, so the interface
+// scale applies to it too). Drawing and the window's hit tests use the same layout.
+struct DialogLayout {
+    static constexpr float kWidth = 560, kHeight = 240;  // overlay units
+    ScreenRect panel, message;
+    std::vector<ScreenRect> buttons;
+
+    // The button under a point of the view, or -1.
+    int ButtonAt(const Vector2& point) const;
+};
+DialogLayout LayOutDialog(const Dialog& dialog, float view_width, float view_height);
+
 class FrameCollector {
 public:
-    // A world-space canvas draws 1 cm per canvas unit, times its object's scale.
-    static constexpr float kWorldCanvasMetresPerUnit = 0.01f;
-
     explicit FrameCollector(GlyphAtlas& atlas) : atlas_(atlas) {}
 
     // Fills `out` from the world; overlays are laid out for a view of that size in pixels.
     void Collect(const World& world, int view_width, int view_height, FrameDrawList& out);
+    // Adds the open native dialog over everything else, with the focused button framed.
+    void CollectDialog(const Dialog& dialog, int focused, int view_width, int view_height,
+                       FrameDrawList& out);
 
 private:
     GlyphAtlas& atlas_;

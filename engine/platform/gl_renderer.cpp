@@ -1,3 +1,5 @@
+// The shaders, and GPU copies of meshes and textures made on first draw and swept every 120
+// frames once their source is released; a mesh whose indices run past its vertices draws nothing.
 #include "engine/platform/gl_renderer.h"
 
 #include <epoxy/gl.h>
@@ -11,6 +13,7 @@
 
 #include "engine/platform/glyph_atlas.h"
 #include "engine/render/texture_rows.h"
+#include "engine/ui/shown_ui.h"
 
 namespace engine {
 namespace {
@@ -160,13 +163,17 @@ GLint At(unsigned program, const char* name) {
     return glGetUniformLocation(program, name);
 }
 
-glm::mat4 ViewMatrix(const Vector3& eye, const Quaternion& rotation) {
-    return glm::inverse(glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation));
-}
-
-glm::mat4 Projection(const FrameDrawList& frame, int width, int height) {
-    const float aspect = height > 0 ? static_cast<float>(width) / height : 1.0f;
-    return glm::perspective(glm::radians(frame.fieldOfView), aspect, frame.nearClip, frame.farClip);
+// The same view the pointer's rays and the driver's aim use.
+ViewCamera ViewOf(const FrameDrawList& frame, const Vector3& eye, int width, int height) {
+    ViewCamera view;
+    view.position = eye;
+    view.rotation = frame.eyeRotation;
+    view.fieldOfView = frame.fieldOfView;
+    view.nearClip = frame.nearClip;
+    view.farClip = frame.farClip;
+    view.width = static_cast<float>(width);
+    view.height = static_cast<float>(height);
+    return view;
 }
 
 }  // namespace
@@ -430,31 +437,23 @@ void GlRenderer::DrawUi(const FrameDrawList& frame, const std::vector<UiDraw>& d
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawReticle(int width, int height) {
-    // A thin white ring at the view's centre, 1.2% of its height across.
+void GlRenderer::DrawReticle(const FrameDrawList& frame, int width, int height) {
     FrameDrawList ring;
-    const glm::vec2 c{width / 2.0f, height / 2.0f};
-    const float outer = height * 0.012f, inner = outer * 0.6f;
-    constexpr int kSegments = 32;
-    const glm::vec4 white{1, 1, 1, 0.9f};
-    for (int i = 0; i < kSegments; ++i) {
-        const float a0 = 6.2831853f * i / kSegments, a1 = 6.2831853f * (i + 1) / kSegments;
-        const glm::vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
-        const glm::vec2 p[4] = {c + d0 * inner, c + d0 * outer, c + d1 * outer, c + d1 * inner};
-        for (int k : {0, 1, 2, 0, 2, 3})
-            ring.uiVertices.push_back({glm::vec3(p[k], 0), {0, 0}, white});
-    }
+    AppendReticle(frame.reticle, static_cast<float>(width), static_cast<float>(height),
+                  ring.uiVertices);
+    if (ring.uiVertices.empty())
+        return;
     ring.overlayUi.push_back({nullptr, 0, static_cast<std::uint32_t>(ring.uiVertices.size())});
     glDisable(GL_DEPTH_TEST);
     DrawUi(ring, ring.overlayUi, glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f));
 }
 
-void GlRenderer::DrawView(const FrameDrawList& frame, const Vector3& eye, int width, int height,
-                          bool reticle) {
+void GlRenderer::DrawView(const FrameDrawList& frame, const Vector3& eye, int width, int height) {
     glClearColor(frame.background.r, frame.background.g, frame.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const glm::mat4 view = ViewMatrix(eye, frame.eyeRotation);
-    const glm::mat4 projection = Projection(frame, width, height);
+    const ViewCamera camera = ViewOf(frame, eye, width, height);
+    const glm::mat4 view = camera.View();
+    const glm::mat4 projection = camera.Projection();
     DrawSky(frame, view, projection);
     DrawMeshes(frame, projection * view);
     glEnable(GL_DEPTH_TEST);
@@ -462,14 +461,13 @@ void GlRenderer::DrawView(const FrameDrawList& frame, const Vector3& eye, int wi
     glDisable(GL_DEPTH_TEST);
     DrawUi(frame, frame.overlayUi,
            glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f));
-    if (reticle)
-        DrawReticle(width, height);
+    DrawReticle(frame, width, height);
 }
 
 void GlRenderer::DrawFlat(const FrameDrawList& frame, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    DrawView(frame, frame.eyePosition, width, height, false);
+    DrawView(frame, frame.eyePosition, width, height);
     ForgetReleased();
 }
 
@@ -510,7 +508,7 @@ void GlRenderer::DrawStereo(const FrameDrawList& frame, int width, int height,
         glBindFramebuffer(GL_FRAMEBUFFER, eye_fbo_);
         glViewport(0, 0, eye_width, height);
         DrawView(frame, frame.eyePosition + right * (side * stereo.eyeSeparation), eye_width,
-                 height, true);
+                 height);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(eye * eye_width, 0, eye_width, height);
         glDisable(GL_DEPTH_TEST);

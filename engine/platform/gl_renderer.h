@@ -1,7 +1,7 @@
 // Draws a frame's draw list with OpenGL 3.3 core (through libepoxy): the equirectangular sky,
 // meshes with their base colour and texture (lit, or unlit for pictures with their own light),
-// world-space UI, overlays, and in the headset view two eyes side by side through a phone-headset
-// lens correction with a reticle in each.
+// world-space UI, overlays and the gaze reticle, and in the headset view two eyes side by side
+// through a phone-headset lens correction, each with its reticle.
 // Needs a current GL context; holds the GPU copies of meshes and textures it has drawn.
 #pragma once
 
@@ -55,13 +55,12 @@ private:
         unsigned id = 0;
     };
 
-    void DrawView(const FrameDrawList& frame, const Vector3& eye, int width, int height,
-                  bool reticle);
+    void DrawView(const FrameDrawList& frame, const Vector3& eye, int width, int height);
     void DrawSky(const FrameDrawList& frame, const glm::mat4& view, const glm::mat4& projection);
     void DrawMeshes(const FrameDrawList& frame, const glm::mat4& view_projection);
     void DrawUi(const FrameDrawList& frame, const std::vector<UiDraw>& draws,
                 const glm::mat4& transform);
-    void DrawReticle(int width, int height);
+    void DrawReticle(const FrameDrawList& frame, int width, int height);
     GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh);
     unsigned TextureFor(const std::shared_ptr<const Texture>& texture);
     unsigned AtlasTexture();

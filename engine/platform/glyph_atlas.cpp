@@ -1,11 +1,35 @@
+// The atlas starts with a white texel and a disc for untextured and rounded shapes; glyphs are
+// packed in rows as they are first asked for, and once it is full a new one draws nothing.
 #include "engine/platform/glyph_atlas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 namespace engine {
+
+GlyphAtlas::GlyphAtlas() : pixels_(static_cast<std::size_t>(kSize) * kSize, 0) {
+    pixels_[0] = 255;  // one white texel at the origin for untextured quads
+    // The disc sits right of the white texel, in a square of kDiscSize texels with a free texel
+    // around it, so that filtering never reaches a glyph.
+    constexpr int kOrigin = 2;
+    constexpr float kRadius = kDiscSize / 2.0f;
+    for (int y = 0; y < kDiscSize; ++y) {
+        for (int x = 0; x < kDiscSize; ++x) {
+            const float d = std::hypot(x + 0.5f - kRadius, y + 0.5f - kRadius);
+            const float alpha = std::clamp(kRadius - d + 0.5f, 0.0f, 1.0f);
+            pixels_[static_cast<std::size_t>(kOrigin + y) * kSize + kOrigin + x] =
+                static_cast<std::uint8_t>(std::lround(alpha * 255));
+        }
+    }
+    disc_ = {static_cast<float>(kOrigin) / kSize, static_cast<float>(kOrigin) / kSize,
+             static_cast<float>(kOrigin + kDiscSize) / kSize,
+             static_cast<float>(kOrigin + kDiscSize) / kSize};
+    pen_y_ = kOrigin + kDiscSize + 2;
+    version_ = 1;
+}
 
 GlyphAtlas::~GlyphAtlas() {
     if (face_)
@@ -30,9 +54,6 @@ bool GlyphAtlas::Load(const std::string& font_file, std::string* error) {
     }
     FT_Set_Pixel_Sizes(face, 0, kPixelHeight);
     face_ = face;
-    pixels_.assign(static_cast<std::size_t>(kSize) * kSize, 0);
-    pixels_[0] = 255;  // one white texel at the origin for untextured quads
-    ++version_;
     return true;
 }
 
@@ -73,62 +94,6 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(char32_t code_point) {
     row_height_ = std::max(row_height_, h);
     ++version_;
     return glyph;
-}
-
-std::u32string DecodeUtf8(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= text.size())) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
-
-std::string StripRichText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t close = text[i] == '<' ? text.find('>', i) : std::string_view::npos;
-        if (close != std::string_view::npos) {
-            std::string_view name = text.substr(i + 1, close - i - 1);
-            if (name.starts_with('/'))
-                name.remove_prefix(1);
-            bool known_tag = false;
-            for (std::string_view known : {"b", "i", "color", "size", "u", "s", "sup", "sub"}) {
-                known_tag = known_tag || (name.starts_with(known) && (name.size() == known.size() ||
-                                                                      name[known.size()] == '='));
-            }
-            if (known_tag) {
-                i = close;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
 }
 
 }  // namespace engine

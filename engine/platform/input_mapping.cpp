@@ -1,3 +1,5 @@
+// One SDL event at a time into the engine's input; mouse events that SDL makes from touches are
+// skipped, since the finger events carry them.
 #include "engine/platform/input_mapping.h"
 
 #include <SDL2/SDL_gamecontroller.h>

@@ -1,16 +1,22 @@
+// The frame around the world's step: SDL events in before it; the draw list, the stereo head
+// pose and the swap after it, with a rolling record of frame times.
 #include "engine/platform/window_front_end.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/image/image_codec.h"
 #include "engine/render/camera.h"
+#include "engine/services/services.h"
 #include "engine/services/vr_device.h"
 #include "engine/storage/file_io.h"
+#include "engine/ui/ui_layout.h"
 
 namespace engine {
 namespace {
@@ -66,6 +72,11 @@ bool WindowFrontEnd::Open(const Options& options, std::string* error) {
             *error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         return false;
     }
+    windowed_width_ = options.width;
+    windowed_height_ = options.height;
+    SetZoom(options.zoom);
+    if (options.fullScreen)
+        SetFullScreen(true);
     SDL_GL_SetSwapInterval(0);  // the world paces its own frames
     renderer_ = std::make_unique<GlRenderer>(atlas_);
     if (!renderer_->Initialize(error))
@@ -101,11 +112,155 @@ void WindowFrontEnd::OpenController(int index) {
     Log::Info(std::string("game controller connected: ") + SDL_GameControllerName(controller));
 }
 
+void WindowFrontEnd::SetFullScreen(bool on) {
+    if (!window_ || on == full_screen_)
+        return;
+    if (on)
+        SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        full_screen_ = on;
+    else
+        Log::Warning(std::string("full screen: ") + SDL_GetError());
+}
+
+void WindowFrontEnd::SetZoom(float zoom) {
+    // Whole steps, so that going up and down comes back to the same sizes.
+    zoom_ = std::clamp(std::round(zoom / kZoomStep) * kZoomStep, kMinZoom, kMaxZoom);
+    if (!std::isfinite(zoom))
+        zoom_ = 1;
+    SetInterfaceScale(options_.interfaceScale * zoom_);
+}
+
+bool WindowFrontEnd::HandleWindowKey(const SDL_Keysym& key) {
+    if (key.sym == SDLK_F11) {
+        SetFullScreen(!full_screen_);
+        return true;
+    }
+    if (!(key.mod & KMOD_CTRL))
+        return false;
+    switch (key.sym) {
+        case SDLK_PLUS:
+        case SDLK_EQUALS:  // the plus key without Shift
+        case SDLK_KP_PLUS:
+            SetZoom(zoom_ + kZoomStep);
+            return true;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            SetZoom(zoom_ - kZoomStep);
+            return true;
+        case SDLK_0:
+        case SDLK_KP_0:
+            SetZoom(1);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void WindowFrontEnd::PressDialogButton(int index) {
+    const Dialog* dialog = Services::Dialog().Current();
+    auto* service = dynamic_cast<HeadlessDialogService*>(&Services::Dialog());
+    if (!dialog || !service || index < 0 || index >= static_cast<int>(dialog->buttons.size()))
+        return;
+    const std::string caption = dialog->buttons[static_cast<std::size_t>(index)];
+    service->Press(caption);
+}
+
+bool WindowFrontEnd::HandleDialogEvent(const SDL_Event& event) {
+    const Dialog* dialog = Services::Dialog().Current();
+    if (dialog != dialog_seen_) {
+        dialog_seen_ = dialog;
+        dialog_focus_ = 0;
+        dialog_pressed_ = -1;
+    }
+    if (!dialog || dialog->buttons.empty())
+        return false;
+    const int count = static_cast<int>(dialog->buttons.size());
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    // In stereo each eye shows the dialog; a press is tested against the left eye's.
+    const int view_width = VrDevice::Stereo() ? w / 2 : w;
+    const DialogLayout layout =
+        LayOutDialog(*dialog, static_cast<float>(view_width), static_cast<float>(h));
+    auto button_at = [&](float x, float y) {
+        return layout.ButtonAt({x, static_cast<float>(h) - y});
+    };
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT)
+                return true;
+            dialog_pressed_ =
+                button_at(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            return true;
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.button != SDL_BUTTON_LEFT || dialog_pressed_ < 0)
+                return false;  // a press that began before the dialog ends where it began
+            const int under =
+                button_at(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+            if (under == dialog_pressed_)
+                PressDialogButton(under);
+            dialog_pressed_ = -1;
+            return true;
+        }
+        case SDL_FINGERDOWN:
+            return true;  // the touch's own mouse events press the buttons
+        case SDL_KEYDOWN:
+        case SDL_CONTROLLERBUTTONDOWN: {
+            // Keys and controller buttons alike: move the frame, press the framed button, or
+            // take the second choice of a question ("No"); a one-button dialog cannot be
+            // dismissed.
+            enum class Act { None, Next, Previous, Cycle, Press, Refuse } act = Act::None;
+            if (event.type == SDL_KEYDOWN) {
+                const SDL_Keycode key = event.key.keysym.sym;
+                act = key == SDLK_TAB     ? Act::Cycle
+                      : key == SDLK_RIGHT ? Act::Next
+                      : key == SDLK_LEFT  ? Act::Previous
+                      : key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE ? Act::Press
+                      : key == SDLK_ESCAPE ? Act::Refuse
+                                           : Act::None;
+            } else {
+                const auto button = event.cbutton.button;
+                act = button == SDL_CONTROLLER_BUTTON_A   ? Act::Press
+                      : button == SDL_CONTROLLER_BUTTON_B ? Act::Refuse
+                      : button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ||
+                              button == SDL_CONTROLLER_BUTTON_DPAD_DOWN
+                          ? Act::Next
+                      : button == SDL_CONTROLLER_BUTTON_DPAD_LEFT ||
+                              button == SDL_CONTROLLER_BUTTON_DPAD_UP
+                          ? Act::Previous
+                          : Act::None;
+            }
+            const bool back = event.type == SDL_KEYDOWN && (event.key.keysym.mod & KMOD_SHIFT);
+            if (act == Act::Cycle)
+                dialog_focus_ = (dialog_focus_ + (back ? count - 1 : 1)) % count;
+            else if (act == Act::Next)
+                dialog_focus_ = std::min(count - 1, dialog_focus_ + 1);
+            else if (act == Act::Previous)
+                dialog_focus_ = std::max(0, dialog_focus_ - 1);
+            else if (act == Act::Press)
+                PressDialogButton(dialog_focus_);
+            else if (act == Act::Refuse && count > 1)
+                PressDialogButton(count - 1);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 void WindowFrontEnd::BeforeFrame() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_CONTROLLERDEVICEADDED)
             OpenController(event.cdevice.which);
+        if (event.type == SDL_KEYDOWN && HandleWindowKey(event.key.keysym))
+            continue;
+        if (HandleDialogEvent(event))
+            continue;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+            !full_screen_) {
+            SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+        }
         if (mapping_.Handle(event) && !world_.QuitRequested())
             world_.Quit();
     }
@@ -137,6 +292,9 @@ void WindowFrontEnd::AfterFrame() {
     }
     const auto start = std::chrono::steady_clock::now();
     collector_.Collect(world_, stereo ? width / 2 : width, height, frame_);
+    if (const Dialog* dialog = Services::Dialog().Current())
+        collector_.CollectDialog(*dialog, dialog_focus_, stereo ? width / 2 : width, height,
+                                 frame_);
     mixer_.Collect(world_);
     const auto collected = std::chrono::steady_clock::now();
     if (stereo)

@@ -1,7 +1,8 @@
 // The desktop front end: an SDL window with an OpenGL 3.3 core context that shows the world after
 // each frame (flat, or side-by-side stereo while VR rendering is on), plays its sound, and feeds
 // mouse, keyboard, touch and game controller input into it before each frame. It reads the world
-// and never keeps scene state of its own.
+// and never keeps scene state of its own. It shows the native dialog over the view and takes its
+// presses, goes full screen (F11) and zooms the interface (Ctrl with plus, minus or 0).
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "engine/platform/input_mapping.h"
 
 struct SDL_Window;
+struct SDL_Keysym;
 
 namespace engine {
 
@@ -31,7 +33,11 @@ public:
         bool sound = true;
         bool keepLastFrame = false;  // read back every frame for SaveScreenshot
         StereoSettings stereo;
+        bool fullScreen = false;   // F11 toggles it
+        float interfaceScale = 1;  // the setting's scale of texts and controls
+        float zoom = 1;            // times the window's zoom (Ctrl+plus, Ctrl+minus, Ctrl+0)
     };
+    static constexpr float kMinZoom = 0.5f, kMaxZoom = 2.0f, kZoomStep = 0.1f;
 
     // Time spent per frame, for the frame meter and the benchmarks.
     struct FrameTimes {
@@ -65,8 +71,23 @@ public:
     std::string FrameTimeSummary() const;
     InputMapping& Mapping() { return mapping_; }
 
+    // What the window remembers between runs: its size when not full screen, whether it is full
+    // screen, and its zoom.
+    int WindowedWidth() const { return windowed_width_; }
+    int WindowedHeight() const { return windowed_height_; }
+    bool FullScreen() const { return full_screen_; }
+    float Zoom() const { return zoom_; }
+    // The window's own keys: F11 (full screen) and Ctrl with plus, minus or 0 (zoom). True when
+    // the key was one of them, which the engine's input then does not see.
+    bool HandleWindowKey(const SDL_Keysym& key);
+    void SetFullScreen(bool on);
+    void SetZoom(float zoom);
+
 private:
     void OpenController(int index);
+    // While a native dialog is open the window holds presses for it: true when the event was its.
+    bool HandleDialogEvent(const SDL_Event& event);
+    void PressDialogButton(int index);
 
     World& world_;
     Options options_;
@@ -85,6 +106,13 @@ private:
     std::size_t frames_timed_ = 0;
     std::chrono::steady_clock::time_point step_start_{};
     bool relative_mouse_ = false;
+    int windowed_width_ = 0, windowed_height_ = 0;
+    bool full_screen_ = false;
+    float zoom_ = 1;
+    // The open dialog's focused button, and the button a click or touch went down on (-1: none).
+    int dialog_focus_ = 0;
+    int dialog_pressed_ = -1;
+    const Dialog* dialog_seen_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+// The main camera is the first camera whose object has the main-camera tag.
 #include "engine/render/camera.h"
 
 #include "engine/core/game_object.h"

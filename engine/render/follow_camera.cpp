@@ -1,3 +1,4 @@
+// The position is copied in LateUpdate, after the camera has moved for the frame.
 #include "engine/render/follow_camera.h"
 
 #include "engine/core/game_object.h"

@@ -1,3 +1,4 @@
+// The registry is per-run state of the world, so each world has its own materials.
 #include "engine/render/material_resources.h"
 
 #include <map>

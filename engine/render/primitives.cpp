@@ -1,3 +1,5 @@
+// The quad is built once and shared; a sphere is built per call, of at least 3 slices and 2
+// stacks.
 #include "engine/render/primitives.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The scene's render settings are per-run state of its world.
 #include "engine/render/renderer.h"
 
 #include "engine/core/world.h"

@@ -11,7 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
-#include "engine/ui/ui.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 

@@ -1,3 +1,5 @@
+// The equirectangular mapping, in C++ and as GLSL for the shaders, so the sky the window draws
+// and the direction code computes agree.
 #include "engine/render/texture_rows.h"
 
 #include <algorithm>

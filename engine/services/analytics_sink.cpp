@@ -1,3 +1,4 @@
+// The recording sink keeps every event in order and tells its observer as each one arrives.
 #include "engine/services/analytics_sink.h"
 
 namespace engine {

@@ -1,3 +1,5 @@
+// The desktop adapter is on when some Bluetooth radio switch under /sys/class/rfkill is
+// unblocked; any read that fails counts as off.
 #include "engine/services/bluetooth_adapter.h"
 
 #include <fstream>

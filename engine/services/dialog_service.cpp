@@ -1,3 +1,5 @@
+// A press answers the topmost open dialog, which closes before its handler runs, so the handler
+// may show the next one.
 #include "engine/services/dialog_service.h"
 
 #include <algorithm>

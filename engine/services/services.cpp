@@ -1,3 +1,5 @@
+// One lazily made slot per service; Poll() advances the VR switch and the services that have
+// been created, and makes none.
 #include "engine/services/services.h"
 
 #include "engine/account/authentication_service.h"
@@ -43,14 +45,11 @@ void Services::SetAnalytics(std::unique_ptr<AnalyticsSink> sink) {
 }
 
 UrlOpener& Services::Opener() {
-    auto& slot = Slot<UrlOpener>();
-    if (!slot)
-        slot = std::make_unique<HeadlessUrlOpener>();
-    return *slot;
+    return UrlOpener::Current();
 }
 
 void Services::SetOpener(std::unique_ptr<UrlOpener> opener) {
-    Slot<UrlOpener>() = std::move(opener);
+    UrlOpener::SetCurrent(std::move(opener));
 }
 
 SystemSettings& Services::Settings() {

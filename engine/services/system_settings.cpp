@@ -1,3 +1,5 @@
+// The command is started with posix_spawnp and never waited for; a missing command is a warning,
+// not a failure of the caller.
 #include "engine/services/system_settings.h"
 
 #include <spawn.h>

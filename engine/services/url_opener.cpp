@@ -1,3 +1,5 @@
+// Only http(s) and store ("market:") addresses without line breaks are opened; xdg-open gets
+// the address as one argument, with no shell in between.
 #include "engine/services/url_opener.h"
 
 #include <spawn.h>
@@ -23,7 +25,23 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+std::unique_ptr<UrlOpener>& CurrentOpenerSlot() {
+    static std::unique_ptr<UrlOpener> slot;
+    return slot;
+}
+
 }  // namespace
+
+UrlOpener& UrlOpener::Current() {
+    auto& slot = CurrentOpenerSlot();
+    if (!slot)
+        slot = std::make_unique<HeadlessUrlOpener>();
+    return *slot;
+}
+
+void UrlOpener::SetCurrent(std::unique_ptr<UrlOpener> opener) {
+    CurrentOpenerSlot() = std::move(opener);
+}
 
 bool UrlOpener::IsOpenableScheme(std::string_view url) {
     if (url.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos)

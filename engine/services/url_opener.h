@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,12 @@ public:
     virtual bool Open(std::string_view url) = 0;
 
     static bool IsOpenableScheme(std::string_view url);
+
+    // The process-wide opener (Services::Opener() hands it out), kept here so that the account
+    // services reach the browser without the services registry; headless until replaced.
+    static UrlOpener& Current();
+    // An empty pointer brings back a fresh headless one.
+    static void SetCurrent(std::unique_ptr<UrlOpener> opener);
 };
 
 class HeadlessUrlOpener : public UrlOpener {

@@ -1,3 +1,4 @@
+// The requested device becomes the loaded one in Advance(), which the frame's service poll calls.
 #include "engine/services/vr_device.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// Base folders follow the XDG variables (absolute paths only), else the usual folders under HOME,
+// else the temporary folder; a configured root replaces them all.
 #include "engine/storage/data_directory.h"
 
 #include <cstdlib>
@@ -21,22 +23,32 @@ std::string ProgramName() {
     return error || exe.filename().empty() ? std::string("application") : exe.filename().string();
 }
 
-std::filesystem::path DefaultRoot() {
-    const std::string name = ProgramName();
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / name;
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "share" / name;
-    }
-    return std::filesystem::temp_directory_path() / name;
+// The base folder named by an XDG variable (only an absolute path counts), else HOME's fallback,
+// else the temporary folder.
+std::filesystem::path BaseFolder(const char* variable, const char* under_home) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / under_home;
+    return std::filesystem::temp_directory_path();
 }
 
-// Empty until configured or first used; then the default root.
+// Empty while no root is configured.
+std::filesystem::path& ConfiguredRoot() {
+    static std::filesystem::path root;
+    return root;
+}
+
+std::filesystem::path DefaultFolder(const char* variable, const char* under_home) {
+    return ConfiguredRoot().empty() ? BaseFolder(variable, under_home) / ProgramName()
+                                    : ConfiguredRoot();
+}
+
+// The data folder: the configured root, else the default (kept once first used).
 std::filesystem::path& RootStorage() {
     static std::filesystem::path root;
     if (root.empty())
-        root = DefaultRoot();
+        root = DefaultFolder("XDG_DATA_HOME", ".local/share");
     return root;
 }
 
@@ -53,16 +65,29 @@ void DataDirectory::SetApplicationName(std::string name) {
 }
 
 void DataDirectory::Configure(const std::filesystem::path& root) {
-    RootStorage() = root;
+    ConfiguredRoot() = root;
+    RootStorage() = root.empty() ? DefaultFolder("XDG_DATA_HOME", ".local/share") : root;
 }
 
 const std::filesystem::path& DataDirectory::Root() {
     return RootStorage();
 }
 
+std::filesystem::path DataDirectory::CacheRoot() {
+    return DefaultFolder("XDG_CACHE_HOME", ".cache");
+}
+
+std::filesystem::path DataDirectory::StateRoot() {
+    return DefaultFolder("XDG_STATE_HOME", ".local/state");
+}
+
+std::filesystem::path DataDirectory::ConfigRoot() {
+    return DefaultFolder("XDG_CONFIG_HOME", ".config");
+}
+
 std::string DataDirectory::Prepare() {
     for (const std::filesystem::path& dir :
-         {RootStorage(), RootStorage() / "persistent", RootStorage() / "cache"}) {
+         {RootStorage(), RootStorage() / "persistent", CacheRoot(), CacheRoot() / "cache"}) {
         if (std::string error = PrepareWritableFolder(dir); !error.empty())
             return error;
     }
@@ -74,7 +99,7 @@ std::string DataDirectory::PersistentDataPath() {
 }
 
 std::string DataDirectory::TemporaryCachePath() {
-    return Ensure(RootStorage() / "cache");
+    return Ensure(CacheRoot() / "cache");
 }
 
 }  // namespace engine

@@ -1,3 +1,5 @@
+// Reads refuse anything but a regular file and stop at the size cap even if the file grows
+// meanwhile; the sweep removes temporary siblings whose writing process no longer runs.
 #include "engine/storage/file_io.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The SQLite store behind PlayerPrefs: a table of key, type and value, mirrored in memory. A file
+// that cannot be used is reported, and values are then kept in memory only.
 #include "engine/storage/preferences.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// The screen's event system is found by type, as there is one per screen.
 #include "engine/ui/event_system.h"
 
 #include "engine/core/world.h"

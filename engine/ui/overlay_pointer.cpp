@@ -1,59 +1,38 @@
+// The control under a point is the topmost shown, interactable button or toggle of an overlay;
+// a lifted finger is taken where it was last seen.
 #include "engine/ui/overlay_pointer.h"
 
 #include <algorithm>
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/shown_ui.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_layout.h"
 
 namespace engine {
-namespace {
-
-// Walks the canvas in draw order (parents before children, siblings in order), so the last
-// control found under the point is the one drawn on top.
-void FindIn(const GameObject& object, const Vector2& position, float width, float height,
-            GameObject*& found) {
-    if (const auto* group = object.GetComponent<CanvasGroup>();
-        group && (group->alpha <= 0 || !group->interactable || !group->blocksRaycasts))
-        return;
-    if (const auto* rect = object.GetComponent<RectTransform>()) {
-        const auto* button = object.GetComponent<Button>();
-        const auto* toggle = object.GetComponent<Toggle>();
-        const Selectable* control = button ? static_cast<const Selectable*>(button) : toggle;
-        if (control && control->interactable && control->Enabled() &&
-            CanvasRectOf(*rect, width, height).Contains(position))
-            found = const_cast<GameObject*>(&object);
-    }
-    const Transform& t = object.GetTransform();
-    for (std::size_t i = 0; i < t.ChildCount(); ++i) {
-        const GameObject& child = t.GetChild(i)->GetGameObject();
-        if (child.ActiveSelf() && !child.IsDestroyPending())
-            FindIn(child, position, width, height, found);
-    }
-}
-
-bool IsTop(const Canvas& canvas) {
-    for (const Transform* up = canvas.GetTransform().Parent(); up; up = up->Parent()) {
-        if (up->GetGameObject().GetComponent<Canvas>())
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 GameObject* OverlayPointer::ControlAt(const World& world, const Vector2& position) {
     const Input& input = world.GetInput();
     const auto width = static_cast<float>(input.ScreenWidth());
     const auto height = static_cast<float>(input.ScreenHeight());
+    const float scale = OverlayScale(width, height);
+    // The last control found under the point is the one drawn on top.
     GameObject* found = nullptr;
-    for (const Canvas* canvas : world.FindObjectsOfType<Canvas>()) {
-        const GameObject& root = canvas->GetGameObject();
-        if (canvas->renderMode != Canvas::RenderMode::WorldSpace && IsTop(*canvas) &&
-            root.ActiveInHierarchy() && !root.IsDestroyPending())
-            FindIn(root, position, width, height, found);
-    }
+    ForEachShownElement(world, width, height, [&](const ShownElement& element) {
+        if (!element.overlay || !element.raycastTarget)
+            return;
+        const GameObject& object = *element.object;
+        const auto* button = object.GetComponent<Button>();
+        const auto* toggle = object.GetComponent<Toggle>();
+        const Selectable* control = button ? static_cast<const Selectable*>(button) : toggle;
+        const ScreenRect& r = element.layout;
+        if (control && control->interactable && control->Enabled() &&
+            ScreenRect{r.x * scale, r.y * scale, r.width * scale, r.height * scale}.Contains(
+                position))
+            found = const_cast<GameObject*>(&object);
+    });
     return found;
 }
 

@@ -1,3 +1,5 @@
+// Widget behaviour: a text announces each change of its content, a button clicks only when it is
+// interactable and shown, and a toggle turned on turns the others of its group off.
 #include "engine/ui/ui.h"
 
 #include <algorithm>
@@ -24,6 +26,32 @@ struct AnyTextChanged {
 
 Event<const Text&>& Text::AnyChanged(World& world) {
     return world.RunState<AnyTextChanged>().event;
+}
+
+Selectable::SelectionState Selectable::CurrentState(bool focused) const {
+    if (!interactable || !Enabled())
+        return SelectionState::Disabled;
+    if (pointerDown && pointerInside)
+        return SelectionState::Pressed;
+    if (pointerInside)
+        return SelectionState::Highlighted;
+    return focused ? SelectionState::Selected : SelectionState::Normal;
+}
+
+Color Selectable::TintOf(SelectionState state) const {
+    switch (state) {
+        case SelectionState::Highlighted:
+            return highlightedColor;
+        case SelectionState::Pressed:
+            return pressedColor;
+        case SelectionState::Selected:
+            return selectedColor;
+        case SelectionState::Disabled:
+            return disabledColor;
+        case SelectionState::Normal:
+            break;
+    }
+    return {1, 1, 1, 1};
 }
 
 bool Button::Click() {

@@ -1,6 +1,7 @@
 // The UI model: rectangles, texts, filled images, canvas groups, buttons, toggles and sliders.
-// Headless runs hold this model only; a windowed front end draws it. Widths of texts come from
-// TextMeasure (one fixed advance per character, see text_measure.h).
+// Headless runs hold this model only; a windowed front end draws it. Texts are laid out in their
+// rectangles by text_layout.h, with the advances of text_measure.h, the same headless and in the
+// window.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +13,9 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/render/texture.h"
 
 namespace engine {
-
-// Decoded pixels, RGBA8, rows top to bottom.
-struct Texture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-    // Raised by whoever rewrites the pixels in place (a video frame), so that a window uploads
-    // them again.
-    std::uint64_t version = 0;
-};
 
 // Size and placement of a UI element inside its parent rectangle: its pivot sits at the anchor
 // (a point of the parent's rectangle, 0 to 1 each way from the bottom-left; the centre by
@@ -55,13 +47,32 @@ public:
     bool blocksRaycasts = true;
 };
 
+// Where a text's lines sit in its rectangle.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// A text wraps at spaces inside its rectangle's width (a word wider than that is broken); lines
+// past the rectangle's height are left out, the last shown one ending in an ellipsis. With
+// `bestFit` the font shrinks, down to `minFontSize`, until the text fits whole.
 class Text : public Component {
 public:
     const std::string& GetText() const { return text_; }
     void SetText(std::string text);
-    float fontSize = 14;
+    float fontSize = 14;  // canvas units (reference units on an overlay)
     Color color{};
     bool richText = false;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bestFit = false;
+    float minFontSize = 10;
     // Raised after every change of the shown text.
     Event<const Text&> OnChanged;
     // Raised for every text change in the world's run (the headless driver reports them).
@@ -81,6 +92,9 @@ public:
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;
     bool preserveAspect = false;
+    // Rounds the corners of a plain colour (no sprite), in canvas units; half the shorter side
+    // at most. Horizontal and vertical fills keep the rounding at their ends.
+    float cornerRadius = 0;
 };
 
 // A render target shown on a UI element (thumbnails, pictures).
@@ -90,16 +104,33 @@ public:
     Color color{};
 };
 
+// A control's looks: the window tints its target graphic (its own image when none is set) by
+// its state, multiplying the graphic's colour; the normal state leaves the colour as it is.
 class Selectable : public Component {
 public:
     enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2 };
+    enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
     bool interactable = true;
     Transition transition = Transition::ColorTint;
     // The graphic whose colour or sprite shows the state.
     Handle<Image> targetGraphic;
     Color normalColor{1, 1, 1, 1};
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color selectedColor{0.96f, 0.96f, 0.96f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     std::shared_ptr<const Texture> highlightedSprite;
+    std::shared_ptr<const Texture> pressedSprite;
+
+    // Set by the pointer path: the pointer rests on the control, and is held down on it.
+    bool pointerInside = false;
+    bool pointerDown = false;
+
+    // Disabled (not interactable or switched off), else pressed (held down with the pointer on
+    // it), hovered, focused (`focused`: keyboard focus rests on it), normal.
+    SelectionState CurrentState(bool focused) const;
+    // The tint of a state (white for the normal one).
+    Color TintOf(SelectionState state) const;
 };
 
 class Button : public Selectable {

@@ -1,19 +1,14 @@
+// Rectangles are resolved up the parent chain to their canvas, then scaled by OverlayScale on an
+// overlay; an empty screen keeps the reference units.
 #include "engine/ui/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 
 namespace engine {
 namespace {
-
-ScreenRect PlacedIn(const RectTransform& rect, const ScreenRect& parent) {
-    const Vector2 at =
-        Vector2{parent.x + parent.width * rect.anchor.x, parent.y + parent.height * rect.anchor.y} +
-        rect.anchoredPosition;
-    return {at.x - rect.sizeDelta.x * rect.pivot.x, at.y - rect.sizeDelta.y * rect.pivot.y,
-            rect.sizeDelta.x, rect.sizeDelta.y};
-}
 
 // The rectangle in canvas units on a canvas of that size (the overlay's whole).
 ScreenRect ContainerIn(const GameObject& object, float canvas_width, float canvas_height);
@@ -26,7 +21,7 @@ ScreenRect RectIn(const RectTransform& rect, float canvas_width, float canvas_he
     const ScreenRect outer = parent
                                  ? ContainerIn(parent->GetGameObject(), canvas_width, canvas_height)
                                  : ScreenRect{0, 0, canvas_width, canvas_height};
-    return PlacedIn(rect, outer);
+    return PlaceRectIn(rect, outer);
 }
 
 ScreenRect ContainerIn(const GameObject& object, float canvas_width, float canvas_height) {
@@ -34,7 +29,7 @@ ScreenRect ContainerIn(const GameObject& object, float canvas_width, float canva
         if (canvas->renderMode != Canvas::RenderMode::WorldSpace)
             return {0, 0, canvas_width, canvas_height};
         const RectTransform* own = object.GetComponent<RectTransform>();
-        return own ? PlacedIn(*own, {}) : ScreenRect{};
+        return own ? PlaceRectIn(*own, {}) : ScreenRect{};
     }
     if (const RectTransform* own = object.GetComponent<RectTransform>())
         return RectIn(*own, canvas_width, canvas_height);
@@ -50,11 +45,36 @@ float ScaleOf(const GameObject& object, float screen_width, float screen_height)
 
 }  // namespace
 
+ScreenRect PlaceRectIn(const RectTransform& rect, const ScreenRect& parent) {
+    const Vector2 at =
+        Vector2{parent.x + parent.width * rect.anchor.x, parent.y + parent.height * rect.anchor.y} +
+        rect.anchoredPosition;
+    return {at.x - rect.sizeDelta.x * rect.pivot.x, at.y - rect.sizeDelta.y * rect.pivot.y,
+            rect.sizeDelta.x, rect.sizeDelta.y};
+}
+
 float OverlayScale(float screen_width, float screen_height) {
     const float scale =
         std::min(screen_width / kOverlayReferenceWidth, screen_height / kOverlayReferenceHeight);
     // An empty or nonsensical screen keeps the reference units rather than dividing by zero.
-    return scale > 0 ? scale : 1.0f;
+    return (scale > 0 ? scale : 1.0f) * InterfaceScale();
+}
+
+namespace {
+
+float& InterfaceScaleSlot() {
+    static float factor = 1;
+    return factor;
+}
+
+}  // namespace
+
+void SetInterfaceScale(float factor) {
+    InterfaceScaleSlot() = std::isfinite(factor) ? std::clamp(factor, 0.25f, 4.0f) : 1.0f;
+}
+
+float InterfaceScale() {
+    return InterfaceScaleSlot();
 }
 
 bool OnOverlayCanvas(const GameObject& object) {

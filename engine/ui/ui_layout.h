@@ -26,8 +26,19 @@ struct ScreenRect {
 inline constexpr float kOverlayReferenceWidth = 1280;
 inline constexpr float kOverlayReferenceHeight = 720;
 
-// Screen pixels per overlay unit on a screen of that size (1 on the reference screen).
+// Screen pixels per overlay unit on a screen of that size (1 on the reference screen), times the
+// interface scale.
 float OverlayScale(float screen_width, float screen_height);
+
+// The user's interface scale: one factor on every overlay's scale, so texts, controls and the
+// areas touches are tested against grow or shrink together. 1 unless the window sets it (its
+// zoom keys and setting); kept between 0.25 and 4, anything else (not finite) reads as 1. One
+// value for the process, like the screen it describes.
+void SetInterfaceScale(float factor);
+float InterfaceScale();
+
+// Where an element with that rectangle transform sits inside a parent rectangle.
+ScreenRect PlaceRectIn(const RectTransform& rect, const ScreenRect& parent);
 
 // The element's rectangle in its canvas's units (reference units for an overlay canvas, whose
 // whole is the screen's size divided by OverlayScale).

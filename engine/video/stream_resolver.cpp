@@ -1,3 +1,5 @@
+// The command runs without a shell, with the link after "--" and its output read through a
+// non-blocking pipe that Poll() drains; cancelling reaps the running resolvers.
 #include "engine/video/stream_resolver.h"
 
 #include <fcntl.h>

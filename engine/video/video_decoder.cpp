@@ -1,3 +1,5 @@
+// Only http(s) addresses and regular files inside the allowed folder are opened, in a fixed list
+// of containers; a read with no byte for 30 s fails the source.
 #include "engine/video/video_decoder.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Advancing takes decoded frames up to the clock's position; on the fixed clock it waits for the
+// decoder, and a stalled source also waits a little real time, as it would on the server.
 #include "engine/video/video_player.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A frame is copied only when the player's frame serial changed; the renderer gets a copy of its
+// material carrying the video texture.
 #include "engine/video/video_texture.h"
 
 namespace engine {

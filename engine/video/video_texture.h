@@ -9,7 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/ui.h"
+#include "engine/render/texture.h"
 #include "engine/video/video_player.h"
 
 namespace engine {

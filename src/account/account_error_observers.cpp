@@ -1,3 +1,5 @@
+// Each observer claims a failure by its status or code ("NO_INTERNET", "UNAUTHENTICATED", "502");
+// the list message views show on their own message and hide on "DISABLE".
 #include "src/account/account_error_observers.h"
 
 #include "engine/core/game_object.h"

@@ -1,3 +1,4 @@
+// Each event is per-run state, so a new world starts with no listeners.
 #include "src/account/account_events.h"
 
 #include "engine/core/run_event.h"

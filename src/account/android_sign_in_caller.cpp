@@ -1,3 +1,5 @@
+// The sign-in's tasks, frame-counted against their time limits. A late answer after a time-out is
+// never read, and the bearer token is registered for redaction before anything can log it.
 #include "src/account/android_sign_in_caller.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Both read the authentication service's dependency check first; GoogleServer's status reply is
+// capped at 64 KB, and a failed connection is reported as "NO_INTERNET".
 #include "src/account/check_firebase.h"
 
 #include "engine/account/authentication_service.h"

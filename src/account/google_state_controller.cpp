@@ -1,3 +1,5 @@
+// Online the profile picture is downloaded; offline it comes from the copy saved on the device.
+// A pending sign-out request is acted on before anything is shown.
 #include "src/account/google_state_controller.h"
 
 #include "engine/core/world.h"

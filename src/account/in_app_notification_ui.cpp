@@ -1,3 +1,5 @@
+// A new notification is shown only while no other panel is open; the tween grows a shown panel
+// from height 0 to the height its content fits, then hands the height back to the fitter.
 #include "src/account/in_app_notification_ui.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The speed is the bytes received by the followed download over the time counted; between 256 and
+// 512 KB/s warns of an unstable connection, below that of a slow one.
 #include "src/account/network_connection_info.h"
 
 #include <algorithm>

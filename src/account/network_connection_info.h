@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/assets/archive_cache.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/net/http_request.h"
-#include "engine/storage/archive_cache.h"
 #include "engine/ui/ui.h"
 
 namespace orvana {

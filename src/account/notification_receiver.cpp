@@ -1,3 +1,6 @@
+// Title and buttons are read from the message's keys ("NotifTitle_...", "...Button_NAME#TYPE"); a
+// button without its "#" or its action word drops the whole message. A stored file of another
+// shape reads as an empty queue.
 #include "src/account/notification_receiver.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The document's address, under the main directory of the configured storage.
 #include "src/account/server_status.h"
 
 #include "src/configuration/constant_strings.h"

@@ -1,3 +1,5 @@
+// Observers are collected when the screen starts, inactive ones included; an empty or unreadable
+// body reaches them as no status.
 #include "src/account/server_status_downloader.h"
 
 #include "engine/core/game_object.h"

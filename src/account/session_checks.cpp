@@ -1,3 +1,5 @@
+// Both reads are capped at 64 KB; a login-time reply whose "result" is not a string is kept as
+// its JSON text.
 #include "src/account/session_checks.h"
 
 #include <chrono>

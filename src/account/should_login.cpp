@@ -1,3 +1,5 @@
+// The stored VR device is loaded a frame before VR is switched on, as a device loaded by name
+// takes effect one frame later.
 #include "src/account/should_login.h"
 
 #include "engine/core/world.h"

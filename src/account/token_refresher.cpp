@@ -1,3 +1,5 @@
+// One refresh at a time (a second notice while one runs is dropped); the new token is written and
+// registered for redaction on the main thread.
 #include "src/account/token_refresher.h"
 
 #include "engine/account/authentication_service.h"

@@ -1,3 +1,5 @@
+// Versions compare by their first three dotted numbers, a missing or malformed part counting as 0;
+// a reply without "result" raises no event.
 #include "src/account/version_checker.h"
 
 #include <charconv>

@@ -8,12 +8,13 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/task.h"
+#include "orvana_version.h"
 #include "src/records/json_serializable.h"
 
 namespace orvana {
 
 // This build's version.
-inline constexpr std::string_view kViewerVersion = "1.0.0";
+inline constexpr std::string_view kViewerVersion = kVersion;
 
 struct ViewerVersion : JSONSerializeable<ViewerVersion> {
     std::string device;

@@ -27,7 +27,7 @@ void ErrorContent::Enable() {
 void ErrorContent::Enable(std::string_view text) {
     if (engine::Text* plain = _errorText.Get())
         plain->SetText(std::string(text));
-    if (engine::Text* rich = _richText.Get())
+    if (engine::Text* rich = richText.Get())
         rich->SetText(std::string(text));
     Enable();
 }

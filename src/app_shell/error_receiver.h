@@ -42,7 +42,7 @@ private:
 class ErrorContent : public engine::Component {
 public:
     engine::Handle<engine::Text> _errorText;
-    engine::Handle<engine::Text> _richText;
+    engine::Handle<engine::Text> richText;
 
     // Shows the panel's object.
     void Enable();

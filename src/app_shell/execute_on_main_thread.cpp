@@ -1,3 +1,5 @@
+// The queue's lock is held only to take one action out, so an action may enqueue more; the phase
+// stays installed while any ExecuteOnMainThread is still enabled.
 #include "src/app_shell/execute_on_main_thread.h"
 
 #include "engine/core/world.h"

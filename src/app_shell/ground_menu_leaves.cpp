@@ -1,3 +1,5 @@
+// The owner lookup and the click, shared by both leaves through one template instantiated for
+// each owner interface.
 #include "src/app_shell/ground_menu_leaves.h"
 
 #include "engine/core/log.h"

@@ -103,6 +103,10 @@ public:
     void OnDestroy() override { OnDestroyed(); }
 
 protected:
+    // True while this component is its world's live instance (a duplicate that is removing
+    // itself is not).
+    bool IsLiveInstance() { return Slot(GetWorld()).instance.Get() == this; }
+
     engine::Transform* transform_ = nullptr;
     engine::GameObject* game_object_ = nullptr;
     bool is_initialized_ = false;

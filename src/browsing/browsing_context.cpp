@@ -101,16 +101,6 @@ std::shared_ptr<const engine::Texture> PictureOf(const engine::HttpRequest& requ
     return std::make_shared<const engine::Texture>(std::move(*decoded));
 }
 
-std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
-    if (what.empty())
-        return text;
-    for (std::size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
-}
-
 std::string BrowsingCache::Directory() {
     return engine::DataDirectory::PersistentDataPath();
 }

@@ -65,9 +65,6 @@ std::shared_ptr<engine::HttpRequest> SendPictureRequest(std::string url);
 // The decoded picture of a finished download; none after any failure or for undecodable bytes.
 std::shared_ptr<const engine::Texture> PictureOf(const engine::HttpRequest& request);
 
-// "[name]"-style placeholders replaced everywhere in a template.
-std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);
-
 // Device copies of the lists, in the persistent data directory.
 struct BrowsingCache {
     static constexpr std::string_view ClassroomFile = "classroomInfo.dat";

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "src/configuration/constant_strings.h"
 #include "src/logging/redaction.h"
@@ -16,14 +17,15 @@
 namespace orvana {
 namespace {
 
-enum class Kind { Url, Page, Folder, Seconds, Text, File };
+enum class Kind { Url, Page, Folder, Seconds, Scale, Text, File, Switch };
 
 struct Entry {
     std::string_view key;
     Kind kind;
-    std::string ViewerSettings::*text = nullptr;  // every kind but Seconds
-    double ViewerSettings::*number = nullptr;     // Seconds
+    std::string ViewerSettings::*text = nullptr;  // every kind but Seconds, Scale and Switch
+    double ViewerSettings::*number = nullptr;     // Seconds and Scale
     std::string_view meaning;
+    bool ViewerSettings::*flag = nullptr;  // Switch
 };
 
 const std::vector<Entry>& Table() {
@@ -71,6 +73,11 @@ const std::vector<Entry>& Table() {
          "how video links become stream addresses: \"backend\" (getMP4URL) or \"command\""},
         {"videoResolverCommand", Kind::Text, &ViewerSettings::videoResolverCommand, nullptr,
          "the program (and its options) that prints a video link's stream address"},
+        {"interfaceScale", Kind::Scale, nullptr, &ViewerSettings::interfaceScale,
+         "the window's texts and controls at this size (0.5 to 2), before its zoom keys"},
+        {"showDiagnostics", Kind::Switch, nullptr, nullptr,
+         "show the developer diagnostics (log mirror, debug texts, frame rate) from the start",
+         &ViewerSettings::showDiagnostics},
     };
     return table;
 }
@@ -104,10 +111,14 @@ std::string KindName(Kind kind) {
             return "folder";
         case Kind::Seconds:
             return "seconds";
+        case Kind::Scale:
+            return "scale";
         case Kind::Text:
             return "text";
         case Kind::File:
             return "file";
+        case Kind::Switch:
+            return "switch";
     }
     return "text";
 }
@@ -166,16 +177,24 @@ bool StoreText(const Entry& entry, std::string value, ViewerSettings& settings,
             break;
         case Kind::Text:
         case Kind::Seconds:
+        case Kind::Scale:
+        case Kind::Switch:
             break;
     }
     settings.*(entry.text) = std::move(value);
     return true;
 }
 
-bool StoreSeconds(const Entry& entry, double value, ViewerSettings& settings, std::string* error) {
-    if (!std::isfinite(value) || value <= 0)
+bool StoreNumber(const Entry& entry, double value, ViewerSettings& settings, std::string* error) {
+    if (entry.kind == Kind::Scale) {
+        if (!std::isfinite(value) || value < ViewerSettings::kMinInterfaceScale ||
+            value > ViewerSettings::kMaxInterfaceScale)
+            return Refuse(
+                error, "setting \"" + std::string(entry.key) + "\" must be a number from 0.5 to 2");
+    } else if (!std::isfinite(value) || value <= 0) {
         return Refuse(error,
                       "setting \"" + std::string(entry.key) + "\" must be a positive number");
+    }
     settings.*(entry.number) = value;
     return true;
 }
@@ -187,7 +206,9 @@ std::vector<ViewerSettings::Description> ViewerSettings::Describe() {
     std::vector<Description> descriptions;
     for (const Entry& entry : Table()) {
         std::string value;
-        if (entry.number) {
+        if (entry.flag) {
+            value = defaults.*(entry.flag) ? "true" : "false";
+        } else if (entry.number) {
             char digits[32];
             const auto result =
                 std::to_chars(digits, digits + sizeof digits, defaults.*(entry.number));
@@ -207,6 +228,10 @@ const ViewerSettings& ViewerSettings::Current() {
 
 void ViewerSettings::Reset() {
     CurrentSettingsSlot() = ViewerSettings{};
+}
+
+std::filesystem::path ViewerSettings::DefaultFile() {
+    return engine::DataDirectory::ConfigRoot() / "config.json";
 }
 
 bool ViewerSettings::LoadFile(const std::filesystem::path& path, std::string* error) {
@@ -236,10 +261,14 @@ bool ViewerSettings::LoadJson(std::string_view text, std::string* error) {
         const Entry* entry = FindEntry(key);
         if (!entry)
             return Refuse(error, "unknown setting \"" + key + "\"");
-        if (entry->kind == Kind::Seconds) {
+        if (entry->flag) {
+            if (!value.is_boolean())
+                return Refuse(error, "setting \"" + key + "\" must be true or false");
+            updated.*(entry->flag) = value.get<bool>();
+        } else if (entry->number) {
             if (!value.is_number())
                 return Refuse(error, "setting \"" + key + "\" must be a number");
-            if (!StoreSeconds(*entry, value.get<double>(), updated, error))
+            if (!StoreNumber(*entry, value.get<double>(), updated, error))
                 return false;
         } else {
             if (!value.is_string())
@@ -257,13 +286,17 @@ bool ViewerSettings::Set(std::string_view key, std::string_view value, std::stri
     if (!entry)
         return Refuse(error, "unknown setting \"" + std::string(key) + "\"");
     ViewerSettings updated = CurrentSettingsSlot();
-    if (entry->kind == Kind::Seconds) {
+    if (entry->flag) {
+        if (value != "true" && value != "false")
+            return Refuse(error, "setting \"" + std::string(key) + "\" must be true or false");
+        updated.*(entry->flag) = value == "true";
+    } else if (entry->number) {
         double number = 0;
         const auto [end, status] =
             std::from_chars(value.data(), value.data() + value.size(), number);
         if (status != std::errc() || end != value.data() + value.size())
             return Refuse(error, "setting \"" + std::string(key) + "\" must be a number");
-        if (!StoreSeconds(*entry, number, updated, error))
+        if (!StoreNumber(*entry, number, updated, error))
             return false;
     } else if (!StoreText(*entry, std::string(value), updated, error)) {
         return false;

@@ -1,8 +1,8 @@
 // The viewer's configuration: service addresses, the archive folder and stall time, the request
 // time-outs, the logger's token and the TLS trust file. Values come from the defaults (the local
-// back end on loopback), then a JSON file (--config), then single overrides from the command line;
-// Apply() hands them to the parts that use them. Every setting is described in
-// docs/configuration.md.
+// back end on loopback), then a JSON file (--config, or the default file), then single overrides
+// from the command line; Apply() hands them to the parts that use them. Every setting is
+// described in docs/configuration.md.
 #pragma once
 
 #include <filesystem>
@@ -41,11 +41,18 @@ struct ViewerSettings {
     std::string videoStreamResolver = "backend";
     // The program asked for a link's stream address (run without a shell, split on blanks).
     std::string videoResolverCommand = "yt-dlp -g -f best[ext=mp4]/mp4";
+    // The window's interface scale (texts and controls), which its zoom keys multiply.
+    double interfaceScale = 1;
+    static constexpr double kMinInterfaceScale = 0.5;
+    static constexpr double kMaxInterfaceScale = 2;
+    // The developer diagnostics are composed on every screen but hidden unless this is set
+    // (F3 shows and hides them while the viewer runs).
+    bool showDiagnostics = false;
 
     // One setting as the file and the command line name it, for help texts.
     struct Description {
         std::string key;
-        std::string kind;  // "url", "folder", "seconds", "text", "file"
+        std::string kind;  // "url", "page", "folder", "seconds", "scale", "text", "file", "switch"
         std::string defaultValue;
         std::string meaning;
     };
@@ -60,6 +67,9 @@ struct ViewerSettings {
     // cannot be read, is over kMaxFileBytes, is not a JSON object, names an unknown key or holds
     // a bad value; `error` then says which and why.
     static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+    // The file read when --config names none, if it exists: config.json in the configuration
+    // folder ($XDG_CONFIG_HOME/orvana-viewer, or the data directory given with --data-dir).
+    static std::filesystem::path DefaultFile();
     static bool LoadFile(const std::filesystem::path& path, std::string* error = nullptr);
     static bool LoadJson(std::string_view text, std::string* error = nullptr);
 

@@ -139,7 +139,7 @@ engine::Log::Sink Redaction::RedactingLogSink(engine::Log::Sink downstream) {
         const std::string clean = Redact(text);
         if (downstream) {
             downstream(level, clean);
-        } else if (level != engine::LogLevel::Info) {
+        } else if (level == engine::LogLevel::Warning || level == engine::LogLevel::Error) {
             std::fprintf(
                 stderr, "%s%s\n",
                 level == engine::LogLevel::Warning ? "warning: " : "error: ", clean.c_str());

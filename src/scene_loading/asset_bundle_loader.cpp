@@ -1,5 +1,8 @@
+// The archive loader's manifest step, its downloads with their stall and failure reports, and the
+// hand-out of assets from the archives opened in this run.
 #include "src/scene_loading/asset_bundle_loader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -48,29 +51,13 @@ std::string AssetBundleLoader::ArchiveAddress(std::string_view archiveName) cons
     return address;
 }
 
-void AssetBundleLoader::Awake() {
+void AssetBundleLoader::OnStart() {
     // A loader brought by a later screen gives way to the one of the run.
-    if (instance_ && instance_.Get() != this) {
-        duplicate_ = true;
-        GetWorld().Destroy(&GetGameObject());
-        return;
-    }
-    instance_ = this;
-    GetGameObject().SetSurvivesScreenChanges(true);
-}
-
-void AssetBundleLoader::Start() {
-    if (!duplicate_)
+    if (IsLiveInstance())
         StartTask(Initialize());
 }
 
-void AssetBundleLoader::OnDestroy() {
-    if (instance_.Get() == this)
-        instance_ = nullptr;
-}
-
 engine::Task AssetBundleLoader::Initialize() {
-    GetGameObject().SetSurvivesScreenChanges(true);
     if (CleanCacheOnPlay)
         engine::ArchiveCache::ClearCache();
     if (const std::string unusable = engine::ArchiveCache::Error(); !unusable.empty()) {
@@ -81,7 +68,7 @@ engine::Task AssetBundleLoader::Initialize() {
     } else {
         ReadSavedTable();
     }
-    m_IsInitialized = true;
+    is_manifest_read_ = true;
 }
 
 engine::Task AssetBundleLoader::ReadManifest() {
@@ -105,19 +92,19 @@ engine::Task AssetBundleLoader::ReadManifest() {
             engine::Log::Warning("Archive manifest: ignoring the archive name '" + name + "'");
             continue;
         }
-        AssetProperties& properties = m_DownloadingURLs[name];
+        AssetProperties& properties = downloading_urls_[name];
         properties.Uri = ArchiveAddress(name);
         properties.Hash = manifest->GetAssetBundleHash(name);
-        assetContents.push_back(name);
+        asset_contents_.push_back(name);
     }
     BinarySaveHandler<SavedTable>().SaveData(engine::DataDirectory::PersistentDataPath(),
-                                             kSavedTableFile, m_DownloadingURLs);
+                                             kSavedTableFile, downloading_urls_);
 }
 
 void AssetBundleLoader::ReadSavedTable() {
     std::optional<SavedTable> saved = BinarySaveHandler<SavedTable>().LoadData(
         engine::DataDirectory::PersistentDataPath(), kSavedTableFile);
-    m_DownloadingURLs.clear();
+    downloading_urls_.clear();
     if (!saved)
         return;
     for (auto& [name, properties] : *saved) {
@@ -125,13 +112,13 @@ void AssetBundleLoader::ReadSavedTable() {
         if (engine::IsSafeRelativePath(name) &&
             engine::AssetBundleManifest::IsVersionHash(properties.Hash) &&
             properties.Uri == ArchiveAddress(name))
-            m_DownloadingURLs[name] = std::move(properties);
+            downloading_urls_[name] = std::move(properties);
     }
 }
 
 void AssetBundleLoader::FindDisplays() {
-    if (!_progressBar)
-        _progressBar = RadialProgressBar::Find(GetWorld());
+    if (!progress_bar_)
+        progress_bar_ = RadialProgressBar::Find(GetWorld());
 }
 
 void AssetBundleLoader::ShowSpeed(double speed) {
@@ -141,20 +128,22 @@ void AssetBundleLoader::ShowSpeed(double speed) {
 
 engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
     FindDisplays();
-    auto known = m_DownloadingURLs.find(path);
-    if (known == m_DownloadingURLs.end() || m_DownloadedAssetBundles.count(path)) {
+    auto known = downloading_urls_.find(path);
+    if (known == downloading_urls_.end() || downloaded_asset_bundles_.count(path)) {
+        if (known == downloading_urls_.end())
+            failures_[path] = "archive not in the manifest";
         co_await engine::NextFrame{};
         co_return;
     }
     std::shared_ptr<engine::ArchiveRequest> request =
         engine::ArchiveCache::Request(known->second.Uri, known->second.Hash);
-    if (RadialProgressBar* bar = _progressBar.Get()) {
+    if (RadialProgressBar* bar = progress_bar_.Get()) {
         bar->SetupOuterProgressBar(1);
         bar->SetOutterProgress(0);
     }
     std::uint64_t lastBytes = request->BytesReceived();
     while (request->Progress() < 1.0) {
-        if (RadialProgressBar* bar = _progressBar.Get())
+        if (RadialProgressBar* bar = progress_bar_.Get())
             bar->SetOutterProgress(static_cast<float>(std::floor(request->Progress())));
         if (measureDownloadSpeed) {
             if (double speed = measureDownloadSpeed(request); speed != 0)
@@ -163,43 +152,48 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
         // A frame without a new byte counts as stalled; any byte that arrives resets the count.
         const std::uint64_t bytes = request->BytesReceived();
         if (bytes == lastBytes)
-            timeoutTimer += static_cast<float>(GetWorld().GetClock().DeltaTime());
+            timeout_timer_ += static_cast<float>(GetWorld().GetClock().DeltaTime());
         else
-            timeoutTimer = 0;
+            timeout_timer_ = 0;
         lastBytes = bytes;
-        if (timeoutTimer >= _timeoutDuration) {
+        if (timeout_timer_ >= _timeoutDuration) {
+            failures_[path] = "download stalled";
             ShowSpeed(0);
             request->Abort();
             ShowDialogToGallery(kTimedOutMessage);
-            timeoutTimer = 0;
+            timeout_timer_ = 0;
             co_return;
         }
         co_await engine::NextFrame{};
     }
-    timeoutTimer = 0;
-    if (RadialProgressBar* bar = _progressBar.Get())
+    timeout_timer_ = 0;
+    if (RadialProgressBar* bar = progress_bar_.Get())
         bar->SetOutterProgress(1);
 
     switch (request->Result()) {
         case engine::HttpResult::ConnectionError:
+            // A connection that could not be made or that dropped: the dialog leads back.
             ShowSpeed(0);
-            LogHandler::WriteToViewerLog("Asset Bundle Load Error\n");
+            LogHandler::WriteToViewerLog("Asset Bundle Load Error");
+            LogHandler::WriteToViewerLog("Asset download failed : " + path + " : " +
+                                         request->Error());
+            failures_[path] = "download failed: " + request->Error();
             ShowDialogToGallery(kNetworkErrorMessage);
             co_return;
         case engine::HttpResult::DataProcessingError:
-            if (!engine::ArchiveCache::Error().empty()) {
-                // The cache folder went away: nothing is recorded, the step ends with a log line.
-                LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error() +
-                                             "\n");
+            if (!ReportUnusableDownload(path, *request))
                 co_return;
-            }
-            // A reply that is not a usable archive counts as no archive.
-            LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + request->Error() + "\n");
-            m_DownloadedAssetBundles[path] = nullptr;
+            downloaded_asset_bundles_[path] = nullptr;
+            break;
+        case engine::HttpResult::ProtocolError:
+            // Recorded with no archive: its assets are "not found".
+            failures_[path] = "archive missing on the server: HTTP status " +
+                              std::to_string(request->StatusCode());
+            downloaded_asset_bundles_[path] = nullptr;
             break;
         default:
-            // Success, or an HTTP error status (recorded with no archive).
-            m_DownloadedAssetBundles[path] = request->Archive();
+            failures_.erase(path);
+            downloaded_asset_bundles_[path] = request->Archive();
             break;
     }
     if (engine::PlayerPrefs::GetBool(PrefsKey::ShouldRefreshAssetBundle)) {
@@ -211,10 +205,43 @@ engine::Task AssetBundleLoader::DownloadAssetBundle(std::string path) {
     co_await engine::NextFrame{};
 }
 
+bool AssetBundleLoader::ReportUnusableDownload(const std::string& path,
+                                               engine::ArchiveRequest& request) {
+    const std::string& error = request.Error();
+    const int fileError = request.FileError();
+    std::string line;
+    if (const std::string unusable = engine::ArchiveCache::Error(); !unusable.empty()) {
+        line = "the archive cache folder cannot be used : " + unusable;
+        failures_[path] = "archive cache unusable: " + unusable;
+    } else if (fileError == ENOSPC || fileError == EDQUOT) {
+        line = "the disk is full, " + path + " could not be stored : " + error;
+        failures_[path] = "disk full: " + error;
+    } else if (fileError == ENOENT) {
+        line = "the archive cache folder was removed while " + path + " downloaded : " + error;
+        failures_[path] = "archive cache folder removed: " + error;
+    } else if (fileError != 0) {
+        line = path + " could not be written to the archive cache : " + error;
+        failures_[path] = "archive not written: " + error;
+    } else {
+        // The reply is not a usable archive: it counts as no archive.
+        LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + error);
+        failures_[path] = "archive not usable: " + error;
+        return true;
+    }
+    // The device is the cause: nothing is recorded, so a later request tries again.
+    LogHandler::WriteToViewerLog("Asset Bundle Load Error : " + line);
+    return false;
+}
+
+std::string AssetBundleLoader::FailureOf(const std::string& path) const {
+    auto found = failures_.find(path);
+    return found == failures_.end() ? std::string() : found->second;
+}
+
 std::shared_ptr<engine::AssetArchive> AssetBundleLoader::RecordedArchive(
     const std::string& path, const std::string& assetName) {
-    auto recorded = m_DownloadedAssetBundles.find(path);
-    if (recorded == m_DownloadedAssetBundles.end())
+    auto recorded = downloaded_asset_bundles_.find(path);
+    if (recorded == downloaded_asset_bundles_.end())
         return nullptr;
     if (!recorded->second) {
         AndroidDialog::Show(std::string(kAssetNotFoundMessage) + assetName,

@@ -12,11 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/archive_cache.h"
 #include "engine/assets/asset_archive.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
-#include "engine/storage/archive_cache.h"
+#include "src/app_shell/singleton_pattern.h"
 #include "src/records/json_serializable.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -34,7 +35,9 @@ struct AssetProperties : JSONSerializeable<AssetProperties> {
     bool operator==(const AssetProperties&) const = default;
 };
 
-class AssetBundleLoader : public engine::Component {
+// One per run: the first viewer screen brings it (built from the template "Singleton/
+// AssetBundleLoader" when the screens register one), and Instance() makes one when none exists.
+class AssetBundleLoader : public SingletonPattern<AssetBundleLoader> {
 public:
     static constexpr std::string_view kPlatform = "Android";
     static constexpr std::string_view kSavedTableFile = "assetBundleInfo.dat";
@@ -42,9 +45,6 @@ public:
     static constexpr std::string_view kNetworkErrorMessage =
         "Network Error, please check your connection !";
     static constexpr std::string_view kAssetNotFoundMessage = "Asset Not Found : ";
-
-    // The live loader, or null before one was created.
-    static AssetBundleLoader* Instance() { return instance_.Get(); }
 
     // --- settings, made when the screen is composed
     std::string AssetBundleUrl;      // base of the archive folder on the storage server
@@ -57,13 +57,18 @@ public:
     std::function<void(double)> showDownloadSpeed;
 
     // --- state
-    bool IsInitialized() const { return m_IsInitialized; }
+    // The manifest step has ended, successfully or not.
+    bool IsInitialized() const { return is_manifest_read_; }
     const std::map<std::string, AssetProperties>& DownloadingURLs() const {
-        return m_DownloadingURLs;
+        return downloading_urls_;
     }
-    const std::vector<std::string>& AssetContents() const { return assetContents; }
-    bool IsRecorded(const std::string& path) const { return m_DownloadedAssetBundles.count(path); }
-    float TimeoutTimer() const { return timeoutTimer; }
+    const std::vector<std::string>& AssetContents() const { return asset_contents_; }
+    bool IsRecorded(const std::string& path) const { return downloaded_asset_bundles_.count(path); }
+    // Why the archive `path` is not available in this run ("download failed: ...", "disk full:
+    // ...", "archive missing on the server: HTTP status 404", ...); empty when it is, or was never
+    // asked for.
+    std::string FailureOf(const std::string& path) const;
+    float TimeoutTimer() const { return timeout_timer_; }
 
     // Address of an archive: AssetBundleUrl + build folder + "Android/" + the name, each of its
     // "/"-separated parts percent-encoded.
@@ -80,9 +85,8 @@ public:
         return archive ? archive->LoadAsset<T>(assetName) : nullptr;
     }
 
-    void Awake() override;
-    void Start() override;
-    void OnDestroy() override;
+    // Reads the manifest (the live instance only).
+    void OnStart() override;
 
 private:
     engine::Task Initialize();
@@ -93,16 +97,18 @@ private:
                                                           const std::string& assetName);
     void ShowSpeed(double speed);
     void FindDisplays();
+    // Reports a download that ended with a data processing error; true when the archive is to be
+    // recorded as missing (the reply was not a usable archive), false when the device was the
+    // cause (a full disk, an unusable or removed cache folder) and nothing is recorded.
+    bool ReportUnusableDownload(const std::string& path, engine::ArchiveRequest& request);
 
-    bool m_IsInitialized = false;
-    std::map<std::string, AssetProperties> m_DownloadingURLs;
-    std::map<std::string, std::shared_ptr<engine::AssetArchive>> m_DownloadedAssetBundles;
-    std::vector<std::string> assetContents;
-    engine::Handle<RadialProgressBar> _progressBar;
-    float timeoutTimer = 0;
-    bool duplicate_ = false;
-
-    static inline engine::Handle<AssetBundleLoader> instance_;
+    bool is_manifest_read_ = false;
+    std::map<std::string, AssetProperties> downloading_urls_;
+    std::map<std::string, std::shared_ptr<engine::AssetArchive>> downloaded_asset_bundles_;
+    std::map<std::string, std::string> failures_;  // by archive path, the last failure
+    std::vector<std::string> asset_contents_;
+    engine::Handle<RadialProgressBar> progress_bar_;
+    float timeout_timer_ = 0;
 };
 
 // Binds a control to emptying the application's temporary cache directory.

@@ -1,3 +1,5 @@
+// How interaction placement finds the media the load brought for an interaction: by the decimal
+// id in each file name.
 #include "src/scene_loading/asset_load_data.h"
 
 #include "engine/audio/audio_clip.h"

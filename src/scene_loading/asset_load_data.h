@@ -1,5 +1,5 @@
-// The state that the steps of one scene load share: the document text, the parsed scene, the
-// progress display and what the media steps have brought onto the device.
+// The state that the steps of one scene load share: the parsed scene, the progress display, the
+// objects the steps fill and what the media steps have brought onto the device.
 #pragma once
 
 #include <map>
@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/handle.h"
-#include "engine/net/http_request.h"
 #include "src/scene_loading/scene_model.h"
 #include "src/widgets/radial_progress_bar.h"
 
@@ -41,25 +42,15 @@ private:
     std::string save_path_;
 };
 
+// The context every step of the chain takes, one per load driver: the driver fills in its
+// references when it wakes and the parsed scene once the document is read.
 struct AssetLoadData {
-    AssetLoadData(std::shared_ptr<engine::HttpRequest> currentRequest,
-                  std::optional<SceneModel> loadedSceneInfo,
-                  engine::Handle<RadialProgressBar> progressBar, std::string jsonString,
-                  std::vector<std::shared_ptr<engine::AudioClip>> downloadedRecordedClips,
-                  std::map<int, std::vector<CustomImageData>> downloadedImagePaths,
-                  std::vector<std::string> downloadedVideoClipPaths)
-        : CurrentRequest(std::move(currentRequest)),
-          LoadedSceneInfo(std::move(loadedSceneInfo)),
-          ProgressBar(std::move(progressBar)),
-          JsonString(std::move(jsonString)),
-          DownloadedRecordedClips(std::move(downloadedRecordedClips)),
-          DownloadedImagePaths(std::move(downloadedImagePaths)),
-          DownloadedVideoClipPaths(std::move(downloadedVideoClipPaths)) {}
-
-    std::shared_ptr<engine::HttpRequest> CurrentRequest;  // unused by the steps
-    std::optional<SceneModel> LoadedSceneInfo;            // set by the first step
-    engine::Handle<RadialProgressBar> ProgressBar;        // null on a screen without one
-    std::string JsonString;                               // the scene document's text
+    std::optional<SceneModel> LoadedSceneInfo;      // the parsed document, read once
+    engine::Handle<RadialProgressBar> ProgressBar;  // null on a screen without one
+    // The driver, on which steps start their inner tasks and find the world.
+    engine::Handle<engine::Component> Executor;
+    engine::Handle<engine::GameObject> ObjectContainer;       // parent of placed 3D objects
+    engine::Handle<engine::GameObject> InteractionContainer;  // registry and vertex counter
     std::vector<std::shared_ptr<engine::AudioClip>> DownloadedRecordedClips;
     std::map<int, std::vector<CustomImageData>> DownloadedImagePaths;  // by interaction id
     std::vector<std::string> DownloadedVideoClipPaths;                 // local file paths

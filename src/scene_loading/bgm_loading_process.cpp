@@ -1,3 +1,5 @@
+// The music step: the first "bgms" entry's clip from its archive, started on the music object
+// and counted as one unit of the load.
 #include "src/scene_loading/bgm_loading_process.h"
 
 #include <fmt/format.h>
@@ -30,7 +32,7 @@ engine::Task BGMLoadingProcess::Execute() {
     }
     co_await InstantiateAudioClipAsync(bgm);
     engine::AudioSource* source =
-        _BGMMusicObj ? _BGMMusicObj->GetComponent<engine::AudioSource>() : nullptr;
+        bgm_music_obj_ ? bgm_music_obj_->GetComponent<engine::AudioSource>() : nullptr;
     if (source) {
         source->Play();
         AnyMusicStarted().Invoke(source->clip ? source->clip->name : std::string(),
@@ -43,7 +45,7 @@ engine::Task BGMLoadingProcess::Execute() {
 engine::Task BGMLoadingProcess::InstantiateAudioClipAsync(BGMModel bgmInfo) {
     if (bgmInfo.sourcePath.empty())
         co_return;
-    engine::Component* executor = executor_.Get();
+    engine::Component* executor = data_->Executor.Get();
     AssetBundleLoader* loader = AssetBundleLoader::Instance();
     if (!executor || !loader)
         co_return;
@@ -52,13 +54,15 @@ engine::Task BGMLoadingProcess::InstantiateAudioClipAsync(BGMModel bgmInfo) {
     const std::string assetName = LowerAscii(bgmInfo.name);
     co_await loader->DownloadAssetBundle(path);
     engine::AudioSource* source =
-        _BGMMusicObj ? _BGMMusicObj->GetComponent<engine::AudioSource>() : nullptr;
+        bgm_music_obj_ ? bgm_music_obj_->GetComponent<engine::AudioSource>() : nullptr;
     if (source && (loader = AssetBundleLoader::Instance()))
         source->clip = loader->GetAsset<engine::AudioClip>(path, assetName);
+    executor = data_->Executor.Get();
     const double elapsed =
-        executor_ ? executor_->GetWorld().GetClock().RealtimeSinceStartup() - startedAt : 0;
+        executor ? executor->GetWorld().GetClock().RealtimeSinceStartup() - startedAt : 0;
+    // Shown on the log mirror: to the millisecond, not to the last binary digit.
     engine::Log::Info(
-        fmt::format("{} was loaded successfully in {} seconds", bgmInfo.name, elapsed));
+        fmt::format("{} was loaded successfully in {:.3f} seconds", bgmInfo.name, elapsed));
 }
 
 }  // namespace orvana

@@ -18,11 +18,8 @@ namespace orvana {
 class BGMLoadingProcess : public IProcess {
 public:
     BGMLoadingProcess(std::shared_ptr<AssetLoadData> data,
-                      engine::Handle<engine::Component> executor,
                       engine::Handle<engine::GameObject> bgmMusicObj)
-        : data_(std::move(data)),
-          executor_(std::move(executor)),
-          _BGMMusicObj(std::move(bgmMusicObj)) {}
+        : data_(std::move(data)), bgm_music_obj_(std::move(bgmMusicObj)) {}
 
     engine::Task Execute() override;
 
@@ -37,8 +34,7 @@ private:
     engine::Task InstantiateAudioClipAsync(BGMModel bgmInfo);
 
     std::shared_ptr<AssetLoadData> data_;
-    engine::Handle<engine::Component> executor_;
-    engine::Handle<engine::GameObject> _BGMMusicObj;
+    engine::Handle<engine::GameObject> bgm_music_obj_;
 };
 
 }  // namespace orvana

@@ -1,3 +1,4 @@
+// Checksums of local media copies, in the form the server's cache check compares them with.
 #include "src/scene_loading/checksum_generator.h"
 
 #include <fcntl.h>

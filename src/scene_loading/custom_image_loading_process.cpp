@@ -1,3 +1,5 @@
+// The image step: each gallery's pictures fetched or verified, decoded once to accept them, and
+// handed to placement by interaction id.
 #include "src/scene_loading/custom_image_loading_process.h"
 
 #include <system_error>
@@ -20,9 +22,8 @@ const MediaKindTexts CustomImageLoadingProcess::kTexts{
     .maxBytes = std::size_t(64) << 20,
 };
 
-CustomImageLoadingProcess::CustomImageLoadingProcess(std::shared_ptr<AssetLoadData> data,
-                                                     engine::Component* executor)
-    : MediaLoadingProcess(std::move(data), executor, kTexts) {}
+CustomImageLoadingProcess::CustomImageLoadingProcess(std::shared_ptr<AssetLoadData> data)
+    : MediaLoadingProcess(std::move(data), kTexts) {}
 
 engine::Task CustomImageLoadingProcess::Execute() {
     if (!data_->LoadedSceneInfo)

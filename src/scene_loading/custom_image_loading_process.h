@@ -15,7 +15,7 @@ class CustomImageLoadingProcess : public MediaLoadingProcess {
 public:
     static const MediaKindTexts kTexts;
 
-    CustomImageLoadingProcess(std::shared_ptr<AssetLoadData> data, engine::Component* executor);
+    explicit CustomImageLoadingProcess(std::shared_ptr<AssetLoadData> data);
 
     engine::Task Execute() override;
 

@@ -72,8 +72,8 @@ std::string MediaLoadingProcess::ServerAddress(std::string_view fileName) {
 }
 
 MediaLoadingProcess::MediaLoadingProcess(std::shared_ptr<AssetLoadData> data,
-                                         engine::Component* executor, const MediaKindTexts& texts)
-    : data_(std::move(data)), executor_(executor), texts_(texts) {}
+                                         const MediaKindTexts& texts)
+    : data_(std::move(data)), texts_(texts) {}
 
 MediaItem MediaLoadingProcess::ItemFor(std::string_view fileName, int interactionId,
                                        int order) const {
@@ -139,7 +139,7 @@ engine::Task MediaLoadingProcess::HandleEntry(MediaItem item) {
         co_await Download(std::move(item));
         co_return;
     }
-    itemDataList.push_back(Json{{"file", item.fileName}, {"hash", std::move(hash)}});
+    item_data_list_.push_back(Json{{"file", item.fileName}, {"hash", std::move(hash)}});
     pending_.push_back(std::move(item));
 }
 
@@ -154,7 +154,7 @@ engine::Task MediaLoadingProcess::LoadEach(std::vector<MediaItem> items) {
 }
 
 engine::Task MediaLoadingProcess::VerifyCache() {
-    if (itemDataList.empty())
+    if (item_data_list_.empty())
         co_return;
     SetOuterRing(1);
     SetInfoText(TextLocalizationManager::GetTranslatedText(texts_.verifyingText));
@@ -163,7 +163,7 @@ engine::Task MediaLoadingProcess::VerifyCache() {
     co_await engine::NextFrame{};
     OrvanaForm form;
     form.Fill("scene_uid", engine::PlayerPrefs::GetString(PrefsKey::SceneUID));
-    form.Fill("items", Json(itemDataList));
+    form.Fill("items", Json(item_data_list_));
     std::shared_ptr<CloudFunctionCall> call = CloudFunctionCall::Post(kCacheCheckFunction, form);
     co_await call->Wait();
     AddOuterProgress(1);

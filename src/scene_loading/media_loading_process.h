@@ -86,11 +86,10 @@ public:
     // encoded path segment; author and scene are the chosen scene's preferences.
     static std::string ServerAddress(std::string_view fileName);
 
-    const std::vector<Json>& ItemDataList() const { return itemDataList; }
+    const std::vector<Json>& ItemDataList() const { return item_data_list_; }
 
 protected:
-    MediaLoadingProcess(std::shared_ptr<AssetLoadData> data, engine::Component* executor,
-                        const MediaKindTexts& texts);
+    MediaLoadingProcess(std::shared_ptr<AssetLoadData> data, const MediaKindTexts& texts);
 
     MediaItem ItemFor(std::string_view fileName, int interactionId = 0, int order = 0) const;
     bool IsOffline() const;
@@ -121,10 +120,9 @@ protected:
     void ReportDropped(const MediaItem& item, std::string_view reason) const;
 
     std::shared_ptr<AssetLoadData> data_;
-    engine::Handle<engine::Component> executor_;
     MediaKindTexts texts_;
     // Cache check items {"file", "hash"} and the local copies that wait for their verdicts.
-    std::vector<Json> itemDataList;
+    std::vector<Json> item_data_list_;
     std::vector<MediaItem> pending_;
 
 private:

@@ -1,3 +1,4 @@
+// The object names' translation table and the step that fills it from "getTranslatedObject".
 #include "src/scene_loading/orvana_object_translate_manager.h"
 
 #include <nlohmann/json.hpp>
@@ -32,7 +33,7 @@ std::string OrvanaObjectTranslateManager::GetTranslatedName(const std::string& o
 }
 
 engine::Task OrvanaObjectGetTranslatedNameProcess::Execute() {
-    engine::Component* executor = executor_.Get();
+    engine::Component* executor = data_->Executor.Get();
     if (!executor || !data_->LoadedSceneInfo)
         co_return;
     auto* manager = executor->GetWorld().FindObjectOfType<OrvanaObjectTranslateManager>();
@@ -64,8 +65,9 @@ engine::Task OrvanaObjectGetTranslatedNameProcess::Execute() {
     const std::string language = TextLocalizationManager::CurrentDataLanguageName();
     const TranslatedObject reply = call->ResultAs<TranslatedObject>();
     // The screen may have been left while the call ran.
-    manager = executor_ ? executor_->GetWorld().FindObjectOfType<OrvanaObjectTranslateManager>()
-                        : nullptr;
+    executor = data_->Executor.Get();
+    manager =
+        executor ? executor->GetWorld().FindObjectOfType<OrvanaObjectTranslateManager>() : nullptr;
     if (!manager)
         co_return;
     for (const auto& entry : reply.objList) {

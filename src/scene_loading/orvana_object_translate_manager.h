@@ -48,22 +48,13 @@ class OrvanaObjectGetTranslatedNameProcess : public IProcess {
 public:
     static constexpr std::string_view kFunctionName = "getTranslatedObject";
 
-    OrvanaObjectGetTranslatedNameProcess(engine::Handle<engine::GameObject> objectContainer,
-                                         engine::Handle<engine::GameObject> interactionContainer,
-                                         std::shared_ptr<AssetLoadData> data,
-                                         engine::Handle<engine::Component> executor)
-        : object_container_(std::move(objectContainer)),
-          interaction_container_(std::move(interactionContainer)),
-          data_(std::move(data)),
-          executor_(std::move(executor)) {}
+    explicit OrvanaObjectGetTranslatedNameProcess(std::shared_ptr<AssetLoadData> data)
+        : data_(std::move(data)) {}
 
     engine::Task Execute() override;
 
 private:
-    engine::Handle<engine::GameObject> object_container_;
-    engine::Handle<engine::GameObject> interaction_container_;
     std::shared_ptr<AssetLoadData> data_;
-    engine::Handle<engine::Component> executor_;
 };
 
 }  // namespace orvana

@@ -1,3 +1,5 @@
+// The recorded audio step: each narration fetched or verified and decoded into a clip named after
+// its file.
 #include "src/scene_loading/recorded_audio_loading_process.h"
 
 #include <utility>
@@ -19,10 +21,9 @@ const MediaKindTexts RecordedAudioLoadingProcess::kTexts{
     .maxBytes = std::size_t(64) << 20,
 };
 
-RecordedAudioLoadingProcess::RecordedAudioLoadingProcess(std::shared_ptr<AssetLoadData> data,
-                                                         engine::Component* executor, bool,
+RecordedAudioLoadingProcess::RecordedAudioLoadingProcess(std::shared_ptr<AssetLoadData> data, bool,
                                                          std::string_view)
-    : MediaLoadingProcess(std::move(data), executor, kTexts) {}
+    : MediaLoadingProcess(std::move(data), kTexts) {}
 
 engine::Task RecordedAudioLoadingProcess::Execute() {
     if (!data_->LoadedSceneInfo)

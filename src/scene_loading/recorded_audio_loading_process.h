@@ -18,8 +18,8 @@ public:
     static const MediaKindTexts kTexts;
 
     // The test flag and address are accepted and not kept.
-    RecordedAudioLoadingProcess(std::shared_ptr<AssetLoadData> data, engine::Component* executor,
-                                bool isTest = false, std::string_view testUrl = {});
+    explicit RecordedAudioLoadingProcess(std::shared_ptr<AssetLoadData> data, bool isTest = false,
+                                         std::string_view testUrl = {});
 
     engine::Task Execute() override;
 

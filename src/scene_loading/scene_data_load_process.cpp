@@ -20,8 +20,9 @@ engine::Task SceneDataLoadProcess::Execute() {
     if (RadialProgressBar* progress = data_->ProgressBar.Get())
         progress->SetInfoText(TextLocalizationManager::GetTranslatedText("Setting up scene"));
 
-    SceneModel scene = SceneModel::CreateFromJSON(data_->JsonString);
-
+    if (!data_->LoadedSceneInfo)
+        co_return;
+    const SceneModel& scene = *data_->LoadedSceneInfo;
     if (engine::GameObject* body = player_capsule_.Get()) {
         engine::Transform& transform = body->GetTransform();
         transform.SetPosition(scene.player.position + engine::Vector3(0, kEyeHeight, 0));
@@ -33,8 +34,6 @@ engine::Task SceneDataLoadProcess::Execute() {
     }
     if (engine::GameObject* light = lighting_obj_.Get())
         light->GetTransform().SetRotation(engine::math::Euler(scene.lighting.rotation));
-
-    data_->LoadedSceneInfo = std::move(scene);
     co_await RunNext();
 }
 

@@ -1,5 +1,5 @@
-// The load driver's own steps: reading the scene document into the shared load state and placing
-// the viewer and the light (first step), and sizing the progress display for the whole load.
+// The chain's first steps of the driver's own layer: placing the viewer and the light from the
+// parsed document, and sizing the progress display for the whole load.
 #pragma once
 
 #include <functional>

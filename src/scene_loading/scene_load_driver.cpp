@@ -1,5 +1,5 @@
 // The load: archive cache checks, the scene document online or offline with its failure dialogs,
-// then the chain, the load-time event and the completion event.
+// read once into the scene model, then the chain, the load-time event and the completion event.
 #include "src/scene_loading/scene_load_driver.h"
 
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/assets/archive_cache.h"
 #include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
 #include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/net/http.h"
-#include "engine/storage/archive_cache.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/storage/safe_path.h"
@@ -23,11 +23,6 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
-#include "src/scene_loading/bgm_loading_process.h"
-#include "src/scene_loading/custom_image_loading_process.h"
-#include "src/scene_loading/orvana_object_translate_manager.h"
-#include "src/scene_loading/recorded_audio_loading_process.h"
-#include "src/scene_loading/uploaded_video_loading_process.h"
 #include "src/server_calls/web_request_helper.h"
 
 namespace orvana {
@@ -36,6 +31,10 @@ namespace {
 static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes <= binary_store::kMaxFileBytes);
 // A document at the byte cap, with up to one value for every four bytes, is within the value cap.
 static_assert(LoadAssetsFromPersistenceFile::kMaxSceneDocumentBytes / 4 <= kMaxJsonValues);
+// One placement a frame at 60 frames a second: a scene at both caps places within a minute.
+static_assert(LoadAssetsFromPersistenceFile::kMaxSceneObjects +
+                  LoadAssetsFromPersistenceFile::kMaxSceneInteractions <=
+              60 * 60);
 
 // The finish flag and the last duration belong to the run: they outlive every viewer screen.
 struct LoadFlags {
@@ -80,42 +79,16 @@ engine::Event<double>& LoadAssetsFromPersistenceFile::AnyLoadFinished() {
 }
 
 void LoadAssetsFromPersistenceFile::Awake() {
-    BuildLoadProcesses();
+    AssetLoadData& data = *currently_loaded_data_;
+    data.ProgressBar = _rpb;
+    data.Executor = this;
+    data.ObjectContainer = _objectContainer;
+    data.InteractionContainer = _interactionContainer;
 }
 
 void LoadAssetsFromPersistenceFile::Start() {
     timer_.emplace(GetWorld().GetClock());
     StartTask(Load());
-}
-
-// The chain in load order. Each step ends by itself; none is chained through Next.
-void LoadAssetsFromPersistenceFile::BuildLoadProcesses() {
-    currently_loaded_data_ = std::make_shared<AssetLoadData>(
-        std::make_shared<engine::HttpRequest>("GET", ""), std::nullopt, _rpb, std::string(),
-        std::vector<std::shared_ptr<engine::AudioClip>>{},
-        std::map<int, std::vector<CustomImageData>>{}, std::vector<std::string>{});
-    const auto& data = currently_loaded_data_;
-    load_processes_.clear();
-    auto place = [this](int number, std::shared_ptr<IProcess> own) {
-        if (!own && makeLoadStep)
-            own = makeLoadStep(number, *this);
-        if (own)
-            load_processes_.push_back(std::move(own));
-    };
-    place(1, std::make_shared<SceneDataLoadProcess>(data, playerCapsule, lightingObj,
-                                                    playerStartHooks));
-    place(2, nullptr);  // the sky
-    place(3, std::make_shared<RadialProgressBarSetupProcess>(data));
-    place(4, std::make_shared<OrvanaObjectGetTranslatedNameProcess>(
-                 _objectContainer, _interactionContainer, data, this));
-    place(5, nullptr);  // object placement
-    place(6, std::make_shared<BGMLoadingProcess>(data, this, BGMMusicObj));
-    place(7, std::make_shared<RecordedAudioLoadingProcess>(data, this));
-    place(8, std::make_shared<CustomImageLoadingProcess>(data, this));
-    place(9, std::make_shared<UploadedVideoLoadingProcess>(data, this));
-    // 10: interaction placement; 11: the questions.
-    for (int number = 10; number <= 11; ++number)
-        place(number, nullptr);
 }
 
 engine::Task LoadAssetsFromPersistenceFile::Load() {
@@ -141,16 +114,17 @@ engine::Task LoadAssetsFromPersistenceFile::Load() {
     is_offline_ = engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline";
     std::string sceneDirectory =
         SavedSceneDirectory(engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneName));
-    document_ready_ = false;
+    currently_loaded_data_->LoadedSceneInfo.reset();
     if (is_offline_) {
         ReadSavedSceneDocument(sceneDirectory);
     } else {
         co_await FetchSceneDocument(std::move(sceneDirectory));
     }
-    if (!document_ready_)
+    if (!currently_loaded_data_->LoadedSceneInfo)
         co_return;
 
-    for (const std::shared_ptr<IProcess>& step : load_processes_)
+    // Each step ends by itself; none is chained through Next.
+    for (const std::shared_ptr<IProcess>& step : load_chain_.Steps())
         co_await step->Execute();
 
     timer_->Stop();
@@ -194,8 +168,7 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
         co_return;
     }
 
-    std::string& text = currently_loaded_data_->JsonString;
-    text = request->Text();
+    const std::string& text = request->Text();
     if (text.empty()) {
         engine::PlayerPrefs::SetString(PrefsKey::ShouldLogout, "true");
         ShowDialogToGallery(kEmptyReplyMessage, kRetryLoginButton);
@@ -208,14 +181,18 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
                                  std::to_string(request->StatusCode()));
         co_return;
     }
+    // The one parse: the saved copy is written from this tree and the scene read from it.
     Json tree;
     if (!ParseJsonText(text, tree) || !tree.is_object()) {
         ReportUnreadableDocument("Scene document is not readable");
         co_return;
     }
+    std::optional<SceneModel> scene = ReadSceneModel(tree);
+    if (!scene)
+        co_return;
     BinarySaveHandler<Json>().SaveData(sceneDirectory, kSavedSceneFile, tree);
     co_await engine::NextFrame{};
-    document_ready_ = true;
+    currently_loaded_data_->LoadedSceneInfo = std::move(scene);
 }
 
 void LoadAssetsFromPersistenceFile::ReadSavedSceneDocument(const std::string& sceneDirectory) {
@@ -229,8 +206,24 @@ void LoadAssetsFromPersistenceFile::ReadSavedSceneDocument(const std::string& sc
         ReportUnreadableDocument("Saved scene document is not readable");
         return;
     }
-    currently_loaded_data_->JsonString = DumpJsonText(*tree);
-    document_ready_ = true;
+    currently_loaded_data_->LoadedSceneInfo = ReadSceneModel(*tree);
+}
+
+std::optional<SceneModel> LoadAssetsFromPersistenceFile::ReadSceneModel(const Json& tree) {
+    SceneModel scene;
+    scene.FromJson(tree);
+    const auto beyondCap = [this](std::size_t count, std::size_t cap, std::string_view what) {
+        if (count <= cap)
+            return false;
+        ReportUnreadableDocument("Scene document has " + std::to_string(count) + " " +
+                                 std::string(what) + ", more than the " + std::to_string(cap) +
+                                 " a scene may have");
+        return true;
+    };
+    if (beyondCap(scene.assets.objects.size(), kMaxSceneObjects, "objects") ||
+        beyondCap(scene.assets.interactions.size(), kMaxSceneInteractions, "interactions"))
+        return std::nullopt;
+    return scene;
 }
 
 void LoadAssetsFromPersistenceFile::ReportUnreadableDocument(std::string_view reason) {

@@ -1,14 +1,15 @@
 // The scene load driver of the viewer screens: fetches the chosen scene's document (or reads the
-// copy saved on an earlier online visit), then runs the load chain, one step after another, and
-// reports the end through its completion event and the process-wide finish flag.
+// copy saved on an earlier online visit), parses it once into the shared load state, then runs
+// the load chain its screen handed it, one step after another, and reports the end through its
+// completion event and the process-wide finish flag.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -16,8 +17,9 @@
 #include "engine/core/handle.h"
 #include "engine/core/time.h"
 #include "src/scene_loading/asset_load_data.h"
-#include "src/scene_loading/process.h"
+#include "src/scene_loading/load_chain.h"
 #include "src/scene_loading/scene_data_load_process.h"
+#include "src/scene_loading/scene_model.h"
 #include "src/widgets/radial_progress_bar.h"
 
 namespace orvana {
@@ -53,6 +55,10 @@ public:
     // Scene documents larger than this are refused: a scene of ten thousand objects is about
     // 3.5 MB, and a document is read into a tree of many times its size.
     static constexpr std::size_t kMaxSceneDocumentBytes = std::size_t(16) << 20;
+    // A scene places one object or interaction per frame: at these caps (3,000 frames, 50 s at
+    // 60 frames a second) a lesson is placed within a minute. Larger scenes are refused.
+    static constexpr std::size_t kMaxSceneObjects = 1000;
+    static constexpr std::size_t kMaxSceneInteractions = 2000;
 
     // The scene document's address without the cache-busting query: storage base +
     // "orvana-lab/UserData/" + author + "/" + scene + "/Viewer.json", each name one encoded
@@ -81,40 +87,40 @@ public:
     // True while the archive loader exists and has not finished its initialisation.
     std::function<bool()> isArchiveLoaderInitializing;
     PlayerStartHooks playerStartHooks;
-    // Makes the step for a place of the chain (1 to 11) that a subsystem above this one fills
-    // (the sky, object and interaction placement, ...); null leaves the place empty. Called once
-    // per such place when the chain is built.
-    std::function<std::shared_ptr<IProcess>(int place, LoadAssetsFromPersistenceFile& driver)>
-        makeLoadStep;
+
+    // The chain this driver runs, handed over when the screen is composed; its steps take
+    // CurrentlyLoadedData() as their context.
+    void SetLoadChain(LoadChain chain) { load_chain_ = std::move(chain); }
+    const LoadChain& Chain() const { return load_chain_; }
 
     // --- state
+    // The shared load state, made with the driver; the parsed scene arrives once it is read.
     const std::shared_ptr<AssetLoadData>& CurrentlyLoadedData() const {
         return currently_loaded_data_;
     }
-    const std::vector<std::shared_ptr<IProcess>>& LoadProcesses() const { return load_processes_; }
     bool IsFinishedSettingUp() const { return is_finished_setting_up_; }
     bool IsOffline() const { return is_offline_; }
 
-    // Builds the chain once the screen's references are set.
+    // Puts the screen's references into the shared load state.
     void Awake() override;
     // Starts the load.
     void Start() override;
 
 private:
-    void BuildLoadProcesses();
     engine::Task Load();
-    // Each sets document_ready_ when JsonString holds a document the chain can run on.
+    // Each puts the parsed scene into the shared load state when the chain can run on it.
     engine::Task FetchSceneDocument(std::string sceneDirectory);
     void ReadSavedSceneDocument(const std::string& sceneDirectory);
+    // The scene read from the document's tree; none (reported) when it is beyond the caps.
+    std::optional<SceneModel> ReadSceneModel(const Json& tree);
     void ReportUnreadableDocument(std::string_view reason);
     void ShowDialogToGallery(std::string_view message, std::string_view button);
 
-    std::shared_ptr<AssetLoadData> currently_loaded_data_;
-    std::vector<std::shared_ptr<IProcess>> load_processes_;
+    std::shared_ptr<AssetLoadData> currently_loaded_data_ = std::make_shared<AssetLoadData>();
+    LoadChain load_chain_;
     bool is_finished_setting_up_ = false;
     bool is_offline_ = false;
     std::optional<engine::Stopwatch> timer_;
-    bool document_ready_ = false;
 };
 
 }  // namespace orvana

@@ -1,3 +1,4 @@
+// Opening the viewer screen of the chosen viewing mode for a scene.
 #include "src/scene_loading/scene_persistence.h"
 
 #include "engine/storage/preferences.h"

@@ -1,3 +1,5 @@
+// The uploaded video step: each video file fetched or verified and its local path kept for
+// placement.
 #include "src/scene_loading/uploaded_video_loading_process.h"
 
 #include <utility>
@@ -18,9 +20,8 @@ const MediaKindTexts UploadedVideoLoadingProcess::kTexts{
     .announceEachRedownload = false,
 };
 
-UploadedVideoLoadingProcess::UploadedVideoLoadingProcess(std::shared_ptr<AssetLoadData> data,
-                                                         engine::Component* executor)
-    : MediaLoadingProcess(std::move(data), executor, kTexts) {}
+UploadedVideoLoadingProcess::UploadedVideoLoadingProcess(std::shared_ptr<AssetLoadData> data)
+    : MediaLoadingProcess(std::move(data), kTexts) {}
 
 engine::Task UploadedVideoLoadingProcess::Execute() {
     if (!data_->LoadedSceneInfo)

@@ -14,7 +14,7 @@ class UploadedVideoLoadingProcess : public MediaLoadingProcess {
 public:
     static const MediaKindTexts kTexts;
 
-    UploadedVideoLoadingProcess(std::shared_ptr<AssetLoadData> data, engine::Component* executor);
+    explicit UploadedVideoLoadingProcess(std::shared_ptr<AssetLoadData> data);
 
     engine::Task Execute() override;
 

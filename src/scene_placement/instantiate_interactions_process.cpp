@@ -1,3 +1,5 @@
+// Interaction placement: each interaction copied from its kind's template, configured with the
+// document's settings and the media of the earlier steps, and registered, one a frame.
 #include "src/scene_placement/instantiate_interactions_process.h"
 
 #include <filesystem>
@@ -45,7 +47,7 @@ Video* PlayerChild(engine::GameObject& copy) {
 }  // namespace
 
 engine::Task InstantiateInteractionsProcess::Execute() {
-    if (!data_->LoadedSceneInfo || !executor_)
+    if (!data_->LoadedSceneInfo || !data_->Executor)
         co_return;
     objects_ = data_->LoadedSceneInfo->assets.objects;
     const std::vector<InteractionModel> interactions = data_->LoadedSceneInfo->assets.interactions;
@@ -56,7 +58,7 @@ engine::Task InstantiateInteractionsProcess::Execute() {
             progress->SetInfoText(model.name);
         PlacementRecord record{"interaction",  model.id, model.name, model.Type,
                                model.position, nullptr,  {}};
-        engine::Component* executor = executor_.Get();
+        engine::Component* executor = data_->Executor.Get();
         if (!executor)
             co_return;
         engine::World& world = executor->GetWorld();
@@ -73,7 +75,7 @@ engine::Task InstantiateInteractionsProcess::Execute() {
             transform.SetEulerAngles(model.rotation);
             transform.SetLocalScale(model.scale);
             Configure(*copy, model);
-            world.Physics().SyncTransforms();
+            engine::PhysicsWorld::Of(world).SyncTransforms();
             record.copy = copy;
             PlacementReport::Placed().Invoke(record);
             co_await engine::NextFrame{};
@@ -85,14 +87,14 @@ engine::Task InstantiateInteractionsProcess::Execute() {
     }
     if (StandPointFacade* standPoints = StandPointFacade::Instance())
         standPoints->Initialize();
-    if (executor_) {
-        if (VideoFacade* videos = NamedFacade<VideoFacade>(executor_->GetWorld()))
+    if (engine::Component* executor = data_->Executor.Get()) {
+        if (VideoFacade* videos = NamedFacade<VideoFacade>(executor->GetWorld()))
             videos->Initialize();
     }
 }
 
 void InstantiateInteractionsProcess::Register(engine::GameObject& copy) {
-    engine::GameObject* container = interaction_container_.Get();
+    engine::GameObject* container = data_->InteractionContainer.Get();
     if (!container)
         return;
     if (auto* counter = container->GetComponent<InteractionObjectVertexCounter>())

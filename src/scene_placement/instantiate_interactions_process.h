@@ -19,12 +19,8 @@ class InstantiateInteractionsProcess : public IProcess {
 public:
     static constexpr std::string_view kInteractionTag = "Interaction";
 
-    InstantiateInteractionsProcess(std::shared_ptr<AssetLoadData> data,
-                                   engine::Handle<engine::Component> executor,
-                                   engine::Handle<engine::GameObject> interactionContainer)
-        : data_(std::move(data)),
-          executor_(std::move(executor)),
-          interaction_container_(std::move(interactionContainer)) {}
+    explicit InstantiateInteractionsProcess(std::shared_ptr<AssetLoadData> data)
+        : data_(std::move(data)) {}
 
     engine::Task Execute() override;
 
@@ -36,8 +32,6 @@ private:
     void Register(engine::GameObject& copy);
 
     std::shared_ptr<AssetLoadData> data_;
-    engine::Handle<engine::Component> executor_;
-    engine::Handle<engine::GameObject> interaction_container_;
     std::vector<Object3DModel> objects_;
 };
 

@@ -1,3 +1,5 @@
+// Object placement: each 3D object copied from its archive's model, placed, given colliders and
+// its interaction components, or reported skipped with what happened to its archive.
 #include "src/scene_placement/instantiate_objects_process.h"
 
 #include "engine/animation/animator.h"
@@ -49,7 +51,7 @@ void InstantiateObjectsProcess::GenerateColliders(engine::GameObject& copy, bool
 }
 
 engine::Task InstantiateObjectsProcess::Execute() {
-    engine::Component* executor = executor_.Get();
+    engine::Component* executor = data_->Executor.Get();
     if (!executor || !data_->LoadedSceneInfo)
         co_return;
     engine::Handle<OrvanaObjectTranslateManager> names =
@@ -79,9 +81,10 @@ engine::Task InstantiateObjectsProcess::PlaceObject(Object3DModel model) {
     }
     std::shared_ptr<const engine::Template> model_template =
         loader ? loader->GetAsset<engine::Template>(path, model.name) : nullptr;
-    engine::Component* executor = executor_.Get();
+    engine::Component* executor = data_->Executor.Get();
     if (!model_template || !executor) {
-        record.reason = loader ? "asset not found in archive " + path : "no archive loader";
+        const std::string failure = loader ? loader->FailureOf(path) : "no archive loader";
+        record.reason = !failure.empty() ? failure : "asset not found in archive " + path;
         PlacementReport::Skipped().Invoke(record);
         co_return;
     }
@@ -92,7 +95,7 @@ engine::Task InstantiateObjectsProcess::PlaceObject(Object3DModel model) {
     transform.SetPosition(model.position);
     transform.SetEulerAngles(model.rotation);
     transform.SetLocalScale(model.scale);
-    if (engine::GameObject* container = object_container_.Get())
+    if (engine::GameObject* container = data_->ObjectContainer.Get())
         transform.SetParent(&container->GetTransform(), true);
     if (!model.EnablePhysic && !headsetMode)
         copy->SetLayer(engine::LayerMask::NameToLayer("PhysicIgnored"));
@@ -110,7 +113,7 @@ engine::Task InstantiateObjectsProcess::PlaceObject(Object3DModel model) {
             copy->AddComponent<ExplodeAnimationInteraction>();
     }
     // Casts later in this frame see the new colliders.
-    world.Physics().SyncTransforms();
+    engine::PhysicsWorld::Of(world).SyncTransforms();
     record.copy = copy;
     PlacementReport::Placed().Invoke(record);
 }

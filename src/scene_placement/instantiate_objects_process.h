@@ -16,14 +16,8 @@ namespace orvana {
 
 class InstantiateObjectsProcess : public IProcess {
 public:
-    InstantiateObjectsProcess(engine::Handle<engine::GameObject> objectContainer,
-                              engine::Handle<engine::GameObject> interactionContainer,
-                              std::shared_ptr<AssetLoadData> data,
-                              engine::Handle<engine::Component> executor)
-        : object_container_(std::move(objectContainer)),
-          interaction_container_(std::move(interactionContainer)),
-          data_(std::move(data)),
-          executor_(std::move(executor)) {}
+    explicit InstantiateObjectsProcess(std::shared_ptr<AssetLoadData> data)
+        : data_(std::move(data)) {}
 
     // Headset mode: objects keep their layer whatever "EnablePhysic" says.
     bool headsetMode = false;
@@ -36,10 +30,7 @@ public:
 private:
     engine::Task PlaceObject(Object3DModel model);
 
-    engine::Handle<engine::GameObject> object_container_;
-    engine::Handle<engine::GameObject> interaction_container_;
     std::shared_ptr<AssetLoadData> data_;
-    engine::Handle<engine::Component> executor_;
 };
 
 }  // namespace orvana

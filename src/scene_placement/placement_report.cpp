@@ -1,3 +1,4 @@
+// The run's events for placed and skipped objects and interactions.
 #include "src/scene_placement/placement_report.h"
 
 #include "engine/core/run_event.h"

@@ -1,3 +1,4 @@
+// The sky step: the default sky or an archive's sky material, then the normal state.
 #include "src/scene_placement/sky_loader.h"
 
 #include "engine/core/run_event.h"

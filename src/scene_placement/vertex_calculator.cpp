@@ -1,3 +1,4 @@
+// The vertex counts of the placed interactions and objects, for the diagnostics.
 #include "src/scene_placement/vertex_calculator.h"
 
 #include <algorithm>
@@ -14,15 +15,15 @@ void InteractionObjectVertexCounter::RegisterInteractionMeshToVertexCounter(
 
 void InteractionObjectVertexCounter::RegisterInteractionMeshToVertexCounter(
     std::shared_ptr<const engine::Mesh> mesh) {
-    if (mesh && std::find(_meshFilters.begin(), _meshFilters.end(), mesh) == _meshFilters.end())
-        _meshFilters.push_back(std::move(mesh));
+    if (mesh && std::find(mesh_filters_.begin(), mesh_filters_.end(), mesh) == mesh_filters_.end())
+        mesh_filters_.push_back(std::move(mesh));
 }
 
 void InteractionObjectVertexCounter::CountTotalVertices() {
-    if (_totalVerticesOfAllInteractions != 0)
+    if (total_vertices_of_all_interactions_ != 0)
         return;
-    for (const auto& mesh : _meshFilters)
-        _totalVerticesOfAllInteractions += mesh->VertexCount();
+    for (const auto& mesh : mesh_filters_)
+        total_vertices_of_all_interactions_ += mesh->VertexCount();
 }
 
 void OrvanaObjectVertexCounter::CountTotalVerticesOfAllAssets() {
@@ -33,13 +34,13 @@ void OrvanaObjectVertexCounter::CountTotalVerticesOfAllAssets() {
         object->CountTotalMeshVertices();
         total += object->GetTotalMeshVertices();
     }
-    _totalVerticesOfAllAssets = total;
+    total_vertices_of_all_assets_ = total;
 }
 
 int OrvanaObjectVertexCounter::GetTotalVerticesOfAllAssets() {
-    if (_totalVerticesOfAllAssets == 0)
+    if (total_vertices_of_all_assets_ == 0)
         CountTotalVerticesOfAllAssets();
-    return _totalVerticesOfAllAssets;
+    return total_vertices_of_all_assets_;
 }
 
 void VertexCalculator::CountAllVerticesInTheScene() {
@@ -50,7 +51,7 @@ void VertexCalculator::CountAllVerticesInTheScene() {
     }
     if (OrvanaObjectVertexCounter* objects = objectCounter.Get())
         total += objects->GetTotalVerticesOfAllAssets();
-    _totalVertices = total;
+    total_vertices_ = total;
 }
 
 }  // namespace orvana

@@ -20,12 +20,12 @@ public:
     void RegisterInteractionMeshToVertexCounter(std::shared_ptr<const engine::Mesh> mesh);
     // Sums the registered meshes' vertices, only while the total is still 0.
     void CountTotalVertices();
-    int GetTotalInteractionObjectVertices() const { return _totalVerticesOfAllInteractions; }
-    std::size_t MeshCount() const { return _meshFilters.size(); }
+    int GetTotalInteractionObjectVertices() const { return total_vertices_of_all_interactions_; }
+    std::size_t MeshCount() const { return mesh_filters_.size(); }
 
 private:
-    std::vector<std::shared_ptr<const engine::Mesh>> _meshFilters;
-    int _totalVerticesOfAllInteractions = 0;
+    std::vector<std::shared_ptr<const engine::Mesh>> mesh_filters_;
+    int total_vertices_of_all_interactions_ = 0;
 };
 
 class OrvanaObjectVertexCounter : public engine::Component {
@@ -37,7 +37,7 @@ public:
     std::vector<engine::Handle<OrvanaObject>> orvanaObjects;
 
 private:
-    int _totalVerticesOfAllAssets = 0;
+    int total_vertices_of_all_assets_ = 0;
 };
 
 class VertexCalculator : public engine::Component {
@@ -46,10 +46,10 @@ public:
     engine::Handle<OrvanaObjectVertexCounter> objectCounter;
 
     void CountAllVerticesInTheScene();
-    int TotalVertices() const { return _totalVertices; }
+    int TotalVertices() const { return total_vertices_; }
 
 private:
-    int _totalVertices = 0;
+    int total_vertices_ = 0;
 };
 
 }  // namespace orvana

@@ -1,3 +1,5 @@
+// A fade waits for the one under way, counts its steps up front (so rounding never adds one), and
+// a restore leaves the music silent while any other user still speaks.
 #include "src/scene_runtime/audio_manager.h"
 
 #include <algorithm>

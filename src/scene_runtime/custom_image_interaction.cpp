@@ -1,3 +1,5 @@
+// Pages skip pictures that cannot be decoded, and decoded pictures are kept most recent first
+// within the byte budget, the one just shown always kept.
 #include "src/scene_runtime/custom_image_interaction.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Panels are placed along the camera's heading at their distance and turned to face the student,
+// keeping the player's roll.
 #include "src/scene_runtime/hud.h"
 
 #include "engine/core/game_object.h"

@@ -1,3 +1,5 @@
+// The container's registry: interactions are kept by handle, so one destroyed meanwhile is passed
+// over when all are shown or hidden.
 #include "src/scene_runtime/interaction_object.h"
 
 namespace orvana {

@@ -1,3 +1,5 @@
+// The menu is placed in the view plane at its depth and turned as the view is; a tap on the object
+// already shown, or while the pointer rests on UI, opens nothing.
 #include "src/scene_runtime/object_context_menu.h"
 
 #include <cmath>

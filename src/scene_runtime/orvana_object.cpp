@@ -1,3 +1,5 @@
+// The object's meshes and collider are looked up once, inactive children included; the vertex
+// count sums plain and skinned meshes.
 #include "src/scene_runtime/orvana_object.h"
 
 #include "engine/core/game_object.h"

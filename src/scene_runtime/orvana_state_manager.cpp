@@ -1,3 +1,5 @@
+// The states' entry and exit steps. Collaborators are found among the screen's components by the
+// interface they implement, inactive ones included, so a hidden group is switched too.
 #include "src/scene_runtime/orvana_state_manager.h"
 
 #include <initializer_list>
@@ -81,30 +83,30 @@ IFlatVideoGroup* FlatVideos(const engine::World& world) {
 OrvanaQuizState::OrvanaQuizState(engine::World& world, IQuizTimer* quizTimer,
                                  engine::GameObject* timeIsUpPanel)
     : world_(world),
-      _quizTimer(dynamic_cast<engine::Component*>(quizTimer)),
-      _timeIsUpPanel(timeIsUpPanel) {}
+      quiz_timer_(dynamic_cast<engine::Component*>(quizTimer)),
+      time_is_up_panel_(timeIsUpPanel) {}
 
 IQuizTimer* OrvanaQuizState::QuizTimer() const {
-    return dynamic_cast<IQuizTimer*>(_quizTimer.Get());
+    return dynamic_cast<IQuizTimer*>(quiz_timer_.Get());
 }
 
 void OrvanaQuizState::CacheLookups() {
-    if (!_circleLoadingCanvas) {
+    if (!circle_loading_canvas_) {
         if (engine::GameObject* circle = world_.Find(kCircleLoadingCanvas))
-            _circleLoadingCanvas = circle->GetComponent<engine::Canvas>();
+            circle_loading_canvas_ = circle->GetComponent<engine::Canvas>();
     }
-    if (!_objectContextResponse) {
+    if (!object_context_response_) {
         if (engine::GameObject* player = world_.FindWithTag(Player::kTag))
-            _objectContextResponse =
+            object_context_response_ =
                 dynamic_cast<engine::Component*>(player->GetComponent<ISelectionResponse>());
     }
 }
 
 void OrvanaQuizState::SwitchDwellAndSelection(bool enabled) {
     CacheLookups();
-    if (engine::Canvas* canvas = _circleLoadingCanvas.Get())
+    if (engine::Canvas* canvas = circle_loading_canvas_.Get())
         canvas->SetEnabled(enabled);
-    if (auto* response = dynamic_cast<ISelectionResponse*>(_objectContextResponse.Get()))
+    if (auto* response = dynamic_cast<ISelectionResponse*>(object_context_response_.Get()))
         response->Enable(enabled);
 }
 
@@ -152,7 +154,7 @@ void OrvanaQuizState::Stop() {
         }
     }
     if (IQuizScore* score = world_.FindObjectOfType<IQuizScore>(true))
-        score->RetrieveScore(_timeIsUpPanel.Get(), timer);
+        score->RetrieveScore(time_is_up_panel_.Get(), timer);
     SwitchDwellAndSelection(true);
 }
 
@@ -160,11 +162,11 @@ OrvanaVideo360State::OrvanaVideo360State(engine::World& world, std::string url)
     : world_(world), url_(std::move(url)) {}
 
 void OrvanaVideo360State::CacheLookups() {
-    if (!_assetsWrapper)
-        _assetsWrapper = world_.Find(kObjectContainer);
-    if (!_interactionsWrapper) {
+    if (!assets_wrapper_)
+        assets_wrapper_ = world_.Find(kObjectContainer);
+    if (!interactions_wrapper_) {
         if (engine::GameObject* container = world_.Find(kInteractionContainer))
-            _interactionsWrapper = container->GetComponent<InteractionObjectContainer>();
+            interactions_wrapper_ = container->GetComponent<InteractionObjectContainer>();
     }
 }
 
@@ -176,17 +178,17 @@ void OrvanaVideo360State::Play(bool useLocal) {
             player->Play(url_);
     }
     CacheLookups();
-    if (engine::GameObject* assets = _assetsWrapper.Get())
+    if (engine::GameObject* assets = assets_wrapper_.Get())
         assets->SetActive(false);
-    if (InteractionObjectContainer* interactions = _interactionsWrapper.Get())
+    if (InteractionObjectContainer* interactions = interactions_wrapper_.Get())
         interactions->DeactivateAll();
 }
 
 void OrvanaVideo360State::Stop() {
     CacheLookups();
-    if (engine::GameObject* assets = _assetsWrapper.Get())
+    if (engine::GameObject* assets = assets_wrapper_.Get())
         assets->SetActive(true);
-    if (InteractionObjectContainer* interactions = _interactionsWrapper.Get())
+    if (InteractionObjectContainer* interactions = interactions_wrapper_.Get())
         interactions->ActivateAll();
 }
 

@@ -90,10 +90,10 @@ private:
     void SwitchDwellAndSelection(bool enabled);
 
     engine::World& world_;
-    engine::Handle<engine::Component> _quizTimer;
-    engine::Handle<engine::GameObject> _timeIsUpPanel;
-    engine::Handle<engine::Canvas> _circleLoadingCanvas;
-    engine::Handle<engine::Component> _objectContextResponse;
+    engine::Handle<engine::Component> quiz_timer_;
+    engine::Handle<engine::GameObject> time_is_up_panel_;
+    engine::Handle<engine::Canvas> circle_loading_canvas_;
+    engine::Handle<engine::Component> object_context_response_;
 };
 
 // A playing 360 video: only the video and its controls are shown.
@@ -116,8 +116,8 @@ private:
 
     engine::World& world_;
     std::string url_;
-    engine::Handle<engine::GameObject> _assetsWrapper;
-    engine::Handle<InteractionObjectContainer> _interactionsWrapper;
+    engine::Handle<engine::GameObject> assets_wrapper_;
+    engine::Handle<InteractionObjectContainer> interactions_wrapper_;
 };
 
 }  // namespace orvana

@@ -1,3 +1,4 @@
+// The last playable interaction is kept by handle, so one destroyed meanwhile is not stopped.
 #include "src/scene_runtime/playable_interaction_state_manager.h"
 
 namespace orvana {

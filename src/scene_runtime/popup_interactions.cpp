@@ -1,3 +1,5 @@
+// A quiz popup's buttons drive the scene's quiz through its navigation interface; during a quiz
+// the facade switches the info popups' colliders off, so the gaze cannot open them.
 #include "src/scene_runtime/popup_interactions.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// A fetched target is saved to "portalInfo.dat" only when it parses as a scene; offline, a target
+// missing there is reported by its uid, as its name is not known yet.
 #include "src/scene_runtime/portal_interaction.h"
 
 #include <filesystem>
@@ -173,7 +175,7 @@ void PortalManager::GiveSceneInfo(const SceneModel& scene) {
 }
 
 void PortalManager::SetErrorText(std::string text) {
-    if (engine::Text* shown = _errorText.Get())
+    if (engine::Text* shown = errorText.Get())
         shown->SetText(std::move(text));
 }
 

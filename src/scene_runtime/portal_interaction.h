@@ -76,7 +76,7 @@ public:
     engine::Event<> _onLoadSceneFailed;
     engine::Event<> _onSceneDataNotDownloaded;
     engine::Handle<engine::Text> _confirmationText;
-    engine::Handle<engine::Text> _errorText;
+    engine::Handle<engine::Text> errorText;
     // The portal whose scene is offered now (reported when the offer is confirmed).
     engine::Handle<engine::GameObject> offeringPortal;
     // Set by the viewer screen: the way to the target waits for the visit's post.

@@ -19,7 +19,7 @@ engine::Ray EyeRayProvider::CreateRay() {
 }
 
 void RaycastBasedSelector::Check(const engine::Ray& ray) {
-    engine::PhysicsWorld& physics = GetWorld().Physics();
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(GetWorld());
     engine::RaycastHit ui_hit;
     UIBlockRaycast = physics.Raycast(ray, ui_hit, kRayLength, UILayer);
     _selection = nullptr;

@@ -1,3 +1,5 @@
+// Behaviours without a target of their own face the main camera; those that must stay upright
+// keep only their heading. FaceToCamera turns a container it puts around its object.
 #include "src/scene_runtime/scene_behaviours.h"
 
 #include <cmath>

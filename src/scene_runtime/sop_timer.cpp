@@ -1,3 +1,5 @@
+// The minutes setting is converted in 64 bits and clamped, so a huge value cannot overflow; the
+// text pads the minutes below ten with "0".
 #include "src/scene_runtime/sop_timer.h"
 
 #include "engine/core/world.h"

@@ -1,3 +1,5 @@
+// A walk moves the body at a fixed speed to the marker plus eye height, waiting for any walk under
+// way; on a path, arriving offers only the neighbours of the new stand point.
 #include "src/scene_runtime/stand_point_interaction.h"
 
 #include <algorithm>

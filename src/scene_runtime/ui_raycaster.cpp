@@ -3,8 +3,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
-#include "src/browsing/slide_movement.h"
 #include "src/scene_runtime/player.h"
+#include "src/widgets/slide_movement.h"
 
 namespace orvana {
 
@@ -15,7 +15,8 @@ void UIRaycaster::Update() {
     }
     const engine::Transform& from = eyePosition->GetTransform();
     engine::RaycastHit hit;
-    if (GetWorld().Physics().Raycast({from.Position(), from.Forward()}, hit, kRayLength, UILayer)) {
+    if (engine::PhysicsWorld::Of(GetWorld())
+            .Raycast({from.Position(), from.Forward()}, hit, kRayLength, UILayer)) {
         if (CustomButton* previous = current_.Get())
             previous->NormalState();
         engine::GameObject* object = hit.GetGameObject();

@@ -13,8 +13,6 @@
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/account/android_sign_in_caller.h"
-#include "src/browsing/indexed_pagination.h"
-#include "src/browsing/page_swiper.h"
 #include "src/configuration/prefs_key.h"
 #include "src/localization/runtime_text_localization.h"
 #include "src/localization/text_localization_data.h"
@@ -25,7 +23,9 @@
 #include "src/vr_mode/keyboard_navigation.h"
 #include "src/vr_mode/sensor_checker.h"
 #include "src/vr_mode/vr_mode_switching.h"
+#include "src/widgets/indexed_pagination.h"
 #include "src/widgets/observed_panel.h"
+#include "src/widgets/page_swiper.h"
 
 namespace orvana {
 namespace {

@@ -13,8 +13,10 @@
 #include "src/app_shell/native_dialog.h"
 #include "src/app_shell/orvana_quit.h"
 #include "src/configuration/app_settings.h"
+#include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/diagnostics/debugger.h"
+#include "src/diagnostics/diagnostics_visibility.h"
 #include "src/diagnostics/frame_rate_meter.h"
 #include "src/diagnostics/log_mirror.h"
 #include "src/diagnostics/viewer_logger.h"
@@ -46,6 +48,10 @@ void ComposeDiagnostics(engine::World& world) {
     engine::GameObject* canvas = Object(world, ScreenPartNames::Diagnostics);
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    // Composed and working, but drawn only when asked for (the setting, or F3).
+    canvas->AddComponent<engine::CanvasGroup>();
+    canvas->AddComponent<DiagnosticsVisibility>()->shownAtStart =
+        ViewerSettings::Current().showDiagnostics;
 
     // Small and in the corners, out of the scene's way: the debug texts top left, the log
     // mirror bottom left, the frame rate meter top right.

@@ -36,7 +36,8 @@ struct ScreenPartNames {
 void ComposeAppShell(engine::World& world, NativeBackButton::Action appButton);
 
 // A canvas with the debugger and its text view, the log mirror, the frame rate meter and the
-// server log poster (which posts nothing by itself).
+// server log poster (which posts nothing by itself); hidden unless the setting
+// "showDiagnostics" is on or the student presses F3.
 void ComposeDiagnostics(engine::World& world);
 
 // The screen's error receiver; the screen adds its observers to `_observers`.

@@ -1,3 +1,5 @@
+// Each sprite is drawn pixel by pixel with about one pixel of smoothing at its edges, so rings
+// and badges stay round at any size.
 #include "src/screens/screen_sprites.h"
 
 #include <algorithm>

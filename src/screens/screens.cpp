@@ -1,3 +1,5 @@
+// The order matters: the account screens come last, as their gallery placeholder is registered
+// only when no other composer made a gallery.
 #include "src/screens/screens.h"
 
 #include "src/screens/account_screens.h"

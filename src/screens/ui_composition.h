@@ -1,15 +1,25 @@
-// Small builders the screen composers share: a UI element under a parent, its place, and a text
-// label.
+// The builders screen composers place their UI with, in the one visual language of
+// engine/ui/ui_style.h: an element under a parent and its place; panels, texts by their role,
+// buttons, tiles, page dots, digit boxes, progress bars and rings, badges, each either made new or
+// dressed onto an object a screen already composes; and layout helpers that stack or grid a
+// panel's children. Sizes are reference units (one unit is one pixel at 1280 x 720).
+//
+// Index: placing (UiObject, Place, Dock, PlaceControl, Label); looks (PanelLook, ButtonLook,
+// TextRole); elements; layout helpers.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_style.h"
 
 namespace orvana::screens {
+
+// --- placing
 
 // An object with a rectangle under `parent`, shown or hidden from the start.
 inline engine::GameObject* UiObject(engine::World& world, std::string_view name,
@@ -43,18 +53,16 @@ inline engine::GameObject* Dock(engine::GameObject* object, engine::Vector2 corn
     return object;
 }
 
-// Places a control and stretches its captions (the texts of its direct children) over it.
+// Stretches an element's captions (the texts of its direct children) over it; a control's keep
+// ui_style::kSpacing from its sides, so that they stay inside its rounded background.
+void FitCaptions(engine::GameObject& control);
+
+// Places a control and stretches its captions over it.
 inline engine::GameObject* PlaceControl(engine::GameObject* object, float x, float y, float width,
                                         float height) {
     Place(object, x, y, width, height);
-    if (!object)
-        return object;
-    const engine::Transform& transform = object->GetTransform();
-    for (std::size_t i = 0; i < transform.ChildCount(); ++i) {
-        engine::GameObject& caption = transform.GetChild(i)->GetGameObject();
-        if (caption.GetComponent<engine::Text>())
-            Place(&caption, 0, 0, width, height);
-    }
+    if (object)
+        FitCaptions(*object);
     return object;
 }
 
@@ -64,5 +72,103 @@ inline engine::Text* Label(engine::World& world, std::string_view name, engine::
     label->SetText(std::string(text));
     return label;
 }
+
+// A world-space canvas `size` units large under `parent` (or at the top without one), scaled so
+// that its units read as an overlay's from ui_style::kReadingDistance: compose its panel with
+// the same sizes as an overlay's.
+engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
+                                engine::GameObject* parent, engine::Vector2 size);
+
+// --- looks
+
+enum class PanelLook {
+    Surface,  // a card: the panels of a screen
+    Raised,   // on a card: tiles, boxes
+    Scrim,    // the dimmed screen behind a modal panel (square)
+};
+
+enum class ButtonLook {
+    Primary,    // the main action
+    Secondary,  // the other actions
+    Danger,     // leaving, signing out, refusing
+};
+
+enum class TextRole { Title, Heading, Body, Caption, Button };
+
+// --- elements
+
+// A panel: a rectangle with the look's background (rounded but for the scrim).
+engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& parent,
+                          PanelLook look = PanelLook::Surface, bool active = true);
+// Gives an object a panel's background (an image, added when it has none).
+engine::Image* DressPanel(engine::GameObject& object, PanelLook look = PanelLook::Surface);
+
+// A text in its role's size and colour, wrapping and shrinking to fit its rectangle (never under
+// ui_style::kMinFontSize), aligned as asked.
+engine::Text* StyledText(engine::World& world, std::string_view name, engine::GameObject& parent,
+                         std::string_view text, TextRole role,
+                         engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+engine::Text* DressText(engine::Text& text, TextRole role,
+                        engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
+
+// A button: a rounded background in the look with the state tints (hovered, pressed, focused,
+// disabled) and its caption "Label" over it, at least ui_style::kMinControlSize each way once
+// placed (its default size is ui_style::kButtonWidth x kControlHeight).
+engine::Button* StyledButton(engine::World& world, std::string_view name,
+                             engine::GameObject& parent, std::string_view caption,
+                             ButtonLook look = ButtonLook::Primary, bool active = true);
+// Dresses a composed button (or toggle): its background, state tints and captions.
+void DressButton(engine::GameObject& control, ButtonLook look = ButtonLook::Primary);
+
+// A list tile: a raised card that is a button, its picture ("Picture", a raw image) above its
+// caption ("Caption").
+struct Tile {
+    engine::GameObject* root = nullptr;
+    engine::RawImage* picture = nullptr;
+    engine::Text* caption = nullptr;
+    engine::Button* button = nullptr;
+};
+Tile MakeTile(engine::World& world, std::string_view name, engine::GameObject& parent,
+              std::string_view caption);
+
+// `count` round dots in a row, centred on `row` (sized to hold them); their images in order.
+std::vector<engine::Image*> PageDots(engine::World& world, engine::GameObject& row, int count);
+
+// `count` raised boxes in a row under `row`, each with a centred heading-size text
+// ("Digit Box 0"...); the texts in order.
+std::vector<engine::Text*> DigitBoxes(engine::World& world, engine::GameObject& row, int count);
+
+// A progress bar across `parent`'s rectangle: a rounded track and its horizontal fill; the
+// fill's image (set fillAmount).
+engine::Image* ProgressBar(engine::World& world, std::string_view name, engine::GameObject& parent,
+                           float width);
+// A progress ring `size` across: a faint full ring and its radial fill; the fill's image.
+engine::Image* ProgressRing(engine::World& world, std::string_view name, engine::GameObject& parent,
+                            float size);
+
+// A small rounded mark with a caption (the offline mark), as wide as its text; its text.
+engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,
+                    std::string_view text, engine::Color colour = engine::ui_style::kWarning);
+
+// --- layout helpers: they place the objects under one parent (whose size must be set first)
+// and stretch the captions of the controls among them.
+
+// One under another from the top of the parent, `padding` in, `spacing` apart, centred across;
+// each keeps its size, or spans the parent's width less the padding with `fillWidth`. Returns
+// the height used, padding included.
+float StackDown(const std::vector<engine::GameObject*>& items,
+                float padding = engine::ui_style::kPadding,
+                float spacing = engine::ui_style::kSpacing, bool fillWidth = false);
+// Side by side, centred in the parent as one row, `spacing` apart; returns the row's width.
+float StackAcross(const std::vector<engine::GameObject*>& items,
+                  float spacing = engine::ui_style::kSpacing);
+// In rows of `columns` cells of `cell` size from the top of the parent (`padding` in), the rows
+// centred across, `spacing` apart; returns the height used, padding included.
+float LayOutGrid(const std::vector<engine::GameObject*>& items, int columns, engine::Vector2 cell,
+                 float padding = engine::ui_style::kPadding,
+                 float spacing = engine::ui_style::kSpacing);
+
+// Makes a text shrink to fit its rectangle, down to `minimum`.
+void FitText(engine::Text& text, float minimum = engine::ui_style::kMinFontSize);
 
 }  // namespace orvana::screens

@@ -1,3 +1,5 @@
+// The speed line and its warning sit below the loading rings; the warning texts are given in
+// English and translated when the display starts.
 #include "src/screens/viewer_network.h"
 
 #include "src/account/network_connection_info.h"

@@ -15,13 +15,13 @@
 #include "engine/ui/ui.h"
 #include "src/app_shell/exit_application_menu_item.h"
 #include "src/app_shell/ground_menu_leaves.h"
-#include "src/browsing/share_content_menu_item.h"
-#include "src/browsing/viewer_menu_items.h"
 #include "src/localization/runtime_text_localization.h"
 #include "src/localization/text_localization_data.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
 #include "src/screens/ui_composition.h"
+#include "src/viewer_menu/share_content_menu_item.h"
+#include "src/viewer_menu/viewer_menu_items.h"
 
 namespace orvana {
 namespace {

@@ -1,3 +1,5 @@
+// The portal manager's events are wired to the panels here: a new look at a portal closes all
+// three, and each other event opens its own. The popup facade takes its popups when loading ends.
 #include "src/screens/viewer_panels.h"
 
 #include <string>
@@ -72,7 +74,7 @@ void ComposeViewerPanels(engine::World& world, LoadAssetsFromPersistenceFile& lo
     engine::Text* error = nullptr;
     engine::Handle<engine::GameObject> notDownloaded(
         Panel(world, ViewerPanelNames::NotDownloaded, *canvas, "portal-not-downloaded", error));
-    manager->_errorText = error;
+    manager->errorText = error;
     PanelButton(world, "OK Button", *notDownloaded, "OK")->onClick.AddListener([notDownloaded] {
         ShowPanel(notDownloaded, false);
     });

@@ -1,3 +1,5 @@
+// A viewer screen's objects for the populated scene, and their wiring into the load driver: the
+// archive loader and its speed display, the sky, music and containers the load chain fills.
 #include "src/screens/viewer_placement.h"
 
 #include <memory>
@@ -12,8 +14,6 @@
 #include "src/scene_loading/asset_bundle_loader.h"
 #include "src/scene_loading/orvana_object_translate_manager.h"
 #include "src/scene_loading/scene_load_driver.h"
-#include "src/scene_placement/instantiate_interactions_process.h"
-#include "src/scene_placement/instantiate_objects_process.h"
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_placement/vertex_calculator.h"
 #include "src/scene_runtime/custom_image_interaction.h"
@@ -30,6 +30,9 @@ namespace {
 // Ducking restores the music to full volume, so it starts there too.
 constexpr float kMusicVolume = 1.0f;
 
+// Where the single-instance lookup finds the configured archive loader.
+constexpr const char* kArchiveLoaderTemplate = "Singleton/AssetBundleLoader";
+
 template <typename T>
 T* Single(engine::World& world, std::string_view name) {
     return world.CreateGameObject(std::string(name))->AddComponent<T>();
@@ -37,8 +40,32 @@ T* Single(engine::World& world, std::string_view name) {
 
 }  // namespace
 
-void ComposeScenePlacement(engine::World& world, const ViewerScreen& screen,
-                           LoadAssetsFromPersistenceFile& loader) {
+void RegisterArchiveLoaderTemplate(engine::World& world) {
+    world.RegisterTemplate(kArchiveLoaderTemplate, [](engine::World& w) {
+        engine::GameObject* object = w.CreateGameObject("AssetBundleLoader");
+        auto* archives = object->AddComponent<AssetBundleLoader>();
+        archives->AssetBundleUrl = ConstantStrings::Current().AssetBundleURL;
+        archives->archiveBuildFolder = ViewerSettings::Current().archiveBuildFolder;
+        archives->_timeoutDuration =
+            static_cast<float>(ViewerSettings::Current().archiveStallSeconds);
+        // One speed meter per loader; its display is found by name when a speed is first shown.
+        auto meter = std::make_shared<NetworkConnectionInfo>();
+        archives->measureDownloadSpeed = [meter, &w](const auto& request) {
+            return meter->GetDownloadSpeed(request, w.GetClock().DeltaTime());
+        };
+        auto display = std::make_shared<engine::Handle<NetworkConnectionInfoUI>>();
+        archives->showDownloadSpeed = [display, &w](double speed) {
+            if (!display->Get())
+                if (engine::GameObject* found = w.Find(NetworkConnectionInfoUI::kObjectName))
+                    *display = found->GetComponent<NetworkConnectionInfoUI>();
+            if (NetworkConnectionInfoUI* ui = display->Get())
+                ui->UpdateDownloadSpeedText(speed);
+        };
+        return object;
+    });
+}
+
+void ComposeScenePlacement(engine::World& world, LoadAssetsFromPersistenceFile& loader) {
     Single<OrvanaStateManager>(world, "Orvana State Manager");
     Single<OrvanaObjectTranslateManager>(world, "Orvana Object Translate Manager");
     Single<StandPointFacade>(world, "Stand Point Facade");
@@ -47,24 +74,8 @@ void ComposeScenePlacement(engine::World& world, const ViewerScreen& screen,
     Single<VideoFacade>(world, VideoFacade::kObjectName);
     Single<CustomImageFacade>(world, CustomImageFacade::kObjectName);
 
-    // The run's archive loader; the copy a later viewer screen brings removes itself.
-    auto* archives = Single<AssetBundleLoader>(world, "AssetBundleLoader");
-    archives->AssetBundleUrl = ConstantStrings::Current().AssetBundleURL;
-    archives->archiveBuildFolder = ViewerSettings::Current().archiveBuildFolder;
-    archives->_timeoutDuration = static_cast<float>(ViewerSettings::Current().archiveStallSeconds);
-    // One speed meter per loader; its display is found by name when a speed is first shown.
-    auto meter = std::make_shared<NetworkConnectionInfo>();
-    archives->measureDownloadSpeed = [meter, &world](const auto& request) {
-        return meter->GetDownloadSpeed(request, world.GetClock().DeltaTime());
-    };
-    auto display = std::make_shared<engine::Handle<NetworkConnectionInfoUI>>();
-    archives->showDownloadSpeed = [display, &world](double speed) {
-        if (!display->Get())
-            if (engine::GameObject* object = world.Find(NetworkConnectionInfoUI::kObjectName))
-                *display = object->GetComponent<NetworkConnectionInfoUI>();
-        if (NetworkConnectionInfoUI* ui = display->Get())
-            ui->UpdateDownloadSpeedText(speed);
-    };
+    // The run's archive loader: made from its template with the first viewer screen.
+    AssetBundleLoader::Instance();
 
     engine::GameObject* sphere =
         world.CreateGameObject(std::string(ViewerObjectNames::GallerySphere));
@@ -99,28 +110,6 @@ void ComposeScenePlacement(engine::World& world, const ViewerScreen& screen,
     loader.isArchiveLoaderInitializing = [] {
         AssetBundleLoader* archiveLoader = AssetBundleLoader::Instance();
         return archiveLoader && !archiveLoader->IsInitialized();
-    };
-    const bool headset = screen.rotation == RotationMethod::HeadsetTracking;
-    engine::Handle<SkyLoader> skyLoader = sky;
-    loader.makeLoadStep = [skyLoader, headset](
-                              int place,
-                              LoadAssetsFromPersistenceFile& driver) -> std::shared_ptr<IProcess> {
-        const auto& data = driver.CurrentlyLoadedData();
-        switch (place) {
-            case 2:
-                return std::make_shared<SkyLoadingProcess>(data, skyLoader);
-            case 5: {
-                auto step = std::make_shared<InstantiateObjectsProcess>(
-                    driver._objectContainer, driver._interactionContainer, data, &driver);
-                step->headsetMode = headset;
-                return step;
-            }
-            case 10:
-                return std::make_shared<InstantiateInteractionsProcess>(
-                    data, &driver, driver._interactionContainer);
-            default:
-                return nullptr;
-        }
     };
 }
 

@@ -1,7 +1,6 @@
 // The viewer screen's objects for the populated scene: the state machine, the archive loader,
 // the sky loader and gallery sphere, the music object, the object and interaction containers
-// with their counters, the name translations and the interaction facades, and the load chain's
-// steps that they serve.
+// with their counters, the name translations and the interaction facades.
 #pragma once
 
 namespace engine {
@@ -11,10 +10,11 @@ class World;
 namespace orvana {
 
 class LoadAssetsFromPersistenceFile;
-struct ViewerScreen;
+
+// Registers the template the run's archive loader is made from, with its settings.
+void RegisterArchiveLoaderTemplate(engine::World& world);
 
 // Builds those objects and wires them into the load driver before it wakes.
-void ComposeScenePlacement(engine::World& world, const ViewerScreen& screen,
-                           LoadAssetsFromPersistenceFile& loader);
+void ComposeScenePlacement(engine::World& world, LoadAssetsFromPersistenceFile& loader);
 
 }  // namespace orvana

@@ -15,7 +15,6 @@
 #include "src/app_shell/leave_gate.h"
 #include "src/app_shell/native_back_button.h"
 #include "src/app_shell/orvana_quit.h"
-#include "src/browsing/viewer_menu_items.h"
 #include "src/quiz/answer_manager.h"
 #include "src/quiz/answer_panels.h"
 #include "src/quiz/quiz.h"
@@ -28,6 +27,7 @@
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 #include "src/statistics/scene_data_handler.h"
+#include "src/viewer_menu/viewer_menu_items.h"
 
 namespace orvana {
 namespace {
@@ -248,14 +248,6 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     availability->conversationalButton = kindButtons[4];
     OnClick(*kindButtons[0], *quiz, [quiz] { quiz->PreQuiz(); });
 
-    auto previous = loader.makeLoadStep;
-    loader.makeLoadStep =
-        [previous](int place, LoadAssetsFromPersistenceFile& driver) -> std::shared_ptr<IProcess> {
-        if (place == 11)
-            return std::make_shared<QuizLoadingProcess>(driver.CurrentlyLoadedData(),
-                                                        driver._quizLoader, driver._groundMenu);
-        return previous ? previous(place, driver) : nullptr;
-    };
     engine::Handle<Quiz> quizHandle(quiz);
     loader.playerStartHooks.setQuizStartingCondition =
         [quizHandle](const engine::Vector3& position, const engine::Quaternion& rotation) {

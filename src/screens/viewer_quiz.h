@@ -1,5 +1,5 @@
 // The viewer screens' quiz and statistics objects: the quiz with its panels and controls, the
-// answer store, the timer and its display, the question loader's step, and the statistics
+// answer store, the timer and its display, the question loader's controls, and the statistics
 // handler the leaving controls wait on.
 #pragma once
 
@@ -45,8 +45,7 @@ struct ViewerQuizNames {
 // The two answer panels under a quiz popup's "Popup Quiz Canvas", hidden until a question shows.
 void ComposeAnswerPanels(engine::GameObject& quizCanvas);
 
-// The quiz, its panels, the timer, the answer store and the statistics of a viewer screen; the
-// question step joins the load chain through the driver's step hook.
+// The quiz, its panels, the timer, the answer store and the statistics of a viewer screen.
 void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& loader,
                        engine::GameObject& groundMenu);
 

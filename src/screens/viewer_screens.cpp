@@ -19,6 +19,7 @@
 #include "src/screens/screen_parts.h"
 #include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
+#include "src/screens/viewer_load_chain.h"
 #include "src/screens/viewer_network.h"
 #include "src/screens/viewer_objects.h"
 #include "src/screens/viewer_panels.h"
@@ -135,7 +136,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     engine::GameObject* groundMenu = ComposeGroundMenu(world);
     loader->_groundMenu = groundMenu;
     ComposeViewerObjects(world, *player, *groundMenu);
-    ComposeScenePlacement(world, screen, *loader);
+    ComposeScenePlacement(world, *loader);
     engine::GameObject* music = loader->BGMMusicObj.Get();
     ComposeViewerPointer(world, screen, *player,
                          music ? music->GetComponent<engine::AudioSource>() : nullptr);
@@ -143,6 +144,7 @@ void ComposeViewerScreen(engine::World& world, const ViewerScreen& screen) {
     ComposeViewerQuiz(world, *loader, *loader->_groundMenu);
     ComposeViewerVideo(world, screen, loader->_groundMenu.Get());
     ComposeViewerVr(world, screen, *player, *light, *loader);
+    ComposeLoadChain(*loader, screen);
 }
 
 // A developer's screen: resolves one sample video link through the video function and plays it.
@@ -155,6 +157,7 @@ void ComposeTestVideoScreen(engine::World& world) {
 }
 
 void RegisterViewerScreens(engine::World& world) {
+    RegisterArchiveLoaderTemplate(world);
     for (const ViewerScreen& screen : kViewerScreens) {
         world.RegisterScreen(std::string(screen.name),
                              [screen](engine::World& w) { ComposeViewerScreen(w, screen); });

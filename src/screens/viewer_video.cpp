@@ -1,3 +1,5 @@
+// Both compositions wire every reference the video components need here, so the components
+// never search the screen for their parts.
 #include "src/screens/viewer_video.h"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The head carries both rotation methods, disabled; the screen's rotation choice enables one or
+// adds the component that chooses.
 #include "src/screens/viewer_vr.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The audio-track guard stops a separately streamed track that plays while it should not; the
+// play/pause button ducks the music while the video plays and gives it back on pause.
 #include "src/video/video.h"
 
 #include <algorithm>
@@ -122,11 +124,11 @@ bool BarPress::Up(bool headsetMode) {
 // ---- AudioPlayerController
 
 void AudioPlayerController::ShouldPlay() {
-    _shouldPlay = true;
+    should_play_ = true;
 }
 
 void AudioPlayerController::ShouldStop() {
-    _shouldPlay = false;
+    should_play_ = false;
     if (auto* player = audioPlayer.Get())
         player->Pause();
 }
@@ -134,14 +136,14 @@ void AudioPlayerController::ShouldStop() {
 void AudioPlayerController::Update() {
     auto* player = audioPlayer.Get();
     is_playing_ = player && player->IsPlaying();
-    if (is_playing_ && !_shouldPlay)
+    if (is_playing_ && !should_play_)
         player->Stop();
 }
 
 // ---- PlayPauseSprite
 
 void PlayPauseSprite::Show(bool playing) {
-    _isPlaying = playing;
+    is_playing_ = playing;
     if (auto* picture = image.Get())
         picture->sprite = playing ? pauseSprite : playSprite;
 }
@@ -160,8 +162,8 @@ void PlayPauseSprite::Toggle() {
             canvas->SetActive(true);
         return;
     }
-    Show(!_isPlaying);
-    if (_isPlaying) {
+    Show(!is_playing_);
+    if (is_playing_) {
         OnResume.Invoke();
         if (auto* player = youtubePlayer.Get())
             player->Play();

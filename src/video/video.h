@@ -105,7 +105,7 @@ public:
     void Update() override;
 
 private:
-    bool _shouldPlay = false;
+    bool should_play_ = false;
     bool is_playing_ = false;
 };
 
@@ -128,11 +128,11 @@ public:
     void Toggle();
     void OnStart();
     void OnStop();
-    bool IsPlaying() const { return _isPlaying; }
+    bool IsPlaying() const { return is_playing_; }
 
 private:
     void Show(bool playing);
-    bool _isPlaying = false;
+    bool is_playing_ = false;
 };
 
 // The flat video player: the players, controls and events of VideoPlayerBase, and its screen.

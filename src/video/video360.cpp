@@ -1,3 +1,5 @@
+// Starting a 360 video stops every flat one and hides the world menu; only a 360 video that was
+// playing ends the 360 state when it stops, so a stray close cannot end a quiz.
 #include "src/video/video360.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A gaze plays the interaction's own player after stopping whatever played before; the watched
+// time runs from the player's start and stop events.
 #include "src/video/video_interaction.h"
 
 #include <utility>
@@ -11,7 +13,7 @@ namespace orvana {
 void VideoInteraction::SetUrlAndVideo(std::string address, Video* player) {
     url_ = std::move(address);
     useLocalVideo = false;
-    _video = player;
+    video_ = player;
     if (player) {
         player->url = url_;
         player->isLocal = false;
@@ -32,7 +34,7 @@ void VideoInteraction::SetUrlAndVideoLocal(std::string path, Video* player) {
 
 void VideoInteraction::SetVideoTitle(std::string title) {
     video_title_ = std::move(title);
-    if (auto* player = _video.Get())
+    if (auto* player = video_.Get())
         player->SetVideoTitle(video_title_);
 }
 
@@ -47,7 +49,7 @@ void VideoInteraction::Start() {
         audio_indicator_ = &indicator->GetGameObject();
         indicator->GetGameObject().SetActive(false);
     }
-    auto* player = _video.Get();
+    auto* player = video_.Get();
     if (!player)
         return;
     if (audio_indicator_.Get() && !player->audioIndicator.Get())
@@ -65,7 +67,7 @@ void VideoInteraction::Start() {
 }
 
 void VideoInteraction::OnDestroy() {
-    if (auto* player = _video.Get())
+    if (auto* player = video_.Get())
         listeners_.Remove(*player);
 }
 
@@ -74,7 +76,7 @@ void VideoInteraction::OnGazed(Player* gazedBy) {
     if (!CheckPlayable(facade_.Get(), useLocalVideo, url_))
         return;
     std::string address = isTestMode ? testUrl : url_;
-    auto* player = _video.Get();
+    auto* player = video_.Get();
     if (!player)
         return;
     player->GetGameObject().SetActive(true);
@@ -93,7 +95,7 @@ void VideoInteraction::OnGazed(Player* gazedBy) {
 }
 
 void VideoInteraction::StopInteraction() {
-    if (auto* player = _video.Get())
+    if (auto* player = video_.Get())
         player->Stop();
 }
 

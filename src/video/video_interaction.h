@@ -37,7 +37,7 @@ public:
     const std::string& Url() const { return url_; }
     bool IsLocal() const { return useLocalVideo; }
     const std::string& VideoTitle() const { return video_title_; }
-    Video* VideoPlayer() const { return _video.Get(); }
+    Video* VideoPlayer() const { return video_.Get(); }
     // Milliseconds watched over all plays.
     double GetSeenDuration() const { return stopwatch_ ? stopwatch_->ElapsedMilliseconds() : 0; }
 
@@ -51,7 +51,7 @@ public:
 private:
     std::string url_;
     std::string video_title_;
-    engine::Handle<Video> _video;
+    engine::Handle<Video> video_;
     engine::Handle<VideoFacade> facade_;
     engine::Handle<engine::GameObject> audio_indicator_;
     std::unique_ptr<engine::Stopwatch> stopwatch_;

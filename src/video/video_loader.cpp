@@ -1,3 +1,5 @@
+// The resolver accepts only an http(s) address from the reply; any other answer becomes an error
+// text that names the function and the failure.
 #include "src/video/video_loader.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,5 @@
+// The shared listeners: the end of a video is reported, and a playback failure while a video
+// plays is logged and stops it.
 #include "src/video/video_player_base.h"
 
 #include <string>

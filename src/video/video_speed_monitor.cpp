@@ -1,3 +1,5 @@
+// A picture that stands still after its first second counts as frozen and is re-sought to where it
+// stands; an HTTP error status counts as an answer, only a failed connection as a loss.
 #include "src/video/video_speed_monitor.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Each play request is numbered, so a resolution that arrives after a newer request (or after a
+// failure) is dropped.
 #include "src/video/youtube_player.h"
 
 #include "engine/services/services.h"

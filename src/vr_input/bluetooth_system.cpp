@@ -1,3 +1,4 @@
+// Both go through the device services; a settings page that cannot be opened is logged.
 #include "src/vr_input/bluetooth_system.h"
 
 #include "engine/services/bluetooth_adapter.h"

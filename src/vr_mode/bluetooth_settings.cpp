@@ -1,12 +1,14 @@
+// The instruction pages open the system's Bluetooth settings only on a second forward gesture on
+// the last page, and close on a backward one on the first, so a single stray press does neither.
 #include "src/vr_mode/bluetooth_settings.h"
 
 #include <algorithm>
 
 #include "engine/core/world.h"
 #include "engine/ui/ui_layout.h"
-#include "src/browsing/indexed_pagination.h"
-#include "src/browsing/page_swiper.h"
 #include "src/vr_input/bluetooth_system.h"
+#include "src/widgets/indexed_pagination.h"
+#include "src/widgets/page_swiper.h"
 
 namespace orvana {
 

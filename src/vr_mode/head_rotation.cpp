@@ -1,3 +1,5 @@
+// The gyroscope view is aligned with the camera's start direction once the first attitude arrives;
+// a double tap starts or stops walking along the level view direction.
 #include "src/vr_mode/head_rotation.h"
 
 #include <algorithm>

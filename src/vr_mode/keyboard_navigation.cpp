@@ -1,3 +1,5 @@
+// The focus order is the screen's order of interactable buttons and toggles, then live
+// interactions; Enter presses a control as a tap would, or activates an interaction for the player.
 #include "src/vr_mode/keyboard_navigation.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The compass is probed by switching it on and back to its earlier state; a sensor missing marks
+// the whole check as failed.
 #include "src/vr_mode/sensor_checker.h"
 
 #include <string>

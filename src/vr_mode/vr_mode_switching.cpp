@@ -1,3 +1,5 @@
+// Switching loads the device by name and turns VR on or off a frame later, as the device takes
+// effect then; the flat view follows the gyroscope and one-finger drags until VR comes back.
 #include "src/vr_mode/vr_mode_switching.h"
 
 #include <algorithm>

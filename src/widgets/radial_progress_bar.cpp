@@ -83,7 +83,7 @@ void RadialProgressBar::UpdateOuter() {
         return;
     if (currentOutterAmount < 100) {
         currentOutterAmount = Percent(currentOutterObjectsNumber, totalOutterObjectsNumber);
-        engine::Log::Warning(
+        engine::Log::Debug(
             fmt::format("{} {}", currentOutterObjectsNumber, totalOutterObjectsNumber));
         SetText(SubPercentTextIndicator,
                 fmt::format("{}%", std::clamp(Truncated(currentOutterAmount), 0, 99)));

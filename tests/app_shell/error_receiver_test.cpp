@@ -90,7 +90,7 @@ TEST_F(ErrorReceiverTest, ErrorContentWritesEachTextWidgetThatIsSet) {
         if (c.plain)
             content->_errorText = plain;
         if (c.rich)
-            content->_richText = rich;
+            content->richText = rich;
         panel->SetActive(false);
         content->Enable("Kode kelas tidak valid");
         EXPECT_TRUE(panel->ActiveSelf());

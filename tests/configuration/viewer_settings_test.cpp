@@ -50,6 +50,7 @@ TEST_F(ViewerSettingsTest, DefaultsPointAtTheLocalBackEnd) {
     EXPECT_GT(s.archiveStallSeconds, 0);
     EXPECT_EQ(s.viewerLoggerTestToken, "");
     EXPECT_EQ(s.caFile, "");
+    EXPECT_FALSE(s.showDiagnostics) << "diagnostics are hidden unless asked for";
 }
 
 TEST_F(ViewerSettingsTest, TheFileSetsValuesAndOverridesComeAfterIt) {
@@ -60,7 +61,9 @@ TEST_F(ViewerSettingsTest, TheFileSetsValuesAndOverridesComeAfterIt) {
         "storageBaseUrl": "https://store.example/",
         "archiveBuildFolder": "2024.1",
         "archiveStallSeconds": 12.5,
-        "ViewerLogger.testToken": "configured-logger-token"
+        "interfaceScale": 1.25,
+        "ViewerLogger.testToken": "configured-logger-token",
+        "showDiagnostics": true
     })");
     std::string error;
     ASSERT_TRUE(ViewerSettings::LoadFile(file, &error)) << error;
@@ -71,7 +74,11 @@ TEST_F(ViewerSettingsTest, TheFileSetsValuesAndOverridesComeAfterIt) {
     EXPECT_EQ(s.storageBaseUrl, "http://other.example/");
     EXPECT_EQ(s.archiveBuildFolder, "2024.1/");
     EXPECT_EQ(s.archiveStallSeconds, 3);
+    EXPECT_EQ(s.interfaceScale, 1.25);
     EXPECT_EQ(s.viewerLoggerTestToken, "configured-logger-token");
+    EXPECT_TRUE(s.showDiagnostics);
+    ASSERT_TRUE(ViewerSettings::Set("showDiagnostics", "false", &error)) << error;
+    EXPECT_FALSE(s.showDiagnostics);
     EXPECT_EQ(s.signInBaseUrl, "http://127.0.0.1:8080/auth/") << "keys not given keep their value";
 }
 
@@ -85,7 +92,10 @@ TEST_F(ViewerSettingsTest, RefusesBadInputWithAClearErrorAndChangesNothing) {
                   "unknown setting \"cloudFunctionBaseURL\""},
              Case{R"({"archiveStallSeconds": "10"})", "must be a number"},
              Case{R"({"archiveStallSeconds": 0})", "positive"},
+             Case{R"({"interfaceScale": 2.5})", "from 0.5 to 2"},
+             Case{R"({"interfaceScale": 0.4})", "from 0.5 to 2"},
              Case{R"({"storageBaseUrl": 5})", "must be a string"},
+             Case{R"({"showDiagnostics": "yes"})", "must be true or false"},
              Case{R"({"storageBaseUrl": "ftp://files/"})", "http:// or https://"},
              Case{R"({"storageBaseUrl": ""})", "http:// or https://"},
              Case{R"({"archiveBuildFolder": "../escape/"})", "relative folder"},
@@ -108,6 +118,7 @@ TEST_F(ViewerSettingsTest, RefusesBadInputWithAClearErrorAndChangesNothing) {
     EXPECT_FALSE(ViewerSettings::Set("noSuchKey", "1", &error));
     EXPECT_NE(error.find("unknown setting \"noSuchKey\""), std::string::npos);
     EXPECT_FALSE(ViewerSettings::Set("archiveStallSeconds", "ten", &error));
+    EXPECT_FALSE(ViewerSettings::Set("showDiagnostics", "1", &error));
     EXPECT_FALSE(ViewerSettings::LoadFile("/no/such/config.json", &error));
     EXPECT_NE(error.find("/no/such/config.json"), std::string::npos);
 }

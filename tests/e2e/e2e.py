@@ -114,6 +114,28 @@ def run_viewer(binary, script, data_dir, backend_url=None, prefs=None, extra=(),
     return ViewerRun(done.returncode, events, done.stderr, done.stdout)
 
 
+def layout(state):
+    """A script line that checks the layout of the state the script has reached: the viewer writes
+    what it shows to layout-STATE.json in its data folder and reports the faults it finds (see
+    `check_layouts`). STATE names the screen state in failure messages."""
+    return "layout layout-%s.json\n" % state
+
+
+def check_layouts(test, run, states=None):
+    """Fails `test` with every layout fault of the run's `layout` lines (texts outside their
+    panel or the view, overlapping, cut off, too small; controls under 44 px) and when a state
+    in `states` was not reached; with `states` None, at least one layout line must have run."""
+    steps = run.of_type("layout")
+    reached = [step["file"][len("layout-"):-len(".json")] for step in steps]
+    if states is None:
+        test.assertTrue(steps, "the script checked no layout")
+    else:
+        test.assertEqual(sorted(reached), sorted(states), "the layout states reached")
+    faults = ["%s, %s" % (state, problem)
+              for state, step in zip(reached, steps) for problem in step["problems"]]
+    test.assertEqual(faults, [], "layout faults:\n  " + "\n  ".join(faults))
+
+
 def fresh_dir(prefix):
     return tempfile.mkdtemp(prefix=prefix)
 

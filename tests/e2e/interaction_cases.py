@@ -54,7 +54,10 @@ class Interactions(unittest.TestCase):
         for stand_point in (111, 112, 113, 114):
             script += 'gaze interaction:%d\nuntil walk "interaction:%d" within 20\n' % (
                 stand_point, stand_point)
+            if stand_point == 112:
+                script += e2e.layout("on-the-path")
         run = self.run_lesson(script)
+        e2e.check_layouts(self, run, ["on-the-path"])
         walks = run.of_type("walk")
         self.assertEqual([w["to"] for w in walks],
                          ["interaction:111", "interaction:112", "interaction:113",

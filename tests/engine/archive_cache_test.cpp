@@ -1,4 +1,4 @@
-#include "engine/storage/archive_cache.h"
+#include "engine/assets/archive_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -76,7 +76,7 @@ protected:
         physics().SyncTransforms();
         return collider;
     }
-    PhysicsWorld& physics() { return world.Physics(); }
+    PhysicsWorld& physics() { return PhysicsWorld::Of(world); }
 
     // The name of the nearest object hit, or "" on a miss.
     std::string Nearest(Ray ray, float distance = PhysicsWorld::kInfinity,
@@ -119,10 +119,11 @@ TEST_F(PhysicsWorldTest, EachShapeIsHitOnItsSurfaceAndMissedBesideIt) {
         GameObject* object = local.CreateGameObject(c.shape);
         object->GetTransform().SetPosition({0, 0, 5});
         Collider* collider = c.add(object);
-        local.Physics().SyncTransforms();
+        PhysicsWorld& physics = PhysicsWorld::Of(local);
+        physics.SyncTransforms();
 
         RaycastHit hit;
-        ASSERT_TRUE(local.Physics().Raycast(Ray{{0, 0, 0}, kForward}, hit));
+        ASSERT_TRUE(physics.Raycast(Ray{{0, 0, 0}, kForward}, hit));
         EXPECT_EQ(hit.GetCollider(), collider);
         EXPECT_EQ(hit.GetTransform(), &object->GetTransform());
         // Convex casts are exact on flat faces and within 2 mm on curved ones.
@@ -130,12 +131,12 @@ TEST_F(PhysicsWorldTest, EachShapeIsHitOnItsSurfaceAndMissedBesideIt) {
         ExpectVectorNear(hit.point, {0, 0, 4.5f}, 2e-3f);
         ExpectVectorNear(hit.normal, {0, 0, -1});
 
-        EXPECT_FALSE(local.Physics().Raycast(Ray{{0.6f, 0, 0}, kForward}, hit)) << "beside it";
-        EXPECT_FALSE(local.Physics().Raycast(Ray{{0, 0, 0}, {0, 0, -1}}, hit)) << "behind";
-        EXPECT_FALSE(local.Physics().Raycast(Ray{{0, 0, 0}, {1, 0, 0}}, hit)) << "across";
+        EXPECT_FALSE(physics.Raycast(Ray{{0.6f, 0, 0}, kForward}, hit)) << "beside it";
+        EXPECT_FALSE(physics.Raycast(Ray{{0, 0, 0}, {0, 0, -1}}, hit)) << "behind";
+        EXPECT_FALSE(physics.Raycast(Ray{{0, 0, 0}, {1, 0, 0}}, hit)) << "across";
 
         // Off the axis the surface turns: curved shapes' normals follow it.
-        ASSERT_TRUE(local.Physics().Raycast(Ray{{0.3f, 0, 0}, kForward}, hit));
+        ASSERT_TRUE(physics.Raycast(Ray{{0.3f, 0, 0}, kForward}, hit));
         if (c.shape == "sphere" || c.shape == "capsule") {
             ExpectVectorNear(hit.normal, {0.6f, 0, -0.8f});
             EXPECT_NEAR(hit.distance, 4.6f, 2e-3f);
@@ -145,13 +146,12 @@ TEST_F(PhysicsWorldTest, EachShapeIsHitOnItsSurfaceAndMissedBesideIt) {
 
         // A ray from inside a solid shape does not hit it; a mesh is only its surface.
         for (float start : {4.8f, 5.0f}) {
-            bool hits = local.Physics().Raycast(Ray{{0, 0, start}, kForward}, hit);
+            bool hits = physics.Raycast(Ray{{0, 0, start}, kForward}, hit);
             EXPECT_EQ(hits, !solid) << "from z " << start;
             if (hits) {
                 EXPECT_NEAR(hit.point.z, 5.5f, 1e-3f);
             }
-            EXPECT_EQ(local.Physics().RaycastAll(Ray{{0, 0, start}, kForward}).size(),
-                      solid ? 0u : 1u);
+            EXPECT_EQ(physics.RaycastAll(Ray{{0, 0, start}, kForward}).size(), solid ? 0u : 1u);
         }
     }
 }
@@ -412,7 +412,7 @@ TEST_F(PhysicsWorldTest, MovedObjectsAreSeenAfterASyncAndInTheNextFrame) {
         std::string seen;
         void Update() override {
             RaycastHit hit;
-            seen = GetWorld().Physics().Raycast(Ray{{0, 0, 0}, kForward}, hit)
+            seen = PhysicsWorld::Of(GetWorld()).Raycast(Ray{{0, 0, 0}, kForward}, hit)
                        ? hit.GetGameObject()->Name()
                        : "";
         }

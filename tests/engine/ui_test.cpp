@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "engine/core/world.h"
@@ -11,12 +13,20 @@
 
 namespace {
 
-TEST(TextMeasure, FixedAdvancePerCodePointIgnoringTags) {
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Width("abcd", 10), 20);
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Width("h\xC3\xA9llo", 10), 25) << "é is one character";
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Width("ab\nabcdef", 10), 30) << "widest line";
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Width("<b>ab</b>", 10, true), 10);
-    EXPECT_FLOAT_EQ(engine::TextMeasure::Height("a\nb", 10), 24);
+TEST(TextMeasure, TheFontsAdvancesPerCodePointIgnoringTags) {
+    using engine::TextMeasure;
+    // DejaVu Sans: a blank is 651/2048 of the size, "W" 2025/2048, "i" 569/2048.
+    EXPECT_NEAR(TextMeasure::Width(" ", 2048), 651, 1e-3);
+    EXPECT_NEAR(TextMeasure::Width("Wi", 2048), 2025 + 569, 1e-3);
+    EXPECT_FLOAT_EQ(TextMeasure::Width("h\xC3\xA9llo", 10), TextMeasure::Width("hello", 10))
+        << "é is one character as wide as e";
+    EXPECT_FLOAT_EQ(TextMeasure::Width("ab\nabcdef", 10), TextMeasure::Width("abcdef", 10))
+        << "widest line";
+    EXPECT_FLOAT_EQ(TextMeasure::Width("<b>ab</b>", 10, true), TextMeasure::Width("ab", 10));
+    EXPECT_FLOAT_EQ(TextMeasure::Width("a<br>", 10, true), TextMeasure::Width("a<br>", 10))
+        << "only known tags are tags";
+    EXPECT_FLOAT_EQ(TextMeasure::Advance(U'\u4E2D'), 1) << "a CJK character the table lacks";
+    EXPECT_FLOAT_EQ(TextMeasure::Height("a\nb", 10), 24);
 }
 
 TEST(Ui, ToggleGroupKeepsOneOnAndButtonsHonourInteractable) {
@@ -53,7 +63,7 @@ TEST(Ui, ContentSizeFitterFollowsTheTextAtTheEndOfTheFrame) {
     text->fontSize = 20;
     text->SetText("twelve chars");
     world.Step();
-    EXPECT_FLOAT_EQ(rect->Width(), 120);
+    EXPECT_FLOAT_EQ(rect->Width(), engine::TextMeasure::Width("twelve chars", 20));
 }
 
 TEST(Ui, ElementsSitAtTheirAnchorPlusTheAnchoredPosition) {
@@ -124,6 +134,36 @@ TEST(Ui, OverlayLayoutScalesFromTheReferenceScreen) {
     }
     // A window not yet sized keeps the reference units.
     EXPECT_FLOAT_EQ(engine::OverlayScale(0, 0), 1);
+}
+
+// The interface scale multiplies the fit to the window: controls, their docking offsets and so
+// the areas touches are tested against grow together; nonsense factors read as 1.
+TEST(Ui, TheInterfaceScaleGrowsControlsAndTheirHitAreasTogether) {
+    engine::World world;
+    auto* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    auto* button = world.CreateGameObject("Button", &canvas->GetTransform());
+    auto* rect = button->AddComponent<engine::RectTransform>();
+    rect->anchor = rect->pivot = {1, 1};
+    rect->anchoredPosition = {-10, -10};
+    rect->sizeDelta = {100, 40};
+    const engine::Vector2 beyond_the_plain_button{1280 - 10 - 120, 720 - 10 - 20};
+    EXPECT_FALSE(engine::CanvasRectOf(*rect, 1280, 720).Contains(beyond_the_plain_button));
+
+    engine::SetInterfaceScale(1.5f);
+    EXPECT_FLOAT_EQ(engine::OverlayScale(640, 360), 0.75f);
+    const engine::ScreenRect r = engine::CanvasRectOf(*rect, 1280, 720);
+    EXPECT_FLOAT_EQ(r.width, 150);
+    EXPECT_FLOAT_EQ(r.x + r.width, 1280 - 15);
+    EXPECT_TRUE(r.Contains(beyond_the_plain_button));
+    for (float nonsense : {std::nanf(""), INFINITY}) {
+        engine::SetInterfaceScale(nonsense);
+        EXPECT_FLOAT_EQ(engine::InterfaceScale(), 1);
+    }
+    engine::SetInterfaceScale(100);
+    EXPECT_FLOAT_EQ(engine::InterfaceScale(), 4);
+    engine::SetInterfaceScale(1);
 }
 
 }  // namespace

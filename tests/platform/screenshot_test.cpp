@@ -25,6 +25,7 @@
 #include "engine/services/vr_device.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
+#include "engine/ui/gaze_reticle.h"
 #include "engine/video/video_player.h"
 #include "engine/video/video_texture.h"
 #include "tests/platform/virtual_display.h"
@@ -92,14 +93,8 @@ std::shared_ptr<Mesh> Cube() {
     return mesh;
 }
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public testsupport::DisplaySuite {
 protected:
-    static void SetUpTestSuite() { display_ = new testsupport::VirtualDisplay(); }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-    }
-
     void SetUp() override {
         if (!display_->Available())
             GTEST_SKIP() << "no display for the window's pictures: " << display_->Why();
@@ -249,13 +244,10 @@ protected:
         EXPECT_LT(total / (pixels * 3), 4.0) << name << ": mean difference per channel";
     }
 
-    static testsupport::VirtualDisplay* display_;
     testsupport::TempDir clip_dir_;
     World world_{1.0 / 60.0};
     std::unique_ptr<WindowFrontEnd> front_end_;
 };
-
-testsupport::VirtualDisplay* ScreenshotTest::display_ = nullptr;
 
 TEST_F(ScreenshotTest, SkyAlone) {
     AddSky();
@@ -273,6 +265,7 @@ TEST_F(ScreenshotTest, SceneStereoWithReticles) {
     AddSky();
     AddCube();
     AddPopup();
+    world_.Find("Main Camera")->AddComponent<GazeReticle>();
     VrDevice::LoadDeviceByName("cardboard");
     VrDevice::Advance();
     VrDevice::SetEnabled(true);

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -74,6 +76,18 @@ private:
     pid_t pid_ = 0;
     bool available_ = false;
     std::string why_;
+};
+
+// A test suite with one private display for all its tests: started before the first, stopped
+// after the last; a test skips when display_ is not Available().
+class DisplaySuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = new VirtualDisplay(); }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+    static inline VirtualDisplay* display_ = nullptr;
 };
 
 }  // namespace testsupport

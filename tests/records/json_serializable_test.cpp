@@ -271,23 +271,8 @@ TEST(JsonSerializeable, ReaderHandlesThePublicParsingSuite) {
 }
 
 // The reader builds the very tree the library's own builder does, from text and from the saved
-// files' binary form: the same dump for every document both accept (the public suite, the scene
-// fixture, the sample content).
-TEST(JsonSerializeable, ReaderBuildsTheLibraryBuildersTree) {
-    std::vector<std::filesystem::path> paths;
-    const std::filesystem::path suite =
-        std::filesystem::path(ORVANA_SHARED_TESTDATA) / "json-test-suite" / "test_parsing";
-    if (std::filesystem::is_directory(suite)) {
-        for (const auto& entry : std::filesystem::directory_iterator(suite))
-            paths.push_back(entry.path());
-    }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(
-             std::filesystem::path(ORVANA_SOURCE_DIR) / "data")) {
-        if (entry.path().extension() == ".json")
-            paths.push_back(entry.path());
-    }
-    paths.push_back(std::filesystem::path(ORVANA_SOURCE_DIR) /
-                    "tests/scene_loading/fixtures/Viewer.json");
+// files' binary form: the same dump for every document both accept. Returns how many were compared.
+int CompareWithTheLibrarysTree(const std::vector<std::filesystem::path>& paths) {
     int compared = 0;
     for (const auto& path : paths) {
         const std::string text = FileText(path);
@@ -303,17 +288,40 @@ TEST(JsonSerializeable, ReaderBuildsTheLibraryBuildersTree) {
         EXPECT_EQ(DumpJsonText(tree), DumpJsonText(expected)) << path;
         Json fromBinary;
         std::string error;
-        ASSERT_TRUE(json_detail::BuildTree(
-            [&] {
-                const std::vector<std::uint8_t> cbor = Json::to_cbor(expected);
-                return std::string(cbor.begin(), cbor.end());
-            }(),
-            json_detail::TreeFormat::Cbor, fromBinary, &error))
+        const std::vector<std::uint8_t> cbor = Json::to_cbor(expected);
+        EXPECT_TRUE(json_detail::BuildTree(std::string(cbor.begin(), cbor.end()),
+                                           json_detail::TreeFormat::Cbor, fromBinary, &error))
             << path << ": " << error;
         EXPECT_EQ(DumpJsonText(fromBinary), DumpJsonText(expected)) << path;
         ++compared;
     }
-    EXPECT_GT(compared, 100);
+    return compared;
+}
+
+// The repository's own documents: the scene fixture and the sample content.
+TEST(JsonSerializeable, ReaderBuildsTheLibraryBuildersTreeOfTheSampleDocuments) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(ORVANA_SOURCE_DIR) / "data")) {
+        if (entry.path().extension() == ".json")
+            paths.push_back(entry.path());
+    }
+    paths.push_back(std::filesystem::path(ORVANA_SOURCE_DIR) /
+                    "tests/scene_loading/fixtures/Viewer.json");
+    // Every one of them is valid JSON that both readers take.
+    EXPECT_EQ(CompareWithTheLibrarysTree(paths), static_cast<int>(paths.size()));
+}
+
+TEST(JsonSerializeable, ReaderBuildsTheLibraryBuildersTreeOfThePublicSuite) {
+    const std::filesystem::path suite =
+        std::filesystem::path(ORVANA_SHARED_TESTDATA) / "json-test-suite" / "test_parsing";
+    if (!std::filesystem::is_directory(suite)) {
+        GTEST_SKIP() << "shared test data not found at " << suite;
+    }
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(suite))
+        paths.push_back(entry.path());
+    EXPECT_GT(CompareWithTheLibrarysTree(paths), 100);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/storage/archive_cache.h"
+#include "engine/assets/archive_cache.h"
 #include "engine/storage/file_io.h"
 #include "load_driver_test_fixture.h"
 #include "src/scene_loading/scene_load_driver.h"
@@ -32,6 +32,24 @@ struct FailureCase {
 std::string SavedFileOfAnotherType() {
     const std::vector<std::uint8_t> bytes =
         Json::to_cbor(Json{{"type", "list<string>"}, {"value", {"a", "b"}}});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A scene document with `objects` 3D objects and `interactions` interactions.
+Json SceneWith(std::size_t objects, std::size_t interactions) {
+    Json document = DocumentWithPlayerAt(0);
+    Json& assets = document["assets"];
+    assets["objects"] = Json::array();
+    for (std::size_t i = 0; i < objects; ++i)
+        assets["objects"].push_back({{"id", i}, {"name", "o"}});
+    assets["interactions"] = Json::array();
+    for (std::size_t i = 0; i < interactions; ++i)
+        assets["interactions"].push_back({{"id", i}, {"Type", 0}});
+    return document;
+}
+
+std::string SavedFileOf(const Json& document) {
+    const std::vector<std::uint8_t> bytes = Json::to_cbor(document);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -169,12 +187,50 @@ INSTANTIATE_TEST_SUITE_P(
                     SavedFileOfAnotherType(),
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Saved scene document is not readable"}}),
+                    {"Load Asset Error : Saved scene document is not readable"}},
+        // Scenes that could not be placed within a minute, one object or interaction a frame.
+        FailureCase{"too many objects",
+                    false,
+                    engine::FakeReply::Ok(SceneWith(Driver::kMaxSceneObjects + 1, 0).dump()),
+                    std::nullopt,
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Scene document has 1001 objects, more than the 1000 a "
+                     "scene may have"}},
+        FailureCase{"too many interactions",
+                    false,
+                    engine::FakeReply::Ok(SceneWith(0, Driver::kMaxSceneInteractions + 1).dump()),
+                    std::nullopt,
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Scene document has 2001 interactions, more than the "
+                     "2000 a scene may have"}},
+        FailureCase{"offline saved copy with too many interactions",
+                    true,
+                    std::nullopt,
+                    SavedFileOf(SceneWith(0, Driver::kMaxSceneInteractions + 1)),
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Scene document has 2001 interactions, more than the "
+                     "2000 a scene may have"}}),
     [](const auto& test_info) {
         std::string name = test_info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+TEST_F(LoadDriverTest, AScenePlacedWithinAMinuteAtTheCapsLoads) {
+    LoadTestEnvironment::ChooseScene("S", "a");
+    env.fake->ReplyToPrefix(
+        testing::kStorageBase,
+        engine::FakeReply::Ok(
+            SceneWith(Driver::kMaxSceneObjects, Driver::kMaxSceneInteractions).dump()));
+    Open();
+    ASSERT_TRUE(world.StepUntil([&] { return LoadEnded(); }));
+    EXPECT_TRUE(env.dialogs->History().empty());
+    EXPECT_EQ(Loader()->CurrentlyLoadedData()->LoadedSceneInfo->assets.objects.size(),
+              Driver::kMaxSceneObjects);
+}
 
 TEST_F(LoadDriverTest, NetworkErrorIsReportedToAnalyticsAndTheEngineLog) {
     LoadTestEnvironment::ChooseScene("S", "a");

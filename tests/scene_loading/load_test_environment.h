@@ -28,8 +28,14 @@
 #include "src/diagnostics/analytics_object.h"
 #include "src/logging/log_handler.h"
 #include "src/records/binary_save_handler.h"
+#include "src/scene_loading/bgm_loading_process.h"
+#include "src/scene_loading/custom_image_loading_process.h"
+#include "src/scene_loading/orvana_object_translate_manager.h"
+#include "src/scene_loading/recorded_audio_loading_process.h"
+#include "src/scene_loading/scene_data_load_process.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_loading/scene_persistence.h"
+#include "src/scene_loading/uploaded_video_loading_process.h"
 #include "src/widgets/radial_progress_bar.h"
 #include "tests/support/temp_data_directory.h"
 
@@ -115,11 +121,29 @@ private:
     TempDataDirectory directory_;
 };
 
-// The objects a viewer screen wires the driver to, composed small.
+// The objects a viewer screen wires the driver to, composed small, with the chain's steps of this
+// layer: the first, the progress total, the object names, the music and the media.
 struct ViewerFixtureScreen {
     static constexpr const char* kName = "Viewer";
 
-    // `configure` may set hooks on the driver before it wakes.
+    static LoadChain ChainOfThisLayer(LoadAssetsFromPersistenceFile& loader) {
+        const std::shared_ptr<AssetLoadData>& data = loader.CurrentlyLoadedData();
+        LoadChain chain;
+        chain
+            .Set(LoadPlace::SceneData,
+                 std::make_shared<SceneDataLoadProcess>(
+                     data, loader.playerCapsule, loader.lightingObj, loader.playerStartHooks))
+            .Set(LoadPlace::ProgressTotal, std::make_shared<RadialProgressBarSetupProcess>(data))
+            .Set(LoadPlace::ObjectNames,
+                 std::make_shared<OrvanaObjectGetTranslatedNameProcess>(data))
+            .Set(LoadPlace::Music, std::make_shared<BGMLoadingProcess>(data, loader.BGMMusicObj))
+            .Set(LoadPlace::RecordedAudio, std::make_shared<RecordedAudioLoadingProcess>(data))
+            .Set(LoadPlace::Images, std::make_shared<CustomImageLoadingProcess>(data))
+            .Set(LoadPlace::UploadedVideos, std::make_shared<UploadedVideoLoadingProcess>(data));
+        return chain;
+    }
+
+    // `configure` may set hooks on the driver before it wakes, and a chain of its own.
     static void Register(engine::World& world,
                          std::function<void(LoadAssetsFromPersistenceFile&)> configure = {}) {
         world.RegisterScreen(kName, [configure](engine::World& w) {
@@ -143,6 +167,8 @@ struct ViewerFixtureScreen {
             loader->_rpb = progress;
             if (configure)
                 configure(*loader);
+            if (loader->Chain().Steps().empty())
+                loader->SetLoadChain(ChainOfThisLayer(*loader));
         });
     }
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "engine/storage/archive_cache.h"
+#include "engine/assets/archive_cache.h"
 #include "engine/storage/file_io.h"
 #include "load_driver_test_fixture.h"
 #include "src/scene_loading/scene_data_load_process.h"
@@ -90,7 +90,7 @@ TEST_F(LoadDriverTest, OnlineLoadFetchesTheDocumentSavesItAndRunsTheChain) {
 }
 
 TEST_F(LoadDriverTest, OfflineRunsOnTheSavedDocumentWithoutARequest) {
-    // Keys out of the record's order: the chain reads the saved tree written back as text.
+    // Keys out of the record's order: the chain runs on the scene read from the saved tree.
     const Json saved = Json::parse(
         R"({"assets":{"bgms":[{"name":"m"}]},"player":{"position":{"x":2,"y":0,"z":0}},"uid":"u1"})");
     LoadTestEnvironment::SaveSceneDocument("Offline Scene", saved);
@@ -101,7 +101,11 @@ TEST_F(LoadDriverTest, OfflineRunsOnTheSavedDocumentWithoutARequest) {
 
     EXPECT_TRUE(env.fake->Requests().empty());
     EXPECT_TRUE(Loader()->IsOffline());
-    EXPECT_EQ(Loader()->CurrentlyLoadedData()->JsonString, DumpJsonText(saved));
+    SceneModel expected;
+    expected.FromJson(saved);
+    ASSERT_TRUE(Loader()->CurrentlyLoadedData()->LoadedSceneInfo.has_value());
+    EXPECT_EQ(Loader()->CurrentlyLoadedData()->LoadedSceneInfo->CreateToJSON(),
+              expected.CreateToJSON());
     ExpectNear(Player()->GetTransform().Position(), {2, 1.6f, 0});
     EXPECT_EQ(RadialProgressBar::Find(world)->totalObjectsNumber, 1) << "only the music unit";
     EXPECT_EQ(completions, 1);
@@ -161,6 +165,45 @@ TEST_F(LoadDriverTest, HooksRunAtTheirPlaceInTheLoad) {
                          "archive loader busy, requests: 0", "archive loader busy, requests: 0",
                          "initialize player", "quiz start"}));
     ExpectNear(quizPosition, {4, 1.6f, 0});
+}
+
+// A step that notes its name and the scene it finds in the shared state, one frame apart.
+class NotingStep : public IProcess {
+public:
+    NotingStep(std::string name, std::shared_ptr<AssetLoadData> data,
+               std::vector<std::string>& notes)
+        : name_(std::move(name)), data_(std::move(data)), notes_(notes) {}
+    engine::Task Execute() override {
+        notes_.push_back(name_ + ": " +
+                         (data_->LoadedSceneInfo ? data_->LoadedSceneInfo->uid : "-"));
+        co_await engine::NextFrame{};
+    }
+
+private:
+    std::string name_;
+    std::shared_ptr<AssetLoadData> data_;
+    std::vector<std::string>& notes_;
+};
+
+TEST_F(LoadDriverTest, TheHandedChainRunsInTheOrderOfItsPlacesOnTheSceneReadOnce) {
+    std::vector<std::string> notes;
+    LoadTestEnvironment::ChooseScene("S", "a");
+    env.fake->ReplyToPrefix(testing::kStorageBase,
+                            engine::FakeReply::Ok(DocumentWithPlayerAt(0).dump()));
+    Open([&](Driver& driver) {
+        const auto& data = driver.CurrentlyLoadedData();
+        LoadChain chain;
+        chain.Set(LoadPlace::Questions, std::make_shared<NotingStep>("questions", data, notes))
+            .Set(LoadPlace::SceneData, std::make_shared<NotingStep>("first", data, notes))
+            .Set(LoadPlace::Interactions, std::make_shared<NotingStep>("replaced", data, notes))
+            .Set(LoadPlace::Interactions, std::make_shared<NotingStep>("interactions", data, notes))
+            .Set(LoadPlace::Sky, std::make_shared<NotingStep>("sky", data, notes));
+        driver.SetLoadChain(std::move(chain));
+    });
+    ASSERT_TRUE(world.StepUntil([&] { return LoadEnded(); }));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"first: u", "sky: u", "interactions: u", "questions: u"}));
+    EXPECT_EQ(completions, 1);
 }
 
 TEST_F(LoadDriverTest, LeavingTheScreenDuringTheRequestCancelsIt) {

@@ -107,8 +107,8 @@ TEST_F(InteractionPlacementTest, EachKindGetsItsComponentSettingsAndRegistration
         EXPECT_EQ(copy->Tag(), "Interaction") << id;
         engine::RaycastHit hit;
         engine::Vector3 target = copy->GetTransform().Position();
-        const bool hitByRay =
-            world.Physics().Raycast({target + engine::Vector3(0, 0, -3), {0, 0, 1}}, hit, 10);
+        const bool hitByRay = engine::PhysicsWorld::Of(world).Raycast(
+            {target + engine::Vector3(0, 0, -3), {0, 0, 1}}, hit, 10);
         if (id == 12) {
             // A stand point without an index beside an ordered path stays hidden.
             EXPECT_FALSE(hitByRay && &hit.GetTransform()->Root()->GetGameObject() == copy);

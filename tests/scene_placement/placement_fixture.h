@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/assets/archive_cache.h"
 #include "engine/assets/archive_writer.h"
 #include "engine/assets/asset_archive.h"
-#include "engine/storage/archive_cache.h"
 #include "src/scene_loading/asset_bundle_loader.h"
 #include "src/screens/screens.h"
 #include "tests/scene_loading/load_test_environment.h"

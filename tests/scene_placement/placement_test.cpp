@@ -2,6 +2,9 @@
 // archives fetched once, offline from the saved table, stalls, missing archives and manifests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <ostream>
 #include <set>
 
@@ -11,7 +14,10 @@
 #include "engine/physics/collider.h"
 #include "engine/render/material_resources.h"
 #include "engine/render/renderer.h"
+#include "engine/storage/file_io.h"
 #include "src/account/network_connection_info.h"
+#include "src/configuration/constant_strings.h"
+#include "src/scene_placement/placement_report.h"
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/orvana_state_manager.h"
@@ -198,6 +204,155 @@ TEST_F(PlacementTest, AnArchiveAnsweredWithAnErrorStatusIsRecordedMissing) {
     EXPECT_EQ(world.ActiveScreen(), "SceneLoader") << "the button only closes the dialog";
 }
 
+// --- a download of an archive that fails says why, in the log file and in the object's skip
+
+struct ArchiveFailureCase {
+    const char* name;
+    std::function<engine::FakeReply(const std::string& bytes)> reply;
+    const char* dialog;   // "" for none
+    const char* logLine;  // the start of a line of the log file
+    const char* logEnd;   // and its end ("" for any)
+    const char* reason;   // the start of the object's skip reason
+};
+
+void PrintTo(const ArchiveFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The skip reasons placement reports, and whether a log file line matches.
+class ArchiveFailureTest : public PlacementTest,
+                           public ::testing::WithParamInterface<ArchiveFailureCase> {
+protected:
+    ArchiveFailureTest()
+        : skipped_(PlacementReport::Skipped(),
+                   PlacementReport::Skipped().AddListener([this](const PlacementRecord& record) {
+                       reasons.push_back(record.reason);
+                   })) {}
+
+    // True for an empty `start`: nothing to look for.
+    bool Logged(std::string_view start, std::string_view end) const {
+        if (start.empty())
+            return true;
+        for (const std::string& line : env.LogFile()) {
+            if (line.starts_with(start) && line.ends_with(end))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> reasons;
+
+private:
+    engine::ScopedConnection<const PlacementRecord&> skipped_;
+};
+
+TEST_P(ArchiveFailureTest, TheLogAndTheSkipSayWhatHappened) {
+    const ArchiveFailureCase& c = GetParam();
+    ReplyWith("models/planets/earth", c.reply);
+    Serve(Document({{"objects", {Earth()}}}));
+    ASSERT_TRUE(Load());
+    const engine::Dialog* dialog = env.dialogs->Current();
+    EXPECT_EQ(dialog ? dialog->message : "", c.dialog);
+    EXPECT_TRUE(Logged(c.logLine, c.logEnd)) << c.logLine << " ... " << c.logEnd;
+    EXPECT_FALSE(Logged("Asset Not Found", "")) << "the dialog's text is not a log line";
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_TRUE(reasons[0].starts_with(c.reason)) << reasons[0];
+    EXPECT_TRUE(PlacedObjects(world).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ArchiveFailureTest,
+    ::testing::Values(
+        ArchiveFailureCase{
+            "dropped connection",
+            [](const std::string&) {
+                return engine::FakeReply::NetworkError("Connection reset by peer");
+            },
+            "Network Error, please check your connection !",
+            "Asset download failed : models/planets/earth : Connection reset by peer", "",
+            "download failed: Connection reset by peer"},
+        ArchiveFailureCase{
+            "full disk",
+            [](const std::string& bytes) {
+                return engine::FakeReply::Ok(bytes).WriteFails(ENOSPC);
+            },
+            "",
+            "Asset Bundle Load Error : the disk is full, models/planets/earth could not be "
+            "stored : Cannot write ",
+            "No space left on device", "disk full: "},
+        ArchiveFailureCase{
+            "failed write",
+            [](const std::string& bytes) { return engine::FakeReply::Ok(bytes).WriteFails(EIO); },
+            "",
+            "Asset Bundle Load Error : models/planets/earth could not be written to the archive "
+            "cache : Cannot write ",
+            "Input/output error", "archive not written: "},
+        ArchiveFailureCase{
+            "error status",
+            [](const std::string&) { return engine::FakeReply::Status(404, "no such file"); },
+            "Asset Not Found : Earth", "", "", "archive missing on the server: HTTP status 404"},
+        ArchiveFailureCase{
+            "not an archive",
+            [](const std::string&) { return engine::FakeReply::Ok("this is not a zip archive"); },
+            "Asset Not Found : Earth", "Asset Bundle Load Error : ", "", "archive not usable: "}),
+    [](const auto& test_info) {
+        std::string name = test_info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// The cache folder removed while an archive downloads, or replaced by a file once the manifest is
+// in: the device is the cause, so no "Asset Not Found" and nothing recorded.
+class GoneCacheFolderTest : public ArchiveFailureTest {
+protected:
+    void LoadWhileTheFolderGoes(bool replacedByAFile) {
+        ReplyWith("models/planets/earth", [](const std::string& bytes) {
+            return engine::FakeReply::Ok(bytes).ChunkBytes(64);
+        });
+        Serve(Document({{"objects", {Earth()}}}));
+        LoadTestEnvironment::ChooseScene("Lesson", "teacher");
+        world.LoadScene("SceneLoader");
+        const std::string earth = std::string(kArchiveBase) + "models/planets/earth";
+        ASSERT_TRUE(world.StepUntil([&] {
+            if (replacedByAFile) {
+                AssetBundleLoader* loader = world.FindObjectOfType<AssetBundleLoader>();
+                return loader && loader->IsInitialized();
+            }
+            const auto requests = env.fake->RequestsTo(earth);
+            return !requests.empty() && requests.front()->BytesReceived() > 0;
+        }));
+        std::filesystem::remove_all(engine::ArchiveCache::Directory());
+        if (replacedByAFile) {
+            ASSERT_EQ(engine::WriteFileAtomically(engine::ArchiveCache::Directory(), "x"), "");
+        }
+        ASSERT_TRUE(
+            world.StepUntil([] { return LoadAssetsFromPersistenceFile::IsFinishLoading(); }, 4000));
+        EXPECT_EQ(env.dialogs->Current(), nullptr);
+        EXPECT_TRUE(PlacedObjects(world).empty());
+    }
+    ~GoneCacheFolderTest() override {
+        std::filesystem::remove_all(engine::ArchiveCache::Directory());
+    }
+};
+
+TEST_F(GoneCacheFolderTest, RemovedDuringTheDownload) {
+    LoadWhileTheFolderGoes(false);
+    EXPECT_TRUE(
+        Logged("Asset Bundle Load Error : the archive cache folder was removed while "
+               "models/planets/earth downloaded : Cannot store ",
+               "No such file or directory"));
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_TRUE(reasons[0].starts_with("archive cache folder removed: ")) << reasons[0];
+}
+
+TEST_F(GoneCacheFolderTest, ReplacedByAFile) {
+    LoadWhileTheFolderGoes(true);
+    EXPECT_TRUE(Logged("Asset Bundle Load Error : the archive cache folder cannot be used : ",
+                       "Not a directory"));
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_TRUE(reasons[0].starts_with("archive cache unusable: ")) << reasons[0];
+}
+
 // A manifest that is not an archive, or lists names that would leave the archive folder, never
 // breaks the load: the first is logged and leaves the table empty, the others are ignored.
 TEST_F(PlacementTest, AnUnreadableManifestLeavesTheTableEmpty) {
@@ -212,6 +367,34 @@ TEST_F(PlacementTest, AnUnreadableManifestLeavesTheTableEmpty) {
     for (const std::string& line : env.LogFile())
         logged |= line.rfind("Request Asset Bundle Error : ", 0) == 0;
     EXPECT_TRUE(logged);
+}
+
+// One loader per run: asked for before any viewer screen, it is made from the screens' template
+// with its settings; viewer screens keep that one; once destroyed it reads as none, with a warning.
+TEST_F(PlacementTest, TheArchiveLoaderIsOnePerRunMadeFromItsTemplate) {
+    AssetBundleLoader* loader = AssetBundleLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->GetGameObject().Name(), "AssetBundleLoader");
+    EXPECT_EQ(loader->AssetBundleUrl, ConstantStrings::Current().AssetBundleURL);
+    EXPECT_TRUE(loader->GetGameObject().SurvivesScreenChanges());
+
+    Serve(Document({{"objects", {Earth()}}}));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(AssetBundleLoader::Instance(), loader);
+    EXPECT_EQ(world.FindObjectsOfType<AssetBundleLoader>().size(), 1u);
+    EXPECT_EQ(PlacedObjects(world).size(), 1u) << "the loader made first serves the scene";
+
+    std::vector<std::string> warnings;
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Warning)
+            warnings.emplace_back(text);
+    });
+    world.Destroy(&loader->GetGameObject());
+    world.Step();
+    EXPECT_EQ(AssetBundleLoader::Instance(), nullptr);
+    engine::Log::SetSink({});
+    EXPECT_EQ(warnings, std::vector<std::string>{"[SingletonPattern] orvana::AssetBundleLoader "
+                                                 "instance is already destroyed."});
 }
 
 TEST(AssetBundleLoaderAddress, EveryPartOfAnArchiveNameIsEncoded) {

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "engine/ui/overlay_pointer.h"
-#include "src/browsing/slide_movement.h"
 #include "src/scene_runtime/gazer.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/stand_point_interaction.h"
 #include "src/scene_runtime/ui_raycaster.h"
+#include "src/widgets/slide_movement.h"
 #include "tests/scene_runtime/pointer_fixture.h"
 
 namespace orvana {

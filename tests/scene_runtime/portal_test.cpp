@@ -26,7 +26,7 @@ protected:
         manager = world.CreateGameObject("Portal Manager")->AddComponent<PortalManager>();
         manager->_confirmationText =
             world.CreateGameObject("Question")->AddComponent<engine::Text>();
-        manager->_errorText = world.CreateGameObject("Error")->AddComponent<engine::Text>();
+        manager->errorText = world.CreateGameObject("Error")->AddComponent<engine::Text>();
         manager->_onReadyToLoad.AddListener([this] { ++ready; });
         manager->_onLoadSceneFailed.AddListener([this] { ++failed; });
         manager->_onSceneDataNotDownloaded.AddListener([this] { ++notDownloaded; });
@@ -128,7 +128,7 @@ TEST_F(PortalTest, OfflineTheSavedMapAndTheSavedSceneDecide) {
     // Nothing saved: reported during set-up, named by the uid.
     PortalInteraction* unknown = MakePortal();
     EXPECT_EQ(notDownloaded, 1);
-    EXPECT_EQ(manager->_errorText->GetText(), "Target scene is not downloaded : scn-siklus-air");
+    EXPECT_EQ(manager->errorText->GetText(), "Target scene is not downloaded : scn-siklus-air");
     EXPECT_TRUE(fake->Requests().empty()) << "offline makes no call";
     unknown->OnGazed(player);
     EXPECT_EQ(notDownloaded, 2);
@@ -137,13 +137,13 @@ TEST_F(PortalTest, OfflineTheSavedMapAndTheSavedSceneDecide) {
     BinarySaveHandler<PortalMap>().SaveData(engine::DataDirectory::PersistentDataPath(),
                                             PortalInteraction::kPortalInfoFile,
                                             {{"scn-siklus-air", kTargetDocument}});
-    manager->_errorText->SetText("");
+    manager->errorText->SetText("");
     PortalInteraction* known = MakePortal();
     ASSERT_TRUE(known->NextSceneModel().has_value());
     EXPECT_EQ(notDownloaded, 2);
     known->OnGazed(player);
     EXPECT_EQ(notDownloaded, 3);
-    EXPECT_EQ(manager->_errorText->GetText(), "Target scene is not downloaded : Siklus Air");
+    EXPECT_EQ(manager->errorText->GetText(), "Target scene is not downloaded : Siklus Air");
     EXPECT_EQ(ready, 0);
 
     BinarySaveHandler<Json>().SaveData(

@@ -1,10 +1,13 @@
-// The parts the browsing and sign-in screens compose: the error receiver with a panel an
-// observer shows, and the app shell whose app button quits there.
+// The parts the screens compose: the error receiver with a panel an observer shows, the app
+// shell whose app button quits there, and the diagnostics that work hidden until asked for.
 #include "src/screens/screen_parts.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/shown_ui.h"
 #include "src/app_shell/error_receiver.h"
+#include "src/configuration/viewer_settings.h"
+#include "src/diagnostics/log_mirror.h"
 #include "tests/scene_loading/load_test_environment.h"
 
 namespace orvana {
@@ -51,6 +54,51 @@ TEST_F(ScreenPartsTest, AReportReachesThePanelThroughTheComposedReceiver) {
     world.GetInput().SetAppButtonPressed(true);
     world.Step();
     EXPECT_TRUE(world.QuitRequested()) << "the gallery's app button quits";
+}
+
+// Every shown element with a text: what a person could read on the screen.
+std::vector<std::string> ShownTexts(const engine::World& world) {
+    std::vector<std::string> names;
+    engine::ForEachShownElement(world, 1280, 720, [&](const engine::ShownElement& element) {
+        if (element.object->GetComponent<engine::Text>())
+            names.push_back(element.object->Name());
+    });
+    return names;
+}
+
+TEST_F(ScreenPartsTest, DiagnosticsWorkHiddenUntilTheSettingOrF3ShowsThem) {
+    for (const char* screen : {"First", "Second"}) {
+        world.RegisterScreen(screen, [](engine::World& w) { ComposeDiagnostics(w); });
+    }
+    engine::Log::SetSink(DebugBuild::EngineLogSink([](engine::LogLevel, std::string_view) {}));
+    world.LoadScene("First");
+    world.StepFrames(2);
+    engine::Log::Info("Calm was loaded successfully in 0.054 seconds");
+    auto* mirror = world.Find("Log Mirror")->GetComponent<engine::Text>();
+    EXPECT_NE(mirror->GetText().find("Calm was loaded"), std::string::npos)
+        << "the hidden mirror keeps mirroring";
+    EXPECT_TRUE(ShownTexts(world).empty()) << "nothing of the diagnostics is drawn";
+
+    world.GetInput().PressKey("f3");
+    world.Step();
+    const auto shown = ShownTexts(world);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Log Mirror"), shown.end());
+    world.LoadScene("Second");
+    world.StepFrames(2);
+    EXPECT_FALSE(ShownTexts(world).empty()) << "F3's choice holds for the run";
+    world.GetInput().PressKey("f3");
+    world.Step();
+    EXPECT_TRUE(ShownTexts(world).empty()) << "F3 again hides them";
+    engine::Log::SetSink({});
+}
+
+TEST_F(ScreenPartsTest, TheSettingShowsTheDiagnosticsFromTheStart) {
+    ASSERT_TRUE(ViewerSettings::Set("showDiagnostics", "true"));
+    world.RegisterScreen("First", [](engine::World& w) { ComposeDiagnostics(w); });
+    world.LoadScene("First");
+    world.StepFrames(2);
+    ViewerSettings::Reset();
+    EXPECT_FALSE(ShownTexts(world).empty());
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include "engine/storage/preferences.h"
 #include "src/app_shell/exit_application_menu_item.h"
 #include "src/app_shell/ground_menu_leaves.h"
-#include "src/browsing/share_content_menu_item.h"
-#include "src/browsing/shared_link.h"
-#include "src/browsing/viewer_menu_items.h"
 #include "src/localization/text_localization_manager.h"
+#include "src/scene_entry/shared_link.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
 #include "src/screens/screens.h"
 #include "src/screens/viewer_screens.h"
+#include "src/viewer_menu/share_content_menu_item.h"
+#include "src/viewer_menu/viewer_menu_items.h"
 #include "tests/scene_loading/load_test_environment.h"
 
 namespace orvana {

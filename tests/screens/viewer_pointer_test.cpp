@@ -2,6 +2,8 @@
 // the Player wired to the dwell circle; the music's ducking manager fades the music object.
 #include <gtest/gtest.h>
 
+#include "engine/ui/gaze_reticle.h"
+
 #include "engine/audio/audio_clip.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/scene_runtime/audio_manager.h"
@@ -41,7 +43,9 @@ TEST(ViewerPointerTest, EveryViewerScreenComposesThePointerAndTheDuckingManager)
         engine::GameObject* circle = world.Find(OrvanaQuizState::kCircleLoadingCanvas);
         ASSERT_NE(circle, nullptr);
         ASSERT_TRUE(pointer->LoadingCircle);
-        EXPECT_EQ(pointer->LoadingCircle->GetTransform().Parent(), &circle->GetTransform());
+        EXPECT_EQ(&pointer->LoadingCircle->GetGameObject(), circle)
+            << "the canvas is the circle, drawn where the pointer puts it";
+        EXPECT_NE(player->GetComponent<engine::GazeReticle>(), nullptr) << "in every mode";
         EXPECT_EQ(pointer->LoadingCircle->fillAmount, 0);
 
         ASSERT_NE(AudioManager::instance(), nullptr);

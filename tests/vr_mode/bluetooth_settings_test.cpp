@@ -6,9 +6,9 @@
 
 #include "engine/services/services.h"
 #include "engine/services/system_settings.h"
-#include "src/browsing/indexed_pagination.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/vr_mode/sensor_checker.h"
+#include "src/widgets/indexed_pagination.h"
 #include "tests/vr_mode/vr_mode_fixture.h"
 
 namespace orvana {

@@ -29,7 +29,8 @@ struct RadialProgressBarTest : ::testing::Test {
     Text* outer_text = Child("SubPercent")->AddComponent<Text>();
     GameObject* caption = Child("Loading");
     Text* info = Child("Info")->AddComponent<Text>();
-    std::vector<std::string> warnings;
+    std::vector<std::string> debug_lines;
+    bool other_levels = false;
     int finished = 0;
 
     RadialProgressBarTest() {
@@ -41,8 +42,10 @@ struct RadialProgressBarTest : ::testing::Test {
         bar->InfoText = info;
         bar->OnFinished.AddListener([this] { ++finished; });
         engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
-            if (level == engine::LogLevel::Warning)
-                warnings.emplace_back(line);
+            if (level == engine::LogLevel::Debug)
+                debug_lines.emplace_back(line);
+            else
+                other_levels = true;
         });
     }
     ~RadialProgressBarTest() override { engine::Log::SetSink({}); }
@@ -138,8 +141,9 @@ TEST_F(RadialProgressBarTest, OuterBatchCountsTo99ThenShows100WithAnEmptyRing) {
     Frames(1);
     EXPECT_EQ(outer_text->GetText(), "25%") << "the next batch starts from 0";
     EXPECT_FLOAT_EQ(outer_ring->fillAmount, 0.25f);
-    EXPECT_EQ(warnings, (std::vector<std::string>{"1 3", "2 3", "3 3", "1 4"}))
+    EXPECT_EQ(debug_lines, (std::vector<std::string>{"1 3", "2 3", "3 3", "1 4"}))
         << "one diagnostic line per counting frame: count, blank, total";
+    EXPECT_FALSE(other_levels) << "the counting lines are debug lines, never printed";
     EXPECT_TRUE(inner_text->GetText().empty()) << "the inner ring stays idle";
 }
 
@@ -151,7 +155,7 @@ TEST_F(RadialProgressBarTest, SingleDownloadStartsUntouchedAndEndsFull) {
     Frames(3);
     EXPECT_EQ(outer_text->GetText(), "before") << "a count of 0 leaves the outer ring alone";
     EXPECT_FLOAT_EQ(outer_ring->fillAmount, 0.5f);
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(debug_lines.empty());
 
     bar->SetOutterProgress(1);
     Frames(1);

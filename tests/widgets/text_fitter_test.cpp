@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/ui/text_measure.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ using engine::Handle;
 using engine::RectTransform;
 using orvana::TextFitter;
 
-// An answer box: a panel with a TextFitter and a label whose width follows its text (20 pt, so
-// 10 units a character).
+// An answer box: a panel with a TextFitter and a label whose width follows its text (20 pt).
 struct AnswerBox {
     GameObject* panel;
     RectTransform* rect;
@@ -24,6 +24,11 @@ struct AnswerBox {
 };
 
 struct Quiz : engine::Component {};
+
+// The width of a label of `length` x's at 20 pt.
+float LabelWidth(std::size_t length) {
+    return engine::TextMeasure::Width(std::string(length, 'x'), 20);
+}
 
 struct TextFitterTest : ::testing::Test {
     engine::World world;
@@ -50,11 +55,12 @@ TEST_F(TextFitterTest, FitsTheTextPlusOffsetAndKeepsTheHeight) {
     world.Step();
     auto* fitter = box.panel->GetComponent<TextFitter>();
     EXPECT_FLOAT_EQ(fitter->GetPanelWidthRect(false), 10) << "not fitted unless asked";
-    EXPECT_FLOAT_EQ(fitter->GetPanelWidthRect(true), 70 + 50);
+    const float text_width = engine::TextMeasure::Width("abcdefg", 20);
+    EXPECT_FLOAT_EQ(fitter->GetPanelWidthRect(true), text_width + 50);
     EXPECT_FLOAT_EQ(box.rect->Height(), 40);
     fitter->offset = 0;
     fitter->FitText();
-    EXPECT_FLOAT_EQ(box.rect->Width(), 70);
+    EXPECT_FLOAT_EQ(box.rect->Width(), text_width);
     fitter->OverrideWidth(333);
     EXPECT_FLOAT_EQ(box.rect->Width(), 333);
     EXPECT_FLOAT_EQ(box.rect->Height(), 40);
@@ -62,13 +68,13 @@ TEST_F(TextFitterTest, FitsTheTextPlusOffsetAndKeepsTheHeight) {
 
 TEST_F(TextFitterTest, AnswerBoxesTakeTheWidestFittedWidthOrTheMinimum) {
     struct Case {
-        std::vector<int> text_lengths;  // characters; fitted width = 10 x length + 50
+        std::vector<int> text_lengths;  // characters; fitted width = label width + 50
         float minimum;
         float expected;
     };
-    for (const Case& c : {Case{{7, 13, 4}, 200, 200},   // fitted 120, 180, 90
-                          Case{{21, 13, 4}, 200, 260},  // fitted 260, 180, 90
-                          Case{{7, 13, 4}, 250, 250}}) {
+    for (const Case& c : {Case{{7, 12, 4}, 200, 200},                   // fitted about 133, 192, 97
+                          Case{{21, 12, 4}, 200, LabelWidth(21) + 50},  // about 299, 192, 97
+                          Case{{7, 12, 4}, 250, 250}}) {
         std::vector<AnswerBox> boxes;
         std::vector<Handle<GameObject>> handles;
         for (std::size_t i = 0; i < c.text_lengths.size(); ++i) {
@@ -110,8 +116,8 @@ TEST_F(TextFitterTest, TesterFitsOnF5Only) {
 
     world.GetInput().PressKey("f5");
     world.Step();
-    EXPECT_FLOAT_EQ(a.rect->Width(), 270);
-    EXPECT_FLOAT_EQ(b.rect->Width(), 270);
+    EXPECT_FLOAT_EQ(a.rect->Width(), LabelWidth(22) + 50);
+    EXPECT_FLOAT_EQ(b.rect->Width(), LabelWidth(22) + 50);
 }
 
 TEST(EqualizeAnswerWidths, NoFittersChangesNothing) {

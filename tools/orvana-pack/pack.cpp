@@ -1,3 +1,5 @@
+// Each source file is checked as the viewer will read it (models, images, sound) before it is
+// packed, so a bad file fails the build of the archives rather than a lesson.
 #include "tools/orvana-pack/pack.h"
 
 #include <algorithm>
