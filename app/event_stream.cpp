@@ -4,9 +4,27 @@
 
 #include <cmath>
 
+#include "src/logging/redaction.h"
+
 namespace orvana::app {
+namespace {
+
+// Credentials never reach the stream: every text of an event is redacted where it stands.
+void RedactTexts(nlohmann::ordered_json& value) {
+    if (value.is_string()) {
+        value = Redact(value.get_ref<const std::string&>());
+        return;
+    }
+    if (value.is_structured()) {
+        for (auto& item : value)
+            RedactTexts(item);
+    }
+}
+
+}  // namespace
 
 void EventStream::Emit(nlohmann::ordered_json event) {
+    RedactTexts(event);
     nlohmann::ordered_json line;
     double t = seconds_ ? seconds_() : 0;
     line["t"] = std::round(t * 1000.0) / 1000.0;

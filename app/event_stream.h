@@ -29,7 +29,7 @@ public:
         frame_ = std::move(frame);
     }
 
-    // Adds `t` and `frame`, records the line and writes it out.
+    // Adds `t` and `frame`, records the line and writes it out, its texts redacted (Redact).
     void Emit(nlohmann::ordered_json event);
 
     // Index of the first event at or after `from` of `type` whose JSON line contains `text`, or

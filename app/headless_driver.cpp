@@ -243,16 +243,10 @@ int HeadlessDriver::Run(const ParsedScript& script, std::optional<double> max_se
 bool HeadlessDriver::Frame() {
     if (quit_ || time_limit_)
         return false;
-    if (before_frame_)
-        before_frame_();
-    world_.Step();
-    if (after_frame_)
-        after_frame_();
-    ++frames_;
+    StepWorld();
     Observe();
     if (world_.QuitRequested() && !quit_) {
-        quit_ = true;
-        events_.Emit({{"type", "quit"}});
+        FinishQuit();
         return false;
     }
     if (max_seconds_ && world_.GetClock().UnscaledTime() + 1e-9 >= *max_seconds_) {
@@ -261,6 +255,24 @@ bool HeadlessDriver::Frame() {
         return false;
     }
     return true;
+}
+
+void HeadlessDriver::StepWorld() {
+    if (before_frame_)
+        before_frame_();
+    world_.Step();
+    if (after_frame_)
+        after_frame_();
+    ++frames_;
+}
+
+void HeadlessDriver::FinishQuit() {
+    const engine::Clock& clock = world_.GetClock();
+    const double until = clock.UnscaledTime() + kQuitWaitSeconds;
+    while (world_.QuitHeld() && clock.UnscaledTime() + 1e-9 < until)
+        StepWorld();
+    quit_ = true;
+    events_.Emit({{"type", "quit"}});
 }
 
 void HeadlessDriver::Observe() {
@@ -423,8 +435,7 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
-            quit_ = true;
-            events_.Emit({{"type", "quit"}});
+            FinishQuit();
             return Flow::Stop;
     }
     return Flow::Continue;

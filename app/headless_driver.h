@@ -45,6 +45,10 @@ public:
         after_frame_ = std::move(after);
     }
 
+    // After a quit, the work the quit waits for (the visit's statistics post) gets frames for
+    // this long at most before the run ends.
+    static constexpr double kQuitWaitSeconds = 3;
+
     // The failure that ended the run with status 3 or 4, for the transcript.
     const std::string& FailureMessage() const { return failure_; }
     long long FramesRun() const { return frames_; }
@@ -55,6 +59,10 @@ private:
     Flow Execute(const Command& command);
     // One frame; false once the run must stop (quit or time limit).
     bool Frame();
+    // One world step with the front end's hooks around it.
+    void StepWorld();
+    // Runs frames while the world holds its quit, within kQuitWaitSeconds, then ends the run.
+    void FinishQuit();
     void Observe();
     void InstallObservers();
     Flow Fail(const Command& command, const std::string& why);

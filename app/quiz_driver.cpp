@@ -54,6 +54,9 @@ QuizDriver::QuizDriver(engine::World& world, EventStream& events) : world_(world
         events_.Emit(
             {{"type", "quiz"}, {"action", "score"}, {"score", score}, {"time_up", timeIsUp}});
     });
+    failed_ = AnswerManager::AnySubmissionFailed().AddListener([this] {
+        events_.Emit({{"type", "quiz"}, {"action", "submit-failed"}});
+    });
     posted_ = SceneDataHandler::AnyStatisticsPosted().AddListener([this](std::size_t bytes) {
         events_.Emit({{"type", "stats-posted"}, {"bytes", bytes}});
     });
@@ -64,6 +67,7 @@ QuizDriver::~QuizDriver() {
     Quiz::AnyQuizStep().RemoveListener(step_);
     AnswerManager::AnyAnswerStored().RemoveListener(answer_);
     AnswerManager::AnyScoreShown().RemoveListener(score_);
+    AnswerManager::AnySubmissionFailed().RemoveListener(failed_);
 }
 
 std::string QuizDriver::Act(const std::string& action, const std::string& choices) {

@@ -28,6 +28,7 @@ private:
     engine::ListenerId step_ = 0;
     engine::ListenerId answer_ = 0;
     engine::ListenerId score_ = 0;
+    engine::ListenerId failed_ = 0;
     engine::ListenerId posted_ = 0;
 };
 

@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/account/reply_fields.h"
 #include "engine/codec/base64.h"
 #include "engine/codec/percent_encoding.h"
@@ -59,16 +62,54 @@ std::string PkceParameters::ChallengeFor(std::string_view verifier) {
     return Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
-GoogleAccount AccountFromIdToken(std::string_view idToken) {
-    GoogleAccount account;
-    account.Token = std::string(idToken);
+namespace {
+
+// The claims of a JSON Web Token (its middle part), or a value that is not an object.
+nlohmann::json IdTokenClaims(std::string_view idToken) {
     const std::size_t first = idToken.find('.');
     const std::size_t second =
         first == std::string_view::npos ? first : idToken.find('.', first + 1);
     if (second == std::string_view::npos)
-        return account;
-    const auto payload = nlohmann::json::parse(
+        return nullptr;
+    return nlohmann::json::parse(
         Base64Decode(idToken.substr(first + 1, second - first - 1)).value_or(""), nullptr, false);
+}
+
+}  // namespace
+
+std::string IdTokenProblem(std::string_view idToken, std::string_view clientId, double nowSeconds) {
+    const nlohmann::json claims = IdTokenClaims(idToken);
+    if (!claims.is_object())
+        return "cannot be read";
+    const std::string issuer = StringField(claims, "iss");
+    if (issuer != "https://accounts.google.com" && issuer != "accounts.google.com")
+        return "comes from another issuer";
+    const auto audience = claims.find("aud");
+    const bool ours =
+        audience != claims.end() &&
+        ((audience->is_string() && *audience == clientId) ||
+         (audience->is_array() && std::find(audience->begin(), audience->end(),
+                                            nlohmann::json(clientId)) != audience->end()));
+    if (!ours)
+        return "is meant for another application";
+    const auto expiry = claims.find("exp");
+    if (expiry == claims.end() || !expiry->is_number())
+        return "carries no expiry";
+    if (expiry->get<double>() + kIdTokenClockSkewSeconds <= nowSeconds)
+        return "has expired";
+    return {};
+}
+
+std::string IdTokenProblem(std::string_view idToken, std::string_view clientId) {
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return IdTokenProblem(idToken, clientId, now);
+}
+
+GoogleAccount AccountFromIdToken(std::string_view idToken) {
+    GoogleAccount account;
+    account.Token = std::string(idToken);
+    const nlohmann::json payload = IdTokenClaims(idToken);
     if (!payload.is_object())
         return account;
     account.Id = StringField(payload, "sub");
@@ -125,10 +166,11 @@ void LoopbackGoogleSignIn::Poll(double now) {
         auto query = listener_.Poll();
         if (!query)
             return;
-        // A redirect that does not carry this attempt's state is not ours: refuse it and end.
+        // A redirect that does not carry this attempt's state is not ours (any local program
+        // can reach the port): refuse it and go on waiting for the browser's.
         if (QueryValue(*query, "state") != pkce_.state) {
             listener_.Answer(400, "Sign-in refused.");
-            Finish(false, {}, std::string(GoogleSignInErrors::StateMismatch));
+            Log::Warning("sign-in redirect ignored: it does not carry this sign-in's state");
             return;
         }
         const std::string error = QueryValue(*query, "error");
@@ -163,6 +205,11 @@ void LoopbackGoogleSignIn::Poll(double now) {
     const std::string id_token = reply.is_object() ? StringField(reply, "id_token") : std::string();
     exchange_.reset();
     if (id_token.empty()) {
+        Finish(false, {}, std::string(GoogleSignInErrors::ExchangeFailed));
+        return;
+    }
+    if (const std::string why = IdTokenProblem(id_token, client_id_); !why.empty()) {
+        Log::Warning("sign-in refused: the ID token " + why);
         Finish(false, {}, std::string(GoogleSignInErrors::ExchangeFailed));
         return;
     }

@@ -1,8 +1,9 @@
 // Google sign-in as an installed application does it (OAuth 2.0 authorization code with PKCE and
 // a loopback redirect, RFC 8252): open the system browser at the authorization address, take the
 // one redirect on 127.0.0.1, check its state, exchange the code for tokens and read the account
-// from the ID token. Callbacks run on the main thread, from Poll(). Codes, verifiers and tokens
-// are never logged.
+// from the ID token once its issuer, audience and expiry check out. A redirect without this
+// attempt's state is ignored. Callbacks run on the main thread, from Poll(). Codes, verifiers
+// and tokens are never logged.
 #pragma once
 
 #include <functional>
@@ -30,7 +31,6 @@ struct GoogleAccount {
 // Error texts a failed sign-in reports.
 struct GoogleSignInErrors {
     static constexpr std::string_view Cancelled = "12501";  // Google's status for a cancel
-    static constexpr std::string_view StateMismatch = "state mismatch";
     static constexpr std::string_view TimedOut = "timed out";
     static constexpr std::string_view ExchangeFailed = "code exchange failed";
     static constexpr std::string_view Unavailable = "sign-in unavailable";
@@ -68,6 +68,12 @@ std::string QueryValue(std::string_view query, std::string_view key);
 // The account in an ID token's payload (read without a signature check: the token came from
 // the token endpoint over the connection just made); the Token field is the token itself.
 GoogleAccount AccountFromIdToken(std::string_view idToken);
+// What an OpenID client checks of an ID token from its token endpoint: Google's issuer, this
+// client among the audience, and an expiry still ahead (within kIdTokenClockSkewSeconds of the
+// device's clock, Unix seconds). Empty when the token passes, else why it does not.
+inline constexpr double kIdTokenClockSkewSeconds = 300;
+std::string IdTokenProblem(std::string_view idToken, std::string_view clientId, double nowSeconds);
+std::string IdTokenProblem(std::string_view idToken, std::string_view clientId);
 
 class LoopbackGoogleSignIn : public GoogleSignIn {
 public:

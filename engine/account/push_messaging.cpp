@@ -5,6 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "engine/codec/percent_encoding.h"
 #include "engine/core/log.h"
@@ -14,33 +18,196 @@
 namespace engine {
 namespace {
 
-// A reply holds a handful of messages of at most 4 KB each.
-constexpr std::size_t kMaxPushReplyBytes = 256 * 1024;
+// A reply holds the messages after the client's cursor: the back end keeps 1000 of at most 4 KB.
+constexpr std::size_t kMaxPushReplyBytes = 8 * 1024 * 1024;
+
+// One message of a poll reply as read: its number, and its data entries in document order.
+struct PolledMessage {
+    bool has_seq = false;
+    long long seq = 0;
+    bool has_data = false;
+    std::string why;  // why the data cannot be used; empty when it can
+    std::size_t bytes = 0;
+    PushData data;
+};
+
+// Reads a poll reply in one pass without building its tree, so that a wide object costs no more
+// than a long one: the stream name, and each message of "messages" when it ends. Data entries are
+// kept only while `keep_data` is set. A payload reader reads one data object alone.
+class PollReplyReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    explicit PollReplyReader(bool payload_only = false) : payload_only_(payload_only) {}
+
+    std::function<void(PolledMessage&)> on_message;
+    bool keep_data = true;
+    std::optional<std::string> stream;
+    bool has_messages = false;
+
+    bool null() override { return Scalar(nullptr); }
+    bool boolean(bool) override { return Scalar(nullptr); }
+    bool number_integer(number_integer_t value) override {
+        if (AtKey(Role::Message, "seq")) {
+            message_.has_seq = true;
+            message_.seq = value;
+            return true;
+        }
+        return Scalar(nullptr);
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (AtKey(Role::Message, "seq") &&
+            value <= static_cast<number_unsigned_t>(std::numeric_limits<long long>::max()))
+            return number_integer(static_cast<number_integer_t>(value));
+        return Scalar(nullptr);
+    }
+    bool number_float(number_float_t, const string_t&) override { return Scalar(nullptr); }
+    bool string(string_t& value) override { return Scalar(&value); }
+    bool binary(binary_t&) override { return Scalar(nullptr); }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool start_array(std::size_t) override { return Open(false); }
+    bool key(string_t& name) override {
+        frames_.back().key = name;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    enum class Role { Root, Messages, Message, Data, Other };
+    struct Frame {
+        Role role;
+        std::string key;
+    };
+
+    bool AtKey(Role role, std::string_view key) const {
+        return !frames_.empty() && frames_.back().role == role && frames_.back().key == key;
+    }
+    void BadData(const char* why) {
+        if (message_.why.empty())
+            message_.why = why;
+    }
+    // A string (or, given null, any other scalar) where the reader stands.
+    bool Scalar(const std::string* text) {
+        if (frames_.empty())
+            return true;  // a reply that is not an object: no messages
+        if (AtKey(Role::Root, "stream") && text) {
+            stream = *text;
+        } else if (AtKey(Role::Message, "data")) {
+            message_.has_data = true;
+            BadData("data is not an object");
+        } else if (frames_.back().role == Role::Data) {
+            AddEntry(text);
+        }
+        return true;
+    }
+    void AddEntry(const std::string* value) {
+        if (!value) {
+            BadData("a data value is not a string");
+            return;
+        }
+        message_.bytes += frames_.back().key.size() + value->size();
+        if (message_.bytes > LongPollPushClient::kMaxPayloadBytes)
+            BadData("data larger than 4096 bytes");
+        if (message_.why.empty() && keep_data)
+            message_.data.emplace_back(frames_.back().key, *value);
+    }
+    bool Open(bool object) {
+        Role role = Role::Other;
+        if (frames_.empty()) {
+            role = object ? (payload_only_ ? Role::Data : Role::Root) : Role::Other;
+            if (payload_only_) {
+                message_ = PolledMessage{};
+                message_.has_data = true;
+            }
+            if (payload_only_ && !object)
+                BadData("data is not an object");
+        } else if (AtKey(Role::Root, "messages") && !object) {
+            role = Role::Messages;
+            has_messages = true;
+        } else if (frames_.back().role == Role::Messages && object) {
+            role = Role::Message;
+            message_ = PolledMessage{};
+        } else if (AtKey(Role::Message, "data")) {
+            message_.has_data = true;
+            message_.data.clear();
+            message_.bytes = 0;
+            message_.why.clear();
+            if (object)
+                role = Role::Data;
+            else
+                BadData("data is not an object");
+        } else if (frames_.back().role == Role::Data) {
+            BadData("a data value is not a string");
+        }
+        frames_.push_back({role, {}});
+        return true;
+    }
+    bool Close() {
+        const Role role = frames_.back().role;
+        frames_.pop_back();
+        if ((role == Role::Message || (payload_only_ && frames_.empty())) && on_message)
+            on_message(message_);
+        return true;
+    }
+
+    bool payload_only_;
+    std::vector<Frame> frames_;
+    PolledMessage message_;
+};
+
+// What one reading of a poll reply gives, counting from a cursor.
+struct PollReplyRead {
+    bool usable = false;  // a JSON object with a "messages" array
+    std::optional<std::string> stream;
+    long long after = 0;  // the last message number read
+    std::vector<PushData> delivered;
+    std::size_t dropped = 0;
+};
+
+// The first messages after `after` are kept, up to kMaxMessagesPerReply; the rest of the reply
+// is passed over (and counted).
+PollReplyRead ReadPollReply(const std::string& text, long long after) {
+    PollReplyRead read;
+    read.after = after;
+    PollReplyReader reader;
+    reader.on_message = [&](PolledMessage& message) {
+        if (!message.has_seq || message.seq <= read.after)
+            return;
+        read.after = message.seq;
+        if (read.delivered.size() == LongPollPushClient::kMaxMessagesPerReply) {
+            ++read.dropped;
+            reader.keep_data = false;
+            return;
+        }
+        if (!message.has_data || !message.why.empty()) {
+            Log::Warning("push message " + std::to_string(message.seq) +
+                         " dropped: " + (message.has_data ? message.why : "no data"));
+            return;
+        }
+        read.delivered.push_back(std::move(message.data));
+    };
+    read.usable = nlohmann::json::sax_parse(text, &reader) && reader.has_messages;
+    read.stream = std::move(reader.stream);
+    return read;
+}
 
 }  // namespace
 
 LongPollPushClient::LongPollPushClient(BaseSource base) : base_(std::move(base)) {}
 
 std::optional<PushData> LongPollPushClient::ReadPayload(const std::string& json, std::string* why) {
-    auto fail = [&](const char* reason) -> std::optional<PushData> {
-        if (why)
-            *why = reason;
-        return std::nullopt;
-    };
-    const auto data = nlohmann::ordered_json::parse(json, nullptr, false);
-    if (!data.is_object())
-        return fail("data is not an object");
-    PushData entries;
-    std::size_t bytes = 0;
-    for (const auto& [key, value] : data.items()) {
-        if (!value.is_string())
-            return fail("a data value is not a string");
-        bytes += key.size() + value.get_ref<const std::string&>().size();
-        if (bytes > kMaxPayloadBytes)
-            return fail("data larger than 4096 bytes");
-        entries.emplace_back(key, value.get<std::string>());
-    }
-    return entries;
+    PollReplyReader reader(true);
+    std::optional<PolledMessage> read;
+    reader.on_message = [&read](PolledMessage& message) { read = std::move(message); };
+    const bool parsed = nlohmann::json::sax_parse(json, &reader);
+    std::string reason = !parsed || !read ? "data is not an object" : read->why;
+    if (reason.empty())
+        return std::move(read->data);
+    if (why)
+        *why = std::move(reason);
+    return std::nullopt;
 }
 
 void LongPollPushClient::Start() {
@@ -74,40 +241,28 @@ void LongPollPushClient::Ask() {
 
 void LongPollPushClient::TakeReply() {
     auto request = std::move(request_);
-    const auto reply = request->Result() == HttpResult::Success
-                           ? nlohmann::ordered_json::parse(request->Text(), nullptr, false)
-                           : nlohmann::ordered_json();
-    if (!reply.is_object() || !reply.contains("messages") || !reply["messages"].is_array()) {
+    PollReplyRead read;
+    if (request->Result() == HttpResult::Success) {
+        read = ReadPollReply(request->Text(), after_);
+        // Another stream (the sender restarted): its messages count from the first.
+        if (read.usable && read.stream && *read.stream != stream_)
+            read = ReadPollReply(request->Text(), 0);
+    }
+    if (!read.usable) {
         back_off_ =
             back_off_ == 0 ? kFirstBackOffSeconds : std::min(back_off_ * 2, kMaxBackOffSeconds);
         retry_at_ = now_ + back_off_;
         return;
     }
     back_off_ = 0;
-    if (reply.contains("stream") && reply["stream"].is_string()) {
-        std::string stream = reply["stream"].get<std::string>();
-        if (stream != stream_) {
-            stream_ = std::move(stream);
-            after_ = 0;
-        }
-    }
-    for (const auto& message : reply["messages"]) {
-        if (!message.is_object() || !message.contains("seq") || !message["seq"].is_number_integer())
-            continue;
-        const long long seq = message["seq"].get<long long>();
-        if (seq <= after_)
-            continue;
-        after_ = seq;
-        std::string why;
-        auto data = message.contains("data") ? ReadPayload(message["data"].dump(), &why)
-                                             : std::optional<PushData>();
-        if (!data) {
-            Log::Warning("push message " + std::to_string(seq) +
-                         " dropped: " + (why.empty() ? "no data" : why));
-            continue;
-        }
-        MessageReceived.Invoke(*data);
-    }
+    if (read.stream)
+        stream_ = *read.stream;
+    after_ = read.after;
+    if (read.dropped > 0)
+        Log::Warning(std::to_string(read.dropped) + " push messages dropped: more than " +
+                     std::to_string(kMaxMessagesPerReply) + " in one reply");
+    for (const PushData& data : read.delivered)
+        MessageReceived.Invoke(data);
     PlayerPrefs::SetString(kCursorKey, stream_ + ":" + std::to_string(after_));
 }
 

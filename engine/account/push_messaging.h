@@ -44,6 +44,7 @@ public:
 class LongPollPushClient : public PushMessaging {
 public:
     static constexpr std::size_t kMaxPayloadBytes = 4096;
+    static constexpr std::size_t kMaxMessagesPerReply = 20;
     static constexpr double kFirstBackOffSeconds = 1;
     static constexpr double kMaxBackOffSeconds = 60;
     static constexpr int kWaitSeconds = 20;

@@ -2,11 +2,16 @@
 // every loaded asset is kept by name and kind, so a second load returns the same object.
 #include "engine/assets/asset_archive.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -14,6 +19,7 @@
 #include "engine/audio/mp3_decoder.h"
 #include "engine/core/log.h"
 #include "engine/image/image_codec.h"
+#include "engine/storage/file_io.h"
 #include "engine/storage/safe_path.h"
 
 namespace engine {
@@ -86,6 +92,70 @@ float ReadNumber(const nlohmann::json& object, const char* key, float fallback) 
         return fallback;
     float v = it->get<float>();
     return std::isfinite(v) ? v : fallback;
+}
+
+// Reads `length` bytes at `offset` of the archive; false past its end or on a read error.
+using ArchiveReader = std::function<bool(std::uint64_t offset, std::size_t length, std::string&)>;
+
+std::uint64_t LittleEndian(std::string_view bytes, std::size_t at, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// The entry names exactly as the central directory stores them (libzip hands names out as C
+// strings, cut at a NUL, and converted from CP437, which turns control bytes into symbols). None
+// when the directory cannot be read.
+std::optional<std::vector<std::string>> StoredEntryNames(const ArchiveReader& read,
+                                                         std::uint64_t size,
+                                                         std::size_t max_entries) {
+    constexpr std::size_t kEndRecord = 22;
+    const std::size_t tail_length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, 0xFFFF + kEndRecord));
+    std::string tail;
+    if (tail_length < kEndRecord || !read(size - tail_length, tail_length, tail))
+        return std::nullopt;
+    std::size_t end = tail.rfind("PK\x05\x06", tail_length - kEndRecord);
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::uint64_t count = LittleEndian(tail, end + 10, 2);
+    std::uint64_t directory_size = LittleEndian(tail, end + 12, 4);
+    std::uint64_t directory_at = LittleEndian(tail, end + 16, 4);
+    if (directory_at == 0xFFFFFFFF || directory_size == 0xFFFFFFFF || count == 0xFFFF) {
+        // Zip64: the locator before the end record names the zip64 end record.
+        std::string locator, record;
+        const std::uint64_t end_at = size - tail_length + end;
+        if (end_at < 20 || !read(end_at - 20, 20, locator) ||
+            LittleEndian(locator, 0, 4) != 0x07064b50 ||
+            !read(LittleEndian(locator, 8, 8), 56, record) ||
+            LittleEndian(record, 0, 4) != 0x06064b50)
+            return std::nullopt;
+        count = LittleEndian(record, 32, 8);
+        directory_size = LittleEndian(record, 40, 8);
+        directory_at = LittleEndian(record, 48, 8);
+    }
+    constexpr std::uint64_t kHeader = 46;
+    if (count > max_entries || directory_size > size ||
+        directory_size > count * (kHeader + 3 * 0xFFFF))
+        return std::nullopt;
+    std::string directory;
+    if (!read(directory_at, static_cast<std::size_t>(directory_size), directory))
+        return std::nullopt;
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (at + kHeader > directory.size() || LittleEndian(directory, at, 4) != 0x02014b50)
+            return std::nullopt;
+        const std::size_t name_length = LittleEndian(directory, at + 28, 2);
+        const std::size_t rest =
+            name_length + LittleEndian(directory, at + 30, 2) + LittleEndian(directory, at + 32, 2);
+        if (at + kHeader + rest > directory.size())
+            return std::nullopt;
+        names.push_back(directory.substr(at + kHeader, name_length));
+        at += kHeader + rest;
+    }
+    return names;
 }
 
 }  // namespace
@@ -162,7 +232,8 @@ std::string AssetBundleManifest::VersionHashOf(std::string_view bytes) {
 
 struct AssetArchive::Zip {
     zip_t* handle = nullptr;
-    std::string bytes;  // backing store of an archive opened from memory
+    std::string bytes;           // backing store of an archive opened from memory
+    std::filesystem::path path;  // or the file it was opened from
     ~Zip() {
         if (handle)
             zip_discard(handle);
@@ -182,6 +253,7 @@ std::shared_ptr<AssetArchive> AssetArchive::Open(const std::filesystem::path& pa
         return nullptr;
     }
     auto zip = std::make_unique<Zip>();
+    zip->path = path;
     int code = 0;
     zip->handle = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!zip->handle) {
@@ -225,6 +297,37 @@ std::shared_ptr<AssetArchive> AssetArchive::Index(std::unique_ptr<Zip> zip, std:
         SetError(error, "Archive: too many entries");
         return nullptr;
     }
+    // Names are checked as they are stored, before any conversion.
+    std::optional<std::vector<std::string>> stored;
+    if (!zip->path.empty()) {
+        const int fd = OpenRegularFile(zip->path, O_RDONLY);
+        struct stat file {};
+        if (fd >= 0 && ::fstat(fd, &file) == 0) {
+            stored = StoredEntryNames(
+                [fd](std::uint64_t offset, std::size_t length, std::string& out) {
+                    out.assign(length, '\0');
+                    return ::pread(fd, out.data(), length, static_cast<off_t>(offset)) ==
+                           static_cast<ssize_t>(length);
+                },
+                static_cast<std::uint64_t>(file.st_size), limits.maxEntries);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    } else {
+        const std::string& bytes = zip->bytes;
+        stored = StoredEntryNames(
+            [&bytes](std::uint64_t offset, std::size_t length, std::string& out) {
+                if (offset > bytes.size() || length > bytes.size() - offset)
+                    return false;
+                out = bytes.substr(static_cast<std::size_t>(offset), length);
+                return true;
+            },
+            bytes.size(), limits.maxEntries);
+    }
+    if (!stored || stored->size() != static_cast<std::uint64_t>(count)) {
+        SetError(error, "Archive: the central directory cannot be read");
+        return nullptr;
+    }
     std::shared_ptr<AssetArchive> archive(new AssetArchive(std::move(zip), limits));
     std::uint64_t total = 0;
     std::set<std::string, std::less<>> seen;
@@ -237,7 +340,15 @@ std::shared_ptr<AssetArchive> AssetArchive::Index(std::unique_ptr<Zip> zip, std:
             return nullptr;
         }
         std::string name = st.name;
-        if (!IsSafeRelativePath(name)) {
+        const std::string& raw = (*stored)[static_cast<std::size_t>(i)];
+        const char* listed =
+            zip_get_name(archive->zip_->handle, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!listed || raw != listed) {
+            // A NUL inside the name, or another directory than the one libzip read.
+            SetError(error, "Archive: refused entry name \"" + name + "\"");
+            return nullptr;
+        }
+        if (!IsSafeRelativePath(raw)) {
             SetError(error, "Archive: refused entry name \"" + name + "\"");
             return nullptr;
         }

@@ -34,7 +34,6 @@ namespace {
 // What one file gives, shared by every copy of its template.
 struct ModelNode {
     std::string name;
-    std::string path;  // "/"-separated names below the template root
     Vector3 position{0, 0, 0};
     Quaternion rotation{1, 0, 0, 0};
     Vector3 scale{1, 1, 1};
@@ -482,12 +481,20 @@ private:
         }
         node_slot_.assign(nodes.size(), -1);
         // Walk with an explicit stack: each node once, so cycles and shared children are refused.
-        std::vector<std::pair<int, int>> stack;  // (gltf node, parent slot)
+        struct Pending {
+            int index;
+            int parent;  // slot
+            std::size_t depth;
+        };
+        std::vector<Pending> stack;
         for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-            stack.emplace_back(*it, -1);
+            stack.push_back({*it, -1, 1});
         while (!stack.empty()) {
-            auto [index, parent] = stack.back();
+            auto [index, parent, depth] = stack.back();
             stack.pop_back();
+            if (depth > limits_.maxNodeDepth)
+                Refuse("the node tree is deeper than " + std::to_string(limits_.maxNodeDepth) +
+                       " levels");
             if (index < 0 || static_cast<std::size_t>(index) >= nodes.size())
                 Refuse("node " + std::to_string(index) + " does not exist");
             if (node_slot_[index] >= 0)
@@ -496,7 +503,6 @@ private:
             ModelNode node;
             node.name = gn.name.empty() ? "Node" + std::to_string(index) : gn.name;
             node.parent = parent;
-            node.path = parent < 0 ? node.name : data.nodes[parent].path + "/" + node.name;
             ReadTransform(gn, node);
             if (gn.mesh >= 0) {
                 if (static_cast<std::size_t>(gn.mesh) >= data.meshes.size())
@@ -512,7 +518,7 @@ private:
             node_slot_[index] = slot;
             data.nodes.push_back(std::move(node));
             for (auto c = gn.children.rbegin(); c != gn.children.rend(); ++c)
-                stack.emplace_back(*c, slot);
+                stack.push_back({*c, slot, depth + 1});
         }
     }
 
@@ -589,7 +595,7 @@ private:
         int slot = node_slot_[gc.target_node];
         if (slot < 0)
             return;  // a node outside the scene
-        channel.targetPath = data.nodes[slot].path;
+        channel.targetPath = PathOf(data, slot);
         if (gc.sampler < 0 || static_cast<std::size_t>(gc.sampler) >= ga.samplers.size())
             Refuse("an animation channel has no sampler");
         const tinygltf::AnimationSampler& s = ga.samplers[gc.sampler];
@@ -627,6 +633,21 @@ private:
         if (!channel.times.empty())
             clip.length = std::max(clip.length, channel.times.back());
         clip.channels.push_back(std::move(channel));
+    }
+
+    // The "/"-separated names from the template root down to a node, built only for the nodes
+    // an animation targets (a path per node would grow with the square of the tree's depth).
+    static std::string PathOf(const ModelData& data, int slot) {
+        std::vector<const std::string*> names;
+        for (int at = slot; at >= 0; at = data.nodes[at].parent)
+            names.push_back(&data.nodes[at].name);
+        std::string path;
+        for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            if (!path.empty())
+                path += '/';
+            path += **name;
+        }
+        return path;
     }
 
     const tinygltf::Model& model_;

@@ -19,7 +19,8 @@ struct ModelLimits {
     std::size_t maxVertices = std::size_t(1) << 22;  // over all meshes
     std::size_t maxIndices = std::size_t(3) << 22;
     std::size_t maxNodes = 1 << 16;
-    std::size_t maxNestingDepth = 64;                         // of the JSON chunk
+    std::size_t maxNodeDepth = 256;    // levels of the node tree, a scene's root nodes the first
+    std::size_t maxNestingDepth = 64;  // of the JSON chunk
     std::size_t maxKeyframes = std::size_t(1) << 22;          // over all animation channels
     std::uint64_t maxTexturePixels = std::uint64_t(1) << 24;  // over all decoded textures
 };

@@ -3,6 +3,8 @@
 #include "engine/core/game_object.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,6 +13,43 @@
 namespace engine {
 
 // ---- Transform
+
+// World poses are composed from the root down, one parent at a time, in a loop: a tree may be
+// as deep as a hostile model nests it.
+namespace {
+
+// The product of one part of every transform from the root down to `to`. The path of a usual
+// tree stays on the stack; only a deep one takes the heap.
+template <typename Value, typename Part>
+Value ComposedFromRoot(const Transform& to, Part part) {
+    if (!to.Parent())
+        return part(to);
+    constexpr std::size_t kShallow = 32;
+    std::array<const Transform*, kShallow> shallow;
+    std::vector<const Transform*> deep;
+    std::size_t depth = 0;
+    for (const Transform* t = &to; t; t = t->Parent()) {
+        if (depth == kShallow)
+            deep.assign(shallow.begin(), shallow.end());
+        if (depth < kShallow)
+            shallow[depth] = t;
+        else
+            deep.push_back(t);
+        ++depth;
+    }
+    const Transform* const* path = depth <= kShallow ? shallow.data() : deep.data();
+    Value value = part(*path[depth - 1]);
+    for (std::size_t i = depth - 1; i-- > 0;)
+        value = value * part(*path[i]);
+    return value;
+}
+
+glm::mat4 LocalMatrixOf(const Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+           glm::scale(glm::mat4(1.0f), t.LocalScale());
+}
+
+}  // namespace
 
 Vector3 Transform::Position() const {
     return parent_ ? parent_->TransformPoint(local_position_) : local_position_;
@@ -21,7 +60,8 @@ void Transform::SetPosition(const Vector3& world_position) {
 }
 
 Quaternion Transform::Rotation() const {
-    return parent_ ? parent_->Rotation() * local_rotation_ : local_rotation_;
+    return ComposedFromRoot<Quaternion>(*this,
+                                        [](const Transform& t) { return t.local_rotation_; });
 }
 
 void Transform::SetRotation(const Quaternion& world_rotation) {
@@ -30,7 +70,7 @@ void Transform::SetRotation(const Quaternion& world_rotation) {
 }
 
 Vector3 Transform::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * local_scale_ : local_scale_;
+    return ComposedFromRoot<Vector3>(*this, [](const Transform& t) { return t.local_scale_; });
 }
 
 void Transform::LookAt(const Vector3& world_target, const Vector3& up) {
@@ -38,9 +78,7 @@ void Transform::LookAt(const Vector3& world_target, const Vector3& up) {
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) *
-                      glm::mat4_cast(local_rotation_) * glm::scale(glm::mat4(1.0f), local_scale_);
-    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+    return ComposedFromRoot<glm::mat4>(*this, LocalMatrixOf);
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -135,28 +173,44 @@ void GameObject::SetActive(bool active) {
         PropagateActivation(now_active);
 }
 
+// Depth first with an explicit stack, as the recursion would go: enabling wakes an object's own
+// components before its children's, disabling reaches the children's before its own.
 void GameObject::PropagateActivation(bool now_active) {
-    if (now_active) {
-        if (!active_self_)
-            return;
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component& c = *components_[i];
-            if (c.destroyed_ || c.build_pending_)
-                continue;
-            world_->Awaken(c);
-            if (c.enabled_)
-                world_->Enable(c);
+    struct Frame {
+        GameObject* object;
+        std::size_t next_child;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](GameObject* object) {
+        if (now_active) {
+            if (!object->active_self_)
+                return;
+            for (std::size_t i = 0; i < object->components_.size(); ++i) {
+                Component& c = *object->components_[i];
+                if (c.destroyed_ || c.build_pending_)
+                    continue;
+                object->world_->Awaken(c);
+                if (c.enabled_)
+                    object->world_->Enable(c);
+            }
         }
-        for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
-            transform_.children_[i]->owner_->PropagateActivation(true);
+        stack.push_back({object, 0});
+    };
+    enter(this);
+    while (!stack.empty()) {
+        GameObject* object = stack.back().object;
+        const auto& children = object->transform_.children_;
+        if (stack.back().next_child < children.size()) {
+            GameObject* child = children[stack.back().next_child++]->owner_;
+            enter(child);
+            continue;
         }
-    } else {
-        for (std::size_t i = 0; i < transform_.children_.size(); ++i) {
-            transform_.children_[i]->owner_->PropagateActivation(false);
-        }
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            if (!components_[i]->destroyed_)
-                world_->Disable(*components_[i]);
+        stack.pop_back();
+        if (!now_active) {
+            for (std::size_t i = 0; i < object->components_.size(); ++i) {
+                if (!object->components_[i]->destroyed_)
+                    object->world_->Disable(*object->components_[i]);
+            }
         }
     }
 }

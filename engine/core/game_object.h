@@ -146,24 +146,46 @@ public:
         return found;
     }
 
+    // Calls `visit` on this object and its descendants, depth first and parents first, until it
+    // returns false; skips inactive subtrees unless asked. A loop, not a recursion: a tree may be
+    // as deep as a hostile model nests it.
+    template <typename Visit>
+    void VisitSubtree(bool include_inactive, Visit visit) {
+        if (!include_inactive && !ActiveInHierarchy())
+            return;
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* object = stack.back();
+            stack.pop_back();
+            if (!visit(*object))
+                return;
+            const auto& children = object->transform_.children_;
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                if (include_inactive || (*child)->owner_->active_self_)
+                    stack.push_back((*child)->owner_);
+            }
+        }
+    }
+
     // Depth first, this object first; inactive objects only when asked.
     template <typename T>
     T* GetComponentInChildren(bool include_inactive = false) {
-        if (!include_inactive && !ActiveInHierarchy())
-            return nullptr;
-        if (T* own = GetComponent<T>())
-            return own;
-        for (Transform* child : transform_.children_) {
-            if (T* found = child->owner_->GetComponentInChildren<T>(include_inactive))
-                return found;
-        }
-        return nullptr;
+        T* found = nullptr;
+        VisitSubtree(include_inactive, [&found](GameObject& object) {
+            found = object.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
     }
 
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool include_inactive = false) {
         std::vector<T*> found;
-        CollectInChildren(found, include_inactive);
+        VisitSubtree(include_inactive, [&found](GameObject& object) {
+            for (T* c : object.GetComponents<T>())
+                found.push_back(c);
+            return true;
+        });
         return found;
     }
 
@@ -182,17 +204,6 @@ private:
     friend class World;
     friend class Component;
     friend class Transform;
-
-    template <typename T>
-    void CollectInChildren(std::vector<T*>& found, bool include_inactive) {
-        if (!include_inactive && !ActiveInHierarchy())
-            return;
-        for (T* c : GetComponents<T>())
-            found.push_back(c);
-        for (Transform* child : transform_.children_) {
-            child->owner_->CollectInChildren(found, include_inactive);
-        }
-    }
 
     void Attach(std::unique_ptr<Component> component);
     // Runs Awake/OnEnable or OnDisable over this subtree after an activity change.

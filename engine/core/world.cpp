@@ -221,15 +221,20 @@ void World::DestroyComponentNow(Component* c) {
     tasks_.StopAllOwnedBy(c);
 }
 
-void World::DestroyNow(GameObject* object) {
-    if (!object || !object->IsAlive())
+void World::DestroyNow(GameObject* top) {
+    if (!top || !top->IsAlive())
         return;
-    object->destroy_pending_ = true;
     // Children are disabled and destroyed before their parent; components in reverse order.
-    // Hooks may add children or components to the dying object: repeat until none is left.
-    for (;;) {
+    // Hooks may add children or components to the dying object: repeat until none is left. An
+    // explicit stack stands for the recursion, as a tree may be as deep as a hostile model.
+    top->destroy_pending_ = true;
+    std::vector<GameObject*> dying{top};
+    while (!dying.empty()) {
+        GameObject* object = dying.back();
         if (!object->transform_.children_.empty()) {
-            DestroyNow(&object->transform_.children_.back()->GetGameObject());
+            GameObject* child = &object->transform_.children_.back()->GetGameObject();
+            child->destroy_pending_ = true;
+            dying.push_back(child);
             continue;
         }
         bool destroyed_one = false;
@@ -241,14 +246,15 @@ void World::DestroyNow(GameObject* object) {
             destroyed_one = true;
             break;  // the list may have changed; look again from the end
         }
-        if (!destroyed_one)
-            break;
+        if (destroyed_one)
+            continue;
+        if (Transform* parent = object->transform_.parent_)
+            std::erase(parent->children_, &object->transform_);
+        object->transform_.parent_ = nullptr;
+        object->EndLife();
+        needs_compaction_ = true;
+        dying.pop_back();
     }
-    if (Transform* parent = object->transform_.parent_)
-        std::erase(parent->children_, &object->transform_);
-    object->transform_.parent_ = nullptr;
-    object->EndLife();
-    needs_compaction_ = true;
 }
 
 void World::CompactDestroyed() {

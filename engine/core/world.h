@@ -147,6 +147,35 @@ public:
     // Calls OnApplicationQuit on every live component once and flags the run to end.
     void Quit();
     bool QuitRequested() const { return quit_requested_; }
+
+    // Work a quit waits for (a last post to the server): while a hold lives, a front end goes on
+    // running frames after the quit, for a short while at most, before the program ends.
+    class QuitHold {
+    public:
+        QuitHold() = default;
+        explicit QuitHold(World& world) : world_(&world) { ++world.quit_holds_; }
+        QuitHold(QuitHold&& other) noexcept : world_(std::exchange(other.world_, nullptr)) {}
+        QuitHold& operator=(QuitHold&& other) noexcept {
+            if (this != &other) {
+                Release();
+                world_ = std::exchange(other.world_, nullptr);
+            }
+            return *this;
+        }
+        QuitHold(const QuitHold&) = delete;
+        QuitHold& operator=(const QuitHold&) = delete;
+        ~QuitHold() { Release(); }
+
+    private:
+        void Release() {
+            if (world_)
+                --world_->quit_holds_;
+            world_ = nullptr;
+        }
+        World* world_ = nullptr;
+    };
+    QuitHold HoldQuit() { return QuitHold(*this); }
+    bool QuitHeld() const { return quit_holds_ > 0; }
     // True while the world destroys its objects at the end of the run.
     bool IsTearingDown() const { return tearing_down_; }
 
@@ -258,6 +287,7 @@ private:
     int build_depth_ = 0;
     bool paused_ = false;
     bool quit_requested_ = false;
+    int quit_holds_ = 0;
     bool tearing_down_ = false;
     bool needs_compaction_ = false;
 };

@@ -24,9 +24,11 @@ bool IsHttpAddress(const std::string& text) {
            text.find_first_of(" \t\r\n") == std::string::npos;
 }
 
+// The resolver leads a process group of its own: ending the group ends whatever it started.
 void Reap(int pid) {
     if (pid <= 0)
         return;
+    ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
@@ -66,8 +68,13 @@ void CommandStreamResolver::Resolve(const std::string& link, Callback done) {
     for (auto& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_ends[1]);
     if (spawned != 0) {

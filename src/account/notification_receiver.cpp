@@ -4,7 +4,6 @@
 #include "src/account/notification_receiver.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
 #include "engine/services/services.h"
@@ -77,19 +76,12 @@ void NotificationReceiver::LoadNotifications() {
     std::error_code missing;
     if (!std::filesystem::exists(std::filesystem::path(path) / kFileName, missing))
         return;  // no file: an empty queue
-    auto stored = BinarySaveHandler<Json>().LoadData(path, kFileName);
-    if (!stored)
+    // A file of another type reads as none, with a log line: the queue starts empty.
+    std::optional<NotificationData> data =
+        BinarySaveHandler<NotificationData>().LoadData(path, kFileName);
+    if (!data)
         return;
-    // A stored object of another shape is no queue: read as none, with a log line.
-    const auto list = stored->is_object() ? stored->find("Notifications") : stored->end();
-    if (!stored->is_object() || list == stored->end() || !list->is_array()) {
-        LogHandler::WriteLogBreakpoint(
-            path + " Serialization Exception : " + "the stored object is not a notification queue");
-        return;
-    }
-    NotificationData data;
-    ReadValue(*stored, data);
-    notifications_.assign(data.Notifications.begin(), data.Notifications.end());
+    notifications_.assign(data->Notifications.begin(), data->Notifications.end());
 }
 
 void NotificationReceiver::SaveNotification() const {
@@ -130,6 +122,10 @@ void NotificationReceiver::OnMessageReceived(const engine::PushData& data) {
 }
 
 void NotificationReceiver::EnqueueNotification(const InAppNotification& notification) {
+    if (notifications_.size() >= kMaxQueuedNotifications) {
+        LogFailure("Queue full.");
+        return;
+    }
     notifications_.push_back(notification);
     SaveNotification();
 }

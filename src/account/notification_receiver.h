@@ -67,6 +67,8 @@ struct NotificationData : JSONSerializeable<NotificationData> {
 class NotificationReceiver : public engine::Component {
 public:
     static constexpr std::string_view kFileName = "notificationInfo.dat";
+    // Unread notifications kept at most; a message arriving when the queue is full is dropped.
+    static constexpr std::size_t kMaxQueuedNotifications = 100;
 
     // The app-wide receiver (Singleton<NotificationReceiver>).
     static NotificationReceiver* Instance();

@@ -261,13 +261,13 @@ engine::Task ClassroomCollectionController::ExitClassroomHelper() {
     CallGuard guard(call);
     co_await call->Wait();
     if (call->IsNetworkError()) {
-        LogHandler::WriteToViewerLog(
-            "Classroom Collection Controller Network Error : " + call->Request()->Error() + "\n");
+        LogHandler::WriteToViewerLog("Classroom Collection Controller Network Error : " +
+                                     call->Request()->Error());
         co_return;
     }
     if (call->IsHttpError()) {
-        LogHandler::WriteToViewerLog(
-            "Classroom Collection Controller Http Error : " + call->Request()->Error() + "\n");
+        LogHandler::WriteToViewerLog("Classroom Collection Controller Http Error : " +
+                                     call->Request()->Error());
         co_return;
     }
     if (BodyHasErrorObject(*call))
@@ -379,13 +379,11 @@ engine::Task ExitClassroomHandler::ExitHelper() {
     if (LoadingProgressHandler* p = loadingProgress.Get())
         p->GetGameObject().SetActive(false);
     if (call->IsNetworkError()) {
-        LogHandler::WriteToViewerLog("Exit Classroom Network Error : " + call->Request()->Error() +
-                                     "\n");
+        LogHandler::WriteToViewerLog("Exit Classroom Network Error : " + call->Request()->Error());
         co_return;
     }
     if (call->IsHttpError()) {
-        LogHandler::WriteToViewerLog("Exit Classroom Http Error : " + call->Request()->Error() +
-                                     "\n");
+        LogHandler::WriteToViewerLog("Exit Classroom Http Error : " + call->Request()->Error());
         co_return;
     }
     if (BodyHasErrorObject(*call))

@@ -20,7 +20,7 @@ namespace orvana {
 namespace {
 
 void LogLine(std::string_view prefix, const CloudFunctionCall& call) {
-    LogHandler::WriteToViewerLog(std::string(prefix) + call.Request()->Error() + "\n");
+    LogHandler::WriteToViewerLog(std::string(prefix) + call.Request()->Error());
 }
 
 template <class T>
@@ -120,7 +120,7 @@ engine::Task GalleryClassroomController::LookUpThumbnails() {
         } else if (call->IsHttpError()) {
             LogLine("Load Classroom Thumbnail URL HTTP Error : ", *call);
         } else if (call->IsError()) {
-            LogHandler::WriteToViewerLog("Contain Error\n");
+            LogHandler::WriteToViewerLog("Contain Error");
         } else if (call->IsResult()) {
             const auto scenes = call->ResultAs<SceneListModel>();
             if (!scenes.scene_list.empty()) {

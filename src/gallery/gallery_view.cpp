@@ -137,10 +137,9 @@ engine::Task GalleryView::SetupItem(std::size_t index, engine::Handle<engine::Ga
         engine::Http::Send(request);
         co_await engine::WaitFor(request);
         if (request->Result() == engine::HttpResult::ProtocolError) {
-            LogHandler::WriteToViewerLog(std::string(setup.httpErrorLog) + request->Error() + "\n");
+            LogHandler::WriteToViewerLog(std::string(setup.httpErrorLog) + request->Error());
         } else if (request->Result() != engine::HttpResult::Success) {
-            LogHandler::WriteToViewerLog(std::string(setup.networkErrorLog) + request->Error() +
-                                         "\n");
+            LogHandler::WriteToViewerLog(std::string(setup.networkErrorLog) + request->Error());
         } else if (auto decoded = engine::ImageCodec::Decode(request->Bytes())) {
             picture = std::make_shared<const engine::Texture>(std::move(*decoded));
         }

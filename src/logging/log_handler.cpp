@@ -1,8 +1,10 @@
 // Appends to the log file with one open-write-close per entry, so that every entry is on disk
-// before the caller goes on, even when the application is killed right after.
+// before the caller goes on, even when the application is killed right after; each entry starts
+// on a line of its own.
 #include "src/logging/log_handler.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +22,18 @@ namespace {
 LogHandler::Observer& ObserverSlot() {
     static LogHandler::Observer observer;
     return observer;
+}
+
+// Entries carry no line break of their own: one that does not open with a line break starts a
+// new line when the file's last line is unfinished, so that entries never run together.
+std::string OnItsOwnLine(int fd, std::string text) {
+    struct stat file {};
+    if (text.empty() || text.front() == '\n' || ::fstat(fd, &file) != 0 || file.st_size == 0)
+        return text;
+    char last = '\n';
+    if (::pread(fd, &last, 1, file.st_size - 1) == 1 && last != '\n')
+        text.insert(text.begin(), '\n');
+    return text;
 }
 
 }  // namespace
@@ -57,10 +71,10 @@ bool LogHandler::Append(std::string_view entry) {
     }
 
     // Only a regular file is appended to: a FIFO in its place would block the frame.
-    const int fd = engine::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    const int fd = engine::OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT);
     if (fd < 0)
         return false;
-    const bool written = engine::WriteAll(fd, text);
+    const bool written = engine::WriteAll(fd, OnItsOwnLine(fd, text));
     const bool closed = ::close(fd) == 0;
     return written && closed;
 }

@@ -16,7 +16,8 @@ public:
     // written.
     static bool WriteLogBreakpoint(std::string_view context);
 
-    // Appends logEntry as it is. Returns false when the file could not be written.
+    // Appends logEntry as it is, on a new line when the file's last line is unfinished. Returns
+    // false when the file could not be written.
     static bool WriteToViewerLog(std::string_view logEntry);
 
     // Called with every text handed to the log file, whether or not the disk write succeeds

@@ -1,5 +1,6 @@
-// Submission: one {"order", "answers"} per slot in slot order; failures reach only analytics
-// and leave the busy panel up. The score text is translated first, then "[score]" filled in.
+// Submission: one {"order", "answers"} per slot in slot order; a failure is sent to analytics and
+// shown with a way to send the kept answers again. The score text is translated first, then
+// "[score]" filled in.
 #include "src/quiz/answer_manager.h"
 
 #include <charconv>
@@ -35,6 +36,10 @@ std::string FillScore(std::string text, int score) {
 
 engine::Event<int, bool>& AnswerManager::AnyScoreShown() {
     return engine::RunEvent<&AnswerManager::AnyScoreShown>();
+}
+
+engine::Event<>& AnswerManager::AnySubmissionFailed() {
+    return engine::RunEvent<&AnswerManager::AnySubmissionFailed>();
 }
 
 engine::Event<int, const std::vector<int>&>& AnswerManager::AnyAnswerStored() {
@@ -92,7 +97,7 @@ void AnswerManager::RetrieveScore(engine::GameObject* quizFinished, IQuizTimer* 
     const auto* countDown = dynamic_cast<const TimerController*>(quizTimer);
     const bool timeIsUp = countDown && countDown->IsTimeUp();
     if (AppSettings::GetQuestionsURL().find("viewer") != std::string::npos) {
-        StartTask(SendAnswerDataAndReceiveScore(quizFinished, timeIsUp));
+        Submit(quizFinished, timeIsUp);
         return;
     }
     ShowResult(quizFinished,
@@ -100,8 +105,33 @@ void AnswerManager::RetrieveScore(engine::GameObject* quizFinished, IQuizTimer* 
     AnyScoreShown().Invoke(0, timeIsUp);
 }
 
+void AnswerManager::Submit(engine::GameObject* quizFinished, bool timeIsUp) {
+    submitted_result_ = quizFinished;
+    submitted_time_up_ = timeIsUp;
+    submission_failed_ = false;
+    StopTask(submission_);
+    submission_ = StartTask(SendAnswerDataAndReceiveScore(quizFinished, timeIsUp));
+}
+
+void AnswerManager::RetrySubmission() {
+    if (!submission_failed_ || IsTaskRunning(submission_))
+        return;
+    Submit(submitted_result_.Get(), submitted_time_up_);
+}
+
+// A failed submission says so and offers another try instead of staying busy for good.
+void AnswerManager::ShowFailure() {
+    submission_failed_ = true;
+    if (submissionFailedPanel) {
+        SetShown(loadingPanel, false);
+        SetShown(submissionFailedPanel, true);
+    }
+    AnySubmissionFailed().Invoke();
+}
+
 engine::Task AnswerManager::SendAnswerDataAndReceiveScore(
     engine::Handle<engine::GameObject> quizFinished, bool timeIsUp) {
+    SetShown(submissionFailedPanel, false);
     SetShown(loadingPanel, true);
     Json answers;
     ParseJsonText(QuestionAnswersJson(), answers);
@@ -114,15 +144,18 @@ engine::Task AnswerManager::SendAnswerDataAndReceiveScore(
 
     if (call->IsNetworkError()) {
         AnalyticsObject::Send("Quiz Score Loading Network Error", "Network Error", call->Text());
+        ShowFailure();
         co_return;
     }
     if (call->IsHttpError()) {
         AnalyticsObject::Send("Quiz Score Loading Network Error", "http Error", call->Text());
+        ShowFailure();
         co_return;
     }
     if (call->IsError()) {
         AnalyticsObject::Send("Quiz Score Loading Error", "JWT Token Expired",
                               call->Error().CreateToJSON());
+        ShowFailure();
         co_return;
     }
     std::string scoreText;

@@ -32,6 +32,9 @@ public:
     engine::Handle<engine::GameObject> loadingPanel;
     // Placed in front of the camera before the result is shown; none on a screen without one.
     engine::Handle<HUD> postQuizHud;
+    // Shown in the busy panel's place when the submission fails, with a control that calls
+    // RetrySubmission; without one the busy panel stays up.
+    engine::Handle<engine::GameObject> submissionFailedPanel;
 
     void InitiateLength(int length);
     // Out-of-range slots are ignored: a slot exists for every question of the document.
@@ -42,6 +45,8 @@ public:
     void RetrieveScore(engine::GameObject* quizFinished, IQuizTimer* quizTimer) override;
     engine::Task SendAnswerDataAndReceiveScore(engine::Handle<engine::GameObject> quizFinished,
                                                bool timeIsUp);
+    // After a failed submission: sends the kept answers again for the same result panel.
+    void RetrySubmission();
 
     // The submission's "question_answers": one {"order", "answers"} per slot.
     std::string QuestionAnswersJson() const;
@@ -52,9 +57,19 @@ public:
     static engine::Event<int, const std::vector<int>&>& AnyAnswerStored();
     // Raised when a score is shown, with the score and whether the time had run out.
     static engine::Event<int, bool>& AnyScoreShown();
+    // Raised when a submission fails (the answers are kept for another try).
+    static engine::Event<>& AnySubmissionFailed();
 
 private:
     static void ShowResult(engine::GameObject* quizFinished, const std::string& text);
+    void Submit(engine::GameObject* quizFinished, bool timeIsUp);
+    void ShowFailure();
+
+    // The result panel and time-out of the last submission, for a retry.
+    engine::Handle<engine::GameObject> submitted_result_;
+    bool submitted_time_up_ = false;
+    bool submission_failed_ = false;
+    engine::TaskId submission_ = 0;
 };
 
 // Enables the buttons of the assessment kinds the screen lists.

@@ -213,6 +213,9 @@ void Quiz::Begin() {
     if (OrvanaStateManager* states = OrvanaStateManager::Instance())
         states->setState(
             std::make_shared<OrvanaQuizState>(GetWorld(), quizTimer.Get(), timeIsUpPanel.Get()));
+    // A limit with no time left ends the quiz while its state is entered; it stays ended.
+    if (!running_)
+        return;
     total_duration_stopwatch_->Start();
     question_stopwatch_->Start();
     AnyQuizStep().Invoke("begin", *this);

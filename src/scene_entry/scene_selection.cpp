@@ -1,7 +1,9 @@
-// Viewing-mode selection and the wait for the phone to be turned.
+// Viewing-mode selection, the wait for the phone to be turned, and the headset kit and screen
+// orientation the chosen mode enters with.
 #include "src/scene_entry/scene_selection.h"
 
 #include "engine/core/world.h"
+#include "engine/services/vr_device.h"
 #include "engine/storage/preferences.h"
 #include "src/browsing/browsing_context.h"
 #include "src/configuration/prefs_key.h"
@@ -60,11 +62,14 @@ engine::Task SceneSelection::Enter() {
     if (headMounted) {
         while (!IsReadyForHeadMountedStart(GetWorld().GetInput().Acceleration()))
             co_await engine::NextFrame{};
-        // Loading the headset kit and turning the screen belong to the viewer's VR switching;
-        // the stored values above tell it what to do.
-        if (mode == "VR")
-            co_await engine::NextFrame{};
     }
+    if (mode == "VR") {
+        // The headset kit takes a device a frame after it is asked for.
+        engine::VrDevice::LoadDeviceByName("cardboard");
+        co_await engine::NextFrame{};
+        engine::VrDevice::SetEnabled(true);
+    }
+    engine::VrDevice::SetOrientation(engine::ScreenOrientation::LandscapeLeft);
     GetWorld().LoadScene(std::string(kViewerScreen));
 }
 

@@ -62,7 +62,7 @@ engine::Task AssetBundleLoader::Initialize() {
         engine::ArchiveCache::ClearCache();
     if (const std::string unusable = engine::ArchiveCache::Error(); !unusable.empty()) {
         // Nothing can be fetched or opened: the archive steps end at once.
-        LogHandler::WriteToViewerLog("Request Asset Bundle Error : " + unusable + "\n");
+        LogHandler::WriteToViewerLog("Request Asset Bundle Error : " + unusable);
     } else if (engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) != "offline") {
         co_await ReadManifest();
     } else {
@@ -84,7 +84,7 @@ engine::Task AssetBundleLoader::ReadManifest() {
     else if (request->Result() == engine::HttpResult::ProtocolError && error.empty())
         error = "HTTP status " + std::to_string(request->StatusCode());
     if (!manifest) {
-        LogHandler::WriteToViewerLog("Request Asset Bundle Error : " + error + "\n");
+        LogHandler::WriteToViewerLog("Request Asset Bundle Error : " + error);
         co_return;
     }
     for (const std::string& name : manifest->GetAllAssetBundles()) {

@@ -244,7 +244,7 @@ engine::Task MediaLoadingProcess::Download(MediaItem item) {
     if (std::string folderError =
             engine::PrepareWritableFolder(std::filesystem::path(item.savePath).parent_path());
         !folderError.empty()) {
-        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + folderError + "\n");
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + folderError);
         ReportDropped(item, folderError);
         co_return;
     }
@@ -260,8 +260,7 @@ engine::Task MediaLoadingProcess::Download(MediaItem item) {
     co_await engine::WaitFor(request);
 
     if (request->Result() != engine::HttpResult::Success) {
-        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + request->Error() +
-                                     "\n");
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + request->Error());
         std::error_code ignored;
         std::filesystem::remove(staged, ignored);
         ReportDropped(item, request->Error());
@@ -272,13 +271,13 @@ engine::Task MediaLoadingProcess::Download(MediaItem item) {
     std::error_code ignored;
     std::filesystem::remove(staged, ignored);
     if (path.empty()) {
-        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + error + "\n");
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + error);
         ReportDropped(item, error);
         co_return;
     }
     std::string reason;
     if (!Use(item, path, &reason)) {
-        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + reason + "\n");
+        LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + reason);
         ReportDropped(item, reason);
         co_return;
     }

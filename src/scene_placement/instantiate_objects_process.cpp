@@ -14,18 +14,6 @@
 #include "src/scene_runtime/orvana_object.h"
 
 namespace orvana {
-namespace {
-
-void CollectActive(engine::GameObject& object, std::vector<engine::GameObject*>& out) {
-    if (!object.ActiveInHierarchy())
-        return;
-    out.push_back(&object);
-    engine::Transform& transform = object.GetTransform();
-    for (std::size_t i = 0; i < transform.ChildCount(); ++i)
-        CollectActive(transform.GetChild(i)->GetGameObject(), out);
-}
-
-}  // namespace
 
 void InstantiateObjectsProcess::GenerateColliders(engine::GameObject& copy, bool isPickupAble) {
     engine::World& world = copy.GetWorld();
@@ -33,7 +21,10 @@ void InstantiateObjectsProcess::GenerateColliders(engine::GameObject& copy, bool
         world.Destroy(collider);
     const bool animated = copy.GetComponent<engine::Animator>() != nullptr;
     std::vector<engine::GameObject*> active;
-    CollectActive(copy, active);
+    copy.VisitSubtree(false, [&active](engine::GameObject& object) {
+        active.push_back(&object);
+        return true;
+    });
     engine::World::BuildScope build(world);
     for (engine::GameObject* object : active) {
         if (object->GetComponent<engine::MeshRenderer>()) {

@@ -45,8 +45,8 @@ void CustomImageInteraction::InitializeDisplay() {
         std::shared_ptr<const engine::Texture> texture =
             OrvanaHelper::LoadTextureFromDisk(image.SavePath());
         if (!texture || texture->width <= 0 || texture->height <= 0) {
-            LogHandler::WriteToViewerLog(
-                "Custom image left out, it cannot be read : " + image.FileName() + "\n");
+            LogHandler::WriteToViewerLog("Custom image left out, it cannot be read : " +
+                                         image.FileName());
             continue;
         }
         Readable entry{image.Order(), i, nullptr};
@@ -133,8 +133,7 @@ std::shared_ptr<const engine::Texture> CustomImageInteraction::PictureOf(int ind
     std::shared_ptr<const engine::Texture> picture =
         OrvanaHelper::LoadTextureFromDisk(image.SavePath());
     if (!picture || picture->width <= 0 || picture->height <= 0) {
-        LogHandler::WriteToViewerLog("Custom image cannot be read again : " + image.FileName() +
-                                     "\n");
+        LogHandler::WriteToViewerLog("Custom image cannot be read again : " + image.FileName());
         return nullptr;
     }
     return picture;

@@ -2,6 +2,7 @@
 // interface they implement, inactive ones included, so a hidden group is switched too.
 #include "src/scene_runtime/orvana_state_manager.h"
 
+#include <deque>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -20,12 +21,26 @@ engine::Event<std::string_view>& OrvanaStateManager::AnyStateChanged() {
 }
 
 void OrvanaStateManager::setState(std::shared_ptr<IOrvanaState> state) {
-    if (state_)
-        state_->Stop();
-    state_ = std::move(state);
-    if (state_)
-        state_->Start();
-    AnyStateChanged().Invoke(state_ ? state_->Name() : std::string_view());
+    pending_.push_back(std::move(state));
+    // A change asked for while a state starts or stops (a quiz whose time is up as its timer
+    // starts) waits until that state has finished, so no state is replaced under its own feet.
+    if (switching_)
+        return;
+    switching_ = true;
+    struct SwitchEnd {
+        bool& flag;
+        ~SwitchEnd() { flag = false; }
+    } end{switching_};
+    while (!pending_.empty()) {
+        std::shared_ptr<IOrvanaState> next = std::move(pending_.front());
+        pending_.pop_front();
+        if (state_)
+            state_->Stop();
+        state_ = std::move(next);
+        if (state_)
+            state_->Start();
+        AnyStateChanged().Invoke(state_ ? state_->Name() : std::string_view());
+    }
 }
 
 void OrvanaStateManager::Update() {

@@ -2,6 +2,7 @@
 // sky while the scene loads, normal exploration, ...). Any state may replace any other.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ public:
 
 class OrvanaStateManager : public SceneInstance<OrvanaStateManager> {
 public:
-    // Stops the current state, then stores and starts the new one (none is allowed).
+    // Stops the current state, then stores and starts the new one (none is allowed). Called while
+    // a state starts or stops, the change follows once that state has finished.
     void setState(std::shared_ptr<IOrvanaState> state);
     const std::shared_ptr<IOrvanaState>& State() const { return state_; }
 
@@ -42,6 +44,8 @@ public:
 
 private:
     std::shared_ptr<IOrvanaState> state_;
+    std::deque<std::shared_ptr<IOrvanaState>> pending_;
+    bool switching_ = false;
 };
 
 // While a scene loads: the plain gallery sphere around the viewer is shown.

@@ -112,9 +112,11 @@ void ComposeServiceChecks(engine::World& world, engine::GameObject& canvas) {
     downloader->testFilename = "ServerStatusTest.json";
     engine::GameObject* panel = UiObject(world, "Maintenance Panel", canvas);
     panel->AddComponent<MaintenancePanel>();
-    engine::GameObject* content = UiObject(world, "Maintenance Message", *panel, false);
+    // The panel hides itself when the check starts; its message stands beside it on the canvas.
+    engine::GameObject* content = UiObject(world, "Maintenance Message", canvas, false);
     auto* error = content->AddComponent<ErrorContent>();
     error->_errorText = Label(world, "Text", *content, "");
+    PlaceControl(content, 0, 290, 800, 60);
     panel->GetComponent<MaintenancePanel>()->error = error;
     auto* readiness = world.CreateGameObject("Check Firebase")->AddComponent<CheckFirebase>();
     readiness->statusDownloader = downloader;

@@ -19,6 +19,7 @@
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/popup_interactions.h"
+#include "src/scene_runtime/scene_behaviours.h"
 #include "src/screens/screen_sprites.h"
 #include "src/screens/viewer_quiz.h"
 #include "src/screens/viewer_video.h"
@@ -78,6 +79,13 @@ void AddMarkerMesh(engine::GameObject& object,
     object.AddComponent<engine::MeshFilter>()->sharedMesh = MarkerMesh();
     object.AddComponent<engine::MeshRenderer>()->sharedMaterials = {material};
     object.GetTransform().SetLocalScale({size, size, 1});
+}
+
+// The indicator shown above an interaction while it plays sound: it bobs and turns to the
+// student.
+void AudioIndicatorAbove(engine::GameObject& indicator, float height) {
+    indicator.GetTransform().SetLocalPosition({0, height, 0});
+    indicator.AddComponent<AudioIndicator>();
 }
 
 // Root with its collider and, unless the kind carries it elsewhere, its marker.
@@ -157,7 +165,8 @@ engine::GameObject* PopupInfoTemplate(engine::World& world, std::string_view nam
     root->AddComponent<engine::AudioSource>();
     TemplateChild(*root, std::string(PopupInfoInteraction::kSfx))
         ->AddComponent<engine::AudioSource>();
-    TemplateChild(*root, std::string(PopupInfoInteraction::kAudioIndicator));
+    AudioIndicatorAbove(*TemplateChild(*root, std::string(PopupInfoInteraction::kAudioIndicator)),
+                        0.5f);
     AddMarkerMesh(*TemplateChild(*root, std::string(PopupInfoInteraction::kInfoIcon)),
                   InfoMarkerMaterial(), 0.5f);
     return root;
@@ -186,6 +195,9 @@ engine::GameObject* FlatVideoTemplate(engine::World& world, std::string_view nam
     engine::GameObject* player =
         TemplateChild(*root, std::string(VideoInteraction::kPlayerObjectName));
     ComposeFlatVideoPlayer(*root, *player);
+    if (engine::Transform* indicator =
+            root->GetTransform().Find(VideoInteraction::kAudioIndicatorName))
+        AudioIndicatorAbove(indicator->GetGameObject(), kFlatVideoScreenSize.y / 2 + 0.2f);
     return root;
 }
 

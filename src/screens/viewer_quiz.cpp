@@ -141,6 +141,21 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
                         ->AddComponent<AnswerManager>();
     answers->loadingPanel =
         QuizPanel(world, ViewerQuizNames::SubmittingPanel, *canvas, "Submitting answers...");
+    // A failed submission says so; trying again sends the kept answers once more.
+    engine::GameObject* failed =
+        QuizPanel(world, ViewerQuizNames::SubmissionFailedPanel, *canvas,
+                  "The answers could not be sent. Check the connection and try again.");
+    screens::Place(failed, 0, 0, 720, 180);
+    failed->AddComponent<engine::Image>()->color = engine::Color{0.08f, 0.1f, 0.2f, 0.9f};
+    screens::Place(&failed->GetComponentInChildren<engine::Text>(true)->GetGameObject(), 0, 40, 680,
+                   60);
+    engine::Button* retry =
+        AddQuizButton(world, ViewerQuizNames::RetrySubmission, *failed, "Try Again");
+    screens::PlaceControl(&retry->GetGameObject(), 0, -40, 240, 56);
+    retry->GetGameObject().GetComponent<engine::Image>()->color =
+        engine::Color{0.16f, 0.45f, 0.82f, 1};
+    OnClick(*retry, *answers, [answers] { answers->RetrySubmission(); });
+    answers->submissionFailedPanel = failed;
 
     // The quiz and its panels.
     auto* quiz = world.CreateGameObject(std::string(ViewerQuizNames::Quiz))->AddComponent<Quiz>();

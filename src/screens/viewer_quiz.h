@@ -25,6 +25,8 @@ struct ViewerQuizNames {
     static constexpr std::string_view CloseAlreadyTaken = "Close Already Taken Button";
     static constexpr std::string_view CheckingPanel = "Quiz Loading Panel";
     static constexpr std::string_view SubmittingPanel = "Submitting Answers Panel";
+    static constexpr std::string_view SubmissionFailedPanel = "Submission Failed Panel";
+    static constexpr std::string_view RetrySubmission = "Try Again Button";
     static constexpr std::string_view ResultPanel = "Time Is Up Panel";
     static constexpr std::string_view CloseResult = "Close Result Button";
     static constexpr std::string_view QuizEndPanel = "Quiz End Panel";

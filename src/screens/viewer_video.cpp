@@ -22,6 +22,7 @@
 #include "src/video/video_interaction.h"
 #include "src/video/video_reports.h"
 #include "src/video/video_speed_monitor.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 
 namespace orvana {
 namespace {
@@ -71,6 +72,10 @@ PlayPauseSprite* PlayPauseButton(engine::GameObject& controls) {
     button->targetGraphic = image;
     auto* sprite = object->AddComponent<PlayPauseSprite>();
     sprite->image = image;
+    // A controller press takes the button's own action.
+    auto* controller = object->AddComponent<BluetoothControllerButton>();
+    controller->button = button;
+    controller->UseButtonEvent();
     engine::Handle<PlayPauseSprite> handle(sprite);
     button->onClick.AddListener([handle] {
         if (auto* toggle = handle.Get())

@@ -103,6 +103,11 @@ void SceneDataHandler::CreateSceneData() {
         return;
     }
     dataIsSended = true;
+    // Offline, no server call is made: the visit is not posted.
+    if (engine::PlayerPrefs::GetString(PrefsKey::CurrentSignInMode) == "offline") {
+        OnSceneDataCreated.Invoke();
+        return;
+    }
     sceneDurationStopwatch->Stop();
     OrvanaSceneData data;
     data.duration = sceneDurationStopwatch->ElapsedMilliseconds();
@@ -218,12 +223,14 @@ engine::Task SceneDataHandler::LeaveAfterPost(std::function<void()> leave) {
         waited += GetWorld().GetClock().UnscaledDeltaTime();
     }
     if (post_in_flight_)
-        LogHandler::WriteToViewerLog("Statistics post still running, leaving the scene\n");
+        LogHandler::WriteToViewerLog("Statistics post still running, leaving the scene");
     leave();
 }
 
 engine::Task SceneDataHandler::Post(OrvanaSceneData data) {
     post_in_flight_ = true;
+    // A quit while the post runs (closing the window) waits for it, a short while at most.
+    const engine::World::QuitHold hold = GetWorld().HoldQuit();
     const Json body = WireForm(data, OrvanaDataManager::Email, OrvanaDataManager::LoginTime);
     OrvanaForm form;
     for (const auto& [key, value] : body.items())

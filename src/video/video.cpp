@@ -16,12 +16,24 @@
 #include "src/video/video_interaction.h"
 #include "src/video/video_reports.h"
 #include "src/video/video_speed_monitor.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 
 namespace orvana {
 namespace {
 
 std::string TwoDigits(std::int64_t value) {
     return value <= 9 ? "0" + std::to_string(value) : std::to_string(value);
+}
+
+// The pause button and the controller button on it take presses or not.
+void SetPauseControls(const engine::Handle<engine::Button>& button, bool on) {
+    engine::Button* pause = button.Get();
+    if (!pause)
+        return;
+    pause->interactable = on;
+    pause->SetEnabled(on);
+    if (auto* controller = pause->GetGameObject().GetComponent<BluetoothControllerButton>())
+        controller->Interactable = on;
 }
 
 }  // namespace
@@ -60,20 +72,14 @@ engine::Task ControlsDisabled(engine::Handle<engine::Button> button,
                               engine::Handle<engine::VideoPlayer> player, bool waitEndOfFrame) {
     if (waitEndOfFrame)
         co_await engine::EndOfFrame{};
-    if (auto* pause = button.Get()) {
-        pause->interactable = false;
-        pause->SetEnabled(false);
-    }
+    SetPauseControls(button, false);
     for (;;) {
         co_await engine::WaitSeconds{0.01};
         auto* video = player.Get();
         if (!video || video->IsPlaying())
             break;
     }
-    if (auto* pause = button.Get()) {
-        pause->interactable = true;
-        pause->SetEnabled(true);
-    }
+    SetPauseControls(button, true);
 }
 
 void SkipBoth(engine::VideoPlayer* video, engine::VideoPlayer* audio, double fraction) {
@@ -395,6 +401,28 @@ void VideoScreen::Black() {
 void VideoScreen::White() {
     if (auto* raw = image.Get())
         raw->color = engine::Color{1, 1, 1, 1};
+}
+
+void VideoController::Play() {
+    if (auto* player = videoPlayer.Get())
+        player->Play();
+}
+
+void VideoController::Stop() {
+    if (auto* player = videoPlayer.Get())
+        player->Stop();
+}
+
+void VideoController::SkipToPercent(double fraction) {
+    SkipBoth(videoPlayer.Get(), nullptr, fraction);
+}
+
+void VideoController::Update() {
+    const engine::VideoPlayer* player = videoPlayer.Get();
+    engine::Image* image = progressImage.Get();
+    if (player && image && player->FrameCount() > 0)
+        image->fillAmount = static_cast<float>(static_cast<double>(player->Frame()) /
+                                               static_cast<double>(player->FrameCount()));
 }
 
 }  // namespace orvana

@@ -1,6 +1,7 @@
 // The flat video player of one video interaction (the "Youtube Video" child) and its controls:
 // the play/pause button, the audio-track guard, the progress bar with tap to skip, the pause
-// icon and the screen's black/white switch. The time texts use VideoTimeText.
+// icon, the screen's black/white switch and a plain controller of one engine player. The time
+// texts use VideoTimeText.
 #pragma once
 
 #include <cstdint>
@@ -235,6 +236,20 @@ public:
     engine::Handle<engine::RawImage> image;
     void Black();
     void White();
+};
+
+// Drives one engine video player directly and shows its progress (frame / frame count) on an
+// image's fill once per frame.
+class VideoController : public engine::Component {
+public:
+    engine::Handle<engine::VideoPlayer> videoPlayer;
+    engine::Handle<engine::Image> progressImage;
+
+    void Play();
+    void Stop();
+    // Sets the player's frame to `fraction` (0 to 1) of its frame count.
+    void SkipToPercent(double fraction);
+    void Update() override;
 };
 
 }  // namespace orvana

@@ -7,7 +7,7 @@
 namespace orvana {
 
 struct BluetoothSystem {
-    static constexpr std::string_view kCannotOpenLog = "Cannot open the Bluetooth settings\n";
+    static constexpr std::string_view kCannotOpenLog = "Cannot open the Bluetooth settings";
 
     // Opens the system's Bluetooth settings; a failure is written to the log and otherwise
     // ignored.

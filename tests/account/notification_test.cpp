@@ -116,6 +116,40 @@ TEST_F(Notifications, TheQueueIsSavedOnEveryChangeSoAKillLosesNothing) {
     EXPECT_EQ(data.logged.back(), "Error Message : Queue empty.Stack Trace : ");
 }
 
+TEST_F(Notifications, AFullQueueDropsNewMessagesWithALogLine) {
+    NotificationReceiver* receiver = NotificationReceiver::Instance();
+    receiver->StartReceiver();
+    for (std::size_t i = 0; i <= NotificationReceiver::kMaxQueuedNotifications; ++i)
+        Send("N" + std::to_string(i), {});
+    EXPECT_EQ(receiver->NotificationCount(), NotificationReceiver::kMaxQueuedNotifications);
+    EXPECT_EQ(SavedTitles().back(),
+              "N" + std::to_string(NotificationReceiver::kMaxQueuedNotifications - 1));
+    EXPECT_EQ(data.logged.back(), "Error Message : Queue full.Stack Trace : ");
+}
+
+TEST_F(Notifications, AnUnreadQueueComesBackAfterARestart) {
+    {
+        engine::World run;
+        NotificationReceiver::Instance()->StartReceiver();
+        Send("First", {});
+        Send("Second", {});
+    }
+    // The next run, on the same data folder and offline: the saved queue is all there is, and
+    // the push channel is not opened.
+    engine::PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
+    auto channel = std::make_unique<engine::LongPollPushClient>([] { return "http://push.test/"; });
+    const engine::LongPollPushClient& offline_channel = *channel;
+    engine::Services::SetPush(std::move(channel));
+    engine::World restarted;
+    NotificationReceiver* receiver = NotificationReceiver::Instance();
+    receiver->StartReceiver();
+    EXPECT_FALSE(offline_channel.Started());
+    ASSERT_EQ(receiver->NotificationCount(), 2u);
+    EXPECT_EQ(receiver->PeekNotification()->Title, "First");
+    receiver->OnApplicationPause(true);
+    EXPECT_EQ(SavedTitles(), (std::vector<std::string>{"First", "Second"}));
+}
+
 TEST_F(Notifications, AStoredObjectOfAnotherShapeReadsAsNoQueue) {
     BinarySaveHandler<std::vector<std::string>>().SaveData(
         engine::DataDirectory::PersistentDataPath(), NotificationReceiver::kFileName, {"x"});

@@ -29,7 +29,7 @@ TEST_F(SignInBluetooth, OpensTheSettingsLogsAFailureAndReadsTheAdapter) {
     engine::Services::SetSettings(
         std::make_unique<engine::CommandSystemSettings>(std::vector<std::string>{}));
     caller->GoToBluetoothSettings();
-    EXPECT_EQ(data.logged, std::vector<std::string>{"Cannot open the Bluetooth settings\n"});
+    EXPECT_EQ(data.logged, std::vector<std::string>{"Cannot open the Bluetooth settings"});
 
     EXPECT_FALSE(caller->IsBluetoothOn()) << "the headless adapter starts off";
     auto adapter = std::make_unique<engine::HeadlessBluetoothAdapter>();

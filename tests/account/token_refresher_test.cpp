@@ -60,11 +60,16 @@ TEST_F(TokenRefresherTest, AFailedRefreshKeepsTheOldTokenAndClearsTheFlag) {
     EXPECT_TRUE(sessions.empty());
 }
 
-TEST_F(TokenRefresherTest, ANoticeAfterSignOutChangesNothing) {
+TEST_F(TokenRefresherTest, ANoticeAfterSignOutOrOfflineChangesNothing) {
     auth->user.reset();
+    auth->IdTokenChanged.Invoke();
+    auth->user = "budi-santoso";
+    // Offline the viewer makes no server call: the stored token waits for an online start.
+    PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
     auth->IdTokenChanged.Invoke();
     EXPECT_TRUE(auth->forced.empty());
     EXPECT_FALSE(refresher->FetchingToken);
+    EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::JWTToken), "old-token");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
+#include "engine/video/video_player.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvana::app {
@@ -112,6 +113,19 @@ TEST_F(HeadlessDriverTest, PrefsAreWrittenReadAndCredentialsRedacted) {
     EXPECT_NE(lines[3].find(R"("value":null)"), std::string::npos);
 }
 
+// Whatever an event carries, an address's password and the registered secrets read <redacted>.
+TEST_F(HeadlessDriverTest, NoEventShowsTheCredentialsOfAnAddress) {
+    auto* video = world.CreateGameObject("Video360")->AddComponent<engine::VideoPlayer>();
+    video->url = "http://student:secretpw@media.test/clip.mp4";
+    ASSERT_EQ(Run("dump Video360\n"), kExitDone);
+    ASSERT_EQ(events.Lines().size(), 1u);
+    const std::string& dump = events.Lines()[0];
+    EXPECT_NE(dump.find(R"("url":"http://<redacted>@media.test/clip.mp4")"), std::string::npos)
+        << dump;
+    events.Emit({{"type", "note"}, {"nested", {{"deep", {"https://a:b-secret@x.test/"}}}}});
+    EXPECT_EQ(events.Lines()[1].find("b-secret"), std::string::npos) << events.Lines()[1];
+}
+
 TEST_F(HeadlessDriverTest, TimeLimitQuitAndUntilTimeout) {
     EXPECT_EQ(Run("frames 1000\n", 1.0), kExitTimeLimit);
     EXPECT_EQ(driver.FramesRun(), 60);
@@ -125,6 +139,44 @@ TEST_F(HeadlessDriverTest, TimeLimitQuitAndUntilTimeout) {
     EXPECT_EQ(third.Run(ParseScript("quit\nframes 10\n"), {}), kExitDone);
     EXPECT_EQ(third.FramesRun(), 0);
     EXPECT_GE(events.Find("quit", ""), 0);
+}
+
+// Work a quit waits for, as the visit's statistics post is: it holds the quit for a number of
+// frames, or for good when that is negative.
+class QuitWork : public engine::Component {
+public:
+    void OnApplicationQuit() override { StartTask(Work()); }
+    engine::Task Work() {
+        const engine::World::QuitHold hold = GetWorld().HoldQuit();
+        for (int i = 0; i != frames; ++i)
+            co_await engine::NextFrame{};
+        done = true;
+    }
+    int frames = 0;
+    bool done = false;
+};
+
+TEST_F(HeadlessDriverTest, AQuitRunsFramesForTheWorkItWaitsForWithinABound) {
+    auto* work = player->AddComponent<QuitWork>();
+    work->frames = 30;
+    EXPECT_EQ(Run("frames 2\nquit\nframes 100\n"), kExitDone);
+    EXPECT_TRUE(work->done);
+    EXPECT_EQ(driver.FramesRun(), 2 + 30);
+    EXPECT_EQ(events.Find("quit", ""), static_cast<long long>(events.Count()) - 1)
+        << "quit is the last event";
+}
+
+TEST_F(HeadlessDriverTest, AQuitFromInsideTheViewerWaitsThreeSecondsAtMost) {
+    // The window's close button asks for the quit before a frame, as this hook does.
+    player->AddComponent<QuitWork>()->frames = -1;
+    driver.SetFrameHooks(
+        [this] {
+            if (driver.FramesRun() == 5)
+                world.Quit();
+        },
+        {});
+    EXPECT_EQ(Run("frames 1000\n"), kExitDone);
+    EXPECT_EQ(driver.FramesRun(), 6 + 3 * 60);
 }
 
 }  // namespace

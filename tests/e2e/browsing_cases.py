@@ -201,6 +201,26 @@ quit
         self.assertEqual((lists["classroom-scenes"]["count"],
                           lists["classroom-scenes"]["source"]), (1, "cache"))
 
+    def test_an_offline_start_from_the_first_screen_sends_no_request(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            self.run_gallery(backend, JOIN_AND_PREVIEW + "quit\n")
+            token, uid = sign_in(backend.url, RINA_SUB)
+            before = len(backend.journal())
+            prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": "offline",
+                     "IsLoggedIn": 1, "CurrentSceneLoader": "SceneLoaderNonGyro",
+                     "CurrentGalleryScene": "Gallery New"}
+            run = e2e.run_viewer(ARGS.viewer, """
+until screen Gallery within 5
+until list "\\"source\\":\\"cache\\"" within 5
+wait 5
+quit
+""", self.data_dir, backend.url, prefs)
+            after = len(backend.journal())
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertIsNotNone(run.first("screen", name="Boot"))
+        self.assertEqual(run.of_type("request"), [])
+        self.assertEqual(before, after, "nothing reached the back end")
+
     def test_a_shared_link_opens_its_scene(self):
         link = "orvana-lab://scene?uid=sari-wulandari&name=Siklus%20Air&author=Sari%20Wulandari"
         script = """

@@ -264,6 +264,35 @@ quit
         self.assert_status(run)
         self.assertIsNone(run.first("load-finished"))
 
+    def test_log_entries_each_take_a_line_of_their_own(self):
+        """Failures of the archive loader, the media downloads and their cache check each write
+        the text their part names, without a line break of its own; the file puts each entry
+        on a line of its own."""
+        faults = ["storage:orvana-lab/AssetBundles/v1/Android/Android=status:500",
+                  "storage:*.mp3=status:500", "storage:*.png=drop",
+                  "function:beginDownloadData=status:503"]
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            token = sign_in(backend.url)
+            self.assert_status(self.viewer(LOAD_SCRIPT, backend.url, media_prefs("Siklus Air", token)))
+        with e2e.Backend(ARGS.backend, ARGS.data, faults=faults) as backend:
+            token = sign_in(backend.url)
+            run = self.viewer(LOAD_SCRIPT, backend.url, media_prefs("Siklus Air", token))
+        self.assert_status(run)
+        texts = [e["text"] for e in run.of_type("log")]
+        for prefix in ("Request Asset Bundle Error : ", "Download Recorded Audio Error : ",
+                       "Custom Image Load Error : "):
+            self.assertTrue(any(t.startswith(prefix) for t in texts), (prefix, texts))
+        self.assertEqual([t for t in texts if t.endswith("\n")], [])
+        log = None
+        for root, _, files in os.walk(self.data_dir):
+            if "ViewerLog.txt" in files:
+                with open(os.path.join(root, "ViewerLog.txt"), encoding="utf-8") as f:
+                    log = f.read()
+        self.assertIsNotNone(log)
+        lines = log.split("\n")
+        for text in texts:
+            self.assertIn(text, lines, "an entry on a line of its own")
+
     def test_backend_down_shows_the_network_dialog(self):
         script = dialog_to_gallery_script("Network Error, please check your connection !", "Okay", 30)
         run = self.viewer(script, closed_port_url(), scene_prefs("online"))

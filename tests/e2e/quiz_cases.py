@@ -95,6 +95,22 @@ class Quiz(unittest.TestCase):
                    if "viewerGetQuestionsFromScene" in e.get("url", "")]
         self.assertEqual(len(request), 1)
 
+    def test_a_failed_submission_can_be_sent_again(self):
+        submit_and_fail = TAKE_QUIZ.replace("until quiz score within 10\n", """until quiz submit-failed within 10
+click "Try Again Button"
+until quiz score within 10
+""")
+        with e2e.Backend(ARGS.backend, ARGS.data,
+                         faults=["function:viewerSubmitQuestionAnswers=status:503@1"]) as backend:
+            run = self.run_viewer(backend, OPEN_LESSON + submit_and_fail + "quit\n")
+            journal = backend.journal()
+            stored = records(backend.url)["quiz_attempts"]
+        posts = calls(journal, "viewerSubmitQuestionAnswers")
+        self.assertEqual(len(posts), 2)
+        self.assertEqual(posts[0]["body"], posts[1]["body"], "the same answers")
+        self.assertEqual(run.first("quiz", action="score")["score"], 50)
+        self.assertEqual(len(stored), 1)
+
     def test_a_second_attempt_is_refused(self):
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:
             self.run_viewer(backend, OPEN_LESSON + TAKE_QUIZ + "quit\n")
@@ -160,6 +176,17 @@ quit
         self.assertLessEqual(last, stays[-1] + 0.1)
         self.assertGreater(scene["duration"], 1000 * (quit_time - arrivals[0]))
         self.assertEqual(scene["quiz"], {"questions": [], "total_quiz_duration": 0.0})
+
+    def test_quitting_from_a_lesson_posts_the_visit(self):
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            run = self.run_viewer(backend, OPEN_LESSON + "wait 2\nquit\n")
+            journal = backend.journal()
+            stored = records(backend.url)["viewing_stats"]
+        self.assertEqual(len(calls(journal, "viewerSaveUserStats")), 1)
+        self.assertEqual(len(stored), 1)
+        self.assertEqual(stored[0]["scene_data"]["scene_name"], "Sistem Tata Surya")
+        self.assertEqual(len(run.of_type("stats-posted")), 1)
+        self.assertEqual(run.events[-1]["type"], "quit", "the post ends before the run")
 
 
 if __name__ == "__main__":

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/codec/base64.h"
+#include "engine/core/log.h"
 #include "engine/net/fake_transport.h"
 #include "engine/net/http.h"
 #include "engine/services/url_opener.h"
@@ -37,6 +43,28 @@ void Redirect(int port, const std::string& query) {
 
 std::string IdToken(const std::string& payload) {
     return Base64UrlEncode(R"({"alg":"none"})") + "." + Base64UrlEncode(payload) + ".";
+}
+
+long long UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The claims Google gives the client "client 1": issued now, valid for an hour; `change` bends one.
+std::string Claims(const std::function<void(nlohmann::json&)>& change = {}) {
+    nlohmann::json claims = {{"iss", "https://accounts.google.com"},
+                             {"aud", "client 1"},
+                             {"sub", "42"},
+                             {"email", "a@example.org"},
+                             {"name", "Ani Putri"},
+                             {"family_name", "Putri"},
+                             {"picture", "p.png"},
+                             {"iat", UnixNow()},
+                             {"exp", UnixNow() + 3600}};
+    if (change)
+        change(claims);
+    return claims.dump();
 }
 
 struct GoogleSignInTest : testing::Test {
@@ -78,10 +106,7 @@ struct GoogleSignInTest : testing::Test {
 
 TEST_F(GoogleSignInTest, TheRightStateExchangesTheCodeWithTheVerifier) {
     fake->ReplyToUrl("https://id.example.org/token",
-                     FakeReply::Ok(R"({"id_token":")" +
-                                   IdToken(R"({"sub":"42","email":"a@example.org","name":"Ani )"
-                                           R"(Putri","family_name":"Putri","picture":"p.png"})") +
-                                   R"("})"));
+                     FakeReply::Ok(R"({"id_token":")" + IdToken(Claims()) + R"("})"));
     Start();
     EXPECT_EQ(Opened("client_id"), "client 1");
     EXPECT_EQ(Opened("code_challenge_method"), "S256");
@@ -111,9 +136,6 @@ TEST_F(GoogleSignInTest, RedirectsEndTheSignInAsTheirQuerySays) {
         std::string failure;
     };
     const Case cases[] = {
-        {"wrong state", "code=one-time&state=forged",
-         std::string(GoogleSignInErrors::StateMismatch)},
-        {"no state", "code=one-time", std::string(GoogleSignInErrors::StateMismatch)},
         {"cancelled", "error=access_denied&state=STATE", "12501"},
         {"other error", "error=server_error&state=STATE",
          std::string(GoogleSignInErrors::ExchangeFailed)},
@@ -133,6 +155,78 @@ TEST_F(GoogleSignInTest, RedirectsEndTheSignInAsTheirQuerySays) {
     }
     // No code was ever exchanged.
     EXPECT_TRUE(fake->Requests().empty());
+}
+
+// Any local program can reach the loopback port: a redirect that does not carry this sign-in's
+// state, or a connection that never sends one, neither ends the sign-in nor blocks the browser's.
+TEST_F(GoogleSignInTest, StrangersOnTheLoopbackPortAreIgnoredWhileTheSignInWaits) {
+    std::vector<std::string> logged;
+    Log::SetSink([&logged](LogLevel, std::string_view text) { logged.emplace_back(text); });
+    fake->ReplyToUrl("https://id.example.org/token",
+                     FakeReply::Ok(R"({"id_token":")" + IdToken(Claims()) + R"("})"));
+    Start();
+    const int idle = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(Port()));
+    ASSERT_EQ(::connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    for (const char* forged : {"code=one-time&state=forged", "code=one-time"}) {
+        Redirect(Port(), forged);
+        Run(3);
+    }
+    EXPECT_FALSE(failure) << failure.value_or("");
+    EXPECT_TRUE(sign_in.InProgress());
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("ignored"), std::string::npos) << logged[0];
+    EXPECT_TRUE(fake->Requests().empty()) << "no forged code was exchanged";
+    Redirect(Port(), "code=one-time&state=" + Opened("state"));
+    Run(4);
+    ::close(idle);
+    Log::SetSink({});
+    ASSERT_TRUE(account) << failure.value_or("");
+    EXPECT_EQ(account->Id, "42");
+}
+
+// The ID token is checked as an OpenID client checks one from its token endpoint.
+TEST_F(GoogleSignInTest, AnExpiredIdTokenOrOneForAnotherClientOrIssuerIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+    };
+    const Case cases[] = {
+        {"expired a year ago", [](nlohmann::json& c) { c["exp"] = UnixNow() - 365 * 86400; }},
+        {"no expiry", [](nlohmann::json& c) { c.erase("exp"); }},
+        {"another client", [](nlohmann::json& c) { c["aud"] = "someone else"; }},
+        {"another issuer", [](nlohmann::json& c) { c["iss"] = "https://evil.example.org"; }},
+        {"no issuer", [](nlohmann::json& c) { c.erase("iss"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failure.reset();
+        account.reset();
+        opener = HeadlessUrlOpener();
+        fake->ReplyToUrl("https://id.example.org/token",
+                         FakeReply::Ok(R"({"id_token":")" + IdToken(Claims(c.change)) + R"("})"));
+        Start();
+        Redirect(Port(), "code=one-time&state=" + Opened("state"));
+        Run(4);
+        EXPECT_FALSE(account);
+        EXPECT_EQ(failure.value_or("none"), GoogleSignInErrors::ExchangeFailed);
+    }
+    // The other form of Google's issuer, and an audience list that names the client, are fine.
+    failure.reset();
+    opener = HeadlessUrlOpener();
+    fake->ReplyToUrl("https://id.example.org/token",
+                     FakeReply::Ok(R"({"id_token":")" + IdToken(Claims([](nlohmann::json& c) {
+                                       c["iss"] = "accounts.google.com";
+                                       c["aud"] = {"other", "client 1"};
+                                   })) +
+                                   R"("})"));
+    Start();
+    Redirect(Port(), "code=one-time&state=" + Opened("state"));
+    Run(4);
+    EXPECT_TRUE(account) << failure.value_or("");
 }
 
 TEST_F(GoogleSignInTest, NoRedirectWithinTheLimitTimesOut) {

@@ -172,6 +172,45 @@ TEST(ModelLoaderTest, ModelLimitsBoundWhatAFileMayAsk) {
     EXPECT_FALSE(ModelLoader::LoadGlb(MakeTestModel().Glb(), "Big", &error, no_pixels));
 }
 
+// The sample model with a chain of `links` nodes hung under "Lid"; the animation moves the last.
+testsupport::TestModel WithChain(int links) {
+    auto m = MakeTestModel(false);
+    auto& nodes = m.doc["nodes"];
+    const int first = static_cast<int>(nodes.size());
+    nodes[1]["children"] = {first};
+    for (int i = 0; i < links; ++i) {
+        nodes.push_back({{"name", "L"}});
+        if (i + 1 < links)
+            nodes.back()["children"] = {first + i + 1};
+    }
+    m.doc["animations"][0]["channels"][0]["target"]["node"] = first + links - 1;
+    return m;
+}
+
+TEST(ModelLoaderTest, NodeTreesDeeperThanTheLimitAreRefused) {
+    // "Body" and "Lid" are the first two levels: 254 links reach the limit of 256.
+    auto tmpl = ModelLoader::LoadGlb(WithChain(254).Glb(), "Deep");
+    ASSERT_TRUE(tmpl);
+    engine::World world(0.25);
+    engine::GameObject* root = world.Instantiate(*tmpl);
+    std::string path = "Body/Lid";
+    for (int i = 0; i < 254; ++i)
+        path += "/L";
+    engine::Transform* last = root->GetTransform().Find(path);
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(root->GetComponent<engine::Animator>()->Play("Open"));
+    world.Step();
+    world.Step();
+    EXPECT_NEAR(last->LocalPosition().x, -1.0f, 1e-4) << "the deepest node is animated";
+
+    // One level more, and a chain of 60,000 (within the node count), are refused at once.
+    for (int links : {255, 60000}) {
+        std::string error;
+        EXPECT_FALSE(ModelLoader::LoadGlb(WithChain(links).Glb(), "Deep", &error)) << links;
+        EXPECT_NE(error.find("deeper than 256"), std::string::npos) << error;
+    }
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

@@ -70,6 +70,34 @@ TEST_F(PushClientTest, DeliversMessagesOnceAndRemembersWhereItWas) {
     EXPECT_NE(fake->Requests().back()->Url().find("after=2&stream=s1"), std::string::npos);
 }
 
+TEST_F(PushClientTest, AReplyOfTenThousandMessagesShowsTheFirstOnesAndDropsTheRest) {
+    std::string reply = R"({"stream":"s1","messages":[)";
+    for (int seq = 1; seq <= 10000; ++seq)
+        reply += (seq > 1 ? "," : "") + std::string(R"({"seq":)") + std::to_string(seq) +
+                 R"(,"data":{"T":")" + std::to_string(seq) + R"("}})";
+    reply += "]}";
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(reply));
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s1","messages":[]})").DelayPolls(1000));
+    Run(0.5);
+    ASSERT_EQ(received.size(), LongPollPushClient::kMaxMessagesPerReply);
+    EXPECT_EQ(received.front(), (PushData{{"T", "1"}}));
+    EXPECT_EQ(received.back(),
+              (PushData{{"T", std::to_string(LongPollPushClient::kMaxMessagesPerReply)}}));
+    // The dropped ones are not asked for again.
+    EXPECT_NE(fake->Requests().back()->Url().find("after=10000&stream=s1"), std::string::npos);
+}
+
+TEST_F(PushClientTest, AnotherStreamCountsFromItsFirstMessageWhereverItsNameStands) {
+    PlayerPrefs::SetString(LongPollPushClient::kCursorKey, "s1:5");
+    NewClient();
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"messages":[{"seq":1,"data":{"a":"1"}},)"
+                                             R"({"seq":2,"data":{"k":1}}],"stream":"s2"})"));
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s2","messages":[]})").DelayPolls(1000));
+    Run(0.5);
+    EXPECT_EQ(received, std::vector<PushData>{(PushData{{"a", "1"}})}) << "2 has a number value";
+    EXPECT_NE(fake->Requests().back()->Url().find("after=2&stream=s2"), std::string::npos);
+}
+
 TEST_F(PushClientTest, BacksOffAfterFailuresAndRecovers) {
     fake->ReplyToPrefix(kPoll, FakeReply::NetworkError(), 3);
     fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})"), 1);

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -51,6 +57,36 @@ TEST(CommandStreamResolver, EveryFailureCallsBackWithAReason) {
     }
     EXPECT_EQ(engine::CommandStreamResolver::SplitCommand("yt-dlp  -g -f best"),
               (std::vector<std::string>{"yt-dlp", "-g", "-f", "best"}));
+}
+
+// Whether the process has ended (gone, or a zombie left for its new parent to reap).
+bool HasEnded(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+TEST(CommandStreamResolver, AResolverThatTimesOutEndsWithEveryProcessItStarted) {
+    testsupport::TempDir dir;
+    const std::string pid_file = (dir / "child.pid").string();
+    auto result = ResolveWith({"sh", "-c", "sleep 120 & echo $! > " + pid_file + "; wait", "sh"},
+                              "https://x.test/", 5);
+    EXPECT_FALSE(result.ok);
+    std::ifstream in(pid_file);
+    int child = 0;
+    ASSERT_TRUE(in >> child);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = HasEnded(child);
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended) << "the resolver's own child " << child << " outlived it";
+    if (!ended)
+        ::kill(child, SIGKILL);
 }
 
 }  // namespace

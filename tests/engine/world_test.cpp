@@ -278,6 +278,57 @@ TEST_F(WorldTest, WorldPoseFollowsParents) {
     EXPECT_NEAR(child->GetTransform().Position().x, 2, 1e-5) << "world pose kept on re-parenting";
 }
 
+// A chain of objects `depth` deep, each one unit above its parent; linked from the bottom up, so
+// that each link joins a short tree.
+std::vector<GameObject*> MakeChain(World& world, int depth) {
+    std::vector<GameObject*> chain;
+    chain.reserve(depth);
+    for (int i = 0; i < depth; ++i) {
+        chain.push_back(world.CreateGameObject("Link"));
+        chain.back()->GetTransform().SetLocalPosition({0, 1, 0});
+    }
+    for (int i = depth - 1; i > 0; --i)
+        chain[i]->GetTransform().SetParent(&chain[i - 1]->GetTransform(), false);
+    return chain;
+}
+
+// As deep as a hostile model could nest its nodes: every walk over the tree is a loop.
+TEST_F(WorldTest, AChainSixtyThousandDeepIsWalkedFoundActivatedAndDestroyed) {
+    constexpr int kDepth = 60000;
+    const std::vector<GameObject*> chain = MakeChain(world, kDepth);
+    GameObject* root = chain.front();
+    GameObject* leaf = chain.back();
+    leaf->AddComponent<Recorder>("leaf");
+    Take();
+
+    EXPECT_EQ(root->GetComponentsInChildren<Recorder>().size(), 1u);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), leaf->GetComponent<Recorder>());
+    root->GetTransform().SetEulerAngles({0, 90, 0});
+    root->GetTransform().SetLocalScale({2, 2, 2});
+    engine::Transform& end = leaf->GetTransform();
+    EXPECT_NEAR(end.Position().y, 2.0 * kDepth - 1, 1e-3);
+    EXPECT_NEAR(end.EulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(end.LossyScale(), engine::Vector3(2, 2, 2));
+    EXPECT_EQ(end.Root(), &root->GetTransform());
+    end.SetPosition({0, 1, 0});
+    EXPECT_NEAR(end.LocalPosition().y, -(kDepth - 2), 1e-3);
+
+    chain[kDepth / 2]->SetActive(false);
+    EXPECT_EQ(Take(), std::vector<std::string>{"leaf.OnDisable"});
+    EXPECT_TRUE(root->GetComponentsInChildren<Recorder>().empty());
+    EXPECT_EQ(root->GetComponentsInChildren<Recorder>(true).size(), 1u);
+    chain[kDepth / 2]->SetActive(true);
+    EXPECT_EQ(Take(), std::vector<std::string>{"leaf.OnEnable"});
+
+    world.Destroy(root);
+    world.Step();
+    const auto last = Take();
+    ASSERT_GE(last.size(), 2u);
+    EXPECT_EQ(last.back(), "leaf.OnDestroy");
+    EXPECT_TRUE(world.RootObjects().empty());
+    MakeChain(world, kDepth);  // left for the world's own teardown
+}
+
 }  // namespace
 
 namespace {

@@ -184,7 +184,7 @@ TEST_F(GalleryTest, TheClassroomLoaderTakesEachThumbnailFromTheFirstScene) {
               std::string(kStorageBase) + "orvana-lab/UserData/sari/Siklus%20Air/Thumbnail.png");
     EXPECT_EQ(view->classroomData[1].ThumbnailURL, "");
     EXPECT_EQ(LogFile().back(),
-              "Load Classroom Thumbnail URL HTTP Error : " + fake->Requests()[2]->Error() + "\n");
+              "Load Classroom Thumbnail URL HTTP Error : " + fake->Requests()[2]->Error());
 }
 
 TEST_F(GalleryTest, OfflineTheLoadersReadTheDeviceCopyOrLeaveTheViewAlone) {

@@ -28,6 +28,19 @@ TEST(LogHandler, AppendsEntriesInTheirFormatsAndTellsTheObserver) {
               (std::vector<std::string>{"\nBreakpoint : first\n", "as is", "\nBreakpoint : \n"}));
 }
 
+// Entries are appended as they are; one that does not open with a line break of its own starts
+// a new line when the file's last line is unfinished, so entries never run together.
+TEST(LogHandler, EachEntryStartsOnALineOfItsOwn) {
+    testing::TempDataDirectory data;
+    for (const char* entry : {"Network error: refused", "http Error: 500", "", "Contain Error"})
+        EXPECT_TRUE(LogHandler::WriteToViewerLog(entry));
+    EXPECT_TRUE(LogHandler::WriteLogBreakpoint("after"));
+    EXPECT_TRUE(LogHandler::WriteToViewerLog("last"));
+    EXPECT_EQ(ReadLog(),
+              "Network error: refused\nhttp Error: 500\nContain Error\nBreakpoint : after\nlast");
+    EXPECT_EQ(data.logged.front(), "Network error: refused") << "the observer sees the entry as is";
+}
+
 TEST(LogHandler, DeletesTheFileOnceItIsLongerThanThreeMillionBytes) {
     testing::TempDataDirectory data;
     const std::string path = LogHandler::LogFilePath();
@@ -38,7 +51,7 @@ TEST(LogHandler, DeletesTheFileOnceItIsLongerThanThreeMillionBytes) {
     for (const Case c : {Case{3000000, true}, Case{3000001, false}}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(c.existing, 'x');
         ASSERT_TRUE(LogHandler::WriteToViewerLog("new"));
-        const std::string expected = c.kept ? std::string(c.existing, 'x') + "new" : "new";
+        const std::string expected = c.kept ? std::string(c.existing, 'x') + "\nnew" : "new";
         EXPECT_TRUE(ReadLog() == expected) << c.existing;  // no 3 MB diff on failure
     }
 }

@@ -121,7 +121,7 @@ struct QuizFixture : ::testing::Test {
                 {"image_name", ""},
                 {"image_path", ""}};
     }
-    void ReplyQuestions(const nlohmann::json& questions, int minutes = 5) {
+    void ReplyQuestions(const nlohmann::json& questions, const nlohmann::json& minutes = 5) {
         nlohmann::json reply = {{"result",
                                  {{"questions_available", true},
                                   {"questions", questions},
@@ -157,7 +157,7 @@ struct QuizFixture : ::testing::Test {
         return result->GetComponentInChildren<engine::Text>(true)->GetText();
     }
     // A quiz of these questions loaded and begun (the eligibility check answered true).
-    void BeginQuiz(const nlohmann::json& questions, int minutes = 5) {
+    void BeginQuiz(const nlohmann::json& questions, const nlohmann::json& minutes = 5) {
         ReplyQuestions(questions, minutes);
         LoadQuestions();
         Reply("accountCanTakeQuiz", R"({"result": true})");

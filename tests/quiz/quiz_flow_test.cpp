@@ -117,6 +117,41 @@ TEST_F(QuizFlowTest, EndingSubmitsEverySlotAndShowsTheServersScore) {
     EXPECT_EQ(steps.back(), "finish");
 }
 
+TEST_F(QuizFlowTest, AFailedSubmissionSaysSoAndTryingAgainSendsTheSameAnswers) {
+    answers->loadingPanel = world.CreateGameObject("Submitting");
+    answers->submissionFailedPanel = world.CreateGameObject("Submission Failed");
+    answers->submissionFailedPanel->SetActive(false);
+    AddPopup(1);
+    BeginQuiz(nlohmann::json::array({Question(0, 1, {"a", "b"})}));
+    ASSERT_TRUE(Shown<MultipleChoiceQuiz>(*popups[0])->choiceButtons[1]->Click());
+    for (const engine::FakeReply& failure :
+         {engine::FakeReply::Status(503, "busy"), engine::FakeReply::NetworkError(),
+          engine::FakeReply::Ok(R"({"error": {"status": "UNAUTHENTICATED"}})")}) {
+        env.fake->ReplyToUrl(std::string(kFunctions) + "viewerSubmitQuestionAnswers", failure);
+        if (quiz->IsRunning())
+            quiz->End();
+        else
+            answers->RetrySubmission();
+        world.StepFrames(3);
+        EXPECT_FALSE(answers->loadingPanel->ActiveSelf()) << "no longer busy";
+        EXPECT_TRUE(answers->submissionFailedPanel->ActiveSelf());
+        EXPECT_FALSE(result->ActiveSelf()) << "no score";
+    }
+    Reply("viewerSubmitQuestionAnswers", R"({"result": {"score": "4"}})");
+    answers->RetrySubmission();
+    answers->RetrySubmission();  // a second press while the first is on its way
+    world.StepFrames(3);
+    EXPECT_FALSE(answers->submissionFailedPanel->ActiveSelf());
+    EXPECT_EQ(ResultText(), "Quiz finished !!\nYour score : 4");
+    const auto sent = RequestsTo("viewerSubmitQuestionAnswers");
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[3]->Body(), sent[0]->Body()) << "the answers are kept";
+    EXPECT_NE(sent[0]->Body().find(R"({"order":0,"answers":[1]})"), std::string::npos);
+    answers->RetrySubmission();  // nothing failed: nothing is sent
+    world.StepFrames(3);
+    EXPECT_EQ(RequestsTo("viewerSubmitQuestionAnswers").size(), 4u);
+}
+
 TEST_F(QuizFlowTest, RunningOutOfTimeEndsTheQuizAndSaysSo) {
     AddPopup(1);
     BeginQuiz(nlohmann::json::array({Question(0, 1, {"a", "b"})}), 1);
@@ -127,6 +162,29 @@ TEST_F(QuizFlowTest, RunningOutOfTimeEndsTheQuizAndSaysSo) {
     EXPECT_EQ(ResultText(), "Time is up.\nYour score : 0");
     EXPECT_EQ(steps.end()[-2], "time-up");
 }
+
+// A limit that is not a positive number of minutes reads as none left: the time runs out while
+// the quiz state is being entered, and that state must finish entering before it is left.
+class QuizWithoutTimeTest : public QuizFixture,
+                            public ::testing::WithParamInterface<nlohmann::json> {};
+
+TEST_P(QuizWithoutTimeTest, EndsTheQuizAsItBegins) {
+    auto* dwell = world.CreateGameObject("Circle Loading Canvas")->AddComponent<engine::Canvas>();
+    AddPopup(1);
+    Reply("viewerSubmitQuestionAnswers", R"({"result": {"score": 0}})");
+    BeginQuiz(nlohmann::json::array({Question(0, 1, {"a", "b"})}), GetParam());
+    world.StepFrames(3);
+    EXPECT_FALSE(quiz->IsRunning());
+    EXPECT_EQ(OrvanaStateManager::Instance()->State()->Name(), "OrvanaNormalState");
+    EXPECT_TRUE(dwell->Enabled()) << "the dwell circle is back";
+    EXPECT_EQ(RequestsTo("viewerSubmitQuestionAnswers").size(), 1u);
+    EXPECT_EQ(ResultText(), "Time is up.\nYour score : 0");
+    EXPECT_EQ(steps, (std::vector<std::string>{"can-take", "time-up", "finish"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, QuizWithoutTimeTest,
+                         ::testing::Values(nlohmann::json(0), nlohmann::json(-5),
+                                           nlohmann::json(1e308), nlohmann::json("five")));
 
 TEST_F(QuizFlowTest, AbandonAsksFirstAndGoingBackKeepsTheQuizRunning) {
     AddPopup(1);

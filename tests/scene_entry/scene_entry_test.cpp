@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/image/image_codec.h"
+#include "engine/services/vr_device.h"
 #include "engine/storage/preferences.h"
 #include "src/scene_entry/scene_selection.h"
 #include "src/scene_entry/shared_content_loader.h"
@@ -35,6 +36,7 @@ TEST(SceneSelectionTest, TheModeChoosesTheViewerVariantAndHeadModesWaitForTheTur
                                            {"360", {0, -1, 0}, "", "SceneLoader360", true},
                                            {"", {0, -1, 0}, "", "SceneLoaderNonGyro", false}}) {
         SCOPED_TRACE("mode '" + c.mode + "'");
+        engine::VrDevice::Reset();
         env.world.GetInput().SetAcceleration(c.acceleration);
         selection->ChangeMode(c.mode);
         selection->EnterScene();
@@ -43,14 +45,22 @@ TEST(SceneSelectionTest, TheModeChoosesTheViewerVariantAndHeadModesWaitForTheTur
         EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader), c.loader);
         EXPECT_EQ(env.world.ActiveScreen() == "SceneLoader", !c.waits);
         if (c.waits) {
+            EXPECT_EQ(engine::VrDevice::Orientation(), engine::ScreenOrientation::Portrait);
             env.world.GetInput().SetAcceleration({-1, 0, 0});
             env.world.StepFrames(3);
             EXPECT_EQ(env.world.ActiveScreen(), "SceneLoader");
         }
+        // The headset kit is asked for its device and on before the viewer opens, the screen
+        // turned (the device itself is loaded on the kit's next frame).
+        engine::VrDevice::Advance();
+        EXPECT_EQ(engine::VrDevice::LoadedDeviceName(), c.device);
+        EXPECT_EQ(engine::VrDevice::Enabled(), c.mode == "VR");
+        EXPECT_EQ(engine::VrDevice::Orientation(), engine::ScreenOrientation::LandscapeLeft);
         env.world.LoadScene("Other");
         env.world.Step();
         selection = env.world.CreateGameObject("Selection")->AddComponent<SceneSelection>();
     }
+    engine::VrDevice::Reset();
     EXPECT_EQ(ModeOfSceneLoader("SceneLoaderNonGyro"), "touch");
     EXPECT_EQ(ModeOfSceneLoader(""), "VR");
 }

@@ -142,7 +142,7 @@ TEST_F(CustomImageTest, NavigationOnlyWithTwoOrMoreReadablePictures) {
         ASSERT_EQ(pages.size(), 1u) << c.what;
         EXPECT_EQ(pages.front().count, c.count) << c.what;
     }
-    EXPECT_EQ(data.logged.back(), "Custom image left out, it cannot be read : p3.png\n");
+    EXPECT_EQ(data.logged.back(), "Custom image left out, it cannot be read : p3.png");
     // The readable pictures page through without a gap.
     CustomImageInteraction* gallery =
         Gallery({Picture(0, 16, 9), Picture(1, 0, 0, broken), Picture(2, 9, 16)});
@@ -207,7 +207,7 @@ TEST_F(CustomImageTest, OnlyTheRecentlyShownPicturesStayDecodedTheOthersComeBack
     EXPECT_EQ(gallery->currentIndex, 3);
     gallery->ChangePage(-1);
     EXPECT_EQ(gallery->currentIndex, 1);
-    EXPECT_EQ(data.logged.back(), "Custom image cannot be read again : p2.png\n");
+    EXPECT_EQ(data.logged.back(), "Custom image cannot be read again : p2.png");
     // The shown picture stays even when it alone is over the budget.
     CustomImageInteraction* tight = Gallery({Picture(0, 64, 64), Picture(1, 64, 64)}, 1);
     tight->ChangePage(1);

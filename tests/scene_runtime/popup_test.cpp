@@ -1,6 +1,7 @@
 // Popups: an info popup's narration ducks the music while it plays, opening another popup closes
 // the first, a running quiz silences them, and a quiz popup's question image zooms and returns
 // to exactly the layout it had.
+#include <cmath>
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
@@ -89,6 +90,22 @@ TEST_F(PopupTest, NarrationDucksTheMusicUntilItEndsOrThePopupCloses) {
     Seconds(1);
     EXPECT_FLOAT_EQ(music->volume, 1.0f);
     EXPECT_EQ(AudioManager::instance()->AudioUserCount(), 0u);
+}
+
+TEST_F(PopupTest, TheNarrationIndicatorBobsAboveThePopupAndTurnsToThePlayer) {
+    PopupInfoInteraction* popup = MakePopup(10);
+    popup->GetTransform().SetPosition({3, 1.6f, 3});
+    popup->OnGazed(player);
+    Seconds(0.1);
+    engine::Transform& indicator = popup->AudioIndicator()->GetTransform();
+    const float first = indicator.Position().y;
+    Seconds(0.2);
+    EXPECT_NE(indicator.Position().y, first) << "it bobs";
+    EXPECT_GT(indicator.Position().y, 1.6f + 0.2f) << "above the popup";
+    // It turns about the vertical axis to face the player, who stands at the origin.
+    const engine::Vector3 forward = indicator.Forward();
+    EXPECT_NEAR(forward.x, -std::sqrt(0.5f), 1e-3);
+    EXPECT_NEAR(forward.z, -std::sqrt(0.5f), 1e-3);
 }
 
 TEST_F(PopupTest, OpeningPopupBClosesPopupAAndTheMusicStaysDown) {

@@ -264,6 +264,34 @@ TEST_F(SceneDataHandlerTest, ALeaveGoesAfterFiveSecondsWhenThePostHangs) {
                 ::testing::Contains(::testing::StartsWith("Statistics post still running")));
 }
 
+TEST_F(SceneDataHandlerTest, AQuitPostsTheVisitAndIsHeldUntilThePostEnds) {
+    env.fake->ReplyToUrl(kStats, engine::FakeReply::Ok(R"({"result": {}})").DelayPolls(10));
+    handler->SetupHandler();
+    world.StepFrames(60);
+    world.Quit();
+    EXPECT_TRUE(world.QuitHeld()) << "the quit waits for the post";
+    world.StepFrames(5);
+    ASSERT_EQ(env.fake->RequestsTo(kStats).size(), 1u);
+    EXPECT_TRUE(world.QuitHeld());
+    world.StepFrames(10);
+    EXPECT_FALSE(world.QuitHeld());
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(SceneDataHandlerTest, AnOfflineVisitIsNotPosted) {
+    engine::PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
+    handler->SetupHandler();
+    world.StepFrames(60);
+    int left = 0;
+    handler->PostThenLeave([&left] { ++left; });
+    world.Quit();
+    world.StepFrames(2);
+    EXPECT_TRUE(env.fake->RequestsTo(kStats).empty());
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(created, 2);
+    EXPECT_FALSE(world.QuitHeld());
+}
+
 TEST_F(SceneDataHandlerTest, NothingIsPostedBeforeSetup) {
     handler->CreateSceneData();
     world.StepFrames(2);

@@ -9,10 +9,12 @@
 #include "engine/storage/data_directory.h"
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/scene_runtime/playable_interaction_state_manager.h"
+#include "src/video/video.h"
 #include "src/video/video360.h"
 #include "src/video/video360_interaction.h"
 #include "src/video/video_interaction.h"
 #include "src/video/video_speed_monitor.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/video_clip.h"
 
@@ -179,6 +181,64 @@ TEST_F(VideoSceneTest, A360VideoHidesTheSceneStopsFlatVideosAndGivesTheSceneBack
     EXPECT_NEAR(a->GetVideoLength(), 10000, 100);
     EXPECT_EQ(b->GetSeenDuration(), 0);
     EXPECT_EQ(b->GetVideoLength(), 0);
+}
+
+// Until the player plays, the pause button and its controller button take no press.
+TEST_F(VideoSceneTest, ThePauseButtonAndItsControllerButtonWaitUntilThePlayerPlays) {
+    auto* flat = AddFlatVideo();
+    auto* player = Add360Player();
+    auto* spherical = Add360Video(clip_);
+    for (VideoPlayerBase* video : {static_cast<VideoPlayerBase*>(flat->VideoPlayer()),
+                                   static_cast<VideoPlayerBase*>(player)}) {
+        engine::GameObject* pause =
+            world_.CreateGameObject("Play Pause Button", &video->GetTransform());
+        video->pauseButton = pause->AddComponent<engine::Button>();
+        auto* controller = pause->AddComponent<BluetoothControllerButton>();
+        controller->button = video->pauseButton;
+    }
+    states_->setState(std::make_shared<OrvanaNormalState>());
+    world_.Step();
+    // The 360 player disables its controls at the end of the frame it starts in.
+    const struct {
+        VideoPlayerBase* video;
+        InteractionObject* interaction;
+        int frames;
+    } cases[] = {{flat->VideoPlayer(), flat, 0}, {player, spherical, 1}};
+    for (const auto& c : cases) {
+        engine::Button* pause = c.video->pauseButton.Get();
+        auto* controller = pause->GetGameObject().GetComponent<BluetoothControllerButton>();
+        c.interaction->OnGazed(nullptr);
+        Run(c.frames / 60.0);
+        EXPECT_FALSE(pause->interactable);
+        EXPECT_FALSE(pause->Enabled());
+        EXPECT_FALSE(controller->Interactable);
+        Run(1);
+        ASSERT_TRUE(c.video->videoPlayer.Get()->IsPlaying());
+        EXPECT_TRUE(pause->interactable);
+        EXPECT_TRUE(pause->Enabled());
+        EXPECT_TRUE(controller->Interactable);
+        c.video->Stop();
+    }
+}
+
+TEST_F(VideoSceneTest, AVideoControllerPlaysSkipsStopsAndFillsItsProgress) {
+    engine::GameObject* object = world_.CreateGameObject("Controlled Video");
+    auto* player = object->AddComponent<engine::VideoPlayer>();
+    player->url = clip_;
+    auto* controller = object->AddComponent<VideoController>();
+    controller->videoPlayer = player;
+    controller->progressImage = object->AddComponent<engine::Image>();
+    engine::Image& fill = *controller->progressImage.Get();
+    controller->Play();
+    Run(2.5);
+    ASSERT_TRUE(player->IsPlaying());
+    EXPECT_NEAR(fill.fillAmount, 0.25, 0.02) << "2.5 s of a 10 s clip";
+    controller->SkipToPercent(0.75);
+    world_.Step();
+    EXPECT_NEAR(fill.fillAmount, 0.75, 0.02);
+    controller->Stop();
+    world_.Step();
+    EXPECT_FALSE(player->IsPlaying());
 }
 
 class SpeedMonitorTest : public VideoSceneTest {
