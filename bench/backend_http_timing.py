@@ -94,6 +94,21 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def tree_cpu_seconds(pid):
+    """CPU time of a process and its children (nginx's workers are its master's children)."""
+    total = cpu_seconds(pid)
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
+                    total += cpu_seconds(int(entry))
+        except (OSError, ValueError):
+            pass
+    return total
+
+
 def timed(command):
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
@@ -245,8 +260,9 @@ def wrk(url, clients, seconds, threads, fresh, prefix=()):
                          timeout=seconds + 60).stdout
     rate = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
     p99 = seconds_of(re.search(r"^\s+99%\s+(\S+)", out, re.M).group(1))
+    requests = int(re.search(r"(\d+) requests in", out).group(1))
     trouble = re.search(r"(Socket errors:.*|Non-2xx or 3xx responses:.*)", out)
-    return rate, p99, trouble.group(1) if trouble else ""
+    return rate, p99, requests, trouble.group(1) if trouble else ""
 
 
 def accepts_option(program, option):
@@ -285,21 +301,25 @@ def load(args):
             # Rounds interleave the servers, so that a busy machine weighs on all of them alike.
             for workload, clients, fresh in workloads:
                 for name, server in servers:
-                    result = wrk(server.base + SMALL_FILE, clients, args.seconds,
-                                 args.wrk_threads, fresh, on_clients)
-                    results[(name, workload)].append(result)
-                    if result[2]:
-                        print(f"  {name}, {workload}: {result[2]}")
+                    cpu = tree_cpu_seconds(server.process.pid)
+                    rate, p99, requests, trouble = wrk(server.base + SMALL_FILE, clients,
+                                                       args.seconds, args.wrk_threads, fresh,
+                                                       on_clients)
+                    cpu = tree_cpu_seconds(server.process.pid) - cpu
+                    results[(name, workload)].append((rate, p99, cpu / max(requests, 1)))
+                    if trouble:
+                        print(f"  {name}, {workload}: {trouble}")
         print(f"load average at the end {os.getloadavg()[0]:.1f}; medians, ratio to nginx")
         for workload, _, _ in workloads:
             print(f"{workload}:")
-            base_rate = statistics.median(r[0] for r in results[("nginx", workload)])
-            base_p99 = statistics.median(r[1] for r in results[("nginx", workload)])
+            base = [statistics.median(r[i] for r in results[("nginx", workload)])
+                    for i in range(3)]
             for name, _ in servers:
-                rate = statistics.median(r[0] for r in results[(name, workload)])
-                p99 = statistics.median(r[1] for r in results[(name, workload)])
-                print(f"  {name:34s} {rate:9.0f} req/s ({rate / base_rate:4.2f} x)   "
-                      f"p99 {p99 * 1000:6.2f} ms ({p99 / base_p99:4.2f} x)")
+                rate, p99, cpu = [statistics.median(r[i] for r in results[(name, workload)])
+                                  for i in range(3)]
+                print(f"  {name:26s} {rate:9.0f} req/s ({rate / base[0]:4.2f} x)   "
+                      f"p99 {p99 * 1000:6.2f} ms ({p99 / base[1]:4.2f} x)   "
+                      f"CPU {cpu * 1e6:5.1f} us/request ({cpu / base[2]:4.2f} x)")
     finally:
         for _, server in servers:
             server.stop()
