@@ -227,6 +227,7 @@ BackendServer::BackendServer(BackendOptions options)
       content_(ContentStore::Load(options_.data_dir / "content.json")),
       storage_(options_.data_dir / "storage"),
       faults_(ParseFaultRules(options_.faults)),
+      may_pace_(faults_.AnyPacing()),
       server_(options_.limits) {
     state_ = std::make_unique<StateStore>(
         options_.state_file.empty() ? options_.data_dir / "state.sqlite" : options_.state_file);
@@ -321,6 +322,8 @@ bool BackendServer::AnswerMayWait(std::string_view method, std::string_view targ
     std::string_view raw_path = target.substr(0, target.find('?'));
     if (method == "GET" && raw_path == std::string(kPushPrefix) + "poll")
         return true;
+    if (!may_pace_)
+        return false;
     if (StartsWith(raw_path, kStoragePrefix)) {
         auto segments = StorageFiles::DecodePath(raw_path.substr(kStoragePrefix.size()));
         return segments && faults_.MayPace(FaultTarget::Storage, StorageName(*segments));

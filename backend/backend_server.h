@@ -115,6 +115,7 @@ private:
     std::unique_ptr<GoogleOAuthStandIn> oauth_;
     PushChannel push_;
     FaultRules faults_;
+    const bool may_pace_;  // some fault rule paces answers
     BoundedHttpServer server_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/sendfile.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -26,6 +27,7 @@ constexpr std::size_t kKeptBufferBytes = 64 * 1024;
 // Pieces small enough that a stopping server is not kept waiting long.
 constexpr std::size_t kMostFileBytesAtOnce = 4 << 20;
 constexpr std::size_t kCopiedFileBytes = 64 * 1024;
+constexpr std::size_t kKeptCopyBytes = 16 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 void AddressText(const sockaddr_storage& address, std::string& ip, int& port) {
@@ -301,6 +303,10 @@ void ConnectionStream::NextRequest() {
     body_read_ = 0;
     before_first_write_ = nullptr;
     ClearOutput();
+    if (copy_capacity_ > kKeptCopyBytes) {
+        copy_.reset();
+        copy_capacity_ = 0;
+    }
     idle_deadline_ = StreamClock::now() + limits_.keep_alive_timeout;
 }
 
@@ -313,13 +319,25 @@ SendProgress ConnectionStream::SendQueued() {
             return SendProgress::Blocked;
         return SendProgress::Failed;  // an error, or a file that shrank under us
     };
-    while (out_sent_ < out_.size()) {
+    while (out_sent_ < out_.size() || copy_sent_ < copy_size_) {
+        iovec parts[2];
+        std::size_t count = 0;
+        if (out_sent_ < out_.size())
+            parts[count++] = {out_.data() + out_sent_, out_.size() - out_sent_};
+        if (copy_sent_ < copy_size_)
+            parts[count++] = {copy_.get() + copy_sent_, copy_size_ - copy_sent_};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = count;
         int flags = MSG_NOSIGNAL | (file_left_ > 0 ? MSG_MORE : 0);
-        ssize_t sent = ::send(sock_, out_.data() + out_sent_, out_.size() - out_sent_, flags);
+        ssize_t sent = ::sendmsg(sock_, &message, flags);
         if (auto stop = stopped(sent))
             return *stop;
         if (sent > 0) {
-            out_sent_ += static_cast<std::size_t>(sent);
+            auto left = static_cast<std::size_t>(sent);
+            std::size_t from_head = std::min(left, out_.size() - out_sent_);
+            out_sent_ += from_head;
+            copy_sent_ += left - from_head;
             last_write_ = StreamClock::now();
         }
     }
@@ -344,6 +362,8 @@ std::chrono::steady_clock::time_point ConnectionStream::WriteDeadline() const {
 void ConnectionStream::ClearOutput() {
     out_.clear();
     out_sent_ = 0;
+    copy_size_ = 0;
+    copy_sent_ = 0;
     file_fd_ = -1;
     file_keeper_.reset();
     file_left_ = 0;
@@ -365,13 +385,19 @@ ssize_t ConnectionStream::read(char* ptr, std::size_t size) {
         return -1;
     if (head_read_ < library_head_.size()) {
         std::size_t n = std::min(size, library_head_.size() - head_read_);
-        std::memcpy(ptr, library_head_.data() + head_read_, n);
+        if (n == 1)
+            *ptr = library_head_[head_read_];  // the library reads lines a byte at a time
+        else
+            std::memcpy(ptr, library_head_.data() + head_read_, n);
         head_read_ += n;
         return static_cast<ssize_t>(n);
     }
     // The library reads no further than this request: what follows is the next one's.
     std::size_t n = std::min(size, request_end_ - body_read_);
-    std::memcpy(ptr, in_.get() + body_read_, n);
+    if (n == 1)
+        *ptr = in_[body_read_];  // the library reads lines a byte at a time
+    else
+        std::memcpy(ptr, in_.get() + body_read_, n);
     body_read_ += n;
     return static_cast<ssize_t>(n);
 }
@@ -385,6 +411,11 @@ ssize_t ConnectionStream::write(const char* ptr, std::size_t size) {
         return static_cast<ssize_t>(n);
     }
     if (mode_ == Mode::Queued) {
+        if (copy_size_ > 0) {
+            // Bytes after a copied file keep their place behind it.
+            out_.append(copy_.get(), copy_size_);
+            copy_size_ = 0;
+        }
         out_.append(ptr, size);
         return static_cast<ssize_t>(size);
     }
@@ -447,20 +478,21 @@ std::size_t ConnectionStream::SendFile(int fd, std::uint64_t offset, std::size_t
         return 0;
     if (mode_ == Mode::Queued) {
         // Queued behind the head; the loop sends it as the socket takes it.
-        if (file_fd_ >= 0)
+        if (file_fd_ >= 0 || copy_size_ > 0)
             return 0;
         if (count <= kCopiedFileBytes) {
             // A small file leaves with its head in one send.
-            std::size_t old_size = out_.size();
-            out_.resize(old_size + count);
+            if (copy_capacity_ < count) {
+                copy_ = std::make_unique_for_overwrite<char[]>(count);
+                copy_capacity_ = count;
+            }
             ssize_t got;
             do {
-                got = ::pread(fd, out_.data() + old_size, count, static_cast<off_t>(offset));
+                got = ::pread(fd, copy_.get(), count, static_cast<off_t>(offset));
             } while (got < 0 && errno == EINTR);
-            if (got != static_cast<ssize_t>(count)) {
-                out_.resize(old_size);
+            if (got != static_cast<ssize_t>(count))
                 return 0;
-            }
+            copy_size_ = count;
             sent_ahead_ += count;
             return count;
         }

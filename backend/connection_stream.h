@@ -80,7 +80,9 @@ public:
     bool Dropped() const { return dropped_; }
 
     // --- Sending a queued answer, on the event loop.
-    bool HasOutput() const { return out_sent_ < out_.size() || file_left_ > 0; }
+    bool HasOutput() const {
+        return out_sent_ < out_.size() || copy_sent_ < copy_size_ || file_left_ > 0;
+    }
     SendProgress SendQueued();
     std::chrono::steady_clock::time_point WriteDeadline() const;
 
@@ -155,6 +157,11 @@ private:
     const std::function<void()>* before_first_write_ = nullptr;
     std::string out_;
     std::size_t out_sent_ = 0;
+    // A small file's bytes, sent after out_ in the same call.
+    std::unique_ptr<char[]> copy_;
+    std::size_t copy_capacity_ = 0;
+    std::size_t copy_size_ = 0;
+    std::size_t copy_sent_ = 0;
     int file_fd_ = -1;
     std::shared_ptr<const void> file_keeper_;  // holds file_fd_ open
     off_t file_offset_ = 0;

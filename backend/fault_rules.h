@@ -3,6 +3,7 @@
 // e.g. "function:viewerGetClassroomList=status:503" or "storage:*.mp4=rate:4096@2".
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,12 @@ class FaultRules {
 public:
     FaultRules() = default;
     explicit FaultRules(std::vector<FaultRule> rules) : rules_(std::move(rules)) {}
+
+    // Whether any rule paces the real answer (stall, rate, hold).
+    bool AnyPacing() const {
+        return std::any_of(rules_.begin(), rules_.end(),
+                           [](const FaultRule& rule) { return rule.KeepsAnswer(); });
+    }
 
     // The first rule, in the order given, that matches and has matches left; uses one of them.
     std::optional<FaultRule> Match(FaultTarget target, std::string_view name);

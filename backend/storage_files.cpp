@@ -61,7 +61,8 @@ StorageFiles::~StorageFiles() {
 
 bool StorageFiles::IsSafeSegment(std::string_view segment) {
     return !segment.empty() && segment != "." && segment != ".." &&
-           segment.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+           std::none_of(segment.begin(), segment.end(),
+                        [](char c) { return c == '/' || c == '\\' || c == '\0'; });
 }
 
 std::optional<std::vector<std::string>> StorageFiles::DecodePath(std::string_view raw) {
