@@ -3,6 +3,8 @@
 // wait on purpose hold up nobody else.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -218,6 +220,30 @@ TEST(Connection, PipelinedRequestsAreAnsweredInOrder) {
     EXPECT_EQ(connection.ReadAnswer(), 200);
     EXPECT_EQ(connection.LastBody(), "0123456789");
     EXPECT_EQ(connection.ReadAnswer(), 404);
+}
+
+TEST(Connection, AChunkedBodyArrivingInPiecesIsReadWhole) {
+    TestBackend backend;
+    const std::string data = R"({"data":{"pad":")" + std::string(3000, 'c') + R"("}})";
+    std::string body;
+    for (std::size_t at = 0; at < data.size(); at += 700)
+        body += fmt::format("{:x};piece={}\r\n{}\r\n", std::min<std::size_t>(700, data.size() - at),
+                            at, data.substr(at, 700));
+    body += "0\r\n\r\n";
+    const std::string request =
+        "POST /functions/getCurrentTime HTTP/1.1\r\nHost: local\r\n"
+        "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+        body + "GET " + kStatusPath + " HTTP/1.1\r\nHost: local\r\n\r\n";
+    RawConnection connection(backend.Port());
+    // Pieces that split sizes, line ends and data, with pauses so that each is read alone.
+    for (std::size_t at = 0; at < request.size(); at += 7) {
+        ASSERT_TRUE(connection.Send(request.substr(at, 7)));
+        if (at % 700 < 7)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(connection.ReadAnswer(), 200);
+    EXPECT_NE(connection.LastBody().find("\"result\""), std::string::npos) << connection.LastBody();
+    EXPECT_EQ(connection.ReadAnswer(), 200);  // the request behind it
 }
 
 TEST(Connection, ABodyAnnouncedWithExpectIsAskedFor) {
