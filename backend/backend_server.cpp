@@ -455,7 +455,8 @@ void BackendServer::ServeStorage(const httplib::Request& request, httplib::Respo
         SetText(response, 400, "Bad storage path");
         return;
     }
-    auto fault = faults_.Match(FaultTarget::Storage, StorageName(*segments));
+    auto fault = faults_.Empty() ? std::nullopt
+                                 : faults_.Match(FaultTarget::Storage, StorageName(*segments));
     if (AnswerFault(fault, response, entry))
         return;
 

@@ -51,6 +51,7 @@ public:
     FaultRules() = default;
     explicit FaultRules(std::vector<FaultRule> rules) : rules_(std::move(rules)) {}
 
+    bool Empty() const { return rules_.empty(); }
     // Whether any rule paces the real answer (stall, rate, hold).
     bool AnyPacing() const {
         return std::any_of(rules_.begin(), rules_.end(),

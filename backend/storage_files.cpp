@@ -68,7 +68,8 @@ bool StorageFiles::IsSafeSegment(std::string_view segment) {
 std::optional<std::vector<std::string>> StorageFiles::DecodePath(std::string_view raw) {
     std::vector<std::string> segments;
     for (auto part : SplitAt(raw, '/')) {
-        auto decoded = engine::PercentDecode(part);
+        auto decoded = part.find('%') == std::string_view::npos ? std::string(part)
+                                                                : engine::PercentDecode(part);
         if (!decoded || !IsSafeSegment(*decoded))
             return std::nullopt;
         segments.push_back(std::move(*decoded));
