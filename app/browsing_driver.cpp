@@ -74,6 +74,11 @@ void BrowsingDriver::Observe() {
                           pages ? std::max(pages->model.GetTotalPage(), 1) : 1,
                           IsOfflineMode() ? "cache" : "server");
     }
+    // A panel shows or hides only with its object's activity, so nothing can have changed while
+    // no object did.
+    if (world_.ActivityChanges() == panels_seen_at_)
+        return;
+    panels_seen_at_ = world_.ActivityChanges();
     for (ObservedPanel* panel : world_.FindObjectsOfType<ObservedPanel>(true)) {
         const bool shown = panel->GetGameObject().ActiveInHierarchy();
         auto& [owner, last] = panels_[panel];
@@ -92,47 +97,31 @@ void BrowsingDriver::Observe() {
     }
 }
 
-std::string BrowsingDriver::TapTile(const std::string& caption) {
+std::vector<engine::GameObject*> BrowsingDriver::Tiles(const std::string& caption) {
+    std::vector<engine::GameObject*> found;
     for (engine::Button* button : world_.FindObjectsOfType<engine::Button>()) {
-        if (Usable(*button) && CaptionMatches(button->GetGameObject(), caption)) {
-            button->Click();
-            return {};
-        }
+        if (Usable(*button) && CaptionMatches(button->GetGameObject(), caption))
+            found.push_back(&button->GetGameObject());
     }
-    return "no tile with the caption '" + caption + "'";
+    return found;
 }
 
-std::string BrowsingDriver::Swipe(const std::string& direction, const std::string& panel) {
-    if (direction != "left" && direction != "right")
-        return "swipe left or right, not '" + direction + "'";
-    IndexedPageSwiper* chosen = nullptr;
+engine::GameObject* BrowsingDriver::Strip(const std::string& panel, std::string& why) {
     for (IndexedPageSwiper* swiper : world_.FindObjectsOfType<IndexedPageSwiper>()) {
         engine::Transform* parent = swiper->GetTransform().Parent();
         const std::string owner = parent ? parent->GetGameObject().Name() : std::string();
         if (!panel.empty()) {
-            if (owner == panel) {
-                chosen = swiper;
-                break;
-            }
+            if (owner == panel)
+                return &swiper->GetGameObject();
             continue;
         }
         const IndexedPagination* pagination = swiper->indexedPagination.Get();
-        if (pagination && pagination->GetPageCount() > 1) {
-            chosen = swiper;
-            break;
-        }
+        if (pagination && pagination->GetPageCount() > 1)
+            return &swiper->GetGameObject();
     }
-    if (!chosen)
-        return panel.empty() ? "no page strip with more than one page is shown"
-                             : "no page strip in '" + panel + "'";
-    // Half the screen width, from the middle of the screen.
-    const float width = static_cast<float>(world_.GetInput().ScreenWidth());
-    engine::PointerEventData data;
-    data.pressPosition = {width / 2, 0};
-    data.position = {direction == "left" ? 0.0f : width, 0};
-    chosen->OnDrag(data);
-    chosen->OnEndDrag(data);
-    return {};
+    why = panel.empty() ? "no page strip with more than one page is shown"
+                        : "no page strip in '" + panel + "'";
+    return nullptr;
 }
 
 void BrowsingDriver::EmitListIfChanged(engine::Component& view, const std::string& kind, int count,
@@ -159,39 +148,29 @@ bool BrowsingDriver::Settling() const {
     return false;
 }
 
-std::string BrowsingDriver::PressKeypad(const std::string& digits) {
-    for (char digit : digits) {
-        bool pressed = false;
-        for (NumberKey* key : world_.FindObjectsOfType<NumberKey>()) {
-            auto* button = key->GetComponent<engine::Button>();
-            if (key->GetGameObject().Name() == std::string(1, digit) && button && Usable(*button)) {
-                button->Click();
-                pressed = true;
-                break;
-            }
-        }
-        if (!pressed)
-            return std::string("no keypad key '") + digit + "' is shown";
+std::vector<engine::GameObject*> BrowsingDriver::Keys(char digit) {
+    std::vector<engine::GameObject*> found;
+    for (NumberKey* key : world_.FindObjectsOfType<NumberKey>()) {
+        auto* button = key->GetComponent<engine::Button>();
+        if (key->GetGameObject().Name() == std::string(1, digit) && button && Usable(*button))
+            found.push_back(&key->GetGameObject());
     }
-    return {};
+    return found;
 }
 
-std::string BrowsingDriver::Confirm() {
+std::vector<engine::GameObject*> BrowsingDriver::Confirmations() {
+    std::vector<engine::GameObject*> found;
     for (ConfirmationPanel* panel : world_.FindObjectsOfType<ConfirmationPanel>()) {
-        if (engine::Button* yes = panel->yesButton.Get(); yes && Usable(*yes)) {
-            yes->Click();
-            return {};
-        }
+        if (engine::Button* yes = panel->yesButton.Get(); yes && Usable(*yes))
+            found.push_back(&yes->GetGameObject());
     }
     for (const char* name : {"Confirm Page Button", "Join Button"}) {
         for (engine::Button* button : world_.FindObjectsOfType<engine::Button>()) {
-            if (button->GetGameObject().Name() == name && Usable(*button)) {
-                button->Click();
-                return {};
-            }
+            if (button->GetGameObject().Name() == name && Usable(*button))
+                found.push_back(&button->GetGameObject());
         }
     }
-    return "nothing to confirm is shown";
+    return found;
 }
 
 std::string BrowsingDriver::Tilt(const std::string& tilt) {

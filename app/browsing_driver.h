@@ -1,11 +1,14 @@
 // The driver's view of the browsing screens: which lists and tiles are shown and which panels
-// open and close (as events), and a student's actions (tap a tile by its caption, swipe a page
-// strip, press keypad digits, confirm) carried out through the same widgets a touch takes.
+// open and close (as events), and the controls a student's actions mean (a tile by its caption,
+// a page strip to swipe, the keypad's digits, the confirmation), which the driver's hands then
+// press or drag where they are drawn.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/event_stream.h"
 #include "engine/core/component.h"
@@ -25,13 +28,13 @@ public:
     // Emits list and panel events for what changed in the frame.
     void Observe();
 
-    // Each returns an empty text on success, else why it could not act.
-    std::string TapTile(const std::string& caption);
-    // "left" moves to the next page, "right" to the previous one; `panel` names the strip's
-    // panel, empty for the first shown strip with more than one page.
-    std::string Swipe(const std::string& direction, const std::string& panel);
-    std::string PressKeypad(const std::string& digits);
-    std::string Confirm();
+    // The active buttons a command may mean, in the order they are tried.
+    std::vector<engine::GameObject*> Tiles(const std::string& caption);
+    std::vector<engine::GameObject*> Keys(char digit);
+    std::vector<engine::GameObject*> Confirmations();
+    // The page strip of `panel`, or the first shown strip with more than one page when `panel`
+    // is empty; null with `why` set when there is none.
+    engine::GameObject* Strip(const std::string& panel, std::string& why);
     // Holds the phone as `tilt` says (see TiltAcceleration): what the headset and 360 entries
     // wait for.
     std::string Tilt(const std::string& tilt);
@@ -51,6 +54,7 @@ private:
     // destroyed one's address.
     std::map<const void*, std::pair<engine::Handle<engine::Component>, std::string>> lists_;
     std::map<const void*, std::pair<engine::Handle<engine::Component>, bool>> panels_;
+    std::uint64_t panels_seen_at_ = ~std::uint64_t{0};  // the world's activity changes then
 };
 
 }  // namespace orvana::app

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "engine/platform/window_front_end.h"
 #include "engine/services/bluetooth_adapter.h"
 #include "engine/services/services.h"
@@ -28,6 +30,30 @@ std::vector<std::string> Words(const std::string& command) {
 }
 
 constexpr std::size_t kMaxStateBytes = 4096;
+
+// A mouse event into SDL's queue, where the window's next poll takes it as the desktop's own:
+// a move to (x, y) in window pixels, or the left button going down or up where the last move
+// left the mouse.
+void PushMouseEvent(const std::string& what, float x, float y, SDL_Point& mouse) {
+    SDL_Event event{};
+    if (what == "mouse-move") {
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = static_cast<int>(x);
+        event.motion.y = static_cast<int>(y);
+        event.motion.xrel = event.motion.x - mouse.x;
+        event.motion.yrel = event.motion.y - mouse.y;
+        mouse = {event.motion.x, event.motion.y};
+    } else {
+        const bool down = what == "mouse-down";
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = mouse.x;
+        event.button.y = mouse.y;
+    }
+    SDL_PushEvent(&event);
+}
 
 }  // namespace
 
@@ -87,6 +113,14 @@ bool DesktopWindow::Open(HeadlessDriver& driver, std::string* error) {
     engine::WindowFrontEnd* front_end = front_end_.get();
     driver.SetFrameHooks([front_end] { front_end->BeforeFrame(); },
                          [front_end] { front_end->AfterFrame(); });
+    driver.SetWindowEvents(
+        [mouse = SDL_Point{0, 0}](const std::string& what, float x, float y) mutable {
+            PushMouseEvent(what, x, y, mouse);
+        });
+    driver.SetScreenshots({[front_end] { front_end->KeepLastFrame(); },
+                           [front_end](const std::string& file, std::string* why) {
+                               return front_end->SaveScreenshot(file, why);
+                           }});
     return true;
 }
 
@@ -109,3 +143,9 @@ bool DesktopWindow::Finish(std::string* error) {
 }
 
 }  // namespace orvana::app
+
+// The window module's entry point (app/window_module.h).
+extern "C" [[gnu::visibility("default")]] orvana::app::ViewerWindow* OrvanaMakeViewerWindow(
+    engine::World& world, const orvana::app::ViewerOptions& options) {
+    return new orvana::app::DesktopWindow(world, options);
+}

@@ -1,6 +1,7 @@
 // The viewer's desktop window: opens the front end around the driver's frames, installs the
 // desktop's settings opener, writes the last frame when asked, and remembers the window (its
-// size, full screen, zoom) between runs in window.json of the state folder.
+// size, full screen, zoom) between runs in window.json of the state folder. Built into the window
+// module (app/window_module.h), which the program opens for a run with a window.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "app/headless_driver.h"
 #include "app/viewer_options.h"
+#include "app/window_module.h"
 #include "engine/core/world.h"
 #include "src/records/json_serializable.h"
 
@@ -38,18 +40,15 @@ struct WindowState : JSONSerializeable<WindowState> {
     bool Save(std::string* error) const;
 };
 
-class DesktopWindow {
+class DesktopWindow final : public ViewerWindow {
 public:
     DesktopWindow(engine::World& world, const ViewerOptions& options);
-    ~DesktopWindow();
+    ~DesktopWindow() override;
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-    // Opens the window and hooks it to the driver's frames; false with `error` when it cannot.
-    bool Open(HeadlessDriver& driver, std::string* error);
-    // At the end of the run: remembers the window, then the screenshot when one was asked for
-    // (false when it failed).
-    bool Finish(std::string* error);
+    bool Open(HeadlessDriver& driver, std::string* error) override;
+    bool Finish(std::string* error) override;
 
 private:
     engine::World& world_;

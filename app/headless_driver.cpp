@@ -18,6 +18,8 @@
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
+#include "engine/ui/pointer_raycast.h"
+#include "engine/ui/shown_ui.h"
 #include "engine/ui/ui.h"
 #include "src/account/account_events.h"
 #include "src/configuration/viewer_settings.h"
@@ -111,7 +113,9 @@ std::string TextOf(const engine::Handle<engine::Text>& text) {
 }  // namespace
 
 HeadlessDriver::HeadlessDriver(engine::World& world, EventStream& events)
-    : world_(world), events_(events) {
+    : world_(world),
+      events_(events),
+      hands_(world, [this](long long frames) { return RunFrames(frames) == Flow::Continue; }) {
     events_.SetTimeSource(
         [this] { return world_.GetClock().UnscaledTime(); },
         [this] { return static_cast<long long>(world_.GetClock().FrameCount()); });
@@ -366,10 +370,13 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             if (!dialogs || !dialogs->Press(command.name)) {
                 // Not a dialog's: the object menus' controls and the ground menu's items, or a
                 // shown panel's button (the portal confirmation).
-                if (objects_->Press(command.name) || interaction_->PressPanelButton(command.name))
-                    return RunFrames(1);
-                return Fail(command,
-                            "no open dialog or shown control has a button '" + command.name + "'");
+                std::vector<engine::GameObject*> controls = objects_->Controls(command.name);
+                for (engine::GameObject* button : interaction_->PanelButtons(command.name))
+                    controls.push_back(button);
+                return PressFirst(
+                    command, controls,
+                    "no open dialog or shown control has a button '" + command.name + "'",
+                    command.name);
             }
             events_.Emit({{"type", "dialog-press"}, {"label", command.name}});
             return RunFrames(1);
@@ -392,7 +399,8 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Gaze:
             return Gaze(command);
         case Kind::Tap:
-            return PressForOneFrame(&engine::Input::SetPrimaryPressed);
+            hands_.Tap();
+            return hands_.Stopped() ? Flow::Stop : Flow::Continue;
         case Kind::AppButton:
             return PressForOneFrame(&engine::Input::SetAppButtonPressed);
         case Kind::Key:
@@ -400,12 +408,11 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             return RunFrames(1);
         case Kind::Click: {
             engine::GameObject* object = world_.Find(command.name);
-            auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-            if (!button)
-                return Fail(command, "no active button '" + command.name + "'");
-            if (!button->Click())
-                return Fail(command, "button '" + command.name + "' is disabled");
-            return RunFrames(1);
+            const bool control = object && (object->GetComponent<engine::Button>() ||
+                                            object->GetComponent<engine::Toggle>());
+            return PressFirst(command,
+                              control ? std::vector{object} : std::vector<engine::GameObject*>{},
+                              "no active button '" + command.name + "'");
         }
         case Kind::Dump:
             return Dump(command);
@@ -429,9 +436,24 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
         case Kind::Confirm:
         case Kind::Tilt:
             return Browse(command);
-        case Kind::Quiz:
-            if (std::string failure = quiz_->Act(command.name, command.value); !failure.empty())
+        case Kind::Quiz: {
+            std::vector<engine::GameObject*> controls;
+            if (std::string failure = quiz_->Controls(command.name, command.value, controls);
+                !failure.empty())
                 return Fail(command, failure);
+            for (engine::GameObject* control : controls) {
+                if (PressFirst(command, {control}, {}) == Flow::Stop)
+                    return Flow::Stop;
+            }
+            return Flow::Continue;
+        }
+        case Kind::Screenshot:
+            return Screenshot(command);
+        case Kind::WindowEvent:
+            if (!window_events_)
+                return Fail(command, "window-event needs the window (leave out --headless)");
+            window_events_(command.name, static_cast<float>(command.number),
+                           static_cast<float>(command.within));
             return RunFrames(1);
         case Kind::Quit:
             world_.Quit();
@@ -462,28 +484,76 @@ void HeadlessDriver::EmitPref(const std::string& key) {
     events_.Emit(std::move(event));
 }
 
-HeadlessDriver::Flow HeadlessDriver::Browse(const Command& command) {
-    using Kind = Command::Kind;
-    std::string failure;
-    switch (command.kind) {
-        case Kind::TapTile:
-            failure = browsing_->TapTile(command.name);
-            break;
-        case Kind::Swipe:
-            failure = browsing_->Swipe(command.name, command.value);
-            break;
-        case Kind::Keypad:
-            failure = browsing_->PressKeypad(command.name);
-            break;
-        case Kind::Tilt:
-            failure = browsing_->Tilt(command.name);
-            break;
-        default:
-            failure = browsing_->Confirm();
-            break;
+HeadlessDriver::Flow HeadlessDriver::PressFirst(const Command& command,
+                                                const std::vector<engine::GameObject*>& candidates,
+                                                const std::string& none, const std::string& label) {
+    std::string first_failure;
+    for (engine::GameObject* control : candidates) {
+        const DriverHands::Aim aim = hands_.AimAt(*control);
+        if (!aim.failure.empty()) {
+            if (first_failure.empty())
+                first_failure = aim.failure;
+            continue;
+        }
+        if (const auto* selectable = control->GetComponent<engine::Selectable>();
+            selectable && !selectable->interactable) {
+            if (first_failure.empty())
+                first_failure = Quoted(*control) + " is disabled";
+            continue;
+        }
+        if (!label.empty())
+            objects_->WillPress(*control, label);
+        return AfterHands(command, hands_.Click(*control));
     }
+    return Fail(command, first_failure.empty() ? none : first_failure);
+}
+
+HeadlessDriver::Flow HeadlessDriver::AfterHands(const Command& command,
+                                                const std::string& failure) {
     if (!failure.empty())
         return Fail(command, failure);
+    return hands_.Stopped() ? Flow::Stop : Flow::Continue;
+}
+
+HeadlessDriver::Flow HeadlessDriver::Browse(const Command& command) {
+    using Kind = Command::Kind;
+    Flow flow = Flow::Continue;
+    switch (command.kind) {
+        case Kind::TapTile:
+            flow = PressFirst(command, browsing_->Tiles(command.name),
+                              "no tile with the caption '" + command.name + "'");
+            break;
+        case Kind::Swipe: {
+            const std::string& direction = command.name;
+            if (direction != "left" && direction != "right")
+                return Fail(command, "swipe left or right, not '" + direction + "'");
+            std::string why;
+            engine::GameObject* strip = browsing_->Strip(command.value, why);
+            if (!strip)
+                return Fail(command, why);
+            // Half the screen width: a finger moving left asks for the next page.
+            const float half = static_cast<float>(world_.GetInput().ScreenWidth()) / 2;
+            flow = AfterHands(command, hands_.Drag(*strip, direction == "left" ? -half : half, 8));
+            break;
+        }
+        case Kind::Keypad:
+            for (char digit : command.name) {
+                flow = PressFirst(command, browsing_->Keys(digit),
+                                  std::string("no keypad key '") + digit + "' is shown");
+                if (flow == Flow::Stop)
+                    return flow;
+            }
+            break;
+        case Kind::Tilt:
+            if (std::string failure = browsing_->Tilt(command.name); !failure.empty())
+                return Fail(command, failure);
+            break;
+        default:
+            flow = PressFirst(command, browsing_->Confirmations(), "nothing to confirm is shown");
+            break;
+    }
+    if (flow == Flow::Stop)
+        return flow;
     // A swipe ends once its page has snapped into place.
     for (int i = 0; i < 600; ++i) {
         if (RunFrames(1) == Flow::Stop)
@@ -513,7 +583,10 @@ engine::GameObject* HeadlessDriver::ResolveTarget(const std::string& target, boo
 }
 
 HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
-    engine::GameObject* object = world_.Find(command.name);
+    bool is_sky = false;
+    engine::GameObject* object = command.name.rfind("interaction:", 0) == 0
+                                     ? ResolveTarget(command.name, is_sky)
+                                     : world_.Find(command.name);
     if (!object)
         return Fail(command, "no scene object '" + command.name + "'");
     const engine::Transform& transform = object->GetTransform();
@@ -538,6 +611,21 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
         dump["value"] = slider->Value();
     if (auto video = video_->Describe(*object); !video.is_null())
         dump["video"] = std::move(video);
+    // Where it shows on the pointer's view (pixels from the bottom-left): a drawn UI element's
+    // rectangle, else the point its object stands at when that is in view.
+    const engine::ViewCamera view = engine::PointerView(world_);
+    std::optional<engine::ScreenRect> drawn;
+    engine::ForEachShownElement(world_, view.width, view.height,
+                                [&](const engine::ShownElement& element) {
+                                    if (element.object == object)
+                                        drawn = engine::ViewRectOf(element, view);
+                                });
+    if (drawn) {
+        dump["drawn"] = {
+            {"x", drawn->x}, {"y", drawn->y}, {"width", drawn->width}, {"height", drawn->height}};
+    } else if (const auto pixel = view.PixelOf(transform.Position())) {
+        dump["pixel"] = {{"x", pixel->x}, {"y", pixel->y}};
+    }
     events_.Emit(std::move(dump));
     return Flow::Continue;
 }
@@ -561,23 +649,38 @@ HeadlessDriver::Flow HeadlessDriver::Layout(const Command& command) {
     return Flow::Continue;
 }
 
+HeadlessDriver::Flow HeadlessDriver::Screenshot(const Command& command) {
+    if (!screenshots_.keep || !screenshots_.save)
+        return Fail(command, "screenshot needs the window (leave out --headless)");
+    // The window keeps the frame it draws next: the state as it stands now.
+    screenshots_.keep();
+    if (RunFrames(1) == Flow::Stop)
+        return Flow::Stop;
+    // A relative name is written in the data folder, as a layout's is.
+    std::filesystem::path file(command.name);
+    if (file.is_relative())
+        file = engine::DataDirectory::Root() / file;
+    if (std::string why; !screenshots_.save(file.string(), &why))
+        return Fail(command, "cannot write the screenshot: " + why);
+    events_.Emit({{"type", "screenshot"}, {"file", command.name}});
+    return Flow::Continue;
+}
+
 HeadlessDriver::Flow HeadlessDriver::UseVideoControl(const Command& command) {
-    std::string failure;
-    bool stopped = false;
-    auto run = [&](double seconds) {
-        int frames = std::max(1, static_cast<int>(std::lround(seconds / world_.GetClock().Step())));
-        stopped = RunFrames(frames) == Flow::Stop;
-        return !stopped;
-    };
-    if (command.kind == Command::Kind::VideoToggle)
-        failure = video_->Toggle(command.name);
-    else if (command.kind == Command::Kind::VideoClose)
-        failure = video_->Close();
-    else
-        failure = video_->PressBar(command.name, command.number, command.within, run);
-    if (!failure.empty())
-        return Fail(command, failure);
-    return stopped ? Flow::Stop : RunFrames(1);
+    std::string why;
+    if (command.kind == Command::Kind::VideoBar) {
+        engine::GameObject* bar = video_->BarControl(command.name, why);
+        if (!bar)
+            return Fail(command, why);
+        return AfterHands(
+            command, hands_.Hold(*bar, {static_cast<float>(command.number), 0.5f}, command.within));
+    }
+    engine::GameObject* control = command.kind == Command::Kind::VideoToggle
+                                      ? video_->ToggleControl(command.name, why)
+                                      : video_->CloseControl(why);
+    if (!control)
+        return Fail(command, why);
+    return PressFirst(command, {control}, why);
 }
 
 HeadlessDriver::Flow HeadlessDriver::Gaze(const Command& command) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/browsing_driver.h"
+#include "app/driver_hands.h"
 #include "app/event_stream.h"
 #include "app/interaction_driver.h"
 #include "app/object_driver.h"
@@ -44,6 +45,17 @@ public:
         before_frame_ = std::move(before);
         after_frame_ = std::move(after);
     }
+    // A window's own event queue, for `window-event` ("mouse-move" at x, y, "mouse-down",
+    // "mouse-up"); headless runs have none.
+    using WindowEvents = std::function<void(const std::string& what, float x, float y)>;
+    void SetWindowEvents(WindowEvents events) { window_events_ = std::move(events); }
+    // The window's pictures, for `screenshot`: `keep` has it keep each frame it draws from now on,
+    // `save` writes the last one to a file (false with the reason).
+    struct Screenshots {
+        std::function<void()> keep;
+        std::function<bool(const std::string& file, std::string* error)> save;
+    };
+    void SetScreenshots(Screenshots screenshots) { screenshots_ = std::move(screenshots); }
 
     // After a quit, the work the quit waits for (the visit's statistics post) gets frames for
     // this long at most before the run ends.
@@ -75,7 +87,14 @@ private:
     Flow PressForOneFrame(void (engine::Input::*press)(bool));
     Flow Dump(const Command& command);
     Flow Layout(const Command& command);
+    Flow Screenshot(const Command& command);
     Flow UseVideoControl(const Command& command);
+    // Presses the first of `candidates` the hands can reach; fails with the first one's reason,
+    // or with `none` when there are no candidates.
+    Flow PressFirst(const Command& command, const std::vector<engine::GameObject*>& candidates,
+                    const std::string& none, const std::string& label = {});
+    // Fails when the hands could not act; stops when the run ended meanwhile.
+    Flow AfterHands(const Command& command, const std::string& failure);
     void InstallSceneObservers();
     Flow Browse(const Command& command);
     engine::GameObject* ResolveTarget(const std::string& target, bool& is_sky);
@@ -91,6 +110,8 @@ private:
     TargetLookup target_lookup_;
     std::function<void()> before_frame_;
     std::function<void()> after_frame_;
+    WindowEvents window_events_;
+    Screenshots screenshots_;
     std::optional<double> max_seconds_;
     std::size_t until_cursor_ = 0;
     long long frames_ = 0;
@@ -118,6 +139,7 @@ private:
     std::unique_ptr<QuizDriver> quiz_;
     std::unique_ptr<ObjectDriver> objects_;
     std::unique_ptr<PointerDriver> pointer_;
+    DriverHands hands_;
 };
 
 }  // namespace orvana::app

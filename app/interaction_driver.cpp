@@ -61,16 +61,15 @@ std::string InteractionDriver::Target(engine::GameObject& object) const {
     return object.Name();
 }
 
-bool InteractionDriver::PressPanelButton(const std::string& label) {
+std::vector<engine::GameObject*> InteractionDriver::PanelButtons(const std::string& label) {
+    std::vector<engine::GameObject*> found;
     for (engine::Button* button : world_.FindObjectsOfType<engine::Button>()) {
-        if (!button->interactable || !button->IsActiveAndEnabled() ||
-            button->GetGameObject().IsDestroyPending() || !LabelMatches(*button, label))
+        if (button->GetGameObject().IsDestroyPending() || !LabelMatches(*button, label))
             continue;
-        if (!button->GetGameObject().GetComponentInParent<ObservedPanel>())
-            continue;
-        return button->Click();
+        if (button->GetGameObject().GetComponentInParent<ObservedPanel>())
+            found.push_back(&button->GetGameObject());
     }
-    return false;
+    return found;
 }
 
 }  // namespace orvana::app

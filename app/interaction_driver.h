@@ -1,10 +1,11 @@
 // The driver's view of the scene's walks and panels: a `walk` event when a walk to a stand point
-// ends, and a press on a shown panel's button by its label (the portal confirmation's "Yes"),
-// for a `press` that no native dialog answers.
+// ends, and the buttons a `press` that no native dialog answers may mean on a panel (the portal
+// confirmation's "Yes"), which the driver's hands then press.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/event_stream.h"
 #include "engine/core/event.h"
@@ -21,8 +22,8 @@ public:
     InteractionDriver(const InteractionDriver&) = delete;
     InteractionDriver& operator=(const InteractionDriver&) = delete;
 
-    // Clicks the button labelled `label` on a shown panel; false when none is shown.
-    bool PressPanelButton(const std::string& label);
+    // The active buttons labelled `label` on a panel.
+    std::vector<engine::GameObject*> PanelButtons(const std::string& label);
 
 private:
     // "interaction:ID" of a placed interaction's object, or its name.

@@ -1,5 +1,7 @@
 // orvana-viewer: sets up the data directory, preferences and service addresses, composes the
 // screens and runs the frame loop, headless under a script or on the real clock.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,11 +10,12 @@
 #include <memory>
 #include <sstream>
 
-#include "app/desktop_window.h"
 #include "app/event_stream.h"
 #include "app/headless_driver.h"
+#include "app/preview_module.h"
 #include "app/script.h"
 #include "app/viewer_options.h"
+#include "app/window_module.h"
 #include "engine/account/authentication_service.h"
 #include "engine/account/google_sign_in.h"
 #include "engine/account/push_messaging.h"
@@ -29,6 +32,7 @@
 #include "src/diagnostics/log_mirror.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/logging/log_handler.h"
+#include "src/scene_entry/scene_selection.h"
 #include "src/scene_entry/shared_link.h"
 #include "src/screens/account_screens.h"
 #include "src/screens/screens.h"
@@ -156,6 +160,38 @@ void InstallAccountServices(bool headless) {
 
 namespace {
 
+// What a headless preview without a script checks: the lesson loads and nothing is left out.
+constexpr const char* kPreviewCheckScript = R"(until load-finished within 120
+expect-not skipped
+expect-not media-dropped
+quit
+)";
+
+// A folder made for this run and removed with everything in it when the run ends.
+class TemporaryFolder {
+public:
+    TemporaryFolder() = default;
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    bool Make(const std::string& prefix) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()))
+            return false;
+        path_ = pattern;
+        return true;
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // The shipped data beside the program: bin/../share/orvana-viewer when installed, a link to the
 // source tree's data/ in the build tree.
 std::filesystem::path ShippedDataFolder() {
@@ -184,7 +220,7 @@ int main(int argc, char** argv) {
                    parsed.exit_code == orvana::app::kExitDone ? stdout : stderr);
         return parsed.exit_code;
     }
-    const auto& options = parsed.options;
+    orvana::app::ViewerOptions& options = parsed.options;
 
     orvana::app::ParsedScript script;
     if (!options.script_file.empty()) {
@@ -213,6 +249,31 @@ int main(int argc, char** argv) {
         event_file = owned_file.get();
     }
 
+    // A preview serves its lesson from this process, in a data folder of its own unless one is
+    // named; declared first, so that both outlive the world and the folder goes last.
+    TemporaryFolder preview_folder;
+    std::unique_ptr<orvana::app::PreviewSession> preview;
+    if (!options.preview_scene.empty()) {
+        if (options.data_dir.empty()) {
+            if (!preview_folder.Make("orvana-preview-")) {
+                std::fprintf(stderr, "orvana-viewer: no temporary folder for the preview\n");
+                return orvana::app::kExitFailure;
+            }
+            options.data_dir = preview_folder.Path().string();
+        }
+        std::string why;
+        preview = orvana::app::LoadPreviewSession(&why);
+        if (!preview || !preview->Start(options, why)) {
+            std::fprintf(stderr, "orvana-viewer: %s\n", why.c_str());
+            return orvana::app::kExitFailure;
+        }
+        orvana::app::UseBackend(options, preview->BackendUrl());
+        options.first_screen = std::string(orvana::SceneSelection::kViewerScreen);
+        // Headless and without a script, a preview is a check: the lesson loads, nothing left out.
+        if (options.headless && script.commands.empty())
+            script = orvana::app::ParseScript(kPreviewCheckScript);
+    }
+
     engine::DataDirectory::SetApplicationName(orvana::app::kProgramName);
     if (!options.data_dir.empty())
         engine::DataDirectory::Configure(options.data_dir);
@@ -226,9 +287,13 @@ int main(int argc, char** argv) {
     if (engine::DataDirectory::CacheRoot() != engine::DataDirectory::Root())
         engine::RemoveStaleTemporaryFiles(engine::DataDirectory::CacheRoot());
     engine::PlayerPrefs::Open();
+    if (preview)
+        preview->WritePreferences();
     WritePrefs(options);
     if (!ConfigureSettings(options))
         return orvana::app::kExitUsage;
+    if (preview)
+        preview->Check(orvana::ViewerSettings::Current().archiveBuildFolder, stderr);
     const std::filesystem::path assets = options.assets_dir.empty()
                                              ? ShippedDataFolder()
                                              : std::filesystem::path(options.assets_dir);
@@ -261,16 +326,20 @@ int main(int argc, char** argv) {
     if (event_file && event_file != stdout)
         json_events.AddTranscript(stdout);
     orvana::app::HeadlessDriver driver(world, events);
-    orvana::app::DesktopWindow window(world, options);
+    // A headless run never opens the window module, nor the libraries it brings in.
+    std::unique_ptr<orvana::app::ViewerWindow> window;
     if (!options.headless) {
         std::string why;
-        if (!window.Open(driver, &why)) {
+        window = orvana::app::LoadViewerWindow(world, options, &why);
+        if (!window || !window->Open(driver, &why)) {
             std::fprintf(stderr, "orvana-viewer: %s (--headless runs without a window)\n",
                          why.c_str());
             return orvana::app::kExitFailure;
         }
     }
     orvana::RegisterScreens(world);
+    if (preview)
+        preview->Prepare(world);
     if (!options.open_link.empty())
         HandOverSharedLink(world, options.open_link);
 
@@ -282,7 +351,7 @@ int main(int argc, char** argv) {
                                    options.max_seconds.value_or(600.0), 60});
     }
     int status = driver.Run(script, options.max_seconds);
-    if (std::string why; !window.Finish(&why)) {
+    if (std::string why; window && !window->Finish(&why)) {
         std::fprintf(stderr, "orvana-viewer: no screenshot: %s\n", why.c_str());
         if (status == orvana::app::kExitDone)
             status = orvana::app::kExitFailure;

@@ -83,51 +83,31 @@ void ObjectDriver::Observe() {
     }
 }
 
-bool ObjectDriver::Press(const std::string& label) {
-    return PressContextControl(label) || PressMenuItem(label);
-}
-
-bool ObjectDriver::PressContextControl(const std::string& label) {
-    ObjectContextUISelectorResponse* menu = ContextMenu(world_);
-    if (!menu || !menu->IsShown())
-        return false;
-    for (engine::Selectable* control : ShownControls(*menu)) {
-        if (CaptionOf(control->GetGameObject()) != label || !control->interactable)
-            continue;
-        auto* option = control->GetGameObject().GetComponentInParent<ObjectContextOption>();
-        option->OnPointerEnter();
-        if (auto* button = dynamic_cast<engine::Button*>(control))
-            button->Click();
-        else if (auto* toggle = dynamic_cast<engine::Toggle*>(control))
-            toggle->SetIsOn(!toggle->IsOn());
-        option->OnPointerExit();
-        return true;
-    }
-    engine::GameObject* root = menu->ObjectContextUIRoot.Get();
-    for (CloseObjectUIButton* close : root ? root->GetComponentsInChildren<CloseObjectUIButton>()
-                                           : std::vector<CloseObjectUIButton*>{}) {
-        if (CaptionOf(close->GetGameObject()) == label) {
-            close->Close();
-            return true;
+std::vector<engine::GameObject*> ObjectDriver::Controls(const std::string& label) {
+    std::vector<engine::GameObject*> found;
+    if (ObjectContextUISelectorResponse* menu = ContextMenu(world_)) {
+        for (engine::Selectable* control : ShownControls(*menu)) {
+            if (CaptionOf(control->GetGameObject()) == label)
+                found.push_back(&control->GetGameObject());
+        }
+        if (engine::GameObject* root = menu->ObjectContextUIRoot.Get()) {
+            for (CloseObjectUIButton* close :
+                 root->GetComponentsInChildren<CloseObjectUIButton>()) {
+                if (CaptionOf(close->GetGameObject()) == label)
+                    found.push_back(&close->GetGameObject());
+            }
         }
     }
-    return false;
+    for (GroundMenuItem* item : world_.FindObjectsOfType<GroundMenuItem>()) {
+        if (CaptionOf(item->GetGameObject()) == label)
+            found.push_back(&item->GetGameObject());
+    }
+    return found;
 }
 
-bool ObjectDriver::PressMenuItem(const std::string& label) {
-    for (GroundMenuItem* item : world_.FindObjectsOfType<GroundMenuItem>()) {
-        if (CaptionOf(item->GetGameObject()) != label)
-            continue;
+void ObjectDriver::WillPress(engine::GameObject& control, const std::string& label) {
+    if (control.GetComponent<GroundMenuItem>())
         events_.Emit({{"type", "menu"}, {"item", label}});
-        item->OnPointerEnter();
-        if (auto* button = item->GetComponent<engine::Button>())
-            button->Click();
-        else
-            item->OnClick();
-        item->OnPointerExit();
-        return true;
-    }
-    return false;
 }
 
 }  // namespace orvana::app

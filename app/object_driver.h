@@ -1,10 +1,11 @@
 // The driver's view of object handling and the viewer's menus: the object context menu as it
 // opens (object, title, options shown), what the options do to objects, the ground menu's items
-// pressed and the links shared; and `press LABEL` reaching a context option, the menu's close
-// control or a ground menu item the way the pointer would (resting on it, then clicking).
+// pressed and the links shared; and the controls `press LABEL` may mean (a context option, the
+// menu's close control, a ground menu item), which the driver's hands then press.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/event_stream.h"
 #include "engine/core/event.h"
@@ -22,13 +23,13 @@ public:
     // Emits a context-menu event each time the menu shows, or shows something new.
     void Observe();
 
-    // Presses the shown control labelled `label`; false when there is none.
-    bool Press(const std::string& label);
+    // The active controls captioned `label`: the context menu's options and close control,
+    // the ground menu's items.
+    std::vector<engine::GameObject*> Controls(const std::string& label);
+    // Reports a press of a ground menu item (the `menu` event) before the hands press it.
+    void WillPress(engine::GameObject& control, const std::string& label);
 
 private:
-    bool PressContextControl(const std::string& label);
-    bool PressMenuItem(const std::string& label);
-
     engine::World& world_;
     EventStream& events_;
     engine::ListenerId handled_ = 0;

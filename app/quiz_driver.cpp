@@ -1,5 +1,6 @@
 // Actions go through the widgets a student would press: the choice buttons or toggles of the
-// shown answer panel and the popup's "Next", "Prev" and "Finish Quiz Button".
+// shown answer panel and the popup's "Next", "Prev" and "Finish Quiz Button"; the driver's hands
+// press them where they are drawn.
 #include "app/quiz_driver.h"
 
 #include <sstream>
@@ -28,11 +29,13 @@ Panel* ShownPanel(engine::GameObject& popup) {
     return nullptr;
 }
 
-std::string Press(engine::Button* button, const std::string& what) {
-    if (!button || !button->GetGameObject().ActiveInHierarchy())
+std::string ShownControl(engine::Selectable* control, const std::string& what,
+                         std::vector<engine::GameObject*>& controls) {
+    if (!control || !control->GetGameObject().ActiveInHierarchy())
         return "the shown question has no " + what;
-    if (!button->Click())
+    if (!control->interactable)
         return what + " is disabled";
+    controls.push_back(&control->GetGameObject());
     return {};
 }
 
@@ -70,7 +73,8 @@ QuizDriver::~QuizDriver() {
     AnswerManager::AnySubmissionFailed().RemoveListener(failed_);
 }
 
-std::string QuizDriver::Act(const std::string& action, const std::string& choices) {
+std::string QuizDriver::Controls(const std::string& action, const std::string& choices,
+                                 std::vector<engine::GameObject*>& controls) {
     Quiz* quiz = Quiz::Instance();
     if (!quiz || !quiz->IsRunning())
         return "no quiz is running";
@@ -85,11 +89,11 @@ std::string QuizDriver::Act(const std::string& action, const std::string& choice
         return found ? found->GetGameObject().GetComponent<engine::Button>() : nullptr;
     };
     if (action == "next")
-        return Press(control("Next"), "Next button");
+        return ShownControl(control("Next"), "Next button", controls);
     if (action == "prev")
-        return Press(control("Prev"), "Prev button");
+        return ShownControl(control("Prev"), "Prev button", controls);
     if (action == "finish")
-        return Press(control("Finish Quiz Button"), "finish button");
+        return ShownControl(control("Finish Quiz Button"), "finish button", controls);
     if (action != "answer")
         return "unknown quiz action '" + action + "'";
 
@@ -103,8 +107,8 @@ std::string QuizDriver::Act(const std::string& action, const std::string& choice
         for (int choice : chosen) {
             if (choice < 0 || choice >= static_cast<int>(single->choiceButtons.size()))
                 return "no choice " + std::to_string(choice);
-            if (std::string failure =
-                    Press(single->choiceButtons[choice].Get(), "choice " + std::to_string(choice));
+            if (std::string failure = ShownControl(single->choiceButtons[choice].Get(),
+                                                   "choice " + std::to_string(choice), controls);
                 !failure.empty())
                 return failure;
         }
@@ -113,13 +117,12 @@ std::string QuizDriver::Act(const std::string& action, const std::string& choice
     if (auto* multiple = ShownPanel<MultipleAnswerQuiz>(anchor)) {
         for (int choice : chosen) {
             if (choice < 0 || choice >= static_cast<int>(multiple->toggleAnswers.size()) ||
-                !multiple->toggleAnswers[choice] ||
-                !multiple->toggleAnswers[choice]->GetGameObject().ActiveInHierarchy())
+                !multiple->toggleAnswers[choice])
                 return "no choice " + std::to_string(choice);
-            engine::Toggle* toggle = multiple->toggleAnswers[choice]->toggle.Get();
-            if (!toggle || !toggle->interactable)
-                return "choice " + std::to_string(choice) + " is disabled";
-            toggle->SetIsOn(!toggle->IsOn());
+            if (std::string failure = ShownControl(multiple->toggleAnswers[choice]->toggle.Get(),
+                                                   "choice " + std::to_string(choice), controls);
+                !failure.empty())
+                return failure;
         }
         return {};
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/event_stream.h"
 #include "engine/core/event.h"
@@ -19,8 +20,10 @@ public:
     QuizDriver& operator=(const QuizDriver&) = delete;
 
     // `action` is "answer" (with `choices`, 0-based numbers separated by spaces), "next", "prev"
-    // or "finish". Returns an empty text on success, else why it could not act.
-    std::string Act(const std::string& action, const std::string& choices);
+    // or "finish": the controls of the shown question to press, in order, into `controls`.
+    // Returns an empty text on success, else why there are none.
+    std::string Controls(const std::string& action, const std::string& choices,
+                         std::vector<engine::GameObject*>& controls);
 
 private:
     engine::World& world_;

@@ -156,16 +156,17 @@ ParsedScript ParseScript(std::string_view source) {
         if (auto it = simple.find(verb); it != simple.end()) {
             command.kind = it->second;
         } else if (verb == "open" || verb == "press" || verb == "gaze" || verb == "key" ||
-                   verb == "click" || verb == "dump" || verb == "layout") {
+                   verb == "click" || verb == "dump" || verb == "layout" || verb == "screenshot") {
             if (!need(2))
                 return parsed;
-            command.kind = verb == "open"     ? Kind::Open
-                           : verb == "press"  ? Kind::Press
-                           : verb == "gaze"   ? Kind::Gaze
-                           : verb == "key"    ? Kind::Key
-                           : verb == "dump"   ? Kind::Dump
-                           : verb == "layout" ? Kind::Layout
-                                              : Kind::Click;
+            command.kind = verb == "open"         ? Kind::Open
+                           : verb == "press"      ? Kind::Press
+                           : verb == "gaze"       ? Kind::Gaze
+                           : verb == "key"        ? Kind::Key
+                           : verb == "dump"       ? Kind::Dump
+                           : verb == "layout"     ? Kind::Layout
+                           : verb == "screenshot" ? Kind::Screenshot
+                                                  : Kind::Click;
             command.name = Rest(words, 1);
             if (command.kind == Kind::Gaze && words[1] == "dir" &&
                 !PointerDriver::ParseDirection(command.name)) {
@@ -187,6 +188,22 @@ ParsedScript ParseScript(std::string_view source) {
                 return parsed;
             command.kind = Kind::VideoToggle;
             command.name = words[1];
+        } else if (verb == "window-event") {
+            if (!need(2))
+                return parsed;
+            command.kind = Kind::WindowEvent;
+            command.name = words[1];
+            const bool move = command.name == "mouse-move";
+            if (move && (words.size() != 4 || !number_at(2, command.number) ||
+                         !number_at(3, command.within))) {
+                fail("window-event mouse-move X Y");
+                return parsed;
+            }
+            if (!move && (words.size() != 2 ||
+                          (command.name != "mouse-down" && command.name != "mouse-up"))) {
+                fail("window-event mouse-move X Y | mouse-down | mouse-up");
+                return parsed;
+            }
         } else if (verb == "video-bar") {
             if (!need(3) || !number_at(2, command.number))
                 return parsed;

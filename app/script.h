@@ -44,6 +44,10 @@ struct Command {
         VideoClose,   // video-close
         Tilt,         // tilt landscape|portrait|X Y Z: the phone's acceleration from now on
         Quiz,         // quiz answer N [N...] | quiz next | quiz prev | quiz finish
+        // window-event mouse-move X Y | mouse-down | mouse-up: a raw event into the window's own
+        // event queue (window pixels from the top-left), as the desktop would send it
+        WindowEvent,
+        Screenshot,  // screenshot FILE: (window) the frame as the window draws it, as a PNG
     };
     Kind kind = Kind::Frames;
     int line = 0;

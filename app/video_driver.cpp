@@ -104,68 +104,56 @@ engine::GameObject* VideoDriver::PlayerObject(const std::string& target, std::st
     return nullptr;
 }
 
-std::string VideoDriver::Toggle(const std::string& target) {
-    std::string why;
+engine::GameObject* VideoDriver::ToggleControl(const std::string& target, std::string& why) {
     engine::GameObject* object = PlayerObject(target, why);
     if (!object)
-        return why;
+        return nullptr;
     PlayPauseSprite* sprite = nullptr;
     if (auto* flat = object->GetComponent<Video>())
         sprite = flat->playPauseSprite.Get();
     else if (auto* sphere = object->GetComponent<Video360>())
         sprite = sphere->playPauseSprite.Get();
-    auto* button = sprite ? sprite->GetGameObject().GetComponent<engine::Button>() : nullptr;
-    if (!button)
-        return "the video has no play/pause button";
-    if (!sprite->GetGameObject().ActiveInHierarchy() || !button->Click())
-        return "the play/pause button is disabled";
-    return {};
+    if (!sprite || !sprite->GetGameObject().GetComponent<engine::Button>()) {
+        why = "the video has no play/pause button";
+        return nullptr;
+    }
+    return &sprite->GetGameObject();
 }
 
-std::string VideoDriver::PressBar(const std::string& target, double fraction, double hold_seconds,
-                                  const std::function<bool(double)>& run) {
-    std::string why;
+engine::GameObject* VideoDriver::BarControl(const std::string& target, std::string& why) {
     engine::GameObject* object = PlayerObject(target, why);
     if (!object)
-        return why;
+        return nullptr;
     if (auto* flat = object->GetComponent<Video>()) {
         auto* image = flat->progressImage.Get();
         auto* bar = image ? image->GetGameObject().GetComponent<VideoBar>() : nullptr;
-        if (!bar || !flat->IsInVideo())
-            return "the video's progress bar is not shown";
-        engine::Handle<VideoBar> handle(bar);
-        bar->OnPointerEnter();
-        bar->OnPointerDown(fraction);
-        if (!run(hold_seconds))
-            return {};
-        if (auto* b = handle.Get()) {
-            b->OnPointerUp(fraction);
-            b->OnPointerExit();
+        if (!bar || !flat->IsInVideo()) {
+            why = "the video's progress bar is not shown";
+            return nullptr;
         }
-        return {};
+        return &bar->GetGameObject();
     }
     auto* sphere = object->GetComponent<Video360>();
     auto* bar = sphere ? sphere->GetGameObject().GetComponentInChildren<Video360Bar>() : nullptr;
-    if (!bar || !sphere->IsInVideo())
-        return "the 360 progress bar is not shown";
-    engine::Handle<Video360Bar> handle(bar);
-    bar->OnPointerDown(fraction);
-    if (!run(hold_seconds))
-        return {};
-    if (auto* b = handle.Get())
-        b->OnPointerUp(fraction);
-    return {};
+    if (!bar || !sphere->IsInVideo()) {
+        why = "the 360 progress bar is not shown";
+        return nullptr;
+    }
+    return &bar->GetGameObject();
 }
 
-std::string VideoDriver::Close() {
+engine::GameObject* VideoDriver::CloseControl(std::string& why) {
     auto* sphere = Video360::Instance();
-    if (!sphere || !sphere->IsInVideo())
-        return "no 360 video plays";
+    if (!sphere || !sphere->IsInVideo()) {
+        why = "no 360 video plays";
+        return nullptr;
+    }
     engine::Transform* close = sphere->GetTransform().Find("Video360 Controls/Close Button");
-    auto* button = close ? close->GetGameObject().GetComponent<engine::Button>() : nullptr;
-    if (!button || !button->Click())
-        return "the 360 close button is disabled";
-    return {};
+    if (!close || !close->GetGameObject().GetComponent<engine::Button>()) {
+        why = "the 360 player has no close button";
+        return nullptr;
+    }
+    return &close->GetGameObject();
 }
 
 }  // namespace orvana::app

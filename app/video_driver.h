@@ -1,7 +1,7 @@
 // The driver's view of the video players: `video` events for every play, pause, seek, stop and
 // end, the speed monitor's freezes and restores, the connection checker's losses, the player's
 // state for `dump`, and the student's controls (the play/pause button, the progress bar, the
-// 360 close button) used through the same widgets a press takes.
+// 360 close button), which the driver's hands press where they are drawn.
 #pragma once
 
 #include <map>
@@ -25,14 +25,11 @@ public:
     // The player state of `object` (a video player's object), null when it has none.
     nlohmann::ordered_json Describe(const engine::GameObject& object) const;
 
-    // `target` is an interaction id ("161") or "360" for the shared 360 player. Each returns an
-    // empty text on success, else why it could not act.
-    std::string Toggle(const std::string& target);
-    // Presses the progress bar at `fraction` of its width and releases it one frame later (a
-    // tap), or after `hold_seconds`; `run` runs that many simulated seconds.
-    std::string PressBar(const std::string& target, double fraction, double hold_seconds,
-                         const std::function<bool(double)>& run);
-    std::string Close();
+    // `target` is an interaction id ("161") or "360" for the shared 360 player. Each returns
+    // the control, or null with `why` set.
+    engine::GameObject* ToggleControl(const std::string& target, std::string& why);
+    engine::GameObject* BarControl(const std::string& target, std::string& why);
+    engine::GameObject* CloseControl(std::string& why);
 
 private:
     engine::GameObject* PlayerObject(const std::string& target, std::string& why) const;

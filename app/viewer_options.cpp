@@ -104,6 +104,14 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
                  "print the window's mean frame times (world, draw list, GL) at the end");
     cli.add_option("--font", o.font_file, "TrueType font of the window's texts")
         ->check(CLI::ExistingFile);
+    std::vector<std::string> preview;
+    cli.add_option("--preview", preview,
+                   "DATA AUTHOR/NAME: open that lesson of a content folder at once (the folder "
+                   "orvana-backend --data takes), served from this process")
+        ->expected(2);
+    auto* mode_option =
+        cli.add_option("--mode", o.preview_mode, "the preview's viewing mode: touch, gyro, headset")
+            ->check(CLI::IsMember({"touch", "gyro", "headset"}));
     double max_seconds = 0;
     auto* max_option = cli.add_option("--max-seconds", max_seconds, "simulated time limit")
                            ->check(FiniteNumber())
@@ -193,6 +201,37 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
         !add_prefs(pref_floats, PrefAssignment::Type::Float, "--pref-float")) {
         return parsed;
     }
+    auto refuse = [&](std::string message) {
+        parsed.stop = true;
+        parsed.exit_code = kExitUsage;
+        parsed.message = std::move(message);
+        return parsed;
+    };
+    if (!preview.empty()) {
+        const auto slash = preview[1].find('/');
+        if (slash == std::string::npos || slash == 0 || slash + 1 == preview[1].size())
+            return refuse(
+                "--preview needs DATA AUTHOR/NAME (the owner's uid and the scene's "
+                "name), got '" +
+                preview[1] + "'");
+        if (!o.backend_url.empty() || !o.functions_url.empty() || !o.storage_url.empty() ||
+            !o.auth_url.empty() || !o.video_functions_url.empty())
+            return refuse(
+                "--preview serves the lesson itself: leave out --backend and the "
+                "service addresses");
+        if (!o.first_screen.empty() || !o.open_link.empty())
+            return refuse("--preview opens the lesson: leave out --screen and --open-link");
+        o.preview_data = preview[0];
+        o.preview_scene = preview[1];
+    } else if (*mode_option) {
+        return refuse("--mode goes with --preview");
+    }
+    UseBackend(o, o.backend_url);
+    return parsed;
+}
+
+void UseBackend(ViewerOptions& o, const std::string& url) {
+    o.backend_url = url;
     if (!o.backend_url.empty()) {
         if (o.functions_url.empty())
             o.functions_url = JoinBase(o.backend_url, "functions");
@@ -209,7 +248,6 @@ ParsedOptions ParseViewerOptions(int argc, char** argv) {
         if (!base->empty() && base->back() != '/')
             *base += '/';
     }
-    return parsed;
 }
 
 }  // namespace orvana::app

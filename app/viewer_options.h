@@ -43,6 +43,10 @@ struct ViewerOptions {
     bool mute = false;
     bool frame_stats = false;  // print the window's frame times at the end
     std::string font_file;
+    // --preview DATA AUTHOR/NAME: a lesson of that content folder, served from this process.
+    std::string preview_data;
+    std::string preview_scene;
+    std::string preview_mode = "touch";
 };
 
 enum ExitCode : int {
@@ -61,6 +65,10 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseViewerOptions(int argc, char** argv);
+
+// Points the four service bases that are still unset at an orvana-backend's address (empty: none),
+// each ending in "/".
+void UseBackend(ViewerOptions& options, const std::string& url);
 
 // Joins a base address and a path, with exactly one "/" between them and a trailing "/".
 std::string JoinBase(const std::string& base, const std::string& path);

@@ -139,13 +139,8 @@ void SetEmpty(httplib::Response& response, const std::string& content_type) {
 }
 
 BackendOptions CheckedOptions(BackendOptions options) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(options.data_dir, error)) {
-        throw std::runtime_error(fmt::format("the content folder {} {}", options.data_dir.string(),
-                                             std::filesystem::exists(options.data_dir, error)
-                                                 ? "is not a folder"
-                                                 : "does not exist"));
-    }
+    if (std::string problem = ContentFolderProblem(options.data_dir); !problem.empty())
+        throw std::runtime_error(problem);
     if (!IsLoopbackHost(options.host) && !options.accept_unsigned_google_tokens) {
         throw std::invalid_argument(fmt::format(
             "refusing to listen on {}: sign-in accepts unsigned Google ID tokens, so anyone who "
@@ -157,6 +152,15 @@ BackendOptions CheckedOptions(BackendOptions options) {
 }
 
 }  // namespace
+
+std::string ContentFolderProblem(const std::filesystem::path& data_dir) {
+    std::error_code error;
+    if (std::filesystem::is_directory(data_dir, error))
+        return {};
+    return fmt::format(
+        "the content folder {} {}", data_dir.string(),
+        std::filesystem::exists(data_dir, error) ? "is not a folder" : "does not exist");
+}
 
 bool IsLoopbackHost(std::string_view host) {
     std::string text(host);

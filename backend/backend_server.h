@@ -50,6 +50,10 @@ struct BackendOptions {
 // True for the addresses only this machine reaches: 127.0.0.0/8, ::1 and "localhost".
 bool IsLoopbackHost(std::string_view host);
 
+// Why a content folder cannot be served ("... does not exist", "... is not a folder"); empty
+// when it is a folder.
+std::string ContentFolderProblem(const std::filesystem::path& data_dir);
+
 class BackendServer {
 public:
     // Loads the content and opens the state and the journal; throws std::runtime_error (or

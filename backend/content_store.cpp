@@ -1,5 +1,6 @@
-// Content checks are strict and name the entry at fault ("classrooms[1].code: ..."), so that a
-// teacher editing content.json by hand learns at start-up what is wrong, not from the viewer.
+// Content checks are strict and name every entry at fault with its line and column
+// ("content.json:12:15: error: classrooms[1].code must be a string of digits"), so that a
+// teacher editing content.json by hand learns at start-up all that is wrong, not from the viewer.
 #include "backend/content_store.h"
 
 #include <nlohmann/json.hpp>
@@ -7,9 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "backend/storage_files.h"
@@ -18,14 +17,17 @@
 namespace orvana::backend {
 namespace {
 
+using engine::JsonPath;
 using nlohmann::json;
 
-// Typed access to one JSON object with error messages that carry the object's place.
+// Typed access to one JSON object. A value of the wrong type is noted as a problem at its place
+// and read as the fallback, so that one pass finds every problem of the file.
 class Fields {
 public:
-    Fields(const json& object, std::string where) : object_(object), where_(std::move(where)) {
+    Fields(const json& object, JsonPath where, JsonFileProblems& problems)
+        : object_(object), where_(std::move(where)), problems_(problems) {
         if (!object_.is_object())
-            Fail("", "must be an object");
+            problems_.Error(where_, "must be an object");
     }
 
     std::string Text(const char* key, bool required = true) const {
@@ -35,8 +37,10 @@ public:
                 Fail(key, "is missing");
             return {};
         }
-        if (!value->is_string())
+        if (!value->is_string()) {
             Fail(key, "must be a string");
+            return {};
+        }
         return value->get<std::string>();
     }
 
@@ -44,8 +48,10 @@ public:
         const json* value = Find(key);
         if (!value)
             return fallback;
-        if (!value->is_boolean())
+        if (!value->is_boolean()) {
             Fail(key, "must be true or false");
+            return fallback;
+        }
         return value->get<bool>();
     }
 
@@ -53,20 +59,27 @@ public:
         const json* value = Find(key);
         if (!value)
             return fallback;
-        if (!value->is_number_integer())
+        if (!value->is_number_integer()) {
             Fail(key, "must be a whole number");
+            return fallback;
+        }
         auto number = value->get<long long>();
-        if (number < -1000000000LL || number > 1000000000LL)
+        if (number < -1000000000LL || number > 1000000000LL) {
             Fail(key, "is out of range");
+            return fallback;
+        }
         return static_cast<int>(number);
     }
 
     std::vector<std::string> Texts(const char* key) const {
         std::vector<std::string> out;
-        for (const auto& item : List(key)) {
-            if (!item.is_string())
-                Fail(key, "must hold only strings");
-            out.push_back(item.get<std::string>());
+        const json& list = List(key);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].is_string()) {
+                problems_.Error(Path(key).Index(i), "must be a string");
+                continue;
+            }
+            out.push_back(list[i].get<std::string>());
         }
         return out;
     }
@@ -76,36 +89,50 @@ public:
         const json* value = Find(key);
         if (!value)
             return kEmpty;
-        if (!value->is_array())
+        if (!value->is_array()) {
             Fail(key, "must be a list");
+            return kEmpty;
+        }
         return *value;
     }
 
     const json* Find(const char* key) const {
+        if (!object_.is_object())
+            return nullptr;
         auto found = object_.find(key);
         return found == object_.end() || found->is_null() ? nullptr : &*found;
     }
 
-    [[noreturn]] void Fail(std::string_view key, std::string_view problem) const {
-        std::string place = key.empty() ? where_ : fmt::format("{}.{}", where_, key);
-        throw std::runtime_error(fmt::format("content: {} {}", place, problem));
+    // A problem of the value at `key` (the object itself for an empty key).
+    void Fail(std::string_view key, std::string_view problem) const {
+        problems_.Error(key.empty() ? where_ : Path(key), problem);
     }
 
-    const std::string& Where() const { return where_; }
+    JsonPath Path(std::string_view key) const { return where_.Key(key); }
+    const JsonPath& Where() const { return where_; }
+    const json& Object() const { return object_; }
+    JsonFileProblems& Problems() const { return problems_; }
 
 private:
     const json& object_;
-    std::string where_;
+    JsonPath where_;
+    JsonFileProblems& problems_;
 };
 
-std::string Place(const char* list, std::size_t index) {
-    return fmt::format("{}[{}]", list, index);
+// Each entry of the list at `key`, as Fields under its index.
+template <typename Visit>
+void ForEachEntry(const Fields& parent, const char* key, Visit visit) {
+    const json& list = parent.List(key);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        visit(Fields(list[i], parent.Path(key).Index(i), parent.Problems()));
 }
 
-void RequireSegment(const Fields& fields, const char* key, const std::string& value) {
-    if (!StorageFiles::IsSafeSegment(value)) {
-        fields.Fail(key, "must be usable as one folder name (no '/', '\\', '..')");
-    }
+bool RequireSegment(const Fields& fields, const char* key, const std::string& value) {
+    // A missing value has been reported as such.
+    if (StorageFiles::IsSafeSegment(value) || !fields.Find(key))
+        return true;
+    fields.Fail(key, "must be usable as one folder name (no '/', '\\', '..')");
+    return false;
 }
 
 QuestionRecord ReadQuestion(const Fields& fields) {
@@ -115,16 +142,21 @@ QuestionRecord ReadQuestion(const Fields& fields) {
     if (question.type.empty())
         question.type = "multiple_choice";
     question.choices = fields.Texts("choices");
-    for (const auto& answer : fields.List("answers")) {
-        if (!answer.is_number_integer())
-            fields.Fail("answers", "must hold choice indices");
-        auto index = answer.get<long long>();
+    const json& answers = fields.List("answers");
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const JsonPath at = fields.Path("answers").Index(i);
+        if (!answers[i].is_number_integer()) {
+            fields.Problems().Error(at, "must be a choice index");
+            continue;
+        }
+        auto index = answers[i].get<long long>();
         if (index < 0 || index >= static_cast<long long>(question.choices.size())) {
-            fields.Fail("answers", "names a choice that does not exist");
+            fields.Problems().Error(at, "names a choice that does not exist");
+            continue;
         }
         question.answers.push_back(static_cast<int>(index));
     }
-    if (question.answers.empty())
+    if (answers.empty())
         fields.Fail("answers", "must name at least one correct choice");
     question.anchor = fields.Number("anchor", 0);
     question.score = fields.Number("score", 1);
@@ -138,29 +170,27 @@ std::optional<QuizRecord> ReadQuiz(const Fields& scene) {
     const json* value = scene.Find("quiz");
     if (!value)
         return std::nullopt;
-    Fields fields(*value, scene.Where() + ".quiz");
+    Fields fields(*value, scene.Path("quiz"), scene.Problems());
     QuizRecord quiz;
+    const json* limit = fields.Find("question_time_limit_minutes");
     quiz.time_limit_minutes = fields.Number("question_time_limit_minutes", 0);
-    if (quiz.time_limit_minutes <= 0) {
+    if (quiz.time_limit_minutes <= 0 && (!limit || limit->is_number_integer()))
         fields.Fail("question_time_limit_minutes", "must be a positive number of minutes");
-    }
     quiz.allow_retake = fields.Flag("allow_retake", false);
-    const auto& questions = fields.List("questions");
-    for (std::size_t i = 0; i < questions.size(); ++i) {
-        quiz.questions.push_back(
-            ReadQuestion(Fields(questions[i], fields.Where() + Place(".questions", i))));
-    }
+    ForEachEntry(fields, "questions",
+                 [&](const Fields& question) { quiz.questions.push_back(ReadQuestion(question)); });
     return quiz;
 }
 
+// Notes every record after the first that repeats another's `key`.
 template <typename Record>
 void RequireUnique(const std::vector<Record>& records, std::string Record::*key, const char* list,
-                   const char* name) {
+                   const char* name, JsonFileProblems& problems) {
     std::set<std::string> seen;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (!seen.insert(records[i].*key).second) {
-            throw std::runtime_error(fmt::format("content: {}.{} \"{}\" is used twice",
-                                                 Place(list, i), name, records[i].*key));
+            problems.Error(JsonPath().Key(list).Index(i).Key(name),
+                           fmt::format("\"{}\" is used twice", records[i].*key));
         }
     }
 }
@@ -187,25 +217,42 @@ std::string SceneRecord::FolderPath() const {
 }
 
 ContentStore ContentStore::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(fmt::format("cannot read {}", file.string()));
-    std::stringstream text;
-    text << in.rdbuf();
-    json content;
-    if (!ParseUntrustedJson(text.str(), content)) {
-        throw std::runtime_error(fmt::format("{} is not valid JSON", file.string()));
+    std::vector<ContentProblem> problems;
+    ContentStore store = Read(file, file.string(), problems);
+    if (HasErrors(problems)) {
+        std::string message;
+        for (const ContentProblem& problem : problems)
+            message += (message.empty() ? "" : "\n") + problem.ToString();
+        throw std::runtime_error(message);
     }
-    return FromJson(content);
+    return store;
 }
 
-ContentStore ContentStore::FromJson(const json& content) {
-    Fields root(content, "content.json");
+ContentStore ContentStore::Read(const std::filesystem::path& file, const std::string& shown,
+                                std::vector<ContentProblem>& problems) {
     ContentStore store;
+    std::string why;
+    const std::optional<std::string> text =
+        StorageFiles::ReadRegularFile(file, kMaxContentBytes, why);
+    if (!text) {
+        problems.push_back({ContentProblem::Severity::Error, shown, {}, "cannot be read: " + why});
+        return store;
+    }
+    JsonFileProblems noted(shown, *text, kMaxJsonDepth);
+    json content;
+    if (JsonRefusal refusal; !ParseUntrustedJson(*text, content, refusal)) {
+        noted.AddRefusal(refusal.offset, refusal.words);
+    } else {
+        store.ReadContent(content, noted);
+    }
+    std::vector<ContentProblem> found = noted.Take();
+    problems.insert(problems.end(), found.begin(), found.end());
+    return store;
+}
 
-    const auto& users = root.List("users");
-    for (std::size_t i = 0; i < users.size(); ++i) {
-        Fields fields(users[i], Place("users", i));
+void ContentStore::ReadContent(const nlohmann::json& content, JsonFileProblems& problems) {
+    const Fields root(content, JsonPath(), problems);
+    ForEachEntry(root, "users", [&](const Fields& fields) {
         UserRecord user;
         user.uid = fields.Text("uid");
         RequireSegment(fields, "uid", user.uid);
@@ -213,13 +260,11 @@ ContentStore ContentStore::FromJson(const json& content) {
         user.email = fields.Text("email");
         user.google_sub = fields.Text("google_sub", false);
         user.picture = fields.Text("picture", false);
-        store.users_.push_back(std::move(user));
-    }
-    RequireUnique(store.users_, &UserRecord::uid, "users", "uid");
+        users_.push_back(std::move(user));
+    });
+    RequireUnique(users_, &UserRecord::uid, "users", "uid", problems);
 
-    const auto& scenes = root.List("scenes");
-    for (std::size_t i = 0; i < scenes.size(); ++i) {
-        Fields fields(scenes[i], Place("scenes", i));
+    ForEachEntry(root, "scenes", [&](const Fields& fields) {
         SceneRecord scene;
         scene.uid = fields.Text("uid");
         scene.name = fields.Text("name");
@@ -229,22 +274,24 @@ ContentStore ContentStore::FromJson(const json& content) {
         scene.author = fields.Text("author");
         scene.description = fields.Text("description", false);
         if (const json* descriptions = fields.Find("descriptions")) {
-            Fields by_language(*descriptions, fields.Where() + ".descriptions");
-            for (const auto& [language, text] : descriptions->items()) {
-                if (!text.is_string())
-                    by_language.Fail(language, "must be a string");
-                scene.descriptions[language] = text.get<std::string>();
+            Fields by_language(*descriptions, fields.Path("descriptions"), problems);
+            if (descriptions->is_object()) {
+                for (const auto& [language, text] : descriptions->items()) {
+                    if (!text.is_string()) {
+                        by_language.Fail(language, "must be a string");
+                        continue;
+                    }
+                    scene.descriptions[language] = text.get<std::string>();
+                }
             }
         }
         scene.demo = fields.Flag("demo", false);
         scene.quiz = ReadQuiz(fields);
-        store.scenes_.push_back(std::move(scene));
-    }
-    RequireUnique(store.scenes_, &SceneRecord::uid, "scenes", "uid");
+        scenes_.push_back(std::move(scene));
+    });
+    RequireUnique(scenes_, &SceneRecord::uid, "scenes", "uid", problems);
 
-    const auto& classrooms = root.List("classrooms");
-    for (std::size_t i = 0; i < classrooms.size(); ++i) {
-        Fields fields(classrooms[i], Place("classrooms", i));
+    ForEachEntry(root, "classrooms", [&](const Fields& fields) {
         ClassroomRecord classroom;
         classroom.uid = fields.Text("uid");
         classroom.name = fields.Text("name");
@@ -252,8 +299,9 @@ ContentStore ContentStore::FromJson(const json& content) {
         classroom.description = fields.Text("description", false);
         classroom.owner_uid = fields.Text("owner_uid");
         classroom.code = fields.Text("code");
-        if (classroom.code.empty() || !std::all_of(classroom.code.begin(), classroom.code.end(),
-                                                   [](char c) { return c >= '0' && c <= '9'; })) {
+        if (fields.Find("code") && fields.Find("code")->is_string() &&
+            (classroom.code.empty() || !std::all_of(classroom.code.begin(), classroom.code.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; }))) {
             fields.Fail("code", "must be a string of digits");
         }
         classroom.open = fields.Flag("open", true);
@@ -262,52 +310,49 @@ ContentStore ContentStore::FromJson(const json& content) {
             fields.Fail("capacity", "must be 0 (no limit) or more");
         classroom.scenes = fields.Texts("scenes");
         for (const auto& uid : classroom.scenes) {
-            if (!store.Scene(uid))
+            if (!Scene(uid))
                 fields.Fail("scenes", fmt::format("names unknown scene {}", uid));
         }
         classroom.members = fields.Texts("members");
         for (const auto& uid : classroom.members) {
-            if (!FindBy(store.users_, &UserRecord::uid, uid)) {
+            if (!FindBy(users_, &UserRecord::uid, uid))
                 fields.Fail("members", fmt::format("names unknown user {}", uid));
-            }
         }
-        store.classrooms_.push_back(std::move(classroom));
-    }
-    RequireUnique(store.classrooms_, &ClassroomRecord::uid, "classrooms", "uid");
-    RequireUnique(store.classrooms_, &ClassroomRecord::code, "classrooms", "code");
+        classrooms_.push_back(std::move(classroom));
+    });
+    RequireUnique(classrooms_, &ClassroomRecord::uid, "classrooms", "uid", problems);
+    RequireUnique(classrooms_, &ClassroomRecord::code, "classrooms", "code", problems);
 
-    const auto& translations = root.List("translations");
-    for (std::size_t i = 0; i < translations.size(); ++i) {
-        Fields fields(translations[i], Place("translations", i));
+    ForEachEntry(root, "translations", [&](const Fields& fields) {
         std::map<std::string, std::string> entry;
-        for (const auto& [key, text] : translations[i].items()) {
-            if (!text.is_string())
-                fields.Fail(key, "must be a string");
-            entry[key] = text.get<std::string>();
+        if (fields.Object().is_object()) {
+            for (const auto& [key, text] : fields.Object().items()) {
+                if (!text.is_string()) {
+                    fields.Fail(key, "must be a string");
+                    continue;
+                }
+                entry[key] = text.get<std::string>();
+            }
         }
         if (!entry.count("original"))
             fields.Fail("original", "is missing");
-        store.translations_.push_back(std::move(entry));
-    }
+        else
+            translations_.push_back(std::move(entry));
+    });
 
-    const auto& versions = root.List("viewer_versions");
-    for (std::size_t i = 0; i < versions.size(); ++i) {
-        Fields fields(versions[i], Place("viewer_versions", i));
-        store.viewer_versions_.push_back(
+    ForEachEntry(root, "viewer_versions", [&](const Fields& fields) {
+        viewer_versions_.push_back(
             {fields.Text("device"), fields.Text("version"), fields.Flag("force_update", false)});
-    }
-    RequireUnique(store.viewer_versions_, &ViewerVersionRecord::device, "viewer_versions",
-                  "device");
+    });
+    RequireUnique(viewer_versions_, &ViewerVersionRecord::device, "viewer_versions", "device",
+                  problems);
 
-    const auto& links = root.List("video_links");
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        Fields fields(links[i], Place("video_links", i));
+    ForEachEntry(root, "video_links", [&](const Fields& fields) {
         VideoLinkRecord link{fields.Text("url"), fields.Text("file")};
         if (!StorageFiles::SplitPath(link.file))
             fields.Fail("file", "must be a storage path");
-        store.video_links_.push_back(std::move(link));
-    }
-    return store;
+        video_links_.push_back(std::move(link));
+    });
 }
 
 const ClassroomRecord* ContentStore::Classroom(std::string_view uid) const {

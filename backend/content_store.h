@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/content_problems.h"
+
 namespace orvana::backend {
 
 struct UserRecord {
@@ -80,9 +82,16 @@ struct VideoLinkRecord {
 
 class ContentStore {
 public:
-    // Reads and checks a content file; throws std::runtime_error naming the faulty entry.
+    // The largest content file read.
+    static constexpr std::size_t kMaxContentBytes = std::size_t(16) << 20;
+
+    // Reads and checks a content file; throws std::runtime_error listing every problem, one a
+    // line ("content.json:12:15: error: classrooms[1].code must be a string of digits").
     static ContentStore Load(const std::filesystem::path& file);
-    static ContentStore FromJson(const nlohmann::json& content);
+    // Reads and checks a content file, adding every problem to `problems` (named as `shown`);
+    // entries with problems are kept as far as they read, so that their lessons can be checked.
+    static ContentStore Read(const std::filesystem::path& file, const std::string& shown,
+                             std::vector<ContentProblem>& problems);
 
     const std::vector<UserRecord>& Users() const { return users_; }
     const std::vector<ClassroomRecord>& Classrooms() const { return classrooms_; }
@@ -97,6 +106,8 @@ public:
     const VideoLinkRecord* VideoLink(std::string_view url) const;
 
 private:
+    void ReadContent(const nlohmann::json& content, JsonFileProblems& problems);
+
     std::vector<UserRecord> users_;
     std::vector<ClassroomRecord> classrooms_;
     std::vector<SceneRecord> scenes_;

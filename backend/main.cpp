@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "backend/backend_server.h"
+#include "backend/start_up_checks.h"
 #include "orvana_version.h"
 
 namespace {
@@ -167,6 +168,17 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // Every problem of content.json and of the lessons is listed before the server starts, with
+    // its file, line and column; errors of content.json stop the start, the lessons' do not (a
+    // lesson with a missing picture is still served, as the real service would).
+    if (std::string problem = orvana::backend::ContentFolderProblem(line.data_dir);
+        !problem.empty()) {
+        Complain(problem);
+        return kExitStartUp;
+    }
+    if (!orvana::backend::CheckContentAtStart(line.data_dir, stderr))
+        return kExitStartUp;
 
     try {
         if (!line.signing_key_file.empty())

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <system_error>
 
@@ -206,6 +208,37 @@ RangeRequest StorageFiles::ParseRange(std::string_view header, std::uint64_t siz
         return {RangeRequest::Kind::Unsatisfiable, {}};
     std::uint64_t end = last ? std::min(*last, size - 1) : size - 1;
     return {RangeRequest::Kind::Part, {*first, end}};
+}
+
+std::optional<std::string> StorageFiles::ReadRegularFile(const std::filesystem::path& file,
+                                                         std::size_t max_bytes, std::string& why) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+        why = "larger than " + std::to_string(max_bytes) + " bytes";
+    } else {
+        std::string read(static_cast<std::size_t>(info.st_size), '\0');
+        std::size_t done = 0;
+        while (done < read.size()) {
+            const ssize_t got = ::read(fd, read.data() + done, read.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        read.resize(done);  // a file that shrank meanwhile is read as it is now
+        bytes = std::move(read);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace orvana::backend

@@ -2,6 +2,7 @@
 // leaving it (no "..", no separators inside a segment, no NUL, no symbolic link pointing out).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -69,6 +70,11 @@ public:
 
     // By the extension of the file's name.
     static std::string ContentTypeFor(std::string_view file);
+    // The bytes of a regular file of at most max_bytes: opened without blocking and checked
+    // before it is read, so that a FIFO or device in its place is never waited on. None, with
+    // `why` set, otherwise.
+    static std::optional<std::string> ReadRegularFile(const std::filesystem::path& file,
+                                                      std::size_t max_bytes, std::string& why);
     // Reads a "bytes=" Range header; several ranges or a malformed one ask for the whole file.
     static RangeRequest ParseRange(std::string_view header, std::uint64_t size);
 

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/codec/json_text_positions.h"
+
 namespace orvana::backend {
 namespace {
 
@@ -41,6 +43,29 @@ bool ParseUntrustedJson(std::string_view text, nlohmann::json& out, std::size_t 
         return false;
     out = std::move(parsed);
     return true;
+}
+
+bool ParseUntrustedJson(std::string_view text, nlohmann::json& out, JsonRefusal& refusal,
+                        std::size_t max_depth) {
+    if (!DepthWithin(text, max_depth)) {
+        const auto scan = engine::ScanJsonValues(text, max_depth, {});
+        if (scan.end == engine::JsonScanResult::End::TooDeep)
+            refusal.offset = scan.offset;
+        refusal.words = "nesting deeper than " + std::to_string(max_depth) + " levels";
+        return false;
+    }
+    try {
+        out = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::parse_error& refused) {
+        // The parser counts the bytes it has read, the offending one last.
+        refusal.offset = refused.byte > 0 ? refused.byte - 1 : 0;
+        refusal.words = engine::JsonParserWords(refused.what());
+    } catch (const nlohmann::json::exception& refused) {
+        refusal.offset = engine::FindOverflowingJsonNumber(text, max_depth);
+        refusal.words = engine::JsonParserWords(refused.what());
+    }
+    return false;
 }
 
 std::string WriteJson(const nlohmann::json& value) {

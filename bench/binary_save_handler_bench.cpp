@@ -1,6 +1,6 @@
 // The saved copy of a scene: when a scene is entered online, its parsed document is stored as
-// "scene.dat" through BinarySaveHandler, and read back from there when offline. Saving includes
-// the flush to disk that keeps the file whole across a crash.
+// "scene.dat" through BinarySaveHandler, and read back from there when offline. The copy is
+// written to a temporary file renamed into place, without a flush to disk (it is the server's).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -25,8 +25,11 @@ void BM_SaveSceneTree(benchmark::State& state) {
     const testsupport::TempDir folder;
     const Json tree = orvana::bench::GenerateSceneTree(orvana::bench::SizeOf(state));
     orvana::BinarySaveHandler<Json> store;
+    // A copy of the server's document, as the load driver saves it: renamed into place, not
+    // flushed to the disk.
     for (auto _ : state)
-        store.SaveData(folder.Path().string(), "scene.dat", tree);
+        store.SaveData(folder.Path().string(), "scene.dat", tree,
+                       engine::FileDurability::ServerCopy);
     ReportFile(state, folder);
 }
 

@@ -2,11 +2,15 @@
 """Whole-program timings of scene loads from orvana-backend on loopback, on lessons generated
 into a temporary folder (nothing large is committed).
 
-    python3 bench/lesson_load.py reference [BUILD_DIR] [--rounds N]
+    python3 bench/lesson_load.py reference [BUILD_DIR] [--rounds N] [--before BUILD_DIR]
         A reference lesson of about 50 MB (twelve model archives carrying large pictures, a
         gallery, narration, two uploaded videos): the cold load (fresh data folder, online)
         against curl fetching the same files one after another in one process, and the warm
-        load (everything cached, offline) against reading the same bytes once with cat.
+        load (everything cached, offline) against reading the same bytes once with cat. Each
+        load is also given without the viewer's start-up (a run that starts and quits at once,
+        on the same data folder). With --before, a second build (the tree before a change) runs
+        the same loads in the same rounds, alternating with the first. With --latency MS, the
+        back end holds back every storage file's body MS milliseconds (time to first byte).
 
     python3 bench/lesson_load.py warm-media [BUILD_DIR] [--rounds N]
         A scene with 200 uploaded media files of 1 MB (200 MB), visited once to cache them,
@@ -123,6 +127,7 @@ def make_warm_media(content, count=200, size=1_000_000):
 
 
 CPU = []  # the CPU seconds (user and system) of each timed program, in order
+LATENCY_MS = 0  # reference: each storage file's answer held back this long before its body
 
 
 def children_cpu():
@@ -165,51 +170,90 @@ def fresh(path):
     return path
 
 
-def reference(build, rounds):
+def viewer_start(build, data_dir):
+    """Start-up alone: the viewer on the same data folder, quitting at its first command."""
+    command = WRAP + [os.path.join(build, "app", "orvana-viewer"), "--headless", "--data-dir",
+                      data_dir, "--script", "-"]
+    cpu, start = children_cpu(), time.monotonic()
+    subprocess.run(command, input="quit\n", text=True, capture_output=True, check=True)
+    seconds = time.monotonic() - start
+    CPU.append(children_cpu() - cpu)
+    return seconds
+
+
+class Timings:
+    """Wall and CPU seconds of one kind of run, one entry per round."""
+
+    def __init__(self):
+        self.wall, self.cpu = [], []
+
+    def add(self, seconds):
+        self.wall.append(seconds)
+        self.cpu.append(CPU[-1])
+
+    def median(self):
+        return statistics.median(self.wall), statistics.median(self.cpu)
+
+
+def reference(builds, rounds):
+    """builds: [(label, build folder)]; every round runs each build's loads in turn."""
     content = tempfile.mkdtemp(prefix="orvana-lesson-content-")
     work = tempfile.mkdtemp(prefix="orvana-lesson-run-")
+    runs = {label: {kind: Timings() for kind in ("cold", "cold start", "warm", "warm start")}
+            for label, _ in builds}
+    fetch, read = Timings(), Timings()
     try:
         shutil.copytree(os.path.join(ROOT, "data", "sample"), content, dirs_exist_ok=True)
-        make_reference(content, build)
-        with e2e.Backend(os.path.join(build, "backend", "orvana-backend"), content) as backend:
+        make_reference(content, builds[0][1])
+        faults = ["storage:*=hold:0:%d" % LATENCY_MS] if LATENCY_MS else []
+        with e2e.Backend(os.path.join(builds[0][1], "backend", "orvana-backend"), content,
+                         faults=faults) as backend:
             token = cases.sign_in(backend.url)
             online = cases.media_prefs(SCENE, token)
             offline = dict(online, CurrentSignInMode="offline")
-            cold, warm, fetch, read, got = [], [], [], [], 0
-            cold_cpu, fetch_cpu, warm_cpu, read_cpu = [], [], [], []
-            for _ in range(rounds):
-                data_dir = fresh(os.path.join(work, "viewer"))
-                seconds, run = viewer_run(build, backend.url, data_dir, online)
-                cold.append(seconds)
-                cold_cpu.append(CPU[-1])
-                gets = [e for e in run if e.get("type") == "request" and e["method"] == "GET"]
-                got = sum(e["bytes"] for e in gets)
+            got = 0
+            for round_index in range(rounds):
+                # Alternate which build goes first, so neither always meets a warmer machine.
+                order = builds if round_index % 2 == 0 else builds[::-1]
+                for label, build in order:
+                    timings = runs[label]
+                    timings["cold start"].add(viewer_start(build, fresh(os.path.join(work, "s"))))
+                    data_dir = fresh(os.path.join(work, "viewer"))
+                    seconds, run = viewer_run(build, backend.url, data_dir, online)
+                    timings["cold"].add(seconds)
+                    gets = [e for e in run if e.get("type") == "request" and e["method"] == "GET"]
+                    got = sum(e["bytes"] for e in gets)
+                    timings["warm"].add(viewer_run(build, backend.url, data_dir, offline)[0])
+                    timings["warm start"].add(viewer_start(build, data_dir))
+                files = [os.path.join(d, f) for d, _, fs in os.walk(data_dir) for f in fs]
                 # curl: the same files, one after another, in one process (one connection).
                 out = fresh(os.path.join(work, "curl"))
                 command = ["curl", "-s", "--fail"]
                 for i, e in enumerate(gets):
                     command += [e["url"], "-o", os.path.join(out, str(i))]
-                fetch.append(timed(command))
-                fetch_cpu.append(CPU[-1])
-                warm.append(viewer_run(build, backend.url, data_dir, offline)[0])
-                warm_cpu.append(CPU[-1])
-                files = [os.path.join(d, f) for d, _, fs in os.walk(data_dir) for f in fs]
-                read.append(timed(["cat"] + files))
-                read_cpu.append(CPU[-1])
+                fetch.add(timed(command))
+                read.add(timed(["cat"] + files))
             cached = sum(os.path.getsize(f) for f in files)
     finally:
         shutil.rmtree(content, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
-    med = statistics.median
+    curl_wall, curl_cpu = fetch.median()
+    cat_wall, cat_cpu = read.median()
     print("reference lesson: %d GET requests, %.1f MB received; %.1f MB on the device after it"
           % (len(gets), got / 1e6, cached / 1e6))
-    print("cold load, whole viewer: %.3f s; curl, same files: %.3f s; ratio %.2f"
-          % (med(cold), med(fetch), med(cold) / med(fetch)))
-    print("  CPU time (user + system): viewer %.3f s, curl %.3f s"
-          % (med(cold_cpu), med(fetch_cpu)))
-    print("warm load (offline), whole viewer: %.3f s; cat of the cached files: %.3f s"
-          % (med(warm), med(read)))
-    print("  CPU time (user + system): viewer %.3f s, cat %.3f s" % (med(warm_cpu), med(read_cpu)))
+    print("medians of %d rounds; curl of the same files %.3f s (CPU %.3f s), cat of the cached "
+          "files %.3f s (CPU %.3f s)" % (rounds, curl_wall, curl_cpu, cat_wall, cat_cpu))
+    for label, _ in builds:
+        timings = runs[label]
+        print(label + ":")
+        for load, start, base, base_name in (("cold", "cold start", curl_wall, "curl"),
+                                             ("warm", "warm start", cat_wall, "cat")):
+            wall, cpu = timings[load].median()
+            start_wall, start_cpu = timings[start].median()
+            print("  %s load: %.3f s (CPU %.3f s), ratio to %s %.2f; start-up %.3f s (CPU %.3f s), "
+                  "%.0f %% of it; without start-up %.3f s, ratio %.2f"
+                  % (load, wall, cpu, base_name, wall / base, start_wall, start_cpu,
+                     100 * start_wall / wall, wall - start_wall, (wall - start_wall) / base))
 
 
 def warm_media(build, rounds):
@@ -251,11 +295,24 @@ def main():
     parser.add_argument("what", choices=["reference", "warm-media"])
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build", "dev"))
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--before", help="reference: a second build folder (the tree before a "
+                        "change) measured in the same rounds")
+    parser.add_argument("--latency", type=int, default=0, metavar="MS",
+                        help="reference: the back end holds each storage file's body back MS "
+                        "milliseconds, as a distant server would (curl waits as long)")
     parser.add_argument("--wrap", default="", help="a command to run the timed viewers under "
                         "(for example \"perf record -g -o FILE\")")
     args = parser.parse_args()
     WRAP.extend(args.wrap.split())
-    (reference if args.what == "reference" else warm_media)(args.build, args.rounds)
+    global LATENCY_MS
+    LATENCY_MS = args.latency
+    if args.what == "reference":
+        builds = [("after" if args.before else "viewer", args.build)]
+        if args.before:
+            builds.append(("before", args.before))
+        reference(builds, args.rounds)
+    else:
+        warm_media(args.build, args.rounds)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@ set(ORVANA_SHARE ${CMAKE_INSTALL_DATADIR}/orvana-viewer)
 set(ORVANA_DOC ${CMAKE_INSTALL_DATADIR}/doc/orvana-viewer)
 
 install(TARGETS orvana-viewer orvana-backend orvana-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The viewer's modules, where it looks for them (app/CMakeLists.txt).
+install(TARGETS ${ORVANA_VIEWER_MODULES} LIBRARY DESTINATION ${ORVANA_MODULES_DIR})
 install(DIRECTORY data/localization DESTINATION ${ORVANA_SHARE})
 # The sample lessons and demo scripts, without the generators and their sources.
 install(DIRECTORY data/sample/ DESTINATION ${ORVANA_SHARE}/sample
@@ -46,8 +48,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time (libcurl), or read by name (the font): dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-dejavu-core")
+# Opened on first use (libcurl, FFmpeg, the codecs: cmake/sonames.cmake), or read by name (the
+# font): dpkg-shlibdeps cannot see them. The window module's libraries it sees.
+list(JOIN ORVANA_LAZY_PACKAGES ", " lazy_packages)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${lazy_packages}, fonts-dejavu-core")
 # The browser for the sign-in and the links; the desktop's handler cache for orvana-lab:// links.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "yt-dlp")

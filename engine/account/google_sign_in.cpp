@@ -216,6 +216,15 @@ void LoopbackGoogleSignIn::Poll(double now) {
     Finish(true, AccountFromIdToken(id_token), {});
 }
 
+void LoopbackGoogleSignIn::Cancel() {
+    if (stage_ == Stage::Idle)
+        return;
+    if (exchange_ && !exchange_->IsDone())
+        exchange_->Abort();
+    exchange_.reset();
+    Finish(false, {}, std::string(GoogleSignInErrors::Cancelled));
+}
+
 void LoopbackGoogleSignIn::Finish(bool ok, const GoogleAccount& account, const std::string& error) {
     listener_.Close();
     stage_ = Stage::Idle;

@@ -46,6 +46,9 @@ public:
     virtual void SignIn(std::string_view webClientId, Success onSuccess, Failure onFailure) = 0;
     // Drives the sign-in; called once per frame with the run's clock.
     virtual void Poll(double now) { (void)now; }
+    // The user gives up a running sign-in: it fails as a cancelled one (GoogleSignInErrors::
+    // Cancelled); nothing happens when none is running.
+    virtual void Cancel() {}
 };
 
 struct OAuthSettings {
@@ -83,6 +86,7 @@ public:
 
     void SignIn(std::string_view webClientId, Success onSuccess, Failure onFailure) override;
     void Poll(double now) override;
+    void Cancel() override;
     bool InProgress() const { return stage_ != Stage::Idle; }
 
 private:

@@ -17,10 +17,10 @@
 
 #include "engine/assets/model_loader.h"
 #include "engine/audio/mp3_decoder.h"
+#include "engine/codec/safe_path.h"
 #include "engine/core/log.h"
 #include "engine/image/image_codec.h"
 #include "engine/storage/file_io.h"
-#include "engine/storage/safe_path.h"
 
 namespace engine {
 

@@ -19,9 +19,15 @@ Event<const AudioSource&>& AudioSource::AnyPlaybackChanged(World& world) {
     return world.RunState<AnyAudioPlaybackChanged>().event;
 }
 
+AudioSource::AudioSource() {
+    SetNeedsUpdate(false);
+}
+
 void AudioSource::SetPlaying(bool playing) {
     const bool changed = playing != playing_;
     playing_ = playing;
+    // Only a playing source advances its position.
+    SetNeedsUpdate(playing);
     if (changed)
         AnyPlaybackChanged(GetWorld()).Invoke(*this);
 }

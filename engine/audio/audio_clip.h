@@ -32,6 +32,8 @@ struct AudioClip {
 // while playing; at the end of the clip it wraps when looping, else playback stops.
 class AudioSource : public Component {
 public:
+    AudioSource();
+
     std::shared_ptr<const AudioClip> clip;
     float volume = 1.0f;
     bool loop = false;

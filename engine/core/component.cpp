@@ -32,6 +32,14 @@ bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && game_object_->ActiveInHierarchy();
 }
 
+void Component::SetNeedsUpdate(bool needs) {
+    if (needs_update_ == needs)
+        return;
+    needs_update_ = needs;
+    if (game_object_)
+        GetWorld().UpdatersChanged(*this);
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;

@@ -66,6 +66,11 @@ public:
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
 
+protected:
+    // A component with nothing to do for a while (a silent audio source) stops asking for its
+    // Update and LateUpdate, so that the frame does not visit it; on by default.
+    void SetNeedsUpdate(bool needs);
+
 private:
     friend class GameObject;
     friend class World;
@@ -79,6 +84,7 @@ private:
     bool destroyed_ = false;
     bool wants_update_ = false;
     bool wants_late_update_ = false;
+    bool needs_update_ = true;
     bool build_pending_ = false;  // created inside a build; woken when the build ends
     std::size_t type_slot_ = 0;   // TypeSlot of the concrete type
 };

@@ -44,9 +44,16 @@ Value ComposedFromRoot(const Transform& to, Part part) {
     return value;
 }
 
+// Translation * rotation * scale, written out: the rotation's columns scaled, the position
+// last. The same numbers as the three matrix products, at a fraction of their cost.
 glm::mat4 LocalMatrixOf(const Transform& t) {
-    return glm::translate(glm::mat4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
-           glm::scale(glm::mat4(1.0f), t.LocalScale());
+    glm::mat4 matrix = glm::mat4_cast(t.LocalRotation());
+    const Vector3& scale = t.LocalScale();
+    matrix[0] *= scale.x;
+    matrix[1] *= scale.y;
+    matrix[2] *= scale.z;
+    matrix[3] = glm::vec4(t.LocalPosition(), 1.0f);
+    return matrix;
 }
 
 }  // namespace
@@ -56,7 +63,7 @@ Vector3 Transform::Position() const {
 }
 
 void Transform::SetPosition(const Vector3& world_position) {
-    local_position_ = parent_ ? parent_->InverseTransformPoint(world_position) : world_position;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world_position) : world_position);
 }
 
 Quaternion Transform::Rotation() const {
@@ -65,8 +72,8 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& world_rotation) {
-    local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world_rotation)
-                              : world_rotation;
+    SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world_rotation)
+                             : world_rotation);
 }
 
 Vector3 Transform::LossyScale() const {
@@ -104,6 +111,7 @@ void Transform::SetParent(Transform* parent, bool world_position_stays) {
     parent_ = parent;
     if (parent_)
         parent_->children_.push_back(this);
+    Moved();
     if (world_position_stays) {
         SetPosition(position);
         SetRotation(rotation);
@@ -141,6 +149,32 @@ void Transform::SetAsFirstSibling() {
     siblings.insert(siblings.begin(), this);
 }
 
+void Transform::RemovePoseWatcher(PoseWatcher& watcher) {
+    std::erase(watchers_, &watcher);
+}
+
+// A loop, not a recursion: a tree may be as deep as a hostile model nests it. A leaf, the usual
+// case, allocates nothing.
+void Transform::Moved() {
+    const std::uint64_t generation = owner_->world_->transform_marks_;
+    if (marked_in_ == generation)
+        return;
+    std::vector<Transform*> pending;
+    for (Transform* t = this;;) {
+        t->marked_in_ = generation;
+        for (PoseWatcher* watcher : t->watchers_)
+            watcher->PoseMayHaveChanged();
+        for (Transform* child : t->children_) {
+            if (child->marked_in_ != generation)
+                pending.push_back(child);
+        }
+        if (pending.empty())
+            return;
+        t = pending.back();
+        pending.pop_back();
+    }
+}
+
 Transform* Transform::Root() {
     Transform* t = this;
     while (t->parent_)
@@ -176,6 +210,7 @@ void GameObject::SetActive(bool active) {
 // Depth first with an explicit stack, as the recursion would go: enabling wakes an object's own
 // components before its children's, disabling reaches the children's before its own.
 void GameObject::PropagateActivation(bool now_active) {
+    ++world_->activity_changes_;
     struct Frame {
         GameObject* object;
         std::size_t next_child;
@@ -213,6 +248,23 @@ void GameObject::PropagateActivation(bool now_active) {
             }
         }
     }
+}
+
+// What is known of (concrete type, asked class) pairs: by the asked class's slot, then the
+// concrete type's, 0 untested, 1 yes, 2 no. The same in every world; one table per thread, so a
+// lookup takes no lock.
+bool GameObject::IsKindOf(const Component& component, std::size_t slot,
+                          bool (*test)(const Component&)) {
+    thread_local std::vector<std::vector<std::uint8_t>> known;
+    if (known.size() <= slot)
+        known.resize(slot + 1);
+    std::vector<std::uint8_t>& row = known[slot];
+    const std::size_t concrete = component.type_slot_;
+    if (row.size() <= concrete)
+        row.resize(concrete + 1, 0);
+    if (row[concrete] == 0)
+        row[concrete] = test(component) ? 1 : 2;
+    return row[concrete] == 1;
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

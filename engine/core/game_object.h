@@ -2,12 +2,13 @@
 // within it. Destroying is deferred to the end of the frame.
 //
 // Index of this file:
-//  1. Transform: local and world pose, directions, parent and children
+//  1. Transform: local and world pose, directions, parent and children; pose watchers
 //  2. GameObject: name, tag, layer and activity
 //  3. GameObject's components: add, find on the object, below it and above it
 //  4. Component::GetComponent, once GameObject is complete
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,18 @@ class GameObject;
 class World;
 
 // --- 1. Transform
+// Something that keeps a copy of a transform's world pose (a collider in the collision world):
+// told when that pose may have changed, so that it need not compare the pose every frame.
+class PoseWatcher {
+public:
+    // The transform or one of its parents moved, turned, scaled or changed parent. Told at most
+    // once until the world's marks are cleared (World::ClearTransformMarks).
+    virtual void PoseMayHaveChanged() = 0;
+
+protected:
+    ~PoseWatcher() = default;
+};
+
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -32,13 +45,28 @@ public:
     GameObject& GetGameObject() const { return *owner_; }
 
     const Vector3& LocalPosition() const { return local_position_; }
-    void SetLocalPosition(const Vector3& p) { local_position_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        if (p != local_position_) {
+            local_position_ = p;
+            Moved();
+        }
+    }
     const Quaternion& LocalRotation() const { return local_rotation_; }
-    void SetLocalRotation(const Quaternion& q) { local_rotation_ = q; }
+    void SetLocalRotation(const Quaternion& q) {
+        if (q != local_rotation_) {
+            local_rotation_ = q;
+            Moved();
+        }
+    }
     const Vector3& LocalScale() const { return local_scale_; }
-    void SetLocalScale(const Vector3& s) { local_scale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        if (s != local_scale_) {
+            local_scale_ = s;
+            Moved();
+        }
+    }
     Vector3 LocalEulerAngles() const { return math::EulerAngles(local_rotation_); }
-    void SetLocalEulerAngles(const Vector3& e) { local_rotation_ = math::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(math::Euler(e)); }
 
     Vector3 Position() const;
     void SetPosition(const Vector3& world_position);
@@ -70,13 +98,23 @@ public:
     Transform* Find(std::string_view path) const;
     Transform* Root();
 
+    // Watchers of this transform's world pose; a watcher removes itself before it goes.
+    void AddPoseWatcher(PoseWatcher& watcher) { watchers_.push_back(&watcher); }
+    void RemovePoseWatcher(PoseWatcher& watcher);
+
 private:
     friend class GameObject;
     friend class World;
 
+    // Marks this transform and its subtree as moved and tells their watchers. A marked
+    // transform's subtree is marked too, so the walk stops at one.
+    void Moved();
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::vector<PoseWatcher*> watchers_;
+    std::uint64_t marked_in_ = 0;  // the world's mark generation when this was last marked
     Vector3 local_position_{0, 0, 0};
     Quaternion local_rotation_{1, 0, 0, 0};
     Vector3 local_scale_{1, 1, 1};
@@ -128,7 +166,7 @@ public:
         for (const auto& c : components_) {
             if (c->destroyed_)
                 continue;
-            if (auto* typed = dynamic_cast<T*>(c.get()))
+            if (auto* typed = As<T>(c.get()))
                 return typed;
         }
         return nullptr;
@@ -140,7 +178,7 @@ public:
         for (const auto& c : components_) {
             if (c->destroyed_)
                 continue;
-            if (auto* typed = dynamic_cast<T*>(c.get()))
+            if (auto* typed = As<T>(c.get()))
                 found.push_back(typed);
         }
         return found;
@@ -204,6 +242,27 @@ private:
     friend class World;
     friend class Component;
     friend class Transform;
+
+    // The component as a T, or null. A component class is tested once per concrete type and the
+    // answer kept (IsKindOf), so a lookup by type costs no dynamic_cast; an interface that is no
+    // component class is cast as usual.
+    template <typename T>
+    static T* As(Component* component) {
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+            return component;
+        } else if constexpr (std::is_base_of_v<Component, T>) {
+            return IsKindOf(*component, TypeSlot<T>(), &IsA<T>) ? static_cast<T*>(component)
+                                                                : nullptr;
+        } else {
+            return dynamic_cast<T*>(component);
+        }
+    }
+    template <typename T>
+    static bool IsA(const Component& component) {
+        return dynamic_cast<const T*>(&component) != nullptr;
+    }
+    static bool IsKindOf(const Component& component, std::size_t slot,
+                         bool (*test)(const Component&));
 
     void Attach(std::unique_ptr<Component> component);
     // Runs Awake/OnEnable or OnDisable over this subtree after an activity change.

@@ -145,15 +145,16 @@ const std::vector<std::size_t>& World::ListsJoinedBy(Component& component) const
 // ---- lifecycle
 
 void World::Register(Component* component) {
+    ++activity_changes_;
     components_.push_back(component);
     for (std::size_t slot : ListsJoinedBy(*component)) {
         TypeList& list = *type_lists_[slot];
         list.members.emplace_back(component, list.cast(component));
     }
     if (component->wants_update_)
-        updaters_.push_back(component);
+        updaters_.all.push_back(component);
     if (component->wants_late_update_)
-        late_updaters_.push_back(component);
+        late_updaters_.all.push_back(component);
     if (build_depth_ > 0) {
         component->build_pending_ = true;
         build_queue_.push_back(component);
@@ -195,6 +196,7 @@ void World::Enable(Component& c) {
     if (!c.enabled_ || !c.game_object_->ActiveInHierarchy())
         return;
     c.enabled_called_ = true;
+    UpdatersChanged(c);
     c.OnEnable();
     if (!c.started_)
         pending_start_.push_back(&c);
@@ -204,6 +206,7 @@ void World::Disable(Component& c) {
     if (!c.enabled_called_)
         return;
     c.enabled_called_ = false;
+    UpdatersChanged(c);
     tasks_.StopAllOwnedBy(&c);
     c.OnDisable();
 }
@@ -263,8 +266,10 @@ void World::CompactDestroyed() {
     needs_compaction_ = false;
     auto dead = [](Component* c) { return c->destroyed_; };
     std::erase_if(components_, dead);
-    std::erase_if(updaters_, dead);
-    std::erase_if(late_updaters_, dead);
+    for (Updaters* list : {&updaters_, &late_updaters_}) {
+        if (std::erase_if(list->all, dead) > 0)
+            list->changed = true;
+    }
     std::erase_if(pending_start_, dead);
     std::erase_if(build_queue_, dead);
     for (std::size_t slot : listed_types_)
@@ -375,10 +380,9 @@ void World::StartNewComponents() {
     for (Component* c : starting) {
         if (!c->IsAlive() || c->started_ || c->destroyed_)
             continue;
-        if (!c->IsActiveAndEnabled()) {
-            pending_start_.push_back(c);  // starts when it is next enabled
+        // Not running now: enabling it again queues it once more.
+        if (!c->IsActiveAndEnabled())
             continue;
-        }
         c->started_ = true;
         c->Start();
     }
@@ -426,22 +430,42 @@ void World::PaceFrame() {
     std::this_thread::sleep_until(next_frame_);
 }
 
-// Only components that override Update or LateUpdate are visited; ones added during the walk
-// wait for the next frame.
+void World::UpdatersChanged(const Component& component) {
+    if (component.wants_update_)
+        updaters_.changed = true;
+    if (component.wants_late_update_)
+        late_updaters_.changed = true;
+}
+
+void World::Updaters::Refresh() {
+    if (!changed)
+        return;
+    changed = false;
+    running.clear();
+    for (Component* c : all) {
+        if (c->enabled_called_ && c->needs_update_ && !c->destroyed_)
+            running.push_back(c);
+    }
+}
+
+// Only running components that override Update or LateUpdate are visited. One that starts
+// running during the walk waits for the next frame; one that stops is skipped at once.
 void World::UpdateComponents() {
-    const std::size_t updating = updaters_.size();
+    updaters_.Refresh();
+    const std::size_t updating = updaters_.running.size();
     for (std::size_t i = 0; i < updating; ++i) {
-        Component* c = updaters_[i];
-        if (c->started_ && c->IsActiveAndEnabled())
+        Component* c = updaters_.running[i];
+        if (c->started_ && c->enabled_called_ && c->needs_update_)
             c->Update();
     }
 }
 
 void World::LateUpdateComponents() {
-    const std::size_t late_updating = late_updaters_.size();
+    late_updaters_.Refresh();
+    const std::size_t late_updating = late_updaters_.running.size();
     for (std::size_t i = 0; i < late_updating; ++i) {
-        Component* c = late_updaters_[i];
-        if (c->started_ && c->IsActiveAndEnabled())
+        Component* c = late_updaters_.running[i];
+        if (c->started_ && c->enabled_called_ && c->needs_update_)
             c->LateUpdate();
     }
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,9 @@ public:
     void Destroy(Component* component);
     // Every live root object, in creation order.
     std::vector<GameObject*> RootObjects() const;
+    // Changes whenever an object becomes active or inactive in the hierarchy or a component is
+    // added: a watcher of what is shown may skip its look while it stays the same.
+    std::uint64_t ActivityChanges() const { return activity_changes_; }
 
     // First active object with that name, or the object at a "/"-separated path from a root.
     GameObject* Find(std::string_view name_or_path) const;
@@ -140,6 +144,9 @@ public:
     void SetColliderSyncPhase(std::function<void()> phase) {
         collider_sync_phase_ = std::move(phase);
     }
+    // Forgets which transforms moved: from now on each moved transform tells its pose watchers
+    // again. The pose watchers' owner calls it once it has read every pose it was told of.
+    void ClearTransformMarks() { ++transform_marks_; }
 
     // --- 7. the run
     void SetApplicationPause(bool paused);
@@ -201,6 +208,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
 
     // Components of one asked-for type (a class or an interface), in creation order, each with
     // its pointer as that type. Built on the first lookup, then kept up as components come and go.
@@ -255,6 +263,8 @@ private:
     void SyncCollisionWorld();
     void UpdateComponents();
     void LateUpdateComponents();
+    // One of the component's update walks must be made again (it started or stopped running).
+    void UpdatersChanged(const Component& component);
 
     // First, so that it is destroyed last.
     mutable std::mutex run_state_lock_;
@@ -263,9 +273,19 @@ private:
     TaskScheduler tasks_;
     Input input_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> components_;     // creation order
-    std::vector<Component*> updaters_;       // those that override Update, creation order
-    std::vector<Component*> late_updaters_;  // those that override LateUpdate
+    std::vector<Component*> components_;  // creation order
+    // The components whose Update (or LateUpdate) the frame calls: every one that overrides it,
+    // in creation order, and of those the ones that run now (enabled with their object active,
+    // and asking for updates). The second list is made again from the first before a walk once
+    // one of them starts or stops running, so a frame walks only what runs.
+    struct Updaters {
+        std::vector<Component*> all;
+        std::vector<Component*> running;
+        bool changed = false;
+        void Refresh();
+    };
+    Updaters updaters_;       // those that override Update
+    Updaters late_updaters_;  // those that override LateUpdate
     std::vector<Component*> pending_start_;
     std::vector<Component*> build_queue_;
     // By type slot: the lists asked for so far, and what is known of each concrete type.
@@ -284,6 +304,9 @@ private:
     std::function<void()> collider_sync_phase_;
     std::chrono::steady_clock::duration frame_period_{};
     std::chrono::steady_clock::time_point next_frame_{};
+    // The generation of transform marks; a transform marked in this one has told its watchers.
+    std::uint64_t transform_marks_ = 1;
+    std::uint64_t activity_changes_ = 0;
     int build_depth_ = 0;
     bool paused_ = false;
     bool quit_requested_ = false;

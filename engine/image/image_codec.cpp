@@ -181,6 +181,10 @@ bool RunJpegDecode(jpeg_decompress_struct& decoder, JpegErrors& errors, jpeg_pro
     if (setjmp(errors.jump))
         return false;
     jpeg_create_decompress(&decoder);
+    if (!decoder.mem) {
+        CopyMessage(errors.message, "the JPEG library cannot be loaded");
+        return false;
+    }
     decoder.mem->max_memory_to_use = kMaxJpegWorkingMemory;
     progress.progress_monitor = JpegProgress;
     decoder.progress = &progress;
@@ -234,8 +238,9 @@ bool RunJpegDecode(jpeg_decompress_struct& decoder, JpegErrors& errors, jpeg_pro
 }  // namespace
 
 bool ImageCodec::LooksLikePng(std::string_view bytes) {
-    return bytes.size() >= 8 &&
-           png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
+    // The signature alone, without loading libpng.
+    constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    return bytes.substr(0, kSignature.size()) == kSignature;
 }
 
 bool ImageCodec::LooksLikeJpeg(std::string_view bytes) {
@@ -268,7 +273,7 @@ std::optional<Texture> ImageCodec::DecodePng(std::string_view bytes, std::string
             CopyMessage(state.message, "out of memory");
         }
     } else {
-        CopyMessage(state.message, "out of memory");
+        CopyMessage(state.message, png ? "out of memory" : "the PNG library cannot be loaded");
     }
     png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
     if (!ok) {
@@ -334,7 +339,7 @@ std::optional<std::string> ImageCodec::EncodePng(const Texture& texture, std::st
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = info && RunPngEncode(png, info, texture, state);
     if (!info)
-        CopyMessage(state.message, "out of memory");
+        CopyMessage(state.message, png ? "out of memory" : "the PNG library cannot be loaded");
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (!ok) {
         FailImage(error, state.message);

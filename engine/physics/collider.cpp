@@ -24,6 +24,11 @@ void Collider::OnDisable() {
         physics_->Remove(*this);
 }
 
+void Collider::ShapeChanged() {
+    if (physics_)
+        physics_->Changed(*this);
+}
+
 Collider::ShapeDesc BoxCollider::Shape() const {
     ShapeDesc desc;
     desc.kind = ShapeDesc::Kind::Box;
@@ -51,7 +56,7 @@ Collider::ShapeDesc CapsuleCollider::Shape() const {
 }
 
 void MeshCollider::Awake() {
-    if (sharedMesh)
+    if (sharedMesh.Get())
         return;
     if (auto* filter = GetComponent<MeshFilter>())
         sharedMesh = filter->sharedMesh;
@@ -60,7 +65,7 @@ void MeshCollider::Awake() {
 Collider::ShapeDesc MeshCollider::Shape() const {
     ShapeDesc desc;
     desc.kind = ShapeDesc::Kind::Mesh;
-    desc.mesh = sharedMesh.get();
+    desc.mesh = sharedMesh.Get().get();
     desc.convex = convex;
     return desc;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -14,6 +15,27 @@ namespace engine {
 struct ColliderBody;
 struct Mesh;
 class PhysicsWorld;
+class Collider;
+
+// One shape setting of a collider (a size, a radius, a mesh): reads as its value, and assigning
+// it tells the collision world, which rebuilds the shape at its next sync. Nothing but an
+// assignment changes it, so no sync has to compare the settings of every collider.
+template <typename T>
+class ShapeSetting {
+public:
+    ShapeSetting(Collider& owner, T value) : owner_(owner), value_(std::move(value)) {}
+    ShapeSetting(const ShapeSetting&) = delete;
+    ShapeSetting& operator=(const ShapeSetting& other) { return *this = other.value_; }
+    ShapeSetting& operator=(T value);
+
+    const T& Get() const { return value_; }
+    operator const T&() const { return value_; }
+    friend bool operator==(const ShapeSetting& a, const T& b) { return a.value_ == b; }
+
+private:
+    Collider& owner_;
+    T value_;
+};
 
 class Collider : public Component {
 public:
@@ -42,15 +64,28 @@ public:
 
 private:
     friend class PhysicsWorld;
+    template <typename T>
+    friend class ShapeSetting;
+
+    // A shape setting was assigned: the collision world rebuilds the shape at its next sync.
+    void ShapeChanged();
+
     PhysicsWorld* physics_ = nullptr;  // set while registered
     ColliderBody* body_ = nullptr;     // the collision world's record of this collider
 };
 
+template <typename T>
+ShapeSetting<T>& ShapeSetting<T>::operator=(T value) {
+    value_ = std::move(value);
+    owner_.ShapeChanged();
+    return *this;
+}
+
 // An axis-aligned box in the object's space, scaled with it.
 class BoxCollider : public Collider {
 public:
-    Vector3 center{0, 0, 0};
-    Vector3 size{1, 1, 1};
+    ShapeSetting<Vector3> center{*this, {0, 0, 0}};
+    ShapeSetting<Vector3> size{*this, {1, 1, 1}};
 
     ShapeDesc Shape() const override;
 };
@@ -58,8 +93,8 @@ public:
 // A sphere; a non-uniform scale grows it by the largest scale component.
 class SphereCollider : public Collider {
 public:
-    Vector3 center{0, 0, 0};
-    float radius = 0.5f;
+    ShapeSetting<Vector3> center{*this, {0, 0, 0}};
+    ShapeSetting<float> radius{*this, 0.5f};
 
     ShapeDesc Shape() const override;
 };
@@ -67,10 +102,10 @@ public:
 // A capsule along one local axis (0 X, 1 Y, 2 Z); `height` includes both caps.
 class CapsuleCollider : public Collider {
 public:
-    Vector3 center{0, 0, 0};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    ShapeSetting<Vector3> center{*this, {0, 0, 0}};
+    ShapeSetting<float> radius{*this, 0.5f};
+    ShapeSetting<float> height{*this, 2.0f};
+    ShapeSetting<int> direction{*this, 1};
 
     ShapeDesc Shape() const override;
 };
@@ -80,8 +115,8 @@ public:
 // collider on that mesh.
 class MeshCollider : public Collider {
 public:
-    std::shared_ptr<const Mesh> sharedMesh;
-    bool convex = false;
+    ShapeSetting<std::shared_ptr<const Mesh>> sharedMesh{*this, nullptr};
+    ShapeSetting<bool> convex{*this, false};
 
     void Awake() override;
 

@@ -153,9 +153,15 @@ struct MeshShapeData {
     }
 };
 
-struct ColliderBody {
+// A collider in the collision world. It watches its object's pose: a move (of the object or a
+// parent) or a changed shape setting queues it for the next sync, and nothing else does.
+struct ColliderBody final : PoseWatcher {
+    static constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
+
+    PhysicsWorld::Impl* owner = nullptr;
     Collider* collider = nullptr;
-    std::size_t index = 0;  // in Impl::bodies
+    std::size_t index = 0;            // in Impl::bodies
+    std::size_t queued = kNotQueued;  // in Impl::queue
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<MeshShapeData> mesh;  // set for mesh colliders
@@ -164,9 +170,14 @@ struct ColliderBody {
     Vector3 meshScale{1, 1, 1};  // the scale baked into a mesh shape
     bool built = false;
     bool inWorld = false;
+
+    void PoseMayHaveChanged() override;
 };
 
 struct PhysicsWorld::Impl {
+    explicit Impl(World& w) : gameWorld(w) { broadphase.m_deferedcollide = true; }
+
+    World& gameWorld;
     // No narrow phase runs, so the pair caches and pools stay tiny.
     btDefaultCollisionConstructionInfo constructionInfo = [] {
         btDefaultCollisionConstructionInfo info;
@@ -180,9 +191,25 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase broadphase{&pairs};
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     std::vector<std::unique_ptr<ColliderBody>> bodies;
+    std::vector<ColliderBody*> queue;  // to bring up to date at the next sync
+    std::size_t syncs = 0;
     std::unordered_map<const Mesh*, std::weak_ptr<MeshShapeData>> meshes;
 
-    Impl() { broadphase.m_deferedcollide = true; }
+    void Queue(ColliderBody& body) {
+        if (body.queued != ColliderBody::kNotQueued)
+            return;
+        body.queued = queue.size();
+        queue.push_back(&body);
+    }
+
+    void Unqueue(ColliderBody& body) {
+        if (body.queued == ColliderBody::kNotQueued)
+            return;
+        std::swap(queue[body.queued], queue.back());
+        queue[body.queued]->queued = body.queued;
+        queue.pop_back();
+        body.queued = ColliderBody::kNotQueued;
+    }
 
     ~Impl() {
         for (auto& body : bodies) {
@@ -267,7 +294,7 @@ struct PhysicsWorld::Impl {
 
     void BuildMeshShape(ColliderBody& body) {
         auto* meshCollider = dynamic_cast<MeshCollider*>(body.collider);
-        if (!meshCollider || !meshCollider->sharedMesh)
+        if (!meshCollider || !meshCollider->sharedMesh.Get())
             return;
         body.mesh = MeshData(meshCollider->sharedMesh);
         const Vector3& s = body.pose.scale;
@@ -305,6 +332,7 @@ struct PhysicsWorld::Impl {
 
     // Brings one collider up to date with its object; cheap when nothing changed.
     void Sync(ColliderBody& body) {
+        ++syncs;
         Pose pose = WorldPose(body.collider->GetTransform());
         Collider::ShapeDesc desc = body.collider->Shape();
         bool reshape = !body.built || desc != body.desc || pose.scale != body.pose.scale;
@@ -341,6 +369,10 @@ struct PhysicsWorld::Impl {
         }
     }
 };
+
+void ColliderBody::PoseMayHaveChanged() {
+    owner->Queue(*this);
+}
 
 namespace {
 
@@ -471,16 +503,17 @@ struct RunCollisionWorld {
 PhysicsWorld& PhysicsWorld::Of(World& world) {
     RunCollisionWorld& run = world.RunState<RunCollisionWorld>();
     if (!run.physics) {
-        run.physics = std::make_unique<PhysicsWorld>();
+        run.physics = std::make_unique<PhysicsWorld>(world);
         world.SetColliderSyncPhase([physics = run.physics.get()] { physics->SyncTransforms(); });
     }
     return *run.physics;
 }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)) {}
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& body : impl_->bodies) {
+        body->collider->GetTransform().RemovePoseWatcher(*body);
         body->collider->physics_ = nullptr;
         body->collider->body_ = nullptr;
     }
@@ -488,14 +521,20 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::Add(Collider& collider) {
     auto body = std::make_unique<ColliderBody>();
+    body->owner = impl_.get();
     body->collider = &collider;
     body->index = impl_->bodies.size();
     body->object.setUserPointer(body.get());
     body->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     collider.physics_ = this;
     collider.body_ = body.get();
+    collider.GetTransform().AddPoseWatcher(*body);
+    ColliderBody& added = *body;
     impl_->bodies.push_back(std::move(body));
-    impl_->Sync(*impl_->bodies.back());
+    impl_->Sync(added);
+    // The object may already be marked as moved, and then tells nobody of its next move before
+    // the marks are cleared: the next sync looks once more.
+    impl_->Queue(added);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -504,6 +543,8 @@ void PhysicsWorld::Remove(Collider& collider) {
     collider.body_ = nullptr;
     if (!body)
         return;
+    collider.GetTransform().RemovePoseWatcher(*body);
+    impl_->Unqueue(*body);
     impl_->RemoveFromWorld(*body);
     impl_->ReleaseShape(*body);
     auto& bodies = impl_->bodies;
@@ -513,9 +554,23 @@ void PhysicsWorld::Remove(Collider& collider) {
     bodies.pop_back();
 }
 
+void PhysicsWorld::Changed(Collider& collider) {
+    if (collider.body_)
+        impl_->Queue(*collider.body_);
+}
+
 void PhysicsWorld::SyncTransforms() {
-    for (auto& body : impl_->bodies)
+    // A sync only reads poses, so nothing joins the queue while it is walked.
+    for (ColliderBody* body : impl_->queue) {
+        body->queued = ColliderBody::kNotQueued;
         impl_->Sync(*body);
+    }
+    impl_->queue.clear();
+    impl_->gameWorld.ClearTransformMarks();
+}
+
+std::size_t PhysicsWorld::ColliderSyncCount() const {
+    return impl_->syncs;
 }
 
 std::size_t PhysicsWorld::ColliderCount() const {

@@ -41,7 +41,7 @@ public:
     // syncs it before Update.
     static PhysicsWorld& Of(World& world);
 
-    PhysicsWorld();
+    explicit PhysicsWorld(World& world);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -56,10 +56,14 @@ public:
         const Ray& ray, float maxDistance = kInfinity,
         LayerMask layerMask = LayerMask::DefaultRaycastLayers()) const;
 
-    // Moves every collider to its object's current world pose and scale, and rebuilds the shapes
-    // whose settings changed. The frame does this once before Update; call it after placing
-    // objects when a cast in the same frame must see them.
+    // Moves every collider whose object moved (or a parent of it) to its current world pose and
+    // scale, and rebuilds the shapes whose settings changed; colliders that nothing touched cost
+    // nothing. The frame does this once before Update; call it after placing objects when a cast
+    // in the same frame must see them.
     void SyncTransforms();
+    // How many times a collider has been brought up to date with its object so far (joining,
+    // moving, a changed setting): what a sync cost, for the tests and benchmarks.
+    std::size_t ColliderSyncCount() const;
 
     bool QueriesHitTriggers() const { return queries_hit_triggers_; }
     void SetQueriesHitTriggers(bool hit) { queries_hit_triggers_ = hit; }
@@ -71,10 +75,13 @@ public:
 
 private:
     friend class Collider;
+    friend struct ColliderBody;
     struct Impl;
 
     void Add(Collider& collider);
     void Remove(Collider& collider);
+    // A shape setting of the collider changed.
+    void Changed(Collider& collider);
 
     std::unique_ptr<Impl> impl_;
     bool queries_hit_triggers_ = true;

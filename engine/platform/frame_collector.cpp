@@ -400,6 +400,7 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
     DrawContext context;
     context.focused = events ? events->currentSelectedGameObject.Get() : nullptr;
     context.targets = StateTargetsOf(world);
+    const GameObject* unframed = context.focused;
     for (const Canvas* canvas : world.FindObjectsOfType<Canvas>()) {
         if (!shown_ui_detail::IsTopCanvas(*canvas))
             continue;
@@ -412,7 +413,19 @@ void FrameCollector::Collect(const World& world, int view_width, int view_height
                           atlas_);
         ForEachShownElementOf(*canvas, width, height, [&](const ShownElement& element) {
             DrawElement(builder, element, context);
+            if (element.object == unframed)
+                unframed = nullptr;  // framed
         });
+    }
+    // Focus on something in the scene (a placed interaction): a frame where its object shows.
+    if (unframed && unframed->ActiveInHierarchy()) {
+        if (const auto pixel = view.PixelOf(unframed->GetTransform().Position());
+            pixel && pixel->x >= 0 && pixel->y >= 0 && pixel->x <= width && pixel->y <= height) {
+            UiBuilder builder(out, out.overlayUi, glm::mat4(1), atlas_);
+            constexpr float kHalf = 30;
+            DrawFocus(builder,
+                      ScreenRect{pixel->x - kHalf, pixel->y - kHalf, 2 * kHalf, 2 * kHalf});
+        }
     }
     if (const GazeReticle* reticle = GazeReticle::Shown(world))
         out.reticle = {true, reticle->hovering};

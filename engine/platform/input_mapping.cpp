@@ -65,7 +65,14 @@ void InputMapping::EndFrame() {
 void InputMapping::Press(int finger, Vector2 position) {
     Finger& f = fingers_[finger];
     f = Finger{position, position, {0, 0}, true, false};
+    FollowWithPointer(finger, position);
     UpdatePrimary();
+}
+
+void InputMapping::FollowWithPointer(int finger, Vector2 position) {
+    // The first finger is the pointer, and it stays where the finger lifts.
+    if (!fingers_.empty() && fingers_.begin()->first == finger)
+        input_.SetPointerPosition(position);
 }
 
 void InputMapping::Move(int finger, Vector2 position) {
@@ -74,6 +81,7 @@ void InputMapping::Move(int finger, Vector2 position) {
         return;
     it->second.delta += position - it->second.position;
     it->second.position = position;
+    FollowWithPointer(finger, position);
 }
 
 void InputMapping::Release(int finger, Vector2 position) {

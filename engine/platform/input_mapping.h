@@ -1,5 +1,6 @@
 // SDL's events as the engine's input, with no window needed: the left mouse button is the primary
-// action and a touch (drags move it), fingers are touches and press the primary action, the right
+// action and a touch (drags move it), fingers are touches and press the primary action (the first
+// finger is the pointer, which stays where it lifts), the right
 // mouse button held turns the head (relative motion, pointer captured) and feeds the result as the
 // gyroscope's attitude, keys arrive by name, a game controller's south button is the primary
 // action, its east button the back key and its gyroscope the rotation rate. Released drags longer
@@ -53,6 +54,7 @@ private:
     void Press(int finger, Vector2 position);
     void Move(int finger, Vector2 position);
     void Release(int finger, Vector2 position);
+    void FollowWithPointer(int finger, Vector2 position);
     void Turn(float yaw_degrees, float pitch_degrees);
     void UpdatePrimary();
     Vector2 FromWindow(float x, float y) const { return {x, static_cast<float>(height_) - y}; }

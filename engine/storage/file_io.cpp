@@ -72,7 +72,8 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                FileDurability durability) {
     std::error_code error;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), error);
@@ -89,7 +90,8 @@ std::string WriteFileAtomically(const std::filesystem::path& path, std::string_v
         ::unlink(temp.c_str());
         return message;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const bool flushed = durability == FileDurability::ServerCopy || ::fsync(fd) == 0;
+    if (!flushed || ::close(fd) != 0) {
         std::string message = std::strerror(errno);
         ::unlink(temp.c_str());
         return message;

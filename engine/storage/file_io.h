@@ -14,9 +14,16 @@ namespace engine {
 // (errno tells which).
 bool WriteAll(int fd, std::string_view bytes);
 
+// What a written file must survive. What only this device holds is flushed to the disk before it
+// is renamed into place, so that a loss of power cannot take it; a copy of what the server keeps
+// (a saved scene document, the archive table, a picture) is renamed into place whole but not
+// flushed: a later visit fetches it again, and readers check what they read.
+enum class FileDurability { DeviceOnly, ServerCopy };
+
 // Writes bytes to path atomically; creates missing parent directories. Returns an error text on
 // failure (empty on success).
-std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                FileDurability durability = FileDurability::DeviceOnly);
 
 // Why a whole-file read gave none.
 enum class ReadFailure { None, CannotOpen, NotRegularFile, TooLarge, ReadError };

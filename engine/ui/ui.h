@@ -14,6 +14,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/render/texture.h"
+#include "engine/ui/pointer_events.h"
 
 namespace engine {
 
@@ -92,6 +93,8 @@ public:
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;
     bool preserveAspect = false;
+    // False: the pointer's rays pass through the picture (a mark drawn for the pointer itself).
+    bool raycastTarget = true;
     // Rounds the corners of a plain colour (no sprite), in canvas units; half the shorter side
     // at most. Horizontal and vertical fills keep the rounding at their ends.
     float cornerRadius = 0;
@@ -102,6 +105,7 @@ class RawImage : public Component {
 public:
     std::shared_ptr<const Texture> texture;
     Color color{};
+    bool raycastTarget = true;
 };
 
 // A control's looks: the window tints its target graphic (its own image when none is set) by
@@ -136,7 +140,7 @@ public:
 class Button : public Selectable {
 public:
     Event<> onClick;
-    // A press by the pointer or the driver: raises onClick when interactable and active.
+    // Raises onClick when interactable and active (the pointer's press, engine/ui/pointer_input.h).
     bool Click();
 };
 
@@ -179,13 +183,6 @@ public:
 
 private:
     float value_ = 0;
-};
-
-// A pointer drag as the UI hands it to drag handlers, in screen pixels: where the press began
-// and where the pointer is now.
-struct PointerEventData {
-    Vector2 pressPosition{0, 0};
-    Vector2 position{0, 0};
 };
 
 class LayoutElement : public Component {

@@ -17,6 +17,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "engine/video/ffmpeg_library.h"
+
 namespace engine {
 namespace {
 
@@ -102,9 +104,6 @@ std::string VideoDecoder::SourceFor(std::string_view address,
 }
 
 VideoDecoder::VideoDecoder(std::string_view address, const std::filesystem::path& allowed_root) {
-    // FFmpeg's own messages would go to stderr; failures reach the owner through Error().
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     std::string why;
     source_ = SourceFor(address, allowed_root, &why);
     if (source_.empty()) {
@@ -232,8 +231,10 @@ void VideoDecoder::Fail(std::string why) {
 
 bool VideoDecoder::Open(Codec& codec) {
     codec.format = avformat_alloc_context();
-    if (!codec.format)
+    if (!codec.format) {
+        Fail("out of memory");
         return false;
+    }
     codec.format->interrupt_callback.callback = &VideoDecoder::Interrupt;
     codec.format->interrupt_callback.opaque = this;
     codec.format->format_whitelist = av_strdup(kFormats);
@@ -378,6 +379,15 @@ void VideoDecoder::PushAudio(const float* samples, std::size_t count, std::uint6
 }
 
 void VideoDecoder::Run() {
+    // The worker opens FFmpeg's libraries on the first video, so the frame loop never waits for
+    // the loader.
+    if (std::string missing = VideoLibraryError(); !missing.empty()) {
+        Fail("the video library cannot be loaded: " + missing);
+        return;
+    }
+    // FFmpeg's own messages would go to stderr; failures reach the owner through Error().
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     Codec codec;
     if (!Open(codec))
         return;

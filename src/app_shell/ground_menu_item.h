@@ -9,13 +9,14 @@
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/ui.h"
 
 namespace orvana {
 
 class GroundMenuAndCanvasManager;
 
-class GroundMenuItem : public engine::Component {
+class GroundMenuItem : public engine::Component, public engine::IPointerHoverHandler {
 public:
     // The item's label: its first text among its descendants, found by Init().
     engine::Handle<engine::Text> popupTextComponent;
@@ -27,9 +28,10 @@ public:
     // The item's action; nothing in the base.
     virtual void OnClick() {}
 
-    // The pointer came to rest on the item, or left it. A leaf's label shows while it rests.
-    virtual void OnPointerEnter();
-    virtual void OnPointerExit();
+    // The pointer came to rest on the item, or left it (engine/ui/pointer_input.h raises
+    // both). A leaf's label shows while it rests.
+    void OnPointerEnter() override;
+    void OnPointerExit() override;
     bool IsHovered() const { return hovered_; }
 
 protected:

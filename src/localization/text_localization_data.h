@@ -103,6 +103,88 @@ struct ComposedCaption {
     static constexpr std::string_view Retry = "Retry";
     static constexpr std::string_view Offline = "Offline";
     static constexpr std::string_view Refresh = "Refresh";
+    // The language choice.
+    static constexpr std::string_view Language = "Language";
+    static constexpr std::string_view ChooseLanguage = "Choose your language";
+    static constexpr std::string_view Confirm = "Confirm";
+    // The sign-in screen's panels.
+    static constexpr std::string_view Connecting = "Connecting to Orvana Lab...";
+    static constexpr std::string_view SignInHeading = "Sign in with your Google account";
+    static constexpr std::string_view SignInPoint1 =
+        "Join your teacher's classes with a class code";
+    static constexpr std::string_view SignInPoint2 = "Open the lessons of your classes";
+    static constexpr std::string_view SignInPoint3 =
+        "Keep lessons on this device to use them offline";
+    static constexpr std::string_view BrowserWait = "Continue in your browser";
+    static constexpr std::string_view BrowserWaitHint =
+        "Choose your Google account in the browser window that opened, then come back here.";
+    static constexpr std::string_view Cancel = "Cancel";
+    static constexpr std::string_view SigningIn = "Signing in...";
+    static constexpr std::string_view OfflineHint =
+        "Try again, or continue offline with the lessons saved on this device.";
+    static constexpr std::string_view LoginFailed = "Login Failed";
+    static constexpr std::string_view LoginCancelled = "Login Cancelled";
+    static constexpr std::string_view NoInternet = "No Internet Connection";
+    static constexpr std::string_view UnderMaintenance = "Orvana Lab is under maintenance";
+    static constexpr std::string_view ChooseMode = "Choose how you will view the lessons";
+    static constexpr std::string_view OfflineLessons = "Lessons saved on this device";
+    static constexpr std::string_view HeadsetModeHint =
+        "Put your phone in a headset and look around";
+    static constexpr std::string_view GyroModeHint = "Move your phone to look around";
+    static constexpr std::string_view TouchModeHint = "Drag with your finger to look around";
+    static constexpr std::string_view IntoTheHeadset = "Put your phone into the headset";
+    static constexpr std::string_view TurnThePhone = "Turn your phone sideways";
+    static constexpr std::string_view TurnThePhoneHint =
+        "The gallery opens once the phone is turned.";
+};
+
+// The gallery's composed captions, translated like the ones above: its tabs and headings, the
+// join panel and its pad, the page indicator, the scene preview and its viewing modes, the
+// empty lists, the notices and the session's panels.
+struct GalleryCaption {
+    static constexpr std::string_view Classrooms = "Classrooms";
+    static constexpr std::string_view DemoScenes = "Demo Scenes";
+    static constexpr std::string_view MyScenes = "My Scenes";
+    static constexpr std::string_view SharedScene = "Shared Scene";
+    static constexpr std::string_view Scenes = "Scenes";
+    static constexpr std::string_view JoinAClassroom = "Join a classroom";
+    static constexpr std::string_view TypeTheCode = "Type the code your teacher gave you";
+    static constexpr std::string_view Join = "Join";
+    static constexpr std::string_view Delete = "Delete";
+    static constexpr std::string_view First = "First";
+    static constexpr std::string_view Previous = "Previous";
+    static constexpr std::string_view Last = "Last";
+    static constexpr std::string_view GoToPage = "Go to page";
+    static constexpr std::string_view Go = "Go";
+    static constexpr std::string_view Ok = "OK";
+    static constexpr std::string_view Yes = "Yes";
+    static constexpr std::string_view No = "No";
+    static constexpr std::string_view Enter = "Enter";
+    static constexpr std::string_view ChooseHowToView = "Choose how to view";
+    static constexpr std::string_view Headset = "Headset";
+    static constexpr std::string_view HeadsetHint = "In a phone headset";
+    static constexpr std::string_view Gyroscope = "Gyroscope";
+    static constexpr std::string_view GyroscopeHint = "Move the phone to look around";
+    static constexpr std::string_view Touch = "Touch";
+    static constexpr std::string_view TouchHint = "Drag to look around";
+    static constexpr std::string_view OpensWhenSideways =
+        "The lesson opens once the phone is held sideways";
+    static constexpr std::string_view NoClassroomsYet = "You have not joined a classroom yet";
+    static constexpr std::string_view NoScenesInClassroom = "This classroom has no scenes yet";
+    static constexpr std::string_view NoOwnScenes = "You have no scenes of your own yet";
+    static constexpr std::string_view NoDemoScenes = "No demo scenes right now";
+    static constexpr std::string_view NoSharedScene = "No shared scene yet";
+    static constexpr std::string_view Joined = "You have joined the classroom";
+    static constexpr std::string_view JoinNeedsConnection =
+        "Joining a classroom needs a connection";
+    static constexpr std::string_view SceneStillLoading = "The scene is still loading";
+    static constexpr std::string_view LeaveClassroom = "Leave Classroom";
+    static constexpr std::string_view SwipeHint = "Drag the tiles sideways to turn the pages";
+    static constexpr std::string_view SessionExpired = "Session expired";
+    static constexpr std::string_view SessionExpiredText =
+        "Your session has expired. Please sign in again.";
+    static constexpr std::string_view SignInAgain = "Sign In Again";
+    static constexpr std::string_view CheckConnection = "Check your connection, then try again";
 };
 
 }  // namespace orvana

@@ -76,7 +76,7 @@ std::optional<std::string> ReadFile(const std::string& filePath, int& error, std
 }  // namespace
 
 void Save(std::string_view path, std::string_view fileName, std::string_view type, const void* data,
-          json_detail::WriteFn write) {
+          json_detail::WriteFn write, engine::FileDurability durability) {
     std::vector<std::uint8_t> bytes;
     try {
         Json stored = Json::object();
@@ -97,7 +97,8 @@ void Save(std::string_view path, std::string_view fileName, std::string_view typ
     }
     const std::string filePath = std::string(path) + "/" + std::string(fileName);
     const std::string message = engine::WriteFileAtomically(
-        filePath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        filePath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        durability);
     if (message.empty())
         return;
     // The writer reports its failure as the system's error text.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/type_name.h"
+#include "engine/storage/file_io.h"
 #include "src/records/json_serializable.h"
 
 namespace orvana {
@@ -23,7 +24,7 @@ namespace binary_store {
 // Type-erased halves of BinarySaveHandler; the stored tree is built and read by the callbacks.
 // A file holds the CBOR object {"type": the stored type's name, "value": the value's tree}.
 void Save(std::string_view path, std::string_view fileName, std::string_view type, const void* data,
-          json_detail::WriteFn write);
+          json_detail::WriteFn write, engine::FileDurability durability);
 bool Load(std::string_view path, std::string_view fileName, std::string_view type, void* target,
           json_detail::ReadFn read);
 
@@ -73,12 +74,16 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;
 template <class T>
 class BinarySaveHandler {
 public:
-    // Writes data to path + "/" + fileName, creating missing directories.
-    void SaveData(std::string_view path, std::string_view fileName, const T& data) {
-        binary_store::Save(path, fileName, binary_store::StoredTypeName<T>(), &data,
-                           [](const void* source, Json& tree) {
-                               WriteValue(tree, *static_cast<const T*>(source));
-                           });
+    // Writes data to path + "/" + fileName, creating missing directories; a copy of what the
+    // server keeps is not flushed to the disk (engine::FileDurability).
+    void SaveData(std::string_view path, std::string_view fileName, const T& data,
+                  engine::FileDurability durability = engine::FileDurability::DeviceOnly) {
+        binary_store::Save(
+            path, fileName, binary_store::StoredTypeName<T>(), &data,
+            [](const void* source, Json& tree) {
+                WriteValue(tree, *static_cast<const T*>(source));
+            },
+            durability);
     }
 
     // The stored value; none when the directory or file is missing, the bytes cannot be read,

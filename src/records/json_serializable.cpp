@@ -1,5 +1,6 @@
-// The JSON reader and writer behind every record: a depth-limited parser, forgiving scalar
-// conversions and the tree access the record templates use.
+// The JSON reader and writer behind every record: text read by the fast tokenizer
+// (json_simd_reader.h) or else by the depth-limited reference parser, whose refusals say where in
+// the text they are; forgiving scalar conversions and the tree access the record templates use.
 #include "src/records/json_serializable.h"
 
 #include <charconv>
@@ -9,6 +10,9 @@
 #include <system_error>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/codec/json_text_positions.h"
+#include "src/records/json_simd_reader.h"
 
 namespace orvana {
 namespace {
@@ -83,7 +87,7 @@ public:
         return Count() && Finish(Json(value));
     }
     bool string(string_t& value) override { return Count() && Finish(Json(std::move(value))); }
-    bool binary(binary_t&) override { return Fail("binary values are not JSON"); }
+    bool binary(binary_t&) override { return Fail(Refusal::None, "binary values are not JSON"); }
     bool start_object(std::size_t) override { return Open(); }
     bool key(string_t& value) override {
         keys_.push_back(std::move(value));
@@ -92,13 +96,22 @@ public:
     bool end_object() override { return Finish(CloseObject()); }
     bool start_array(std::size_t) override { return Open(); }
     bool end_array() override { return Finish(CloseArray()); }
-    bool parse_error(std::size_t, const std::string&,
+    bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& error) override {
+        // A number too large for a double is found by the scan, which knows where it starts.
+        refusal_ = error.id == 406 ? Refusal::Overflow : Refusal::Syntax;
         error_ = error.what();
+        // The parser counts the bytes it has read, the offending one last.
+        error_offset_ = position > 0 ? position - 1 : 0;
         return false;
     }
 
+    // Why the builder stopped: the parser's message or a limit; for a syntax error, the offset
+    // of the byte at fault.
+    enum class Refusal { None, Syntax, Overflow, Depth, Values };
     const std::string& Error() const { return error_; }
+    Refusal Refused() const { return refusal_; }
+    std::size_t ErrorOffset() const { return error_offset_; }
 
 private:
     // Objects up to this many keys find repeated keys by a scan; wider ones through an index.
@@ -110,7 +123,8 @@ private:
         std::size_t first_key;
     };
 
-    bool Fail(std::string message) {
+    bool Fail(Refusal refusal, std::string message) {
+        refusal_ = refusal;
         error_ = std::move(message);
         return false;
     }
@@ -118,14 +132,15 @@ private:
     bool Count() {
         if (++values_ <= max_values_)
             return true;
-        return Fail("more than " + std::to_string(max_values_) + " values");
+        return Fail(Refusal::Values, "more than " + std::to_string(max_values_) + " values");
     }
 
     bool Open() {
         if (!Count())
             return false;
         if (frames_.size() >= static_cast<std::size_t>(kMaxJsonDepth))
-            return Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            return Fail(Refusal::Depth,
+                        "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         frames_.push_back(Frame{pending_.size(), keys_.size()});
         return true;
     }
@@ -204,17 +219,64 @@ private:
     const std::size_t max_values_;
     std::size_t values_ = 0;
     std::string error_;
+    Refusal refusal_ = Refusal::None;
+    std::size_t error_offset_ = 0;
 };
+
+// "line 3, column 14, at assets.objects[0].name: " + words, for the byte at `offset`.
+std::string AtOffset(std::string_view text, std::size_t offset, const std::string& words) {
+    return engine::DescribeJsonPlace(text, offset, kMaxJsonDepth) + ": " + words;
+}
+
+// Where in the text a refusal lies: the byte the parser stopped at, or the value that broke a
+// limit, found by scanning the text again (only on failure, so reading stays as fast).
+std::string DescribeTextRefusal(std::string_view text, const LimitedTreeBuilder& builder,
+                                const std::string& message, std::size_t max_values) {
+    using Refusal = LimitedTreeBuilder::Refusal;
+    const std::string words = engine::JsonParserWords(message);
+    std::size_t offset = engine::JsonValuePlace::kNone;
+    switch (builder.Refused()) {
+        case Refusal::Syntax:
+            offset = builder.ErrorOffset();
+            break;
+        case Refusal::Overflow:
+            offset = engine::FindOverflowingJsonNumber(text, kMaxJsonDepth);
+            break;
+        case Refusal::Depth: {
+            const auto scan = engine::ScanJsonValues(text, kMaxJsonDepth, {});
+            if (scan.end == engine::JsonScanResult::End::TooDeep)
+                offset = scan.offset;
+            break;
+        }
+        case Refusal::Values: {
+            std::size_t values = 0;
+            const auto scan = engine::ScanJsonValues(
+                text, kMaxJsonDepth, [&](const engine::JsonPath&, const engine::JsonValuePlace&) {
+                    return ++values <= max_values;
+                });
+            if (scan.end == engine::JsonScanResult::End::Stopped)
+                offset = scan.offset;
+            break;
+        }
+        case Refusal::None:
+            break;
+    }
+    return offset == engine::JsonValuePlace::kNone ? words : AtOffset(text, offset, words);
+}
 
 }  // namespace
 
 bool ParseJsonText(std::string_view text, Json& out, std::string* error) {
     // The library's lexer takes a NUL byte for the end of the text; JSON never holds a raw one.
-    if (text.find('\0') != std::string_view::npos) {
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
         if (error)
-            *error = "NUL byte in JSON text";
+            *error = AtOffset(text, nul, "NUL byte in JSON text");
         return false;
     }
+    // The fast tokenizer reads what it reads exactly as the reference reader; whatever it
+    // leaves, the reference reader decides (and says why it refuses).
+    if (json_detail::ReadTextWithSimdjson(text, out, kMaxJsonValues))
+        return true;
     return json_detail::BuildTree(text, json_detail::TreeFormat::Text, out, error);
 }
 
@@ -241,8 +303,12 @@ bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string
         message = caught.what();
     }
     if (!ok) {
-        if (error)
-            *error = message.empty() ? "unreadable input" : message;
+        if (error && format == TreeFormat::Text)
+            *error = DescribeTextRefusal(bytes, builder, message, max_values);
+        else if (error)
+            *error = message;
+        if (error && error->empty())
+            *error = "unreadable input";
         return false;
     }
     out = std::move(tree);

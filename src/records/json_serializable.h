@@ -82,8 +82,9 @@ void MakeArray(Json& tree, std::size_t reserve);
 Json& AddMember(Json& object, std::string_view key);
 Json& AppendElement(Json& array);
 
-// Builds a tree from JSON text or CBOR bytes, refusing nesting deeper than kMaxJsonDepth; false
-// (and `error` set, when given) for input that cannot be read.
+// The reference reader: builds a tree from JSON text or CBOR bytes with the JSON library's parser,
+// refusing nesting deeper than kMaxJsonDepth; false (and `error` set, when given) for input that
+// cannot be read. ParseJsonText reads text with a faster tokenizer first, to the same tree.
 enum class TreeFormat { Text, Cbor };
 // `max_values` is kMaxJsonValues everywhere but in tests of the cap itself.
 bool BuildTree(std::string_view bytes, TreeFormat format, Json& out, std::string* error,

@@ -6,8 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "engine/codec/safe_path.h"
 #include "engine/core/world.h"
-#include "engine/storage/safe_path.h"
 
 namespace orvana {
 namespace {
@@ -86,6 +86,10 @@ std::optional<SharedLink>& Pending(engine::World& world) {
 
 void PendingSharedLink::Set(engine::World& world, SharedLink link) {
     Pending(world) = std::move(link);
+}
+
+bool PendingSharedLink::Waiting(engine::World& world) {
+    return Pending(world).has_value();
 }
 
 std::optional<SharedLink> PendingSharedLink::Take(engine::World& world) {

@@ -8,11 +8,11 @@
 #include <system_error>
 
 #include "engine/codec/percent_encoding.h"
+#include "engine/codec/safe_path.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "engine/storage/safe_path.h"
 #include "src/app_shell/native_dialog.h"
 #include "src/configuration/prefs_key.h"
 #include "src/logging/log_handler.h"
@@ -98,7 +98,8 @@ engine::Task AssetBundleLoader::ReadManifest() {
         asset_contents_.push_back(name);
     }
     BinarySaveHandler<SavedTable>().SaveData(engine::DataDirectory::PersistentDataPath(),
-                                             kSavedTableFile, downloading_urls_);
+                                             kSavedTableFile, downloading_urls_,
+                                             engine::FileDurability::ServerCopy);
 }
 
 void AssetBundleLoader::ReadSavedTable() {

@@ -16,8 +16,9 @@
 #include "src/widgets/radial_progress_bar.h"
 
 namespace engine {
-class AudioClip;  // decoded audio; defined with the audio playback
-}
+struct AudioClip;  // decoded audio; defined with the audio playback
+struct Texture;    // decoded pictures; defined with the UI model
+}  // namespace engine
 
 namespace orvana {
 
@@ -54,6 +55,9 @@ struct AssetLoadData {
     std::vector<std::shared_ptr<engine::AudioClip>> DownloadedRecordedClips;
     std::map<int, std::vector<CustomImageData>> DownloadedImagePaths;  // by interaction id
     std::vector<std::string> DownloadedVideoClipPaths;                 // local file paths
+    // Pictures the image step decoded to accept their downloads, by local path: a gallery's
+    // set-up takes its own from here instead of decoding the files again.
+    std::map<std::string, std::shared_ptr<const engine::Texture>> DecodedPictures;
 
     // What interaction placement hands each interaction, matched by the decimal id in the file
     // name: an information popup's recording (the last match in download order wins; null when

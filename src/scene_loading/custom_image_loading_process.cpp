@@ -2,6 +2,7 @@
 // handed to placement by interaction id.
 #include "src/scene_loading/custom_image_loading_process.h"
 
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +31,18 @@ engine::Task CustomImageLoadingProcess::Execute() {
         co_return;
     const std::vector<CustomImageModel> sets = data_->LoadedSceneInfo->assets.customImages;
     SetOuterRing(static_cast<int>(sets.size()));
+    // The pictures in the order the galleries hand them out: a repeated gallery id's are not.
+    std::vector<MediaItem> entries;
+    std::set<int> galleries;
+    for (const auto& [id, images] : data_->DownloadedImagePaths)
+        galleries.insert(id);
+    for (const CustomImageModel& model : sets) {
+        if (!galleries.insert(model.interactionID).second)
+            continue;
+        for (const ImageModel& image : model.imageModel)
+            entries.push_back(ItemFor(image.imageName, model.interactionID, image.imageOrder));
+    }
+    const std::unique_ptr<EarlyDownloads> early = StartEntryDownloads(entries);
     for (const CustomImageModel& model : sets) {
         co_await DownloadCustomImage(model);
         AddOuterProgress(1);
@@ -49,9 +62,26 @@ engine::Task CustomImageLoadingProcess::DownloadCustomImage(CustomImageModel mod
         co_await HandleEntry(ItemFor(image.imageName, model.interactionID, image.imageOrder));
 }
 
+std::string CustomImageLoadingProcess::InstalledPath(const MediaItem& item) const {
+    return std::filesystem::path(item.savePath).has_extension() ? item.savePath
+                                                                : item.savePath + ".png";
+}
+
 bool CustomImageLoadingProcess::Use(const MediaItem& item, const std::string& path, std::string*) {
     data_->DownloadedImagePaths[item.interactionId].emplace_back(item.interactionId, item.order,
                                                                  item.fileName, path);
+    // A download was decoded to be accepted: its gallery shows that picture instead of decoding
+    // the file once more, as far as the budget allows.
+    std::shared_ptr<const engine::Texture> picture = std::exchange(installed_, nullptr);
+    auto& handed = data_->DecodedPictures;
+    if (auto earlier = handed.find(path); earlier != handed.end()) {
+        handed_on_bytes_ -= earlier->second->rgba.size();
+        handed.erase(earlier);
+    }
+    if (picture && handed_on_bytes_ + picture->rgba.size() <= kHandedOnBytes) {
+        handed_on_bytes_ += picture->rgba.size();
+        handed.emplace(path, std::move(picture));
+    }
     return true;
 }
 
@@ -70,18 +100,25 @@ std::string CustomImageLoadingProcess::Install(const MediaItem& item,
         *error = item.fileName + ": " + decodeError;
         return {};
     }
-    if (std::filesystem::path(item.savePath).has_extension())
-        return MediaLoadingProcess::Install(item, staged, error);
-    const std::string path = item.savePath + ".png";
-    std::optional<std::string> png = engine::ImageCodec::EncodePng(*texture, &decodeError);
-    if (!png) {
-        *error = item.fileName + ": " + decodeError;
-        return {};
+    std::string path;
+    if (std::filesystem::path(item.savePath).has_extension()) {
+        path = MediaLoadingProcess::Install(item, staged, error);
+    } else {
+        std::optional<std::string> png = engine::ImageCodec::EncodePng(*texture, &decodeError);
+        if (!png) {
+            *error = item.fileName + ": " + decodeError;
+            return {};
+        }
+        path = InstalledPath(item);
+        if (std::string writeError =
+                engine::WriteFileAtomically(path, *png, engine::FileDurability::ServerCopy);
+            !writeError.empty()) {
+            *error = writeError;
+            return {};
+        }
     }
-    if (std::string writeError = engine::WriteFileAtomically(path, *png); !writeError.empty()) {
-        *error = writeError;
-        return {};
-    }
+    if (!path.empty())
+        installed_ = std::make_shared<const engine::Texture>(std::move(*texture));
     return path;
 }
 

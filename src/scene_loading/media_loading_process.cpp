@@ -2,16 +2,18 @@
 // verdicts with their analytics events, and downloads that never leave a torn local copy.
 #include "src/scene_loading/media_loading_process.h"
 
+#include <algorithm>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/codec/percent_encoding.h"
+#include "engine/codec/safe_path.h"
 #include "engine/core/run_event.h"
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/file_io.h"
 #include "engine/storage/preferences.h"
-#include "engine/storage/safe_path.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"
 #include "src/diagnostics/analytics_object.h"
@@ -47,6 +49,68 @@ std::vector<MediaItem>::iterator FindPending(std::vector<MediaItem>& pending,
 }
 
 }  // namespace
+
+StagedDownload::StagedDownload(StagedDownload&& other) noexcept
+    : staged(std::exchange(other.staged, {})), request(std::move(other.request)) {}
+
+StagedDownload& StagedDownload::operator=(StagedDownload&& other) noexcept {
+    if (this != &other) {
+        StagedDownload dropped(std::move(*this));
+        staged = std::exchange(other.staged, {});
+        request = std::move(other.request);
+    }
+    return *this;
+}
+
+StagedDownload::~StagedDownload() {
+    if (request && !request->IsDone())
+        request->Abort();
+    if (!staged.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(staged, ignored);
+    }
+}
+
+MediaLoadingProcess::EarlyDownloads::EarlyDownloads(MediaLoadingProcess& owner,
+                                                    std::vector<Planned> planned)
+    : owner_(owner), planned_(std::move(planned)), started_(planned_.size()) {
+    TopUp();
+}
+
+MediaLoadingProcess::EarlyDownloads::~EarlyDownloads() {
+    if (owner_.entry_downloads_ == this)
+        owner_.entry_downloads_ = nullptr;
+}
+
+void MediaLoadingProcess::EarlyDownloads::TopUp() {
+    while (waiting_ < kDownloadsAtOnce && next_start_ < planned_.size()) {
+        const std::size_t at = next_start_++;
+        if (at < next_turn_ || !planned_[at].certain)
+            continue;
+        // A folder that cannot be used is reported in the item's turn.
+        const MediaItem& item = planned_[at].item;
+        if (!engine::PrepareWritableFolder(std::filesystem::path(item.savePath).parent_path())
+                 .empty()) {
+            continue;
+        }
+        started_[at] = owner_.SendDownload(item);
+        ++waiting_;
+    }
+}
+
+std::optional<StagedDownload> MediaLoadingProcess::EarlyDownloads::TakeNext(const MediaItem& item) {
+    TopUp();
+    if (next_turn_ >= planned_.size())
+        return std::nullopt;
+    const std::size_t turn = next_turn_++;
+    std::optional<StagedDownload> started = std::exchange(started_[turn], std::nullopt);
+    if (started)
+        --waiting_;
+    const MediaItem& planned = planned_[turn].item;
+    if (planned.savePath != item.savePath || planned.address != item.address)
+        return std::nullopt;  // not the item planned: its own turn decides
+    return started;
+}
 
 engine::Event<const MediaAvailable&>& MediaReports::Available() {
     return engine::RunEvent<&MediaReports::Available>();
@@ -121,12 +185,31 @@ void MediaLoadingProcess::UseAndReport(const MediaItem& item, const std::string&
                                                     std::string(source), FileSize(path)});
 }
 
+std::unique_ptr<MediaLoadingProcess::EarlyDownloads> MediaLoadingProcess::StartEntryDownloads(
+    const std::vector<MediaItem>& entries) {
+    // An entry's turn downloads exactly when it finds no local copy; only an earlier entry of
+    // the step could write one before then.
+    std::vector<EarlyDownloads::Planned> planned;
+    std::unordered_set<std::string> mayBeWritten;
+    for (const MediaItem& item : entries) {
+        const bool certain = !mayBeWritten.contains(item.savePath) && !IsRegularFile(item.savePath);
+        mayBeWritten.insert(InstalledPath(item));
+        planned.push_back({item, certain});
+    }
+    auto early = std::make_unique<EarlyDownloads>(*this, std::move(planned));
+    entry_downloads_ = early.get();
+    return early;
+}
+
 engine::Task MediaLoadingProcess::HandleEntry(MediaItem item) {
+    std::optional<StagedDownload> started =
+        entry_downloads_ ? entry_downloads_->TakeNext(item) : std::nullopt;
     if (!IsRegularFile(item.savePath)) {
         SetInfoText(item.fileName);
-        co_await Download(std::move(item));
+        co_await Download(std::move(item), std::move(started));
         co_return;
     }
+    started.reset();
     if (IsOffline()) {
         SetInfoText(TextLocalizationManager::GetTranslatedText(texts_.offlineText) + item.fileName);
         UseAndReport(item, item.savePath, "offline");
@@ -145,6 +228,7 @@ engine::Task MediaLoadingProcess::HandleEntry(MediaItem item) {
 
 engine::Task MediaLoadingProcess::LoadEach(std::vector<MediaItem> items) {
     SetOuterRing(static_cast<int>(items.size()));
+    const std::unique_ptr<EarlyDownloads> early = StartEntryDownloads(items);
     for (MediaItem& item : items) {
         co_await HandleEntry(std::move(item));
         AddOuterProgress(1);
@@ -189,6 +273,12 @@ engine::Task MediaLoadingProcess::VerifyCache() {
         co_return;
     }
     const auto verdicts = call->ResultAs<std::vector<ItemStatusData>>();
+    EarlyDownloads early(*this, [&] {
+        std::vector<EarlyDownloads::Planned> planned;
+        for (MediaItem& item : VerdictDownloads(verdicts))
+            planned.push_back({std::move(item), true});
+        return planned;
+    }());
     for (const ItemStatusData& verdict : verdicts) {
         auto it = FindPending(pending_, verdict.file);
         if (verdict.message == "File same") {
@@ -205,7 +295,8 @@ engine::Task MediaLoadingProcess::VerifyCache() {
             SetOuterRing(1);
             SetInfoText(TextLocalizationManager::GetTranslatedText("Replacing Old Cache : ") +
                         item.fileName);
-            co_await Download(std::move(item));
+            std::optional<StagedDownload> started = early.TakeNext(item);
+            co_await Download(std::move(item), std::move(started));
             AddOuterProgress(1);
         } else if (verdict.message == "File not exist") {
             AnalyticsObject::Send(texts_.errorCategory,
@@ -220,16 +311,44 @@ engine::Task MediaLoadingProcess::VerifyCache() {
     DropPending("not verified");
 }
 
+std::vector<MediaItem> MediaLoadingProcess::VerdictDownloads(
+    const std::vector<ItemStatusData>& verdicts) const {
+    // The verdicts' walk over the pending copies, as VerifyCache makes it.
+    std::vector<const MediaItem*> pending;
+    for (const MediaItem& item : pending_)
+        pending.push_back(&item);
+    std::vector<MediaItem> downloads;
+    for (const ItemStatusData& verdict : verdicts) {
+        auto it = std::find_if(pending.begin(), pending.end(), [&](const MediaItem* item) {
+            return item->fileName == verdict.file;
+        });
+        if (it == pending.end())
+            continue;
+        if (verdict.message == "File different")
+            downloads.push_back(**it);
+        if (verdict.message == "File same" || verdict.message == "File different" ||
+            verdict.message == "File not exist") {
+            pending.erase(it);
+        }
+    }
+    return downloads;
+}
+
 engine::Task MediaLoadingProcess::RedownloadPending() {
     std::vector<MediaItem> items = std::move(pending_);
     pending_.clear();
+    std::vector<EarlyDownloads::Planned> planned;
+    for (const MediaItem& item : items)
+        planned.push_back({item, true});
+    EarlyDownloads early(*this, std::move(planned));
     for (MediaItem& item : items) {
         if (texts_.announceEachRedownload) {
             SetOuterRing(1);
             SetInfoText(TextLocalizationManager::GetTranslatedText("Replacing Old Cache : ") +
                         item.fileName);
         }
-        co_await Download(std::move(item));
+        std::optional<StagedDownload> started = early.TakeNext(item);
+        co_await Download(std::move(item), std::move(started));
         AddOuterProgress(1);
     }
 }
@@ -240,36 +359,41 @@ void MediaLoadingProcess::DropPending(std::string_view reason) {
     pending_.clear();
 }
 
-engine::Task MediaLoadingProcess::Download(MediaItem item) {
+StagedDownload MediaLoadingProcess::SendDownload(const MediaItem& item) const {
+    // The body streams into a staging file beside the copy; the request renames its own
+    // temporary file to the staging name once the transfer is whole.
+    StagedDownload download;
+    download.staged = engine::TemporarySiblingPath(item.savePath, "part");
+    download.request = engine::HttpRequest::Get(item.address);
+    download.request->DownloadToFile(download.staged);
+    download.request->SetMaxResponseBytes(texts_.maxBytes);
+    engine::Http::Send(download.request);
+    return download;
+}
+
+engine::Task MediaLoadingProcess::Download(MediaItem item, std::optional<StagedDownload> started) {
     if (std::string folderError =
             engine::PrepareWritableFolder(std::filesystem::path(item.savePath).parent_path());
         !folderError.empty()) {
+        started.reset();
         LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + folderError);
         ReportDropped(item, folderError);
         co_return;
     }
-    // The body streams into a staging file beside the copy; the request renames its own
-    // temporary file to the staging name once the transfer is whole.
     co_await engine::NextFrame{};  // the display catches up first, as for the cache check
-    const std::filesystem::path staged = engine::TemporarySiblingPath(item.savePath, "part");
-    engine::AbortUnlessDone guard(engine::HttpRequest::Get(item.address));
-    const std::shared_ptr<engine::HttpRequest>& request = guard.Request();
-    request->DownloadToFile(staged);
-    request->SetMaxResponseBytes(texts_.maxBytes);
-    engine::Http::Send(request);
+    // Leaving the screen cancels the download and removes its partial file.
+    const StagedDownload download = started ? std::move(*started) : SendDownload(item);
+    started.reset();
+    const std::shared_ptr<engine::HttpRequest>& request = download.request;
     co_await engine::WaitFor(request);
 
     if (request->Result() != engine::HttpResult::Success) {
         LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + request->Error());
-        std::error_code ignored;
-        std::filesystem::remove(staged, ignored);
         ReportDropped(item, request->Error());
         co_return;
     }
     std::string error;
-    const std::string path = Install(item, staged, &error);
-    std::error_code ignored;
-    std::filesystem::remove(staged, ignored);
+    const std::string path = Install(item, download.staged, &error);
     if (path.empty()) {
         LogHandler::WriteToViewerLog(std::string(texts_.downloadErrorLog) + error);
         ReportDropped(item, error);

@@ -10,13 +10,13 @@
 
 #include "engine/assets/archive_cache.h"
 #include "engine/codec/percent_encoding.h"
+#include "engine/codec/safe_path.h"
 #include "engine/core/log.h"
 #include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/net/http.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
-#include "engine/storage/safe_path.h"
 #include "src/app_shell/native_dialog.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"
@@ -183,14 +183,20 @@ engine::Task LoadAssetsFromPersistenceFile::FetchSceneDocument(std::string scene
     }
     // The one parse: the saved copy is written from this tree and the scene read from it.
     Json tree;
-    if (!ParseJsonText(text, tree) || !tree.is_object()) {
-        ReportUnreadableDocument("Scene document is not readable");
+    std::string why;
+    if (!ParseJsonText(text, tree, &why) || !tree.is_object()) {
+        // The log says where, so that whoever wrote the document can mend it.
+        if (why.empty())
+            why = std::string("its top level is ") + (tree.is_array() ? "an array" : "a value") +
+                  ", not an object";
+        ReportUnreadableDocument("Scene document is not readable: " + why);
         co_return;
     }
     std::optional<SceneModel> scene = ReadSceneModel(tree);
     if (!scene)
         co_return;
-    BinarySaveHandler<Json>().SaveData(sceneDirectory, kSavedSceneFile, tree);
+    BinarySaveHandler<Json>().SaveData(sceneDirectory, kSavedSceneFile, tree,
+                                       engine::FileDurability::ServerCopy);
     co_await engine::NextFrame{};
     currently_loaded_data_->LoadedSceneInfo = std::move(scene);
 }
@@ -212,16 +218,17 @@ void LoadAssetsFromPersistenceFile::ReadSavedSceneDocument(const std::string& sc
 std::optional<SceneModel> LoadAssetsFromPersistenceFile::ReadSceneModel(const Json& tree) {
     SceneModel scene;
     scene.FromJson(tree);
-    const auto beyondCap = [this](std::size_t count, std::size_t cap, std::string_view what) {
+    // The refusal names the key, so that whoever wrote the document finds the list at fault.
+    const auto beyondCap = [this](std::size_t count, std::size_t cap, std::string_view key) {
         if (count <= cap)
             return false;
-        ReportUnreadableDocument("Scene document has " + std::to_string(count) + " " +
-                                 std::string(what) + ", more than the " + std::to_string(cap) +
-                                 " a scene may have");
+        ReportUnreadableDocument("Scene document's \"" + std::string(key) + "\" holds " +
+                                 std::to_string(count) + " entries, more than the " +
+                                 std::to_string(cap) + " a scene may have");
         return true;
     };
-    if (beyondCap(scene.assets.objects.size(), kMaxSceneObjects, "objects") ||
-        beyondCap(scene.assets.interactions.size(), kMaxSceneInteractions, "interactions"))
+    if (beyondCap(scene.assets.objects.size(), kMaxSceneObjects, "assets.objects") ||
+        beyondCap(scene.assets.interactions.size(), kMaxSceneInteractions, "assets.interactions"))
         return std::nullopt;
     return scene;
 }

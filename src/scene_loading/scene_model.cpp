@@ -3,7 +3,6 @@
 #include "src/scene_loading/scene_model.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace orvana {
 
@@ -30,10 +29,6 @@ std::string JoinTextForm(const Facade& scene) {
            " - " + scene.owner_uid + "\n";
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 }  // namespace
 
 std::string Object3DModel::ArchivePath() const {
@@ -41,21 +36,6 @@ std::string Object3DModel::ArchivePath() const {
     if (lower.find(".prefab") != std::string::npos)
         lower.resize(lower.size() - 7);
     return lower;
-}
-
-int InteractionModel::StandPointIndex() const {
-    std::string_view text = data;
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    int index = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return -1;
-    return index;
 }
 
 std::string BGMModel::ArchivePath() const {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "src/records/json_serializable.h"
@@ -101,7 +103,25 @@ struct InteractionModel : JSONSerializeable<InteractionModel, ObjectModel> {
     bool operator==(const InteractionModel&) const = default;
 
     // A stand point's index: `data` read as a decimal integer, -1 when empty or not a number.
-    int StandPointIndex() const;
+    int StandPointIndex() const { return StandPointIndexOf(data); }
+    // The same reading of any text: blanks around the number and a leading "+" are allowed.
+    // Inline, so that the lesson checker reads "data" as the viewer does without linking it.
+    static int StandPointIndexOf(std::string_view text) {
+        auto blank = [](char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+        };
+        while (!text.empty() && blank(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && blank(text.back()))
+            text.remove_suffix(1);
+        if (text.starts_with('+'))
+            text.remove_prefix(1);
+        int index = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size())
+            return -1;
+        return index;
+    }
 };
 
 // Background music (and the unused sound effects): an audio asset inside an archive.

@@ -85,6 +85,7 @@ engine::Task InstantiateInteractionsProcess::Execute() {
             progress->AddProgress(1);
         }
     }
+    data_->DecodedPictures.clear();  // those no gallery took
     if (StandPointFacade* standPoints = StandPointFacade::Instance())
         standPoints->Initialize();
     if (engine::Component* executor = data_->Executor.Get()) {
@@ -185,7 +186,7 @@ bool InstantiateInteractionsProcess::Configure(engine::GameObject& copy,
             if (auto images = data_->DownloadedImagePaths.find(model.id);
                 images != data_->DownloadedImagePaths.end())
                 gallery->AddCustomImageData(images->second);
-            gallery->InitializeDisplay();
+            gallery->InitializeDisplay(&data_->DecodedPictures);
             if (CustomImageFacade* facade = NamedFacade<CustomImageFacade>(world))
                 facade->RegisterInteraction(gallery);
             break;

@@ -28,12 +28,27 @@ std::size_t PictureBytes(const engine::Texture& picture) {
     return picture.rgba.size();
 }
 
+std::shared_ptr<const engine::Texture> TakeDecodedPicture(
+    std::map<std::string, std::shared_ptr<const engine::Texture>>* decoded,
+    const std::string& path) {
+    if (!decoded)
+        return nullptr;
+    auto found = decoded->find(path);
+    if (found == decoded->end())
+        return nullptr;
+    std::shared_ptr<const engine::Texture> picture = std::move(found->second);
+    decoded->erase(found);
+    return picture;
+}
+
 }  // namespace
 
-void CustomImageInteraction::InitializeDisplay() {
-    // Each picture is decoded once here to learn whether it can be read; one that
-    // cannot is left out, and the readable ones become pages 0 to n - 1 in the order of their
-    // "imageOrder", so paging never meets a gap. Only the first page's picture is kept.
+void CustomImageInteraction::InitializeDisplay(
+    std::map<std::string, std::shared_ptr<const engine::Texture>>* decoded) {
+    // Each picture is decoded once (here, or when its download was accepted) to learn whether it
+    // can be read; one that cannot is left out, and the readable ones become pages 0 to n - 1 in
+    // the order of their "imageOrder", so paging never meets a gap. Only the first page's
+    // picture is kept.
     struct Readable {
         int order;
         std::size_t image;
@@ -43,7 +58,9 @@ void CustomImageInteraction::InitializeDisplay() {
     for (std::size_t i = 0; i < customImageData.size(); ++i) {
         const CustomImageData& image = customImageData[i];
         std::shared_ptr<const engine::Texture> texture =
-            OrvanaHelper::LoadTextureFromDisk(image.SavePath());
+            TakeDecodedPicture(decoded, image.SavePath());
+        if (!texture)
+            texture = OrvanaHelper::LoadTextureFromDisk(image.SavePath());
         if (!texture || texture->width <= 0 || texture->height <= 0) {
             LogHandler::WriteToViewerLog("Custom image left out, it cannot be read : " +
                                          image.FileName());

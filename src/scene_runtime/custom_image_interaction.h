@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +58,10 @@ public:
 
     void AddCustomImageData(std::vector<CustomImageData> list);
     // Loads the pictures from disk and shows the first; called once, after AddCustomImageData.
-    void InitializeDisplay();
+    // A picture found in `decoded` (by its local path) is taken from there instead of being
+    // decoded again.
+    void InitializeDisplay(
+        std::map<std::string, std::shared_ptr<const engine::Texture>>* decoded = nullptr);
     // 1 shows the next picture, -1 the previous one; paging wraps around both ways.
     void ChangePage(int step);
     // Shows the page's picture and makes it current; nothing changes when it cannot be read.

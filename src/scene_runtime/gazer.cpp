@@ -1,3 +1,4 @@
+// The gazer's frame: cast, select, tell the response; nothing while it is not gazing.
 #include "src/scene_runtime/gazer.h"
 
 #include "engine/core/game_object.h"
@@ -6,24 +7,24 @@
 namespace orvana {
 
 void Gazer::Awake() {
-    _rayProvider = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
-    _selector = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
-    _selectionResponse = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
+    ray_provider_ = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
+    selector_ = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
+    selection_response_ = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
 }
 
 void Gazer::Update() {
-    if (!_isGazing)
+    if (!is_gazing_)
         return;
-    auto* provider = dynamic_cast<IRayProvider*>(_rayProvider.Get());
-    auto* selector = dynamic_cast<ISelector*>(_selector.Get());
+    auto* provider = dynamic_cast<IRayProvider*>(ray_provider_.Get());
+    auto* selector = dynamic_cast<ISelector*>(selector_.Get());
     if (!provider || !selector)
         return;
-    auto* response = dynamic_cast<ISelectionResponse*>(_selectionResponse.Get());
-    if (engine::GameObject* previous = _currentSelection.Get(); previous && response)
+    auto* response = dynamic_cast<ISelectionResponse*>(selection_response_.Get());
+    if (engine::GameObject* previous = current_selection_.Get(); previous && response)
         response->OnDeselect(&previous->GetTransform());
     selector->Check(provider->CreateRay());
     engine::Transform* selection = selector->GetSelection();
-    _currentSelection = selection ? &selection->GetGameObject() : nullptr;
+    current_selection_ = selection ? &selection->GetGameObject() : nullptr;
     if (selection && response)
         response->OnSelect(selection);
 }

@@ -13,19 +13,19 @@ public:
 
     // Finds the ray provider, selector and selection response on its own object.
     void Awake() override;
-    void Start() override { _isGazing = GazeAtStartup; }
+    void Start() override { is_gazing_ = GazeAtStartup; }
     void Update() override;
 
-    bool IsGazing() const { return _isGazing; }
-    void SetGazing(bool gazing) { _isGazing = gazing; }
-    engine::GameObject* CurrentSelection() const { return _currentSelection.Get(); }
+    bool IsGazing() const { return is_gazing_; }
+    void SetGazing(bool gazing) { is_gazing_ = gazing; }
+    engine::GameObject* CurrentSelection() const { return current_selection_.Get(); }
 
 private:
-    bool _isGazing = false;
-    engine::Handle<engine::GameObject> _currentSelection;
-    engine::Handle<engine::Component> _rayProvider;
-    engine::Handle<engine::Component> _selector;
-    engine::Handle<engine::Component> _selectionResponse;
+    bool is_gazing_ = false;
+    engine::Handle<engine::GameObject> current_selection_;
+    engine::Handle<engine::Component> ray_provider_;
+    engine::Handle<engine::Component> selector_;
+    engine::Handle<engine::Component> selection_response_;
 };
 
 }  // namespace orvana

@@ -10,6 +10,7 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/task.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/raycast_based_selector.h"
 
@@ -59,9 +60,12 @@ private:
     engine::TaskId fade_ = 0;
 };
 
-// The menu's close control: a press while the pointer rests on it closes the menu; in the flat
-// view `postClose` follows 0.2 seconds later.
-class CloseObjectUIButton : public engine::Component {
+// The menu's close control: a press while the pointer rests on it closes the menu (as does
+// Enter on it); in the flat view `postClose` follows 0.2 seconds later.
+class CloseObjectUIButton : public engine::Component,
+                            public engine::IPointerHoverHandler,
+                            public engine::IPointerPressHandler,
+                            public engine::IPointerClickHandler {
 public:
     static constexpr double kPostCloseDelay = 0.2;
 
@@ -69,11 +73,14 @@ public:
     engine::Event<> postClose;
     bool isHovered = false;
 
-    void Update() override;
     void Close();
 
-    void OnPointerEnter() { isHovered = true; }
-    void OnPointerExit() { isHovered = false; }
+    void OnPointerEnter() override { isHovered = true; }
+    void OnPointerExit() override { isHovered = false; }
+    // The press closes, not the release.
+    void OnPointerDown(const engine::PointerEventData& data) override;
+    void OnPointerUp(const engine::PointerEventData&) override {}
+    bool OnPointerClick(const engine::PointerEventData& data) override;
 
 private:
     engine::Task RaisePostClose();

@@ -12,6 +12,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/services/vr_device.h"
+#include "engine/ui/pointer_input.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/raycast_based_selector.h"
 
@@ -107,6 +108,11 @@ engine::Transform* ViewTransform(engine::World& world) {
 }
 
 bool PointerRestsOnUI(engine::World& world) {
+    // The pointer's own view of it (the finger or mouse on the flat screen, the headset's gaze),
+    // else what the scene's selector found last.
+    const engine::PointerState& pointer = engine::PointerInput::State(world);
+    if (pointer.present)
+        return pointer.hit.OnUi();
     engine::GameObject* player = world.FindWithTag("Player");
     auto* selector = player ? player->GetComponent<RaycastBasedSelector>() : nullptr;
     return selector && selector->UIBlockRaycast;

@@ -16,6 +16,7 @@
 #include "engine/core/math.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/ui.h"
 
 namespace orvana {
@@ -33,17 +34,17 @@ bool PointerRestsOnUI(engine::World& world);
 // The transform the view is seen from: the main camera, else the player.
 engine::Transform* ViewTransform(engine::World& world);
 
-class ObjectContextOption : public engine::Component {
+class ObjectContextOption : public engine::Component, public engine::IPointerHoverHandler {
 public:
     engine::Handle<engine::GameObject> selectedObject;
     bool isProcessingObject = false;
-    // The pointer rests on the option.
+    // The pointer rests on the option (on its control).
     bool isHovered = false;
 
     virtual void SetSelectedObject(engine::GameObject* object) { selectedObject = object; }
 
-    void OnPointerEnter() { isHovered = true; }
-    void OnPointerExit() { isHovered = false; }
+    void OnPointerEnter() override { isHovered = true; }
+    void OnPointerExit() override { isHovered = false; }
 };
 
 class PickupObject : public ObjectContextOption {

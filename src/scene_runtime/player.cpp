@@ -1,3 +1,5 @@
+// The pointer's steps in their order each frame, the dwell circle's placement and the walk to a
+// quiz popup.
 #include "src/scene_runtime/player.h"
 
 #include <typeinfo>
@@ -8,7 +10,7 @@
 #include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/services/vr_device.h"
-#include "engine/ui/overlay_pointer.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/scene_runtime/hud.h"
@@ -53,27 +55,30 @@ engine::Event<engine::GameObject&, float>& Player::AnyDwellFilled() {
 }
 
 void Player::Awake() {
-    _rayProvider = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
-    _selector = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
-    _selectionResponse = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
-    _isInVR = engine::VrDevice::Enabled();
+    ray_provider_ = dynamic_cast<engine::Component*>(GetComponent<IRayProvider>());
+    selector_ = dynamic_cast<engine::Component*>(GetComponent<ISelector>());
+    selection_response_ = dynamic_cast<engine::Component*>(GetComponent<ISelectionResponse>());
+    is_in_vr_ = engine::VrDevice::Enabled();
+    // The circle is the pointer's own mark: rays pass through it.
+    if (engine::Image* circle = LoadingCircle.Get())
+        circle->raycastTarget = false;
 }
 
 ISelector* Player::Selector() const {
-    return dynamic_cast<ISelector*>(_selector.Get());
+    return dynamic_cast<ISelector*>(selector_.Get());
 }
 
 ISelectionResponse* Player::SelectionResponse() const {
-    return dynamic_cast<ISelectionResponse*>(_selectionResponse.Get());
+    return dynamic_cast<ISelectionResponse*>(selection_response_.Get());
 }
 
 engine::Transform* Player::CurrentSelection() const {
-    engine::GameObject* selection = _currentSelection.Get();
+    engine::GameObject* selection = current_selection_.Get();
     return selection ? &selection->GetTransform() : nullptr;
 }
 
 PopupQuizInteraction* Player::CurrentQuizInteraction() const {
-    return _currentQuizInteraction.Get();
+    return current_quiz_interaction_.Get();
 }
 
 engine::Transform& Player::Camera() {
@@ -97,102 +102,132 @@ void Player::SetFill(float fill) {
         circle->fillAmount = fill;
 }
 
-void Player::SelectInCentre() {
+engine::Ray Player::TapRay() {
+    const engine::PointerState& pointer = engine::PointerInput::State(GetWorld());
+    if (!is_in_vr_ && pointer.present && !pointer.gaze)
+        return pointer.ray;
+    auto* provider = dynamic_cast<IRayProvider*>(ray_provider_.Get());
+    return provider ? provider->CreateRay() : engine::Ray{};
+}
+
+void Player::SelectAlong(const engine::Ray& ray) {
     ISelector* selector = Selector();
-    auto* provider = dynamic_cast<IRayProvider*>(_rayProvider.Get());
-    if (!selector || !provider)
+    if (!selector || !dynamic_cast<IRayProvider*>(ray_provider_.Get()))
         return;
     ISelectionResponse* response = SelectionResponse();
     if (engine::Transform* previous = CurrentSelection(); previous && response)
         response->OnDeselect(previous);
-    selector->Check(provider->CreateRay());
+    selector->Check(ray);
     engine::Transform* selection = selector->GetSelection();
-    _currentSelection = selection ? &selection->GetGameObject() : nullptr;
+    current_selection_ = selection ? &selection->GetGameObject() : nullptr;
     if (selection && response)
         response->OnSelect(selection);
 }
 
 void Player::TapStep() {
     const engine::Input& input = GetWorld().GetInput();
-    if (_isInVR) {
+    if (is_in_vr_) {
         if (input.GetPrimaryDown())
-            SelectInCentre();
+            SelectAlong(TapRay());
         return;
     }
     const auto& touches = input.Touches();
-    // A touch on an overlay button presses the button, not the scene's centre.
-    if (input.GetPrimaryDown() && !_isHoldingDown &&
-        (touches.empty() || !engine::OverlayPointer::ControlAt(GetWorld(), touches[0].position))) {
+    // A press that begins on a UI element (a button, a menu) is the UI's, not the scene's.
+    const engine::PointerState& pointer = engine::PointerInput::State(GetWorld());
+    if (input.GetPrimaryDown() && !is_holding_down_ &&
+        !(pointer.present && pointer.pressBeganOnUi)) {
         if (_isNonGyro && !touches.empty()) {
-            initialTouchX = touches[0].position.x;
-            initialTouchY = touches[0].position.y;
+            initial_touch_x_ = touches[0].position.x;
+            initial_touch_y_ = touches[0].position.y;
         }
-        _isHoldingDown = true;
-    } else if (input.GetPrimaryUp() && _isHoldingDown) {
-        SelectInCentre();
-        initialTouchX = 0;
-        initialTouchY = 0;
-        _isHoldingDown = false;
+        is_holding_down_ = true;
+    } else if (input.GetPrimaryUp() && is_holding_down_) {
+        SelectAlong(TapRay());
+        ActivateTapped();
+        initial_touch_x_ = 0;
+        initial_touch_y_ = 0;
+        is_holding_down_ = false;
     }
     if (!_isNonGyro || touches.empty())
         return;
     for (const engine::Touch& touch : touches) {
         if (touch.phase != engine::Touch::Phase::Moved)
             continue;
-        const float dx = touches[0].position.x - initialTouchX;
-        const float dy = touches[0].position.y - initialTouchY;
+        const float dx = touches[0].position.x - initial_touch_x_;
+        const float dy = touches[0].position.y - initial_touch_y_;
         if (dx * dx + dy * dy >= _desiredSwipeRadius * _desiredSwipeRadius)
-            _isHoldingDown = false;
+            is_holding_down_ = false;
         break;
     }
+}
+
+void Player::ActivateTapped() {
+    engine::Transform* tapped = CurrentSelection();
+    InteractionObject* interaction =
+        tapped && IsInteractive(*tapped) ? FindInteraction(*tapped) : nullptr;
+    if (!interaction || !interaction->IsActive || IsObjectMenuInteraction(*interaction))
+        return;
+    // The dwell on the same object starts over once the gaze leaves it, as after its own firing.
+    if (current_gazed_object_.Get() == &tapped->GetGameObject()) {
+        still_gazing_same_object_ = true;
+        time_since_first_gaze_ = 0;
+    }
+    engine::Handle<InteractionObject> fired(interaction);
+    ReportInteractionAction(interaction->GetGameObject(), "activated");
+    if (InteractionObject* still = fired.Get())
+        still->OnGazed(this);
 }
 
 void Player::GazeStep() {
     if (!gazeBeforeSceneLoad && !LoadAssetsFromPersistenceFile::IsFinishLoading())
         return;
     ISelector* selector = Selector();
-    auto* provider = dynamic_cast<IRayProvider*>(_rayProvider.Get());
+    auto* provider = dynamic_cast<IRayProvider*>(ray_provider_.Get());
     if (!selector || !provider)
         return;
     selector->Check(provider->CreateRay());
     engine::Transform* selection = selector->GetMostPrioritizedSelection();
-    _currentSelection = selection ? &selection->GetGameObject() : nullptr;
+    current_selection_ = selection ? &selection->GetGameObject() : nullptr;
+    // The reticle shows whether the gaze rests on something a dwell or a tap acts on.
+    engine::PointerInput::Gaze(GetWorld()).overInteraction =
+        selection && (IsInteractive(*selection) ||
+                      selection->GetGameObject().GetComponentInParent<OrvanaObject>());
     if (!selection) {
-        _currentGazedObject = nullptr;
-        _stillGazingSameObject = false;
+        current_gazed_object_ = nullptr;
+        still_gazing_same_object_ = false;
         SetFill(0);
-        _timeSinceFirstGaze = 0;
+        time_since_first_gaze_ = 0;
         return;
     }
     SetFill(0);
     engine::GameObject& gazed = selection->GetGameObject();
-    if (_currentGazedObject.Get() != &gazed) {
-        _timeSinceFirstGaze = 0;
-        _currentGazedObject = &gazed;
-        _stillGazingSameObject = false;
+    if (current_gazed_object_.Get() != &gazed) {
+        time_since_first_gaze_ = 0;
+        current_gazed_object_ = &gazed;
+        still_gazing_same_object_ = false;
     }
     const bool interactive = IsInteractive(*selection);
     InteractionObject* interaction = interactive ? FindInteraction(*selection) : nullptr;
     if (interaction && IsObjectMenuInteraction(*interaction)) {
         SetFill(0);
-        _timeSinceFirstGaze = 0;
+        time_since_first_gaze_ = 0;
         return;
     }
     PlaceLoadingCircle();
-    if (_stillGazingSameObject || !interactive) {
-        _timeSinceFirstGaze = 0;
+    if (still_gazing_same_object_ || !interactive) {
+        time_since_first_gaze_ = 0;
         SetFill(0);
         return;
     }
-    _timeSinceFirstGaze += static_cast<float>(GetWorld().GetClock().DeltaTime());
-    const float fill = _timeSinceFirstGaze / _timeToSelect;
+    time_since_first_gaze_ += static_cast<float>(GetWorld().GetClock().DeltaTime());
+    const float fill = time_since_first_gaze_ / _timeToSelect;
     SetFill(fill);
     AnyDwellFilled().Invoke(gazed, fill);
-    if (_timeSinceFirstGaze < _timeToSelect)
+    if (time_since_first_gaze_ < _timeToSelect)
         return;
-    _timeSinceFirstGaze = 0;
+    time_since_first_gaze_ = 0;
     SetFill(0);
-    _stillGazingSameObject = true;
+    still_gazing_same_object_ = true;
     if (interaction) {
         engine::Handle<InteractionObject> fired(interaction);
         ReportInteractionAction(interaction->GetGameObject(), "activated");
@@ -230,7 +265,7 @@ void Player::MoveToQuiz(PopupQuizInteraction* popup) {
     // One task moves the player: a new walk replaces the one under way.
     if (walk_ && IsTaskRunning(walk_))
         StopTask(walk_);
-    _currentQuizInteraction = popup;
+    current_quiz_interaction_ = popup;
     if (popup)
         walk_ = StartTask(playerMoveToQuizProcess(popup));
 }

@@ -1,6 +1,10 @@
-// The pointer: every frame a tap step (select the object in the centre of view for the object
-// menu), a gaze step (dwell on an interaction until it activates) and the dwell circle's
-// placement, in this order. It also walks the student to a quiz popup when the quiz asks.
+// The scene's pointer: every frame a tap step (select the object the tap rests on for the object
+// menu: in the headset the centre of view, on the flat screen where the finger or click is, where
+// a tap on an interaction also activates it, as a touch does on a phone), a
+// gaze step (dwell on an interaction in the centre of view until it activates) and the dwell
+// circle's placement, in this order. It also walks the student to a quiz popup when the quiz
+// asks. Taps come from the engine's pointer (engine/ui/pointer_input.h): a press that begins on a
+// UI element is the UI's and selects nothing.
 #pragma once
 
 #include <string_view>
@@ -8,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/core/math.h"
 #include "engine/core/task_scheduler.h"
 
 namespace engine {
@@ -63,12 +68,12 @@ public:
     void OnQuizLocationReached(PopupQuizInteraction* popup);
     void TestGoToQuiz();
 
-    bool IsInVR() const { return _isInVR; }
-    void SetInVR(bool inVR) { _isInVR = inVR; }
-    float TimeSinceFirstGaze() const { return _timeSinceFirstGaze; }
-    engine::GameObject* CurrentGazedObject() const { return _currentGazedObject.Get(); }
+    bool IsInVR() const { return is_in_vr_; }
+    void SetInVR(bool inVR) { is_in_vr_ = inVR; }
+    float TimeSinceFirstGaze() const { return time_since_first_gaze_; }
+    engine::GameObject* CurrentGazedObject() const { return current_gazed_object_.Get(); }
     engine::Transform* CurrentSelection() const;
-    bool StillGazingSameObject() const { return _stillGazingSameObject; }
+    bool StillGazingSameObject() const { return still_gazing_same_object_; }
     ISelector* Selector() const;
     ISelectionResponse* SelectionResponse() const;
     PopupQuizInteraction* CurrentQuizInteraction() const;
@@ -80,25 +85,30 @@ private:
     void TapStep();
     void GazeStep();
     void PlaceLoadingCircle();
-    void SelectInCentre();
+    // Deselects, then selects what the ray's single hit finds.
+    void SelectAlong(const engine::Ray& ray);
+    // The ray of a tap: through the pointer on the flat screen, else from the eye.
+    engine::Ray TapRay();
+    // On the flat screen a tap on an interaction activates it, as the dwell would.
+    void ActivateTapped();
     void SetFill(float fill);
     IQuizTimer* QuizTimer();
     engine::Transform& Camera();
     engine::Task playerMoveToQuizProcess(engine::Handle<PopupQuizInteraction> popup);
 
-    engine::Handle<engine::Component> _rayProvider;
-    engine::Handle<engine::Component> _selector;
-    engine::Handle<engine::Component> _selectionResponse;
+    engine::Handle<engine::Component> ray_provider_;
+    engine::Handle<engine::Component> selector_;
+    engine::Handle<engine::Component> selection_response_;
     engine::Handle<engine::GameObject> camera_;  // found once
-    engine::Handle<engine::GameObject> _currentGazedObject;
-    engine::Handle<engine::GameObject> _currentSelection;
-    engine::Handle<PopupQuizInteraction> _currentQuizInteraction;
-    float _timeSinceFirstGaze = 0;
-    bool _stillGazingSameObject = false;
-    bool _isInVR = false;
-    bool _isHoldingDown = false;
-    float initialTouchX = 0;
-    float initialTouchY = 0;
+    engine::Handle<engine::GameObject> current_gazed_object_;
+    engine::Handle<engine::GameObject> current_selection_;
+    engine::Handle<PopupQuizInteraction> current_quiz_interaction_;
+    float time_since_first_gaze_ = 0;
+    bool still_gazing_same_object_ = false;
+    bool is_in_vr_ = false;
+    bool is_holding_down_ = false;
+    float initial_touch_x_ = 0;
+    float initial_touch_y_ = 0;
     engine::TaskId walk_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "src/scene_runtime/popup_interactions.h"
 
 #include <cmath>
+#include <functional>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
@@ -13,6 +14,7 @@
 #include "src/scene_runtime/audio_manager.h"
 #include "src/scene_runtime/interaction_report.h"
 #include "src/scene_runtime/player.h"
+#include "src/vr_input/bluetooth_controller_button.h"
 
 namespace orvana {
 namespace {
@@ -198,16 +200,24 @@ void PopupQuizInteraction::Awake() {
     if (engine::Button* close = close_button_.Get())
         close->onClick.AddListener([this] { ZoomOut(); });
     engine::World& world = GetWorld();
-    if (engine::Button* next = next_button_.Get())
-        next->onClick.AddListener([&world] {
-            if (IQuizNavigation* quiz = SceneQuiz(world))
-                quiz->GoToNextQuestion();
-        });
-    if (engine::Button* prev = prev_button_.Get())
-        prev->onClick.AddListener([&world] {
-            if (IQuizNavigation* quiz = SceneQuiz(world))
-                quiz->GoToPrevQuestion();
-        });
+    // Next and Prev are Bluetooth-capable: their actions go on the controller button's own click
+    // (a headset or controller press, a tap, Enter), or on the plain button without one.
+    auto attach = [](engine::Button* button, std::function<void()> action) {
+        if (!button)
+            return;
+        if (auto* controller = button->GetGameObject().GetComponent<BluetoothControllerButton>())
+            controller->AddListener(std::move(action));
+        else
+            button->onClick.AddListener(std::move(action));
+    };
+    attach(next_button_.Get(), [&world] {
+        if (IQuizNavigation* quiz = SceneQuiz(world))
+            quiz->GoToNextQuestion();
+    });
+    attach(prev_button_.Get(), [&world] {
+        if (IQuizNavigation* quiz = SceneQuiz(world))
+            quiz->GoToPrevQuestion();
+    });
     if (engine::Button* finish = finish_quiz_button_.Get())
         finish->onClick.AddListener([&world] {
             if (IQuizNavigation* quiz = SceneQuiz(world))

@@ -96,7 +96,8 @@ engine::Task PortalInteraction::FetchSceneData() {
             co_return;
         portalData[next_scene_uid_] = text;
         BinarySaveHandler<std::map<std::string, std::string>>().SaveData(
-            engine::DataDirectory::PersistentDataPath(), kPortalInfoFile, portalData);
+            engine::DataDirectory::PersistentDataPath(), kPortalInfoFile, portalData,
+            engine::FileDurability::ServerCopy);
     } else if (call.IsError()) {
         if (PortalManager* manager = PortalManager::Instance())
             manager->OnSceneLoadFailed();

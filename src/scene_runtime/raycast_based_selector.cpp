@@ -1,9 +1,11 @@
+// The two casts of a check, the ranking of hits by distance and the eye's ray.
 #include "src/scene_runtime/raycast_based_selector.h"
 
 #include <glm/geometric.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/pointer_raycast.h"
 #include "src/scene_runtime/interaction_object.h"
 #include "src/scene_runtime/player.h"
 
@@ -20,40 +22,43 @@ engine::Ray EyeRayProvider::CreateRay() {
 
 void RaycastBasedSelector::Check(const engine::Ray& ray) {
     engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(GetWorld());
+    // The pointer rests on UI when the ray meets a shown element that takes the pointer (the
+    // walk the window draws), or a collider on the UI layers.
     engine::RaycastHit ui_hit;
-    UIBlockRaycast = physics.Raycast(ray, ui_hit, kRayLength, UILayer);
-    _selection = nullptr;
+    UIBlockRaycast =
+        engine::RayRestsOnUi(GetWorld(), ray) || physics.Raycast(ray, ui_hit, kRayLength, UILayer);
+    selection_ = nullptr;
     if (UIBlockRaycast)
         return;
-    _selections.clear();
-    _distancesToPlayer.clear();
+    selections_.clear();
+    distances_to_player_.clear();
 
-    _hit = {};
-    if (physics.Raycast(ray, _hit, kRayLength, LayerToCheck)) {
-        engine::GameObject* hit = _hit.GetGameObject();
+    hit_ = {};
+    if (physics.Raycast(ray, hit_, kRayLength, LayerToCheck)) {
+        engine::GameObject* hit = hit_.GetGameObject();
         if (hit && (TagToCheck.empty() || hit->Tag() == TagToCheck))
-            _selection = hit;
+            selection_ = hit;
     }
 
-    _multiHits = physics.RaycastAll(ray, kRayLength, engine::LayerMask::Everything());
+    multi_hits_ = physics.RaycastAll(ray, kRayLength, engine::LayerMask::Everything());
     const engine::Vector3 own = GetTransform().Position();
-    for (const engine::RaycastHit& hit : _multiHits) {
+    for (const engine::RaycastHit& hit : multi_hits_) {
         engine::GameObject* object = hit.GetGameObject();
         if (!object)
             continue;
-        _selections.emplace_back(object);
-        _distancesToPlayer.push_back(glm::distance(hit.point, own));
+        selections_.emplace_back(object);
+        distances_to_player_.push_back(glm::distance(hit.point, own));
     }
 }
 
 engine::Transform* RaycastBasedSelector::GetSelection() {
-    engine::GameObject* selection = _selection.Get();
+    engine::GameObject* selection = selection_.Get();
     return selection ? &selection->GetTransform() : nullptr;
 }
 
 std::vector<engine::Transform*> RaycastBasedSelector::GetSelections() {
     std::vector<engine::Transform*> selections;
-    for (const auto& handle : _selections) {
+    for (const auto& handle : selections_) {
         if (engine::GameObject* object = handle.Get())
             selections.push_back(&object->GetTransform());
     }
@@ -61,10 +66,10 @@ std::vector<engine::Transform*> RaycastBasedSelector::GetSelections() {
 }
 
 engine::Transform* RaycastBasedSelector::GetMostPrioritizedSelection() {
-    const int best = MostPrioritizedIndex(_distancesToPlayer);
+    const int best = MostPrioritizedIndex(distances_to_player_);
     if (best < 0)
         return nullptr;
-    engine::GameObject* object = _selections[static_cast<std::size_t>(best)].Get();
+    engine::GameObject* object = selections_[static_cast<std::size_t>(best)].Get();
     return object ? &object->GetTransform() : nullptr;
 }
 

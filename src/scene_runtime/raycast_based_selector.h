@@ -65,7 +65,7 @@ public:
     engine::LayerMask LayerToCheck = engine::LayerMask::DefaultRaycastLayers();
     // When not empty, the single hit must bear this tag.
     std::string TagToCheck;
-    // What counts as the pointer resting on UI: a hit on these layers.
+    // Besides the shown UI, what counts as the pointer resting on UI: a hit on these layers.
     engine::LayerMask UILayer = engine::LayerMask::Of(engine::LayerMask::kUI);
 
     void Check(const engine::Ray& ray) override;
@@ -73,16 +73,16 @@ public:
     std::vector<engine::Transform*> GetSelections() override;
     engine::Transform* GetMostPrioritizedSelection() override;
 
-    const std::vector<float>& DistancesToPlayer() const { return _distancesToPlayer; }
-    const engine::RaycastHit& LastHit() const { return _hit; }
-    const std::vector<engine::RaycastHit>& LastHits() const { return _multiHits; }
+    const std::vector<float>& DistancesToPlayer() const { return distances_to_player_; }
+    const engine::RaycastHit& LastHit() const { return hit_; }
+    const std::vector<engine::RaycastHit>& LastHits() const { return multi_hits_; }
 
 private:
-    engine::Handle<engine::GameObject> _selection;
-    std::vector<engine::Handle<engine::GameObject>> _selections;
-    std::vector<float> _distancesToPlayer;
-    engine::RaycastHit _hit;
-    std::vector<engine::RaycastHit> _multiHits;
+    engine::Handle<engine::GameObject> selection_;
+    std::vector<engine::Handle<engine::GameObject>> selections_;
+    std::vector<float> distances_to_player_;
+    engine::RaycastHit hit_;
+    std::vector<engine::RaycastHit> multi_hits_;
 };
 
 // The nearest of `distances` (index into them): strictly smaller than every earlier one and

@@ -1,3 +1,4 @@
+// Which world-space button the view ray rests on, by a ray cast on the UI layer, and its highlight.
 #include "src/scene_runtime/ui_raycaster.h"
 
 #include "engine/core/game_object.h"

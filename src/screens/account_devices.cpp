@@ -1,4 +1,4 @@
-// The sign-in screen's device pieces. A mode tile is a toggle of one group (its background shows
+// The sign-in screen's device pieces. A mode tile is a toggle of one group (its mark and strip show
 // whether it is the chosen mode) and a button: a tap chooses the mode and goes on to the gallery.
 // The instruction pages are one page at a time, following the dot indicator; the sensor check
 // fills its lines one by one and, on a device without a gyroscope, marks the touch mode.
@@ -13,124 +13,142 @@
 #include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/account/android_sign_in_caller.h"
+#include "src/browsing/browsing_context.h"
 #include "src/configuration/prefs_key.h"
-#include "src/localization/runtime_text_localization.h"
 #include "src/localization/text_localization_data.h"
 #include "src/screens/account_screens.h"
+#include "src/screens/screen_parts.h"
 #include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
 #include "src/vr_mode/bluetooth_settings.h"
-#include "src/vr_mode/keyboard_navigation.h"
 #include "src/vr_mode/sensor_checker.h"
 #include "src/vr_mode/vr_mode_switching.h"
 #include "src/widgets/indexed_pagination.h"
 #include "src/widgets/observed_panel.h"
+#include "src/widgets/orbiting_circle_bar.h"
 #include "src/widgets/page_swiper.h"
 
 namespace orvana {
 namespace {
 
-using screens::Label;
+namespace style = engine::ui_style;
+using screens::ButtonLook;
 using screens::Place;
-using screens::SolidSprite;
+using screens::TextRole;
 using screens::UiObject;
 using Names = DashboardDeviceNames;
 
-// A label whose text follows the screen's language.
-engine::Text* DeviceText(engine::World& world, std::string_view name, engine::GameObject& parent,
-                         std::string_view source) {
-    engine::Text* text = Label(world, name, parent, source);
-    text->GetGameObject().AddComponent<RuntimeTextLocalization>();
-    return text;
-}
+// The marks of a sensor line and of the adapter: there, or missing.
+struct DeviceMarks {
+    std::shared_ptr<const engine::Texture> available;
+    std::shared_ptr<const engine::Texture> unavailable;
+};
 
-engine::Button* DeviceButton(engine::World& world, std::string_view name,
-                             engine::GameObject& parent, std::string_view caption,
-                             engine::Vector2 at, engine::Vector2 size) {
-    engine::GameObject* object = UiObject(world, name, parent);
-    object->AddComponent<engine::Image>()->color = {0.22f, 0.26f, 0.34f, 1};
-    DeviceText(world, "Label", *object, caption);
-    screens::PlaceControl(object, at.x, at.y, size.x, size.y);
-    return object->AddComponent<engine::Button>();
-}
-
-// A hidden panel over the screen with a dark backdrop, reported to the driver as `reported`.
-engine::GameObject* DevicePanel(engine::World& world, std::string_view name,
-                                engine::GameObject& canvas, std::string_view reported) {
-    engine::GameObject* panel = Place(UiObject(world, name, canvas, false), 0, 0, 1000, 600);
-    panel->AddComponent<engine::Image>()->color = {0.08f, 0.1f, 0.16f, 1};
-    panel->AddComponent<ObservedPanel>()->panelName = std::string(reported);
-    return panel;
-}
-
-void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* live = object.Get())
-        live->SetActive(shown);
+// A modal panel of the device pieces, reported to the driver as `reported`, with its title.
+screens::Modal DeviceModal(engine::World& world, std::string_view name, engine::GameObject& canvas,
+                           std::string_view reported, std::string_view title,
+                           engine::Vector2 size) {
+    screens::Modal modal = screens::ModalPanel(world, name, canvas, size);
+    modal.root->AddComponent<ObservedPanel>()->panelName = std::string(reported);
+    engine::Text* heading = LocalizedText(world, "Title", *modal.card, title, TextRole::Title,
+                                          {size.x - 2 * (style::kPadding + 132), 40});
+    screens::Dock(&heading->GetGameObject(), {0.5f, 1}, {0, -style::kPadding},
+                  heading->GetComponent<engine::RectTransform>()->sizeDelta);
+    return modal;
 }
 
 struct DeviceMode {
     std::string_view name;
     std::string_view caption;
+    std::string_view hint;
     std::string_view device;
     std::string_view loader;
     bool nonGyro;
 };
 
 constexpr DeviceMode kDeviceModes[] = {
-    {DashboardObjectNames::VrModeButton, ComposedCaption::HeadsetMode, ViewingMode::HeadsetDevice,
-     ViewingMode::Headset, false},
-    {DashboardObjectNames::GyroModeButton, ComposedCaption::GyroMode, "", ViewingMode::Gyroscope,
-     false},
-    {DashboardObjectNames::TouchModeButton, ComposedCaption::TouchMode, "", ViewingMode::NonGyro,
-     true},
+    {DashboardObjectNames::VrModeButton, ComposedCaption::HeadsetMode,
+     ComposedCaption::HeadsetModeHint, ViewingMode::HeadsetDevice, ViewingMode::Headset, false},
+    {DashboardObjectNames::GyroModeButton, ComposedCaption::GyroMode, ComposedCaption::GyroModeHint,
+     "", ViewingMode::Gyroscope, false},
+    {DashboardObjectNames::TouchModeButton, ComposedCaption::TouchMode,
+     ComposedCaption::TouchModeHint, "", ViewingMode::NonGyro, true},
 };
 
-// The three tiles; returns their toggles in the order of kDeviceModes.
-std::vector<engine::Toggle*> ComposeModeTiles(engine::World& world, engine::GameObject& modePanel,
+// A panel that asks the student to turn the phone, shown while the screen waits for it.
+engine::GameObject* TurnThePhonePanel(engine::World& world, std::string_view name,
+                                      engine::GameObject& canvas, std::string_view heading) {
+    screens::Modal modal = screens::ModalPanel(world, name, canvas, {560, 240});
+    constexpr float kWidth = 560 - 2 * style::kPadding;
+    screens::StackDown(
+        {&screens::BusySpinner(world, "Spinner", *modal.card, kSignInSpinnerSize)->GetGameObject(),
+         &LocalizedText(world, "Heading", *modal.card, heading, TextRole::Heading, {kWidth, 32})
+              ->GetGameObject(),
+         &LocalizedText(world, "Hint", *modal.card, ComposedCaption::TurnThePhoneHint,
+                        TextRole::Body, {kWidth, 28})
+              ->GetGameObject()},
+        32, 20);
+    return modal.root;
+}
+
+// The three tiles side by side in `row`; returns their toggles in the order of kDeviceModes. The
+// headset tile asks for the headset while the screen waits, the gyroscope tile to turn the phone.
+std::vector<engine::Toggle*> ComposeModeTiles(engine::World& world, engine::GameObject& canvas,
+                                              engine::GameObject& row,
                                               AndroidSignInCaller& caller) {
-    engine::GameObject* row = Place(UiObject(world, "Mode Toggles", modePanel), 0, 110, 960, 110);
-    auto* group = row->AddComponent<engine::ToggleGroup>();
-    const auto normal = SolidSprite(60, 66, 84);
-    const auto chosen = SolidSprite(38, 120, 220);
+    auto* group = row.AddComponent<engine::ToggleGroup>();
+    const auto unmarked = screens::RingSprite(64, 0.14f);
+    const auto marked = screens::MarkSprite(screens::BadgeMark::Check, style::kPrimary);
+    const auto strip = screens::ColourSprite(style::kSurfaceRaised);
+    const auto chosen_strip = screens::ColourSprite(style::kPrimary);
+    engine::GameObject* headset = TurnThePhonePanel(world, Names::HeadsetInstruction, canvas,
+                                                    ComposedCaption::IntoTheHeadset);
+    engine::GameObject* turn =
+        TurnThePhonePanel(world, Names::TurnInstruction, canvas, ComposedCaption::TurnThePhone);
+    caller.SetPhoneInstruction(headset);
     const std::string stored = engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader);
     engine::Handle<AndroidSignInCaller> self(&caller);
     std::vector<engine::Toggle*> toggles;
-    float x = -320;
+    std::vector<engine::GameObject*> tiles;
     for (const DeviceMode& mode : kDeviceModes) {
-        engine::GameObject* tile = UiObject(world, mode.name, *row);
-        auto* background = tile->AddComponent<engine::Image>();
-        background->sprite = normal;
-        DeviceText(world, "Label", *tile, mode.caption);
-        screens::PlaceControl(tile, x, 0, 290, 100);
-        x += 320;
-        auto* toggle = tile->AddComponent<engine::Toggle>();
+        screens::ChoiceTile tile =
+            screens::MakeChoiceTile(world, mode.name, row, mode.caption, mode.hint, {340, 160});
+        screens::Translated(tile.title);
+        screens::Translated(tile.hint);
+        tile.mark->sprite = unmarked;
+        auto* toggle = tile.root->AddComponent<engine::Toggle>();
         toggle->SetGroup(group);
-        auto* look = tile->AddComponent<ToggleViewerMode>();
+        auto* look = tile.root->AddComponent<ToggleViewerMode>();
         look->toggle = toggle;
-        look->toggleModels.push_back({background, normal, chosen});
-        auto* selected = tile->AddComponent<ViewerModeEvent>();
+        look->toggleModels.push_back({tile.mark, unmarked, marked});
+        look->toggleModels.push_back({tile.accent, strip, chosen_strip});
+        auto* selected = tile.root->AddComponent<ViewerModeEvent>();
         engine::Handle<ViewerModeEvent> event(selected);
         toggle->onValueChanged.AddListener([event](bool on) {
             if (event)
                 event->OnValueChanged(on);
         });
-        selected->onSelected.AddListener([self, mode] {
+        engine::Handle<engine::GameObject> instruction(mode.device.empty() ? turn : headset);
+        selected->onSelected.AddListener([self, mode, instruction] {
             if (!self)
                 return;
             self->SetLoadVRDevice(std::string(mode.device));
             self->SetSceneLoader(std::string(mode.loader));
             self->SetGallerySceneName("Gallery New");
             self->SetNonGyro(mode.nonGyro);
+            self->SetPhoneInstruction(instruction.Get());
         });
         engine::Handle<engine::Toggle> choice(toggle);
-        tile->AddComponent<engine::Button>()->onClick.AddListener([self, choice] {
+        tile.button->onClick.AddListener([self, choice] {
             if (choice)
                 choice->SetIsOn(true);
             if (self)
                 self->TryToSetUpVR();
         });
         toggles.push_back(toggle);
+        tiles.push_back(tile.root);
     }
+    screens::StackAcross(tiles, 26);
     // The mode used last is the one marked when the screen opens.
     for (std::size_t i = 0; i < toggles.size(); ++i) {
         if (kDeviceModes[i].loader == stored)
@@ -143,35 +161,44 @@ std::vector<engine::Toggle*> ComposeModeTiles(engine::World& world, engine::Game
 }
 
 // The instruction pages: a strip of pages, one shown at a time by its preparation step, the dot
-// indicator whose page is the step, and Back, Next and Close.
-void ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
-                           engine::GameObject& modePanel, AndroidSignInCaller& caller,
-                           const std::shared_ptr<const engine::Texture>& on,
-                           const std::shared_ptr<const engine::Texture>& off) {
-    engine::GameObject* panel =
-        DevicePanel(world, Names::BluetoothPanel, canvas, "bluetooth-instructions");
+// indicator whose page is the step, Back and Next along the foot and Close in the corner.
+engine::Button* ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
+                                      engine::GameObject& deviceRow, AndroidSignInCaller& caller,
+                                      const DeviceMarks& marks) {
+    constexpr engine::Vector2 kCard{760, 460};
+    screens::Modal modal =
+        DeviceModal(world, Names::BluetoothPanel, canvas, "bluetooth-instructions",
+                    ComposedCaption::BluetoothController, kCard);
+    engine::GameObject* panel = modal.root;
     auto* settings = panel->AddComponent<BluetoothSettings>();
     auto* relay = panel->AddComponent<InputManager>();
     auto* steps = panel->AddComponent<BluetoothPreparationController>();
 
-    engine::GameObject* strip = Place(UiObject(world, "Bluetooth Pages", *panel), 0, 60, 800, 300);
+    constexpr float kPageWidth = 712, kPageHeight = 200;
+    engine::GameObject* strip =
+        Place(UiObject(world, "Bluetooth Pages", *modal.card), 0, 20, kPageWidth, kPageHeight);
     auto* swiper = strip->AddComponent<PageSwiper>();
     engine::GameObject* dots =
-        Place(UiObject(world, "Bluetooth Pagination", *panel), 0, -140, 120, 20);
+        Place(UiObject(world, "Bluetooth Pagination", *modal.card), 0, -112, 120, 12);
     auto* pagination = dots->AddComponent<Pagination>();
+    pagination->selectedPageColor = style::kText;
+    pagination->unselectedPageColor = style::kTrack;
     swiper->pagination = pagination;
     settings->swiper = swiper;
     settings->pagination = pagination;
 
     int turn = 0;
     engine::GameObject* last_page = nullptr;
+    std::vector<engine::Image*> dot_images = screens::PageDots(world, *dots, 3);
     // The last page's forward gesture opens the Bluetooth settings.
     for (std::string_view text : {ComposedCaption::BluetoothPage1, ComposedCaption::BluetoothPage2,
                                   ComposedCaption::BluetoothPage3}) {
         const std::string number = std::to_string(turn + 1);
-        engine::GameObject* page =
-            Place(UiObject(world, "Bluetooth Page " + number, *strip, false), 0, 0, 800, 300);
-        Place(&DeviceText(world, "Text", *page, text)->GetGameObject(), 0, 40, 760, 120);
+        engine::GameObject* page = Place(UiObject(world, "Bluetooth Page " + number, *strip, false),
+                                         0, 0, kPageWidth, kPageHeight);
+        Place(&LocalizedText(world, "Text", *page, text, TextRole::Heading, {600, 100})
+                   ->GetGameObject(),
+              0, 40, 600, 100);
         auto* observer = page->AddComponent<BluetoothPreparationObserver>();
         observer->turnIndex = turn;
         engine::Handle<engine::GameObject> shown(page);
@@ -182,18 +209,20 @@ void ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
             if (watcher)
                 watcher->OnIndexUpdated(index);
         });
-        auto* dot = Place(UiObject(world, "Dot " + number, *dots), -40.0f + 40.0f * turn, 0, 16, 16)
-                        ->AddComponent<engine::Image>();
-        pagination->paginationCircles.emplace_back(dot);
+        pagination->paginationCircles.emplace_back(dot_images[static_cast<std::size_t>(turn)]);
         last_page = page;
         ++turn;
     }
     // The last page shows whether the adapter is on, read each time the pages open.
-    Place(&Label(world, "Bluetooth Adapter Label", *last_page, "Bluetooth")->GetGameObject(), -30,
-          -80, 200, 40);
-    engine::Image* adapter =
-        Place(UiObject(world, Names::BluetoothAdapterMark, *last_page), 90, -80, 28, 28)
-            ->AddComponent<engine::Image>();
+    engine::GameObject* adapter_row =
+        Place(UiObject(world, "Bluetooth Adapter", *last_page), 0, -50, 200, style::kMarkSize);
+    engine::Text* adapter_label =
+        screens::StyledText(world, "Bluetooth Adapter Label", *adapter_row, "Bluetooth",
+                            TextRole::Body, engine::TextAnchor::MiddleLeft);
+    screens::Dock(&adapter_label->GetGameObject(), {0, 0.5f}, {0, 0}, {150, 28});
+    engine::GameObject* adapter_object = UiObject(world, Names::BluetoothAdapterMark, *adapter_row);
+    screens::Dock(adapter_object, {1, 0.5f}, {0, 0}, {style::kMarkSize, style::kMarkSize});
+    engine::Image* adapter = adapter_object->AddComponent<engine::Image>();
 
     // The step follows the indicator's page, however it changed (buttons, swipe, closing).
     engine::Handle<BluetoothPreparationController> step(steps);
@@ -219,15 +248,25 @@ void ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
         if (pages)
             pages->CloseBluetoothSettingWithSwipe();
     };
-    DeviceButton(world, Names::BluetoothNext, *panel, ComposedCaption::Next, {250, -220}, {220, 60})
-        ->onClick.AddListener(forward);
-    DeviceButton(world, Names::BluetoothBack, *panel, ComposedCaption::Back, {-250, -220},
-                 {220, 60})
-        ->onClick.AddListener(backward);
+    engine::Button* next =
+        LocalizedButton(world, Names::BluetoothNext, *modal.card, ComposedCaption::Next,
+                        ButtonLook::Primary, {200, style::kControlHeight});
+    screens::Dock(&next->GetGameObject(), {1, 0}, {-style::kPadding, style::kPadding},
+                  {200, style::kControlHeight});
+    next->onClick.AddListener(forward);
+    engine::Button* back =
+        LocalizedButton(world, Names::BluetoothBack, *modal.card, ComposedCaption::Back,
+                        ButtonLook::Secondary, {200, style::kControlHeight});
+    screens::Dock(&back->GetGameObject(), {0, 0}, {style::kPadding, style::kPadding},
+                  {200, style::kControlHeight});
+    back->onClick.AddListener(backward);
     relay->onSwipeLeft.AddListener(forward);
     relay->onSwipeRight.AddListener(backward);
-    engine::Button* close = DeviceButton(world, Names::BluetoothClose, *panel,
-                                         ComposedCaption::Close, {360, 230}, {140, 50});
+    engine::Button* close =
+        LocalizedButton(world, Names::BluetoothClose, *modal.card, ComposedCaption::Close,
+                        ButtonLook::Secondary, {120, style::kControlHeight});
+    screens::Dock(&close->GetGameObject(), {1, 1}, {-style::kSpacing - 4, -style::kSpacing - 4},
+                  {120, style::kControlHeight});
     close->onClick.AddListener([pages] {
         if (pages)
             pages->CloseBluetoothSetting();
@@ -238,49 +277,54 @@ void ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
 
     engine::Handle<AndroidSignInCaller> self(&caller);
     engine::Handle<engine::Image> adapter_mark(adapter);
-    engine::Button* open =
-        DeviceButton(world, Names::BluetoothButton, modePanel, ComposedCaption::BluetoothController,
-                     {-170, -30}, {300, 60});
-    open->onClick.AddListener([shown, dot_pages, step, self, adapter_mark, on, off] {
+    engine::Button* open = LocalizedButton(world, Names::BluetoothButton, deviceRow,
+                                           ComposedCaption::BluetoothController,
+                                           ButtonLook::Secondary, {300, style::kControlHeight});
+    open->onClick.AddListener([shown, dot_pages, step, self, adapter_mark, marks] {
         SetShown(shown, true);
         if (engine::Image* mark = adapter_mark.Get())
-            mark->sprite = self && self->IsBluetoothOn() ? on : off;
+            mark->sprite = self && self->IsBluetoothOn() ? marks.available : marks.unavailable;
         // From no step to the first page's, so that the first page shows.
         if (step)
             step->Reset();
         if (Pagination* p = dot_pages.Get())
             p->SetPage(0);
     });
+    return open;
 }
 
 // The sensor check: three lines with their marks, the progress bar (hidden again when the check
 // is done), the result line and Close. On a device without a gyroscope the touch mode is marked.
-void ComposeSensorCheck(engine::World& world, engine::GameObject& canvas,
-                        engine::GameObject& modePanel, engine::Toggle& touchMode,
-                        const std::shared_ptr<const engine::Texture>& on,
-                        const std::shared_ptr<const engine::Texture>& off) {
-    engine::GameObject* panel = DevicePanel(world, Names::SensorCheckPanel, canvas, "sensor-check");
+engine::Button* ComposeSensorCheck(engine::World& world, engine::GameObject& canvas,
+                                   engine::GameObject& deviceRow, engine::Toggle& touchMode,
+                                   const DeviceMarks& marks) {
+    constexpr engine::Vector2 kCard{640, 440};
+    screens::Modal modal = DeviceModal(world, Names::SensorCheckPanel, canvas, "sensor-check",
+                                       ComposedCaption::CheckMotionSensors, kCard);
+    engine::GameObject* panel = modal.root;
     auto* checker = world.CreateGameObject("Sensor Checker")->AddComponent<SensorChecker>();
-    checker->availableSprite = on;
-    checker->unavailableSprite = off;
+    checker->availableSprite = marks.available;
+    checker->unavailableSprite = marks.unavailable;
+    constexpr float kLineWidth = 400;
     for (int line = 0; line < 3; ++line) {
         const std::string number = std::to_string(line + 1);
-        const float y = 170.0f - 60.0f * line;
-        checker->checklistTexts.emplace_back(
-            Place(&Label(world, "Sensor Name " + number, *panel, "")->GetGameObject(), -60, y, 300,
-                  40)
-                ->GetComponent<engine::Text>());
-        checker->checklistAvailabilities.emplace_back(
-            Place(UiObject(world, "Sensor Mark " + number, *panel), 140, y, 28, 28)
-                ->AddComponent<engine::Image>());
+        engine::GameObject* row = Place(UiObject(world, "Sensor Line " + number, *modal.card), 0,
+                                        120.0f - 52.0f * line, kLineWidth, 40);
+        engine::Text* name = screens::StyledText(world, "Sensor Name " + number, *row, "",
+                                                 TextRole::Body, engine::TextAnchor::MiddleLeft);
+        screens::Dock(&name->GetGameObject(), {0, 0.5f}, {0, 0},
+                      {kLineWidth - style::kMarkSize - style::kSpacing, 40});
+        checker->checklistTexts.emplace_back(name);
+        engine::GameObject* mark = UiObject(world, "Sensor Mark " + number, *row);
+        screens::Dock(mark, {1, 0.5f}, {0, 0}, {style::kMarkSize, style::kMarkSize});
+        checker->checklistAvailabilities.emplace_back(mark->AddComponent<engine::Image>());
     }
-    engine::GameObject* bar =
-        Place(UiObject(world, Names::SensorProgress, *panel), 0, -20, 500, 16);
+    // The check's slider only shows progress: the bar, in a strip of a control's height.
+    engine::GameObject* bar = Place(UiObject(world, Names::SensorProgress, *modal.card), 0, -36,
+                                    kLineWidth, style::kMinControlSize);
+    engine::Image* fill = screens::ProgressBar(world, "Bar", *bar, kLineWidth);
     auto* slider = bar->AddComponent<engine::Slider>();
-    auto* fill = bar->AddComponent<engine::Image>();
-    fill->color = {0.15f, 0.47f, 0.86f, 1};
-    fill->fillMethod = engine::Image::FillMethod::Horizontal;
-    fill->fillAmount = 0;
+    slider->interactable = false;
     engine::Handle<engine::Image> filled(fill);
     engine::Handle<engine::Slider> range(slider);
     slider->onValueChanged.AddListener([filled, range](float value) {
@@ -291,8 +335,8 @@ void ComposeSensorCheck(engine::World& world, engine::GameObject& canvas,
     auto* bar_switch = panel->AddComponent<SliderToggle>();
     bar_switch->slider = slider;
     checker->sensorResult =
-        Place(&Label(world, Names::SensorResult, *panel, "")->GetGameObject(), 0, -100, 800, 40)
-            ->GetComponent<engine::Text>();
+        screens::StyledText(world, Names::SensorResult, *modal.card, "", TextRole::Heading);
+    Place(&checker->sensorResult->GetGameObject(), 0, -88, kCard.x - 2 * style::kPadding, 32);
     panel->GetComponent<ObservedPanel>()->message = checker->sensorResult;
 
     engine::Handle<SensorChecker> check(checker);
@@ -311,8 +355,9 @@ void ComposeSensorCheck(engine::World& world, engine::GameObject& canvas,
 
     engine::Handle<engine::GameObject> shown(panel);
     engine::Handle<engine::GameObject> bar_object(bar);
-    engine::Button* open = DeviceButton(world, Names::SensorCheckButton, modePanel,
-                                        ComposedCaption::CheckMotionSensors, {170, -30}, {300, 60});
+    engine::Button* open = LocalizedButton(world, Names::SensorCheckButton, deviceRow,
+                                           ComposedCaption::CheckMotionSensors,
+                                           ButtonLook::Secondary, {300, style::kControlHeight});
     open->onClick.AddListener([shown, bar_object, toggle_bar, check] {
         SetShown(shown, true);
         if (engine::GameObject* b = bar_object.Get(); b && !b->ActiveSelf() && toggle_bar)
@@ -320,25 +365,30 @@ void ComposeSensorCheck(engine::World& world, engine::GameObject& canvas,
         if (check)
             check->CheckSensor();
     });
-    engine::Button* close = DeviceButton(world, Names::SensorCheckClose, *panel,
-                                         ComposedCaption::Close, {0, -200}, {220, 60});
+    engine::Button* close =
+        LocalizedButton(world, Names::SensorCheckClose, *modal.card, ComposedCaption::Close,
+                        ButtonLook::Primary, {200, style::kControlHeight});
+    screens::Dock(&close->GetGameObject(), {0.5f, 0}, {0, style::kPadding},
+                  {200, style::kControlHeight});
     close->onClick.AddListener([shown] { SetShown(shown, false); });
+    return open;
 }
 
 }  // namespace
 
 void ComposeDashboardDevices(engine::World& world, engine::GameObject& canvas,
-                             engine::GameObject& modePanel, AndroidSignInCaller& caller) {
+                             engine::GameObject& modeRow, engine::GameObject& deviceRow,
+                             AndroidSignInCaller& caller) {
     // The screen's canvas is bent like every curved canvas of the viewer.
     canvas.AddComponent<CurvedCanvas>();
     canvas.AddComponent<CurvedCanvasAngleController>();
-    world.CreateGameObject("Keyboard Navigation")->AddComponent<KeyboardNavigation>();
 
-    const auto available = SolidSprite(46, 170, 90);
-    const auto unavailable = SolidSprite(200, 60, 50);
-    std::vector<engine::Toggle*> modes = ComposeModeTiles(world, modePanel, caller);
-    ComposeBluetoothPages(world, canvas, modePanel, caller, available, unavailable);
-    ComposeSensorCheck(world, canvas, modePanel, *modes.back(), available, unavailable);
+    const DeviceMarks marks{screens::MarkSprite(screens::BadgeMark::Check, style::kSuccess),
+                            screens::MarkSprite(screens::BadgeMark::Cross, style::kDanger)};
+    std::vector<engine::Toggle*> modes = ComposeModeTiles(world, canvas, modeRow, caller);
+    engine::Button* bluetooth = ComposeBluetoothPages(world, canvas, deviceRow, caller, marks);
+    engine::Button* sensors = ComposeSensorCheck(world, canvas, deviceRow, *modes.back(), marks);
+    screens::StackAcross({&bluetooth->GetGameObject(), &sensors->GetGameObject()}, 24);
 }
 
 }  // namespace orvana

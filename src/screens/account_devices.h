@@ -27,11 +27,15 @@ struct DashboardDeviceNames {
     static constexpr std::string_view SensorResult = "Sensor Result";
     static constexpr std::string_view SensorProgress = "Sensor Progress";
     static constexpr std::string_view SensorCheckClose = "Sensor Check Close Button";
+    static constexpr std::string_view HeadsetInstruction = "Phone Instruction Panel";
+    static constexpr std::string_view TurnInstruction = "Turn Phone Panel";
 };
 
-// Adds the pieces to `modePanel` (tiles and the two buttons that open the pages and the check)
-// and to `canvas` (the pages and the check, hidden until opened).
+// Adds the mode tiles side by side in `modeRow`, the buttons that open the pages and the check in
+// `deviceRow`, and to `canvas` the pages, the check and the panels that ask to turn the phone
+// (hidden until shown).
 void ComposeDashboardDevices(engine::World& world, engine::GameObject& canvas,
-                             engine::GameObject& modePanel, AndroidSignInCaller& caller);
+                             engine::GameObject& modeRow, engine::GameObject& deviceRow,
+                             AndroidSignInCaller& caller);
 
 }  // namespace orvana

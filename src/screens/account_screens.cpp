@@ -1,14 +1,19 @@
-// The sign-in screen's objects: the panels of the server check, the sign-in button, the mode
-// panel (its device pieces are in account_devices.cpp), the error panels and their observers, all
-// wired to AndroidSignInCaller's screen events.
+// The sign-in screen's objects: one card a state (checking the service, signing in, waiting for
+// the browser, the service unreachable, the mode choice; its device pieces are in
+// account_devices.cpp), the failure notices and the language choice, all wired to
+// AndroidSignInCaller's screen events.
 #include "src/screens/account_screens.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/account/google_sign_in.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/services/services.h"
+#include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/account/account_error_observers.h"
 #include "src/account/android_sign_in_caller.h"
@@ -26,6 +31,7 @@
 #include "src/app_shell/native_dialog.h"
 #include "src/browsing/browsing_context.h"
 #include "src/configuration/constant_strings.h"
+#include "src/configuration/prefs_key.h"
 #include "src/configuration/viewer_settings.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/gallery/browsing_lists.h"
@@ -33,8 +39,11 @@
 #include "src/localization/text_localization_data.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/account_devices.h"
+#include "src/screens/gallery_session.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
+#include "src/widgets/observed_panel.h"
+#include "src/widgets/orbiting_circle_bar.h"
 
 namespace orvana {
 namespace {
@@ -56,11 +65,11 @@ engine::Button* AddButton(engine::World& world, std::string_view name, engine::G
 
 // The application shell (queue, analytics, dialog, settings, quit controls) and translations
 // every account screen carries; the headset's app button quits from here.
-void ComposeCommon(engine::World& world) {
+TextLocalizationManager& ComposeCommon(engine::World& world) {
     ComposeAppShell(world, NativeBackButton::Action::EXIT_APPLICATION);
-    world.CreateGameObject("Localization")
-        ->AddComponent<TextLocalizationManager>()
-        ->PopulateTextComponent(SharedTranslationTables());
+    auto* manager = world.CreateGameObject("Localization")->AddComponent<TextLocalizationManager>();
+    manager->PopulateTextComponent(SharedTranslationTables());
+    return *manager;
 }
 
 template <class Observer>
@@ -72,13 +81,57 @@ Observer* ErrorPanel(engine::World& world, std::string_view name, engine::GameOb
     return panel->AddComponent<Observer>();
 }
 
-void Show(engine::GameObject* object, bool active) {
-    if (object)
-        object->SetActive(active);
+namespace style = engine::ui_style;
+using screens::ButtonLook;
+using screens::TextRole;
+
+// The sign-in screen's panels stand in the middle of the 1280 x 720 layout, under the name.
+constexpr float kCardWidth = 600;
+constexpr float kInnerWidth = kCardWidth - 2 * style::kPadding;
+
+engine::Text* ScreenText(engine::World& world, std::string_view name, engine::GameObject& parent,
+                         std::string_view source, TextRole role, float width, float height,
+                         engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+    return LocalizedText(world, name, parent, source, role, {width, height}, alignment);
 }
 
-// The version check with its update dialogs, and the maintenance panel fed by the status check.
-void ComposeServiceChecks(engine::World& world, engine::GameObject& canvas) {
+engine::Button* ScreenButton(engine::World& world, std::string_view name,
+                             engine::GameObject& parent, std::string_view caption,
+                             ButtonLook look = ButtonLook::Primary, bool active = true) {
+    return LocalizedButton(world, name, parent, caption, look,
+                           {style::kButtonWidth, style::kControlHeight}, active);
+}
+
+// A card of the sign-in screen, hidden until its state comes.
+engine::GameObject* Card(engine::World& world, std::string_view name, engine::GameObject& parent,
+                         float height) {
+    engine::GameObject* card =
+        screens::Panel(world, name, parent, screens::PanelLook::Surface, false);
+    Place(card, 0, 0, kCardWidth, height);
+    return card;
+}
+
+// A notice of a failed sign-in above the cards: a cross and the message.
+template <class Observer>
+Observer* SignInNotice(engine::World& world, std::string_view name, engine::GameObject& parent,
+                       std::string_view message) {
+    engine::GameObject* notice =
+        screens::Panel(world, name, parent, screens::PanelLook::Surface, false);
+    Place(notice, 0, 238, kCardWidth, 52);
+    engine::GameObject* mark = UiObject(world, "Mark", *notice);
+    screens::Dock(mark, {0, 0.5f}, {style::kSpacing, 0}, {style::kMarkSize, style::kMarkSize});
+    mark->AddComponent<engine::Image>()->sprite =
+        screens::MarkSprite(screens::BadgeMark::Cross, style::kDanger);
+    ScreenText(world, "Text", *notice, message, TextRole::Body,
+               kCardWidth - 4 * style::kSpacing - 2 * style::kMarkSize, 40);
+    return notice->AddComponent<Observer>();
+}
+
+// The version check with its update dialogs, and the maintenance panel fed by the status check;
+// the panel's message (the status document's, or that no network was found) is shown in
+// `messageParent`. Returns the message's object, for the screen to place.
+engine::GameObject* ComposeServiceChecks(engine::World& world, engine::GameObject& canvas,
+                                         engine::GameObject& messageParent) {
     auto* checker = world.CreateGameObject("Version Checker")->AddComponent<VersionChecker>();
     checker->device = ViewerSettings::Current().viewerDevice;
     checker->packageId = ViewerSettings::Current().storePackageId;
@@ -112,79 +165,15 @@ void ComposeServiceChecks(engine::World& world, engine::GameObject& canvas) {
     downloader->testFilename = "ServerStatusTest.json";
     engine::GameObject* panel = UiObject(world, "Maintenance Panel", canvas);
     panel->AddComponent<MaintenancePanel>();
-    // The panel hides itself when the check starts; its message stands beside it on the canvas.
-    engine::GameObject* content = UiObject(world, "Maintenance Message", canvas, false);
+    // The panel hides itself when the check starts; its message stands in the status card.
+    engine::GameObject* content = UiObject(world, "Maintenance Message", messageParent, false);
     auto* error = content->AddComponent<ErrorContent>();
-    error->_errorText = Label(world, "Text", *content, "");
-    PlaceControl(content, 0, 290, 800, 60);
+    error->_errorText = screens::StyledText(world, "Text", *content, "", TextRole::Body);
+    error->_errorText->color = style::kTextMuted;
     panel->GetComponent<MaintenancePanel>()->error = error;
     auto* readiness = world.CreateGameObject("Check Firebase")->AddComponent<CheckFirebase>();
     readiness->statusDownloader = downloader;
-}
-
-// The notification panel's templates: the panel with its title and body, the button row, the
-// three button styles and the backdrop.
-constexpr std::string_view kNotificationPanel = "Prefabs/Notification Panel";
-constexpr std::string_view kNotificationButtons = "Prefabs/Notification Buttons";
-constexpr std::string_view kPlaystoreButton = "Prefabs/Notification Button Playstore";
-constexpr std::string_view kPrimaryButton = "Prefabs/Notification Button Primary";
-constexpr std::string_view kSecondaryButton = "Prefabs/Notification Button Secondary";
-constexpr std::string_view kNotificationBackdrop = "Prefabs/Notification Backdrop";
-
-engine::GameObject* UiRoot(engine::World& world, std::string_view name) {
-    engine::GameObject* root = world.CreateGameObject(std::string(name));
-    root->AddComponent<engine::RectTransform>();
-    return root;
-}
-
-void RegisterNotificationTemplates(engine::World& world) {
-    if (world.LoadTemplate(kNotificationPanel))
-        return;
-    world.RegisterTemplate(std::string(kNotificationPanel), [](engine::World& w) {
-        engine::GameObject* panel = UiRoot(w, "Notification Panel");
-        auto* content = panel->AddComponent<InAppNotificationComponent>();
-        content->titleText = Label(w, "Title", *panel, "");
-        content->bodyText = Label(w, "Body", *panel, "");
-        auto* tween = panel->AddComponent<InAppNotificationTween>();
-        tween->rectTransform = panel->GetComponent<engine::RectTransform>();
-        tween->rectTransform->sizeDelta = {600, 400};
-        tween->contentSizeFitter = panel->AddComponent<engine::ContentSizeFitter>();
-        return panel;
-    });
-    world.RegisterTemplate(std::string(kNotificationButtons),
-                           [](engine::World& w) { return UiRoot(w, "Notification Buttons"); });
-    for (std::string_view path : {kPlaystoreButton, kPrimaryButton, kSecondaryButton}) {
-        world.RegisterTemplate(std::string(path), [path](engine::World& w) {
-            engine::GameObject* button = UiRoot(w, path.substr(path.find('/') + 1));
-            auto* action = button->AddComponent<InAppNotificationButtonAction>();
-            action->notificationButton = button->AddComponent<engine::Button>();
-            action->ButtonName = Label(w, "Label", *button, "");
-            return button;
-        });
-    }
-    world.RegisterTemplate(std::string(kNotificationBackdrop),
-                           [](engine::World& w) { return UiRoot(w, "Notification Backdrop"); });
-}
-
-// Push messaging and the notification panel; `showQueued` shows the first queued notification
-// when the screen opens.
-void ComposeNotifications(engine::World& world, bool showQueued) {
-    RegisterNotificationTemplates(world);
-    engine::GameObject* canvas = world.CreateGameObject("Notification Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    engine::GameObject* black = UiObject(world, "Black Panel", *canvas, false);
-    auto* ui = canvas->AddComponent<InAppNotificationUI>();
-    ui->notificationCanvas = canvas;
-    ui->notificationContent = std::string(kNotificationPanel);
-    ui->buttonContent = std::string(kNotificationButtons);
-    ui->playstoreButton = std::string(kPlaystoreButton);
-    ui->primaryButton = std::string(kPrimaryButton);
-    ui->secondaryButton = std::string(kSecondaryButton);
-    ui->backdrop = std::string(kNotificationBackdrop);
-    ui->blackPanel = black;
-    ui->showOnStart = showQueued;
-    world.CreateGameObject("Firebase Cloud Messaging")->AddComponent<FirebaseCloudMessaging>();
+    return content;
 }
 
 }  // namespace
@@ -194,51 +183,149 @@ void ComposeBootScreen(engine::World& world) {
 }
 
 void ComposeDashboardScreen(engine::World& world) {
-    ComposeCommon(world);
+    TextLocalizationManager& language = ComposeCommon(world);
     engine::GameObject* canvas = world.CreateGameObject("Dashboard Canvas");
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    canvas->AddComponent<engine::RectTransform>()->sizeDelta = {1280, 720};
 
     auto* caller = world.CreateGameObject("Sign In Caller")->AddComponent<AndroidSignInCaller>();
     caller->webClientId = ViewerSettings::Current().googleClientId;
 
-    // Laid out for a 1280 x 720 window: the server check's texts and buttons in the middle
-    // column, the mode panel over the whole canvas.
-    engine::GameObject* busy = UiObject(world, "Server Loading Panel", *canvas, false);
-    Label(world, "Text", *busy, "Connecting to Orvana Lab...");
-    PlaceControl(busy, 0, 0, 800, 60);
-    engine::GameObject* error_panel = UiObject(world, "Error Panel", *canvas, false);
-    Place(error_panel, 0, 80, 800, 160);
-    engine::Text* error_text = Label(world, DashboardObjectNames::ErrorText, *error_panel, "");
-    Place(&error_text->GetGameObject(), 0, 40, 760, 60);
-    engine::Button* retry =
-        AddButton(world, DashboardObjectNames::RetryButton, *error_panel, ComposedCaption::Retry);
-    PlaceControl(&retry->GetGameObject(), 0, -40, 260, 60);
-    engine::Button* offline = AddButton(world, DashboardObjectNames::OfflineButton, *canvas,
-                                        ComposedCaption::Offline, false);
-    PlaceControl(&offline->GetGameObject(), 0, -100, 260, 60);
-    engine::Button* sign_in = AddButton(world, DashboardObjectNames::SignInButton, *canvas,
-                                        ComposedCaption::SignIn, false);
-    PlaceControl(&sign_in->GetGameObject(), 0, 0, 260, 70);
-    engine::GameObject* checklist =
-        Place(UiObject(world, "Checklist", *canvas, false), 0, 150, 600, 100);
-    engine::Text* progress = Label(world, DashboardObjectNames::ProgressText, *canvas, "0%");
-    Place(&progress->GetGameObject(), 0, -90, 200, 40);
-    progress->GetGameObject().SetActive(false);
+    // The name along the top; the cards of each state in the middle, under it.
+    engine::GameObject* logo = UiObject(world, "Logo", *canvas);
+    screens::Dock(logo, {0.5f, 1}, {0, -20}, {640, 48});
+    Place(
+        &screens::StyledText(world, "Title", *logo, "Orvana Lab", TextRole::Title)->GetGameObject(),
+        0, 0, 640, 48);
+    engine::GameObject* user = Place(UiObject(world, "User Panel", *canvas), 0, 0, 1280, 720);
+    // The language choice at the top right, made before the cards so that the panels opened from
+    // them cover its button; it opens by itself at the first start.
+    LanguageChoice choice = ComposeLanguageChoice(world, *canvas, language, user, logo, true);
+    screens::Dock(choice.opener, {1, 1}, {-style::kPadding, -20}, {180, style::kControlHeight});
+    screens::FitCaptions(*choice.opener);
 
+    // Checking the service.
+    engine::GameObject* busy = Card(world, "Server Loading Panel", *user, 200);
+    screens::StackDown(
+        {&screens::BusySpinner(world, "Spinner", *busy, kSignInSpinnerSize)->GetGameObject(),
+         &ScreenText(world, "Text", *busy, ComposedCaption::Connecting, TextRole::Body, kInnerWidth,
+                     32)
+              ->GetGameObject()},
+        40, 24);
+
+    // Signed out: what signing in opens, and the sign-in button under it.
+    engine::GameObject* checklist = Card(world, "Checklist", *user, 370);
+    std::vector<engine::GameObject*> points = {&ScreenText(world, "Heading", *checklist,
+                                                           ComposedCaption::SignInHeading,
+                                                           TextRole::Heading, kInnerWidth, 32)
+                                                    ->GetGameObject()};
+    int number = 1;
+    for (std::string_view point : {ComposedCaption::SignInPoint1, ComposedCaption::SignInPoint2,
+                                   ComposedCaption::SignInPoint3}) {
+        engine::GameObject* row =
+            Place(UiObject(world, "Point " + std::to_string(number++), *checklist), 0, 0,
+                  kInnerWidth, 40);
+        engine::GameObject* mark = UiObject(world, "Mark", *row);
+        screens::Dock(mark, {0, 0.5f}, {0, 0}, {style::kMarkSize, style::kMarkSize});
+        mark->AddComponent<engine::Image>()->sprite =
+            screens::MarkSprite(screens::BadgeMark::Check, style::kPrimary);
+        const float text_width = kInnerWidth - style::kMarkSize - style::kSpacing;
+        engine::Text* text = ScreenText(world, "Text", *row, point, TextRole::Body, text_width, 40,
+                                        engine::TextAnchor::MiddleLeft);
+        screens::Dock(&text->GetGameObject(), {1, 0.5f}, {0, 0}, {text_width, 40});
+        points.push_back(row);
+    }
+    screens::StackDown(points, 32, 20);
+    engine::Button* sign_in = ScreenButton(world, DashboardObjectNames::SignInButton, *user,
+                                           ComposedCaption::SignIn, ButtonLook::Primary, false);
+    PlaceControl(&sign_in->GetGameObject(), 0, -185 + style::kPadding + 28, 320, 56);
+
+    // Signing in: the browser is open and the screen waits for it, or the exchange runs.
+    engine::GameObject* wait = Card(world, "Browser Wait Panel", *user, 370);
+    wait->AddComponent<ObservedPanel>()->panelName = "sign-in-wait";
+    engine::Button* cancel = ScreenButton(world, "Cancel Sign In Button", *wait,
+                                          ComposedCaption::Cancel, ButtonLook::Secondary);
+    screens::StackDown(
+        {&screens::BusySpinner(world, "Spinner", *wait, kSignInSpinnerSize)->GetGameObject(),
+         &ScreenText(world, "Heading", *wait, ComposedCaption::BrowserWait, TextRole::Heading,
+                     kInnerWidth, 32)
+              ->GetGameObject(),
+         &ScreenText(world, "Hint", *wait, ComposedCaption::BrowserWaitHint, TextRole::Body,
+                     kInnerWidth - 40, 56)
+              ->GetGameObject(),
+         &cancel->GetGameObject()},
+        56, 28);
+    engine::GameObject* progress_card = Card(world, "Sign In Progress Panel", *user, 240);
+    engine::Text* progress = screens::StyledText(world, DashboardObjectNames::ProgressText,
+                                                 *progress_card, "0%", TextRole::Body);
+    Place(&progress->GetGameObject(), 0, 0, kInnerWidth, 28);
+    progress->color = style::kTextMuted;
+    progress->GetGameObject().SetActive(false);
+    screens::StackDown({&screens::BusySpinner(world, "Spinner", *progress_card, kSignInSpinnerSize)
+                             ->GetGameObject(),
+                        &ScreenText(world, "Heading", *progress_card, ComposedCaption::SigningIn,
+                                    TextRole::Heading, kInnerWidth, 32)
+                             ->GetGameObject(),
+                        &progress->GetGameObject()},
+                       40, 16);
+
+    // The service cannot be used: why, the status document's word, and the ways on.
+    engine::GameObject* error_panel = Card(world, "Error Panel", *user, 320);
+    engine::Text* error_text = screens::StyledText(world, DashboardObjectNames::ErrorText,
+                                                   *error_panel, "", TextRole::Heading);
+    Place(&error_text->GetGameObject(), 0, 0, kInnerWidth, 32);
+    engine::GameObject* message = ComposeServiceChecks(world, *canvas, *error_panel);
+    Place(message, 0, 0, kInnerWidth, 52);
+    Place(&message->GetComponentInChildren<engine::Text>(true)->GetGameObject(), 0, 0, kInnerWidth,
+          52);
+    engine::Text* hint = ScreenText(world, "Hint", *error_panel, ComposedCaption::OfflineHint,
+                                    TextRole::Body, 440, 48);
+    hint->color = style::kTextMuted;
+    engine::GameObject* ways =
+        Place(UiObject(world, "Buttons", *error_panel), 0, 0, kInnerWidth, style::kControlHeight);
+    engine::Button* retry =
+        ScreenButton(world, DashboardObjectNames::RetryButton, *ways, ComposedCaption::Retry);
+    engine::Button* offline = ScreenButton(world, DashboardObjectNames::OfflineButton, *ways,
+                                           ComposedCaption::Offline, ButtonLook::Secondary, false);
+    screens::StackAcross({&retry->GetGameObject(), &offline->GetGameObject()}, style::kPadding);
+    Place(error_panel, 0, 0, kCardWidth,
+          screens::StackDown({&error_text->GetGameObject(), message, &hint->GetGameObject(), ways},
+                             style::kPadding + 8, style::kSpacing + 4) +
+              8);
+
+    // Signed in or offline: the greeting, the viewing modes and the device pieces.
     engine::GameObject* mode_panel =
-        Place(UiObject(world, "Mode Panel", *canvas, false), 0, 0, 1200, 680);
-    engine::Text* welcome = Label(world, "Welcome Text", *mode_panel, "");
-    Place(&welcome->GetGameObject(), 0, 280, 900, 40);
-    engine::Text* welcome_name = Label(world, "Welcome Username", *mode_panel, "");
-    Place(&welcome_name->GetGameObject(), 0, 235, 900, 40);
-    engine::Button* sign_out = AddButton(world, DashboardObjectNames::SignOutButton, *mode_panel,
-                                         ComposedCaption::SignOut);
-    PlaceControl(&sign_out->GetGameObject(), 0, -270, 260, 50);
-    ComposeDashboardDevices(world, *canvas, *mode_panel, *caller);
-    engine::GameObject* instruction = UiObject(world, "Phone Instruction Panel", *canvas, false);
-    Label(world, "Text", *instruction, "Put your phone into the headset");
-    PlaceControl(instruction, 0, 0, 900, 120);
+        screens::Panel(world, "Mode Panel", *user, screens::PanelLook::Surface, false);
+    // The greeting and the account along the top, then the modes and the device pieces.
+    constexpr float kModeWidth = 1120, kModeInner = kModeWidth - 2 * style::kPadding;
+    constexpr float kSignOutWidth = 160;
+    Place(mode_panel, 0, 0, kModeWidth, 376);
+    engine::Button* sign_out = ScreenButton(world, DashboardObjectNames::SignOutButton, *mode_panel,
+                                            ComposedCaption::SignOut, ButtonLook::Danger);
+    screens::Dock(&sign_out->GetGameObject(), {1, 1}, {-style::kPadding, -20},
+                  {kSignOutWidth, style::kControlHeight});
+    screens::FitCaptions(sign_out->GetGameObject());
+    engine::Text* offline_mark = screens::Translated(
+        screens::Badge(world, "Offline Badge", *mode_panel, ComposedCaption::Offline));
+    engine::GameObject* badge = &offline_mark->GetTransform().Parent()->GetGameObject();
+    screens::Dock(badge, {1, 1},
+                  {-style::kPadding - kSignOutWidth - style::kPadding, -20 - (48 - 30) / 2.0f},
+                  badge->GetComponent<engine::RectTransform>()->sizeDelta);
+    badge->SetActive(false);
+    engine::Text* welcome = screens::StyledText(world, "Welcome Text", *mode_panel, "",
+                                                TextRole::Title, engine::TextAnchor::MiddleLeft);
+    screens::Dock(&welcome->GetGameObject(), {0, 1}, {style::kPadding, -24}, {700, 40});
+    engine::Text* choose =
+        ScreenText(world, "Choose Mode", *mode_panel, ComposedCaption::ChooseMode, TextRole::Body,
+                   kModeInner, 28, engine::TextAnchor::MiddleLeft);
+    choose->color = style::kTextMuted;
+    screens::Dock(&choose->GetGameObject(), {0, 1}, {style::kPadding, -72}, {700, 28});
+    engine::GameObject* tiles = UiObject(world, "Mode Toggles", *mode_panel);
+    screens::Dock(tiles, {0.5f, 1}, {0, -120}, {kModeInner, 160});
+    engine::GameObject* devices = UiObject(world, "Device Buttons", *mode_panel);
+    screens::Dock(devices, {0.5f, 1}, {0, -304}, {kModeInner, style::kControlHeight});
+    ComposeDashboardDevices(world, *canvas, *tiles, *devices, *caller);
 
     caller->serverLoadingPanel = busy;
     caller->errorText = error_text;
@@ -246,31 +333,42 @@ void ComposeDashboardScreen(engine::World& world) {
     caller->logInButton = &sign_in->GetGameObject();
     caller->checklist = checklist;
     caller->percentageText = progress;
-    caller->phoneInstructionPanel = instruction;
     caller->welcomeUserText = welcome;
-    caller->welcomeUsername = welcome_name;
 
+    // Failed sign-ins, above the cards until the next attempt.
     auto* receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
-    auto* failed =
-        ErrorPanel<LoginFailedError>(world, "Login Failed Panel", *canvas, "Login Failed");
+    auto* failed = SignInNotice<LoginFailedError>(world, "Login Failed Panel", *user,
+                                                  ComposedCaption::LoginFailed);
     failed->errorStatus = "LOGIN_FAILED";
-    auto* cancelled =
-        ErrorPanel<LoginFailedError>(world, "Login Cancelled Panel", *canvas, "Login Cancelled");
+    auto* cancelled = SignInNotice<LoginFailedError>(world, "Login Cancelled Panel", *user,
+                                                     ComposedCaption::LoginCancelled);
     cancelled->errorStatus = "LOGIN_CANCELLED";
     auto* network =
-        ErrorPanel<NetworkError>(world, "No Internet Panel", *canvas, "No Internet Connection");
-    auto* maintenance = ErrorPanel<ServerMaintenanceError>(world, "Maintenance Error Panel",
-                                                           *canvas, "Under maintenance");
+        SignInNotice<NetworkError>(world, "No Internet Panel", *user, ComposedCaption::NoInternet);
+    auto* maintenance = SignInNotice<ServerMaintenanceError>(
+        world, "Maintenance Error Panel", *user, ComposedCaption::UnderMaintenance);
     receiver->_observers = {failed, cancelled, network, maintenance};
+    std::vector<engine::Handle<engine::GameObject>> notices;
+    for (const engine::Handle<ErrorObserver>& observer : receiver->_observers)
+        notices.emplace_back(&observer->GetGameObject());
 
     engine::Handle<AndroidSignInCaller> self(caller);
     engine::Handle<engine::GameObject> sign_in_object(&sign_in->GetGameObject());
     engine::Handle<engine::GameObject> mode_object(mode_panel);
     engine::Handle<engine::GameObject> checklist_object(checklist);
-    engine::Handle<engine::GameObject> offline_object(&offline->GetGameObject());
-    engine::Handle<engine::GameObject> progress_object(&progress->GetGameObject());
+    engine::Handle<engine::GameObject> wait_object(wait);
+    engine::Handle<engine::GameObject> progress_object(progress_card);
+    engine::Handle<engine::GameObject> error_object(error_panel);
+    engine::Handle<engine::GameObject> badge_object(badge);
+    engine::Handle<engine::GameObject> sign_out_object(&sign_out->GetGameObject());
+    auto hide_notices = [notices] {
+        for (const auto& notice : notices)
+            SetShown(notice, false);
+    };
 
-    retry->onClick.AddListener([self] {
+    retry->onClick.AddListener([self, error_object] {
+        // The card goes while the service is checked again; a failure shows it anew.
+        SetShown(error_object, false);
         if (self)
             self->RetryConnecting();
     });
@@ -278,109 +376,67 @@ void ComposeDashboardScreen(engine::World& world) {
         if (self)
             self->DoOfflineSignIn();
     });
-    sign_in->onClick.AddListener([self] {
-        if (self)
-            self->TryToSignIn();
-    });
+    // The browser opens: the screen says so and waits, until the sign-in returns or is cancelled.
+    sign_in->onClick.AddListener(
+        [self, hide_notices, sign_in_object, checklist_object, wait_object] {
+            hide_notices();
+            SetShown(sign_in_object, false);
+            SetShown(checklist_object, false);
+            SetShown(wait_object, true);
+            if (self)
+                self->TryToSignIn();
+        });
+    cancel->onClick.AddListener([] { engine::Services::SignIn().Cancel(); });
     sign_out->onClick.AddListener([self] {
         if (self)
             self->SignOut();
     });
-    caller->onLoginSuccess.AddListener([sign_in_object, progress_object] {
-        Show(sign_in_object.Get(), false);
-        Show(progress_object.Get(), true);
+    caller->onLoginSuccess.AddListener([wait_object, progress_object] {
+        SetShown(wait_object, false);
+        SetShown(progress_object, true);
     });
-    caller->onLoginFailed.AddListener([sign_in_object, progress_object] {
-        Show(sign_in_object.Get(), true);
-        Show(progress_object.Get(), false);
+    caller->onLoginFailed.AddListener(
+        [sign_in_object, checklist_object, wait_object, progress_object] {
+            SetShown(wait_object, false);
+            SetShown(progress_object, false);
+            SetShown(sign_in_object, true);
+            SetShown(checklist_object, true);
+        });
+    // One greeting: "Hello, NAME" over the modes once signed in.
+    caller->onFirebaseSetupFinished.AddListener([self, hide_notices, sign_in_object,
+                                                 checklist_object, wait_object, progress_object,
+                                                 mode_object, badge_object, sign_out_object] {
+        hide_notices();
+        for (const auto* object :
+             {&sign_in_object, &checklist_object, &wait_object, &progress_object, &badge_object})
+            SetShown(*object, false);
+        SetShown(sign_out_object, true);
+        SetShown(mode_object, true);
+        if (self)
+            self->WelcomeTheUser();
     });
-    caller->onFirebaseSetupFinished.AddListener(
-        [self, sign_in_object, checklist_object, mode_object, progress_object] {
-            Show(sign_in_object.Get(), false);
-            Show(checklist_object.Get(), false);
-            Show(progress_object.Get(), false);
-            Show(mode_object.Get(), true);
-            if (self) {
+    // Offline, the service's card gives way to the modes, marked offline; the stored name is
+    // greeted, and a stored session can still be signed out of.
+    caller->onOfflineMode.AddListener(
+        [self, error_object, mode_object, badge_object, sign_out_object] {
+            SetShown(error_object, false);
+            SetShown(badge_object, true);
+            SetShown(sign_out_object, engine::PlayerPrefs::GetBool(PrefsKey::IsLoggedIn));
+            SetShown(mode_object, true);
+            if (self && !engine::PlayerPrefs::GetString(PrefsKey::AccountDisplayName).empty())
                 self->WelcomeTheUser();
-                self->WelcomeTheUserRichText();
-            }
         });
-    // Offline, the server check's error gives way to the mode choice.
-    engine::Handle<engine::GameObject> error_object(error_panel);
-    caller->onOfflineMode.AddListener([offline_object, mode_object, error_object] {
-        Show(offline_object.Get(), false);
-        Show(error_object.Get(), false);
-        Show(mode_object.Get(), true);
+    // Signed out: back to signing in, or to checking the service when it was not reached.
+    caller->onSignedOut.AddListener([self, mode_object, badge_object, checklist_object] {
+        SetShown(mode_object, false);
+        SetShown(badge_object, false);
+        if (!self)
+            return;
+        if (self->isConnectedToOrvanalab)
+            SetShown(checklist_object, true);
+        self->RetryConnecting();
     });
-    caller->onSignedOut.AddListener([sign_in_object, mode_object] {
-        Show(mode_object.Get(), false);
-        Show(sign_in_object.Get(), true);
-    });
-    ComposeServiceChecks(world, *canvas);
-    ComposeNotifications(world, true);
-}
-
-GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists) {
-    engine::GameObject* root = world.CreateGameObject("Gallery Session");
-    world.CreateGameObject("Token Refresher", &root->GetTransform())
-        ->AddComponent<TokenRefresher>();
-
-    engine::GameObject* canvas = world.CreateGameObject("Gallery Session Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    auto* controller = root->AddComponent<GoogleStateController>();
-    controller->leftPanel = UiObject(world, "Left Panel", *canvas, false);
-    // The lists' canvas is the gallery's middle panel: shown while signed in, hidden at sign-out.
-    controller->middlePanel =
-        lists ? &lists->GetGameObject() : UiObject(world, "Middle Panel", *canvas, false);
-    controller->rightPanel = UiObject(world, "Right Panel", *canvas, false);
-    controller->backgroundImage = UiObject(world, "Background Image", *canvas, false);
-    engine::GameObject* profile = UiObject(world, "Profile Panel", *canvas, false);
-    controller->profilePanel = profile;
-    controller->profileImage =
-        UiObject(world, "Profile Image", *profile, false)->AddComponent<engine::Image>();
-    controller->nameText = Label(world, "Name Text", *profile, "");
-    engine::Handle<GoogleStateController> self(controller);
-    AddButton(world, "Gallery Sign Out Button", *profile, ComposedCaption::SignOut)
-        ->onClick.AddListener([self] {
-            if (self)
-                self->DoGoogleSignOut();
-        });
-    AddButton(world, "Refresh Button", *profile, ComposedCaption::Refresh)
-        ->onClick.AddListener([self] {
-            if (self)
-                self->Refresh();
-        });
-    if (lists) {
-        // The session loads the lists once it knows the user is signed in.
-        lists->loadOnStart = false;
-        engine::Handle<BrowsingLists> l(lists);
-        auto call = [l](void (BrowsingLists::*operation)()) {
-            return [l, operation] {
-                if (BrowsingLists* live = l.Get())
-                    (live->*operation)();
-            };
-        };
-        controller->lists.loadSceneList = call(&BrowsingLists::RefreshSceneLists);
-        controller->lists.stopSceneList = call(&BrowsingLists::StopSceneLists);
-        controller->lists.loadClassroomList = call(&BrowsingLists::RefreshClassroomList);
-        controller->lists.stopClassroomList = call(&BrowsingLists::StopClassroomList);
-        controller->lists.clearListViews = {call(&BrowsingLists::ClearListViews)};
-        controller->lists.resetPageControllers = {call(&BrowsingLists::ResetPageControllers)};
-    }
-
-    // One receiver a screen: the session's observers join the one the lists report to.
-    auto* receiver = world.FindObjectOfType<ErrorReceiver>();
-    if (!receiver)
-        receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
-    auto* expired = ErrorPanel<SessionExpiredError>(
-        world, "Session Expired Panel", *canvas, "Your session has expired. Please sign in again.");
-    auto* network =
-        ErrorPanel<NetworkError>(world, "No Internet Panel", *canvas, "No Internet Connection");
-    receiver->_observers.emplace_back(expired);
-    receiver->_observers.emplace_back(network);
-    ComposeNotifications(world, true);
-    return controller;
+    ComposeNotificationPanel(world, true);
 }
 
 void ComposeLoginGoogleScreen(engine::World& world) {
@@ -409,21 +465,12 @@ void RegisterAccountScreens(engine::World& world) {
         TokenRefresher* refresher = TokenRefresher::Instance();
         return refresher && refresher->FetchingToken.load();
     });
-    bool composed = false;
+    // The browsing composer carries the gallery's session itself; without one, a gallery of the
+    // session objects alone.
     for (const char* gallery : {"Gallery", "Gallery New"}) {
-        engine::World::Composer browsing = world.ScreenComposer(gallery);
-        if (!browsing)
+        if (world.ScreenComposer(gallery))
             continue;
-        composed = true;
-        // The browsing composer builds the lists; the session decides whether they load and adds
-        // the profile, refresh and sign-out, the token refresher and the notification panel.
-        world.RegisterScreen(gallery, [browsing](engine::World& w) {
-            browsing(w);
-            ComposeGallerySession(w, BrowsingLists::Find(w));
-        });
-    }
-    if (!composed) {
-        world.RegisterScreen("Gallery", [](engine::World& w) {
+        world.RegisterScreen(gallery, [](engine::World& w) {
             ComposeCommon(w);
             ComposeGallerySession(w, nullptr);
         });

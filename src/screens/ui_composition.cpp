@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
+#include "engine/ui/ui_layout.h"
+#include "src/localization/runtime_text_localization.h"
 #include "src/screens/screen_sprites.h"
+#include "src/widgets/orbiting_circle_bar.h"
 
 namespace orvana::screens {
 namespace {
@@ -51,6 +56,10 @@ float FontSizeOf(TextRole role) {
             break;
     }
     return style::kBodyFontSize;
+}
+
+unsigned char ByteOf(float channel) {
+    return static_cast<unsigned char>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255));
 }
 
 engine::RectTransform* RectOf(engine::GameObject* object) {
@@ -144,6 +153,27 @@ engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
     return canvas;
 }
 
+void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer) {
+    auto* own = canvas.GetComponent<engine::Canvas>();
+    if (!own)
+        own = canvas.AddComponent<engine::Canvas>();
+    own->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    auto* rect = canvas.GetComponent<engine::RectTransform>();
+    if (!rect)
+        rect = canvas.AddComponent<engine::RectTransform>();
+    rect->sizeDelta = {engine::kOverlayReferenceWidth, engine::kOverlayReferenceHeight};
+    canvas.GetTransform().SetLocalScale(engine::Vector3(style::kWorldCanvasScale));
+    canvas.GetTransform().SetPosition({0, eyeHeight, style::kReadingDistance - nearer});
+}
+
+engine::GameObject* WorldCard(engine::World& world, std::string_view name,
+                              engine::GameObject* parent, engine::Vector2 size, bool active) {
+    engine::GameObject* card = WorldCanvas(world, name, parent, size);
+    DressPanel(*card, PanelLook::Surface);
+    card->SetActive(active);
+    return card;
+}
+
 engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& parent,
                           PanelLook look, bool active) {
     engine::GameObject* panel = UiObject(world, name, parent, active);
@@ -229,6 +259,34 @@ Tile MakeTile(engine::World& world, std::string_view name, engine::GameObject& p
     return tile;
 }
 
+ChoiceTile MakeChoiceTile(engine::World& world, std::string_view name, engine::GameObject& parent,
+                          std::string_view title, std::string_view hint, engine::Vector2 size) {
+    ChoiceTile tile;
+    tile.root = Panel(world, name, parent, PanelLook::Raised);
+    RectOf(tile.root)->sizeDelta = size;
+    tile.button = tile.root->AddComponent<engine::Button>();
+    TintStates(*tile.button, *tile.root->GetComponent<engine::Image>());
+    const float inner = size.x - 2 * style::kPadding;
+    // The heading keeps clear of the mark on its right.
+    const float title_width = inner - 2 * (style::kMarkSize + style::kSpacing);
+    tile.title = StyledText(world, "Title", *tile.root, title, TextRole::Heading);
+    Dock(&tile.title->GetGameObject(), {0.5f, 1}, {0, -style::kPadding}, {title_width, 32});
+    tile.hint = StyledText(world, "Hint", *tile.root, hint, TextRole::Body,
+                           engine::TextAnchor::UpperCenter);
+    tile.hint->color = style::kTextMuted;
+    const float hint_top = style::kPadding + 32 + style::kSpacing;
+    Dock(&tile.hint->GetGameObject(), {0.5f, 1}, {0, -hint_top},
+         {inner, std::max(0.0f, size.y - hint_top - style::kPadding)});
+    engine::GameObject* mark = UiObject(world, "Mark", *tile.root);
+    Dock(mark, {1, 1}, {-style::kSpacing, -style::kSpacing}, {style::kMarkSize, style::kMarkSize});
+    tile.mark = mark->AddComponent<engine::Image>();
+    engine::GameObject* accent = UiObject(world, "Accent", *tile.root);
+    Dock(accent, {0.5f, 0}, {0, style::kSpacing / 2}, {size.x - 4 * style::kSpacing, 6});
+    tile.accent = accent->AddComponent<engine::Image>();
+    tile.accent->sprite = ColourSprite(style::kSurfaceRaised);
+    return tile;
+}
+
 std::vector<engine::Image*> PageDots(engine::World& world, engine::GameObject& row, int count) {
     std::vector<engine::Image*> dots;
     std::vector<engine::GameObject*> objects;
@@ -306,6 +364,14 @@ engine::Image* ProgressRing(engine::World& world, std::string_view name, engine:
     return image;
 }
 
+std::shared_ptr<const engine::Texture> MarkSprite(BadgeMark mark, engine::Color colour) {
+    return BadgeSprite(64, ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b), mark);
+}
+
+std::shared_ptr<const engine::Texture> ColourSprite(engine::Color colour) {
+    return SolidSprite(ByteOf(colour.r), ByteOf(colour.g), ByteOf(colour.b));
+}
+
 engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,
                     std::string_view text, engine::Color colour) {
     engine::GameObject* badge = UiObject(world, name, parent);
@@ -319,6 +385,101 @@ engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObj
     caption->color = style::kTextOnLight;
     Place(&caption->GetGameObject(), 0, 0, width, style::kBadgeHeight);
     return caption;
+}
+
+engine::Text* Translated(engine::Text* text) {
+    if (text && !text->GetComponent<RuntimeTextLocalization>())
+        text->GetGameObject().AddComponent<RuntimeTextLocalization>()->text = text;
+    return text;
+}
+
+engine::Button* Translated(engine::Button* button) {
+    if (!button)
+        return button;
+    const engine::Transform& transform = button->GetTransform();
+    for (std::size_t i = 0; i < transform.ChildCount(); ++i)
+        Translated(transform.GetChild(i)->GetGameObject().GetComponent<engine::Text>());
+    return button;
+}
+
+Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& parent,
+                 engine::Vector2 size, bool active) {
+    // Large enough to dim a canvas of any shape; drawn over what came before it, it also takes
+    // the presses meant for what lies under it.
+    constexpr float kWholeScreen = 4096;
+    Modal modal;
+    modal.root = Place(Panel(world, name, parent, PanelLook::Scrim, active), 0, 0, kWholeScreen,
+                       kWholeScreen);
+    modal.card = Place(Panel(world, "Card", *modal.root), 0, 0, size.x, size.y);
+    // Wholly opaque: nothing of the screen under it shows through.
+    modal.card->GetComponent<engine::Image>()->color.a = 1;
+    return modal;
+}
+
+void ShowSeeThrough(engine::GameObject& object, bool shown) {
+    auto* group = object.GetComponent<engine::CanvasGroup>();
+    if (!group)
+        group = object.AddComponent<engine::CanvasGroup>();
+    group->alpha = shown ? 1.0f : 0.0f;
+    group->interactable = shown;
+    group->blocksRaycasts = shown;
+}
+
+std::function<void(std::size_t)> Tabs(engine::World& world, engine::GameObject& row,
+                                      const std::vector<TabSpec>& tabs, engine::Vector2 size,
+                                      std::size_t selected) {
+    struct Tab {
+        engine::Handle<engine::GameObject> button, page;
+    };
+    auto shown = std::make_shared<std::vector<Tab>>();
+    std::vector<engine::GameObject*> buttons;
+    for (const TabSpec& spec : tabs) {
+        engine::Button* button =
+            Translated(StyledButton(world, spec.name, row, spec.caption, ButtonLook::Secondary));
+        RectOf(&button->GetGameObject())->sizeDelta = size;
+        FitCaptions(button->GetGameObject());
+        shown->push_back({&button->GetGameObject(), spec.page});
+        buttons.push_back(&button->GetGameObject());
+    }
+    StackAcross(buttons, style::kSpacing);
+    auto select = [shown](std::size_t index) {
+        for (std::size_t i = 0; i < shown->size(); ++i) {
+            const Tab& tab = (*shown)[i];
+            if (engine::GameObject* page = tab.page.Get())
+                ShowSeeThrough(*page, i == index);
+            if (engine::GameObject* button = tab.button.Get())
+                DressButton(*button, i == index ? ButtonLook::Primary : ButtonLook::Secondary);
+        }
+    };
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->GetComponent<engine::Button>()->onClick.AddListener([select, i] { select(i); });
+    select(selected);
+    return select;
+}
+
+OrbittingCircleBar* BusySpinner(engine::World& world, std::string_view name,
+                                engine::GameObject& parent, float size, bool active) {
+    constexpr int kBars = 12;
+    const float bar = size * 0.2f;
+    engine::GameObject* root = UiObject(world, name, parent, active);
+    RectOf(root)->sizeDelta = {size, size};
+    auto* spinner = root->AddComponent<OrbittingCircleBar>();
+    spinner->smoothness = kBars;
+    spinner->orbitLength = 5;
+    spinner->radiusMultiplier = (size - bar) / 2;
+    spinner->invisibleColor = style::kTrack;
+    spinner->visibleColor = style::kText;
+    for (int i = 0; i < kBars; ++i) {
+        engine::GameObject* dot = UiObject(world, "Bar " + std::to_string(i), *root);
+        auto* rect = RectOf(dot);
+        rect->sizeDelta = {bar, bar};
+        auto* image = dot->AddComponent<engine::Image>();
+        image->color = style::kTrack;
+        image->cornerRadius = bar / 2;
+        spinner->bars.emplace_back(rect);
+        spinner->images.emplace_back(image);
+    }
+    return spinner;
 }
 
 float StackDown(const std::vector<engine::GameObject*>& items, float padding, float spacing,
@@ -376,6 +537,42 @@ float LayOutGrid(const std::vector<engine::GameObject*>& items, int columns, eng
                          cell);
     }
     return 2 * padding + static_cast<float>(rows) * cell.y + static_cast<float>(rows - 1) * spacing;
+}
+
+float LayOutCard(engine::GameObject& card, const std::vector<engine::GameObject*>& rows,
+                 const std::vector<engine::GameObject*>& buttons, float padding, float spacing) {
+    engine::RectTransform* own = RectOf(&card);
+    if (!own)
+        return 0;
+    float height = 2 * padding;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (const engine::RectTransform* rect = RectOf(rows[i]))
+            height += rect->sizeDelta.y + (i > 0 ? spacing : 0);
+    }
+    float button_height = 0, row_width = 0;
+    for (engine::GameObject* button : buttons) {
+        if (const engine::RectTransform* rect = RectOf(button)) {
+            button_height = std::max(button_height, rect->sizeDelta.y);
+            row_width += rect->sizeDelta.x;
+        }
+    }
+    if (!buttons.empty()) {
+        height += button_height + (rows.empty() ? 0 : 2 * spacing);
+        row_width += spacing * static_cast<float>(buttons.size() - 1);
+    }
+    own->sizeDelta.y = height;
+    StackDown(rows, padding, spacing, true);
+    float x = -row_width / 2;
+    for (engine::GameObject* button : buttons) {
+        engine::RectTransform* rect = RectOf(button);
+        if (!rect)
+            continue;
+        rect->anchor = rect->pivot = {0.5f, 0};
+        rect->anchoredPosition = {x + rect->sizeDelta.x / 2, padding};
+        x += rect->sizeDelta.x + spacing;
+        FitCaptions(*button);
+    }
+    return height;
 }
 
 void FitText(engine::Text& text, float minimum) {

@@ -5,9 +5,13 @@
 // panel's children. Sizes are reference units (one unit is one pixel at 1280 x 720).
 //
 // Index: placing (UiObject, Place, Dock, PlaceControl, Label); looks (PanelLook, ButtonLook,
-// TextRole); elements; layout helpers.
+// TextRole); elements (panels, texts, buttons, tiles, dots, boxes, progress, badges, marks);
+// modals, tabs and busy spinners; layout helpers.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +20,11 @@
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_style.h"
+#include "src/screens/screen_sprites.h"
+
+namespace orvana {
+class OrbittingCircleBar;
+}
 
 namespace orvana::screens {
 
@@ -79,6 +88,18 @@ inline engine::Text* Label(engine::World& world, std::string_view name, engine::
 engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
                                 engine::GameObject* parent, engine::Vector2 size);
 
+// Turns an overlay canvas laid out for 1280 x 720 into a world-space canvas of that size standing
+// ui_style::kReadingDistance ahead of an eye at `eyeHeight` (looking along +z), `nearer` metres
+// closer (a later canvas is drawn over an earlier one), so that in the headset view it reads in
+// each eye as the overlay does in the window; the head turns to see its sides.
+void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer = 0);
+
+// A card standing on its own in the world: a world-space canvas (WorldCanvas, read as an overlay
+// from ui_style::kReadingDistance) whose own object draws the card's background, `size` units
+// large, under `parent` or at the top.
+engine::GameObject* WorldCard(engine::World& world, std::string_view name,
+                              engine::GameObject* parent, engine::Vector2 size, bool active = true);
+
 // --- looks
 
 enum class PanelLook {
@@ -131,6 +152,20 @@ struct Tile {
 Tile MakeTile(engine::World& world, std::string_view name, engine::GameObject& parent,
               std::string_view caption);
 
+// A choice card: a raised button with a heading ("Title"), a line or two under it ("Hint"), a
+// round mark in its top-right corner ("Mark") and a strip along its foot ("Accent", a sprite of
+// the tile's colour): the screen shows on the mark and the strip which choice is taken.
+struct ChoiceTile {
+    engine::GameObject* root = nullptr;
+    engine::Text* title = nullptr;
+    engine::Text* hint = nullptr;
+    engine::Image* mark = nullptr;
+    engine::Image* accent = nullptr;
+    engine::Button* button = nullptr;
+};
+ChoiceTile MakeChoiceTile(engine::World& world, std::string_view name, engine::GameObject& parent,
+                          std::string_view title, std::string_view hint, engine::Vector2 size);
+
 // `count` round dots in a row, centred on `row` (sized to hold them); their images in order.
 std::vector<engine::Image*> PageDots(engine::World& world, engine::GameObject& row, int count);
 
@@ -146,9 +181,55 @@ engine::Image* ProgressBar(engine::World& world, std::string_view name, engine::
 engine::Image* ProgressRing(engine::World& world, std::string_view name, engine::GameObject& parent,
                             float size);
 
+// A round mark (a check, a cross...) in `colour`: what a checklist line or a chosen option shows.
+std::shared_ptr<const engine::Texture> MarkSprite(BadgeMark mark, engine::Color colour);
+// A plain sprite of one of the style's colours, for images whose look is swapped by sprite.
+std::shared_ptr<const engine::Texture> ColourSprite(engine::Color colour);
+
 // A small rounded mark with a caption (the offline mark), as wide as its text; its text.
 engine::Text* Badge(engine::World& world, std::string_view name, engine::GameObject& parent,
                     std::string_view text, engine::Color colour = engine::ui_style::kWarning);
+
+// Makes a composed text follow the screen's language: its text is the English source, shown
+// translated (and again after each change of language).
+engine::Text* Translated(engine::Text* text);
+// The same for every caption of a control (its direct children's texts).
+engine::Button* Translated(engine::Button* button);
+
+// --- modals, tabs and busy spinners
+
+// A modal panel: its root (named `name`) is the dimmed screen over everything drawn before it,
+// and its first child "Card" is the panel of `size` in the middle. Compose the panel's content
+// under the root (placed from the middle, so on the card), after the card.
+struct Modal {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* card = nullptr;
+};
+Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& parent,
+                 engine::Vector2 size, bool active = false);
+
+// Shows or hides a subtree without switching it off, so that its components and tasks keep
+// running: its canvas group's alpha, and whether it is pressed and reached.
+void ShowSeeThrough(engine::GameObject& object, bool shown);
+
+// One tab of a tab row: a button named `name` with `caption`, showing `page`.
+struct TabSpec {
+    std::string name;
+    std::string caption;
+    engine::GameObject* page = nullptr;
+};
+// Tab buttons side by side in `row` (each `size`): pressing one shows its page (ShowSeeThrough)
+// and hides the others, and marks it in the primary look. `selected` is shown at first; the
+// returned function selects a tab by its index.
+std::function<void(std::size_t)> Tabs(engine::World& world, engine::GameObject& row,
+                                      const std::vector<TabSpec>& tabs, engine::Vector2 size,
+                                      std::size_t selected = 0);
+
+// A busy spinner `size` across (OrbittingCircleBar): a ring of round bars under which a bright
+// tail runs while it is shown.
+OrbittingCircleBar* BusySpinner(engine::World& world, std::string_view name,
+                                engine::GameObject& parent,
+                                float size = engine::ui_style::kSpinnerSize, bool active = true);
 
 // --- layout helpers: they place the objects under one parent (whose size must be set first)
 // and stretch the captions of the controls among them.
@@ -165,6 +246,14 @@ float StackAcross(const std::vector<engine::GameObject*>& items,
 // In rows of `columns` cells of `cell` size from the top of the parent (`padding` in), the rows
 // centred across, `spacing` apart; returns the height used, padding included.
 float LayOutGrid(const std::vector<engine::GameObject*>& items, int columns, engine::Vector2 cell,
+                 float padding = engine::ui_style::kPadding,
+                 float spacing = engine::ui_style::kSpacing);
+
+// A card's content, top down: the `rows` one under another from its top, `padding` in and
+// spanning its width less the padding (each keeps its height), then the `buttons` side by side
+// along its bottom, centred; the card takes the height that holds them. Returns that height.
+float LayOutCard(engine::GameObject& card, const std::vector<engine::GameObject*>& rows,
+                 const std::vector<engine::GameObject*>& buttons,
                  float padding = engine::ui_style::kPadding,
                  float spacing = engine::ui_style::kSpacing);
 

@@ -9,12 +9,10 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/services/vr_device.h"
-#include "engine/ui/event_system.h"
 #include "src/scene_loading/scene_load_driver.h"
 #include "src/screens/viewer_screens.h"
 #include "src/vr_mode/bluetooth_settings.h"
 #include "src/vr_mode/head_rotation.h"
-#include "src/vr_mode/keyboard_navigation.h"
 #include "src/vr_mode/vr_mode_switching.h"
 
 namespace orvana {
@@ -72,10 +70,7 @@ void ComposeViewerVr(engine::World& world, const ViewerScreen& screen, engine::G
     ComposeHead(world, screen, player, loader);
     light.AddComponent<engine::Light>();
     ComposeHeadsetSwitch(world);
-    engine::GameObject* input = world.CreateGameObject("Input");
-    input->AddComponent<engine::EventSystem>();
-    input->AddComponent<InputManager>();
-    input->AddComponent<KeyboardNavigation>();
+    world.CreateGameObject("Input")->AddComponent<InputManager>();
 }
 
 }  // namespace orvana

@@ -188,7 +188,9 @@ private:
 };
 
 // The flat video progress bar: a press (headset) or a tap under 100 ms (magic window) skips.
-class VideoBar : public engine::Component {
+class VideoBar : public engine::Component,
+                 public engine::IPointerHoverHandler,
+                 public engine::IPointerPressHandler {
 public:
     static constexpr double kTapMilliseconds = 100;
 
@@ -197,11 +199,16 @@ public:
     // Headset mode: a press skips at once.
     bool headsetMode = false;
 
-    void OnPointerEnter() { pointer_over_ = true; }
-    void OnPointerExit() { pointer_over_ = false; }
+    void OnPointerEnter() override { pointer_over_ = true; }
+    void OnPointerExit() override { pointer_over_ = false; }
     // `fraction` is where the pointer is across the bar (0 left edge, 1 right edge).
     void OnPointerDown(double fraction);
     void OnPointerUp(double fraction);
+    // The pointer's press on the bar, at the pointer's place across it.
+    void OnPointerDown(const engine::PointerEventData& data) override {
+        OnPointerDown(data.local.x);
+    }
+    void OnPointerUp(const engine::PointerEventData& data) override { OnPointerUp(data.local.x); }
     void Awake() override;
 
 private:

@@ -54,7 +54,7 @@ private:
 };
 
 // The 360 progress bar: a press (headset) or a tap under 120 ms (magic window) skips.
-class Video360Bar : public engine::Component {
+class Video360Bar : public engine::Component, public engine::IPointerPressHandler {
 public:
     static constexpr double kTapMilliseconds = 120;
 
@@ -65,6 +65,11 @@ public:
 
     void OnPointerDown(double fraction);
     void OnPointerUp(double fraction);
+    // The pointer's press on the bar, at the pointer's place across it.
+    void OnPointerDown(const engine::PointerEventData& data) override {
+        OnPointerDown(data.local.x);
+    }
+    void OnPointerUp(const engine::PointerEventData& data) override { OnPointerUp(data.local.x); }
     void Awake() override;
 
 private:

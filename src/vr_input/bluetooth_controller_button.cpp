@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/services/vr_device.h"
+#include "engine/ui/pointer_input.h"
 
 namespace orvana {
 
@@ -14,6 +15,8 @@ void BluetoothControllerButton::Start() {
     isHovering = false;
     isHoldingDown = false;
     Interactable = true;
+    // A control that appears under the pointer was entered before it started: it is hovered.
+    isHovering = engine::PointerInput::RestsOn(GetWorld(), GetGameObject());
     isInVR = engine::VrDevice::Enabled();
     desiredSwipeRadius = 15;
 }
@@ -28,6 +31,12 @@ void BluetoothControllerButton::OnPointerExit() {
         isHovering = false;
     isHoldingDown = false;
     SetButtonInteractable(true);
+}
+
+bool BluetoothControllerButton::OnPointerClick(const engine::PointerEventData& data) {
+    if (data.source == engine::PointerEventData::Source::Key && Interactable)
+        Click();
+    return true;
 }
 
 void BluetoothControllerButton::OnDisable() {

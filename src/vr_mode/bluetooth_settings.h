@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/ui.h"
 
 namespace orvana {
@@ -17,7 +18,7 @@ namespace orvana {
 class PageSwiper;
 class Pagination;
 
-class BluetoothControllerBar : public engine::Component {
+class BluetoothControllerBar : public engine::Component, public engine::IPointerHoverHandler {
 public:
     engine::Handle<engine::Image> progress;
     engine::Vector2 mousePos{0, 0};
@@ -26,8 +27,8 @@ public:
     float percent = 0;
     bool isHovering = false;
 
-    void OnPointerEnter() { isHovering = true; }
-    void OnPointerExit() { isHovering = false; }
+    void OnPointerEnter() override { isHovering = true; }
+    void OnPointerExit() override { isHovering = false; }
     void Update() override;
 };
 

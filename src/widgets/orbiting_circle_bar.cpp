@@ -48,6 +48,10 @@ void OrbittingCircleBar::LayOut() {
         transform.SetLocalPosition(engine::Vector3(std::sin(radians), std::cos(radians), 0) *
                                    radiusMultiplier);
         transform.SetLocalEulerAngles(engine::Vector3(0, 0, -degrees));
+        // Drawn there as well: the bar's rectangle around the widget's centre.
+        bar->anchor = bar->pivot = {0.5f, 0.5f};
+        bar->anchoredPosition =
+            engine::Vector2(std::sin(radians), std::cos(radians)) * radiusMultiplier;
     }
 }
 

@@ -17,7 +17,7 @@ class IndexedPagination;
 class Pagination;
 
 // The drag and snap mechanics both strips share; what a page is belongs to the derived strip.
-class PageStripSwiper : public engine::Component {
+class PageStripSwiper : public engine::Component, public engine::IDragHandler {
 public:
     float percentThreshold = 0.2f;  // share of the screen width that flips a page
     float easing = 0.5f;            // seconds of the snap
@@ -29,8 +29,9 @@ public:
     engine::Handle<engine::RectTransform> rectTransform;
 
     // Pointer events from the UI (a touch or mouse drag on the strip).
-    void OnDrag(const engine::PointerEventData& data);
-    void OnEndDrag(const engine::PointerEventData& data);
+    void OnBeginDrag(const engine::PointerEventData&) override {}
+    void OnDrag(const engine::PointerEventData& data) override;
+    void OnEndDrag(const engine::PointerEventData& data) override;
     // The strip and its resting place go back to where they started.
     void ResetPanel();
     bool IsMoving() const { return IsTaskRunning(move_task_); }
@@ -50,6 +51,8 @@ protected:
     virtual void Refresh() {}
 
     void PlaceStrip(const engine::Vector3& position);
+    // Called after every placement of the strip (a drag, a snap's step, a jump, a reset).
+    virtual void StripPlaced() {}
     float ScreenWidth() const;
 
 private:
@@ -65,8 +68,12 @@ public:
 
     // Jumps offset pages at once (page buttons and go-to-page).
     void Move(int offset);
+    // One screen width in the units of the strip's canvas: the distance between two pages.
+    float PageWidth() const;
 
     void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 protected:
@@ -78,10 +85,16 @@ protected:
     void SnapStarted() override { onSmoothMoveStart.Invoke(); }
     void SnapEnded() override { onSmoothMoveEnd.Invoke(); }
     void Refresh() override;
+    // The strip's rectangle follows its position (a drag in screen pixels moves it as far in
+    // canvas units), and only the pages that reach into the strip's own place are shown.
+    void StripPlaced() override;
 
 private:
+    void ShowPagesInView();
+
     engine::Handle<IndexedPagination> subscribed_;
     engine::ListenerId listener_ = 0;
+    float rest_x_ = 0;  // the rectangle's anchored x at the default location
 };
 
 class PageSwiper : public PageStripSwiper {

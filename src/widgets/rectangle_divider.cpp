@@ -75,8 +75,14 @@ void RectangleDivider::Execute(std::int32_t count) {
         engine::Transform& transform = cell->GetTransform();
         transform.SetLocalPosition(engine::Vector3(position, 0));
         transform.SetLocalScale(engine::Vector3(1, 1, 1));
-        if (auto* rect = cell->GetComponent<engine::RectTransform>())
+        // Positions are measured from the area's lower-left corner; the cell's rectangle is
+        // placed there too, so that it is drawn where it is laid out.
+        if (auto* rect = cell->GetComponent<engine::RectTransform>()) {
             rect->sizeDelta = size;
+            rect->anchor = {0, 0};
+            rect->pivot = {0.5f, 0.5f};
+            rect->anchoredPosition = position;
+        }
         spawned_contents_.emplace_back(cell);
     }
 }

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/services/services.h"
 #include "engine/services/url_opener.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
 #include "engine/video/video_player.h"
 #include "tests/support/temp_dir.h"
@@ -79,12 +82,75 @@ TEST_F(HeadlessDriverTest, GazeTurnsTheViewThroughTheTargetCentre) {
     EXPECT_NE(driver.FailureMessage().find("no gaze target"), std::string::npos);
 }
 
-TEST_F(HeadlessDriverTest, ClickPressesTheButtonOnAPathedObject) {
+TEST_F(HeadlessDriverTest, ClickPressesWhereTheButtonIsDrawnOrSaysWhyItCannot) {
+    // An overlay with a 200 x 100 button in the middle of the reference screen.
+    world.GetInput().SetScreenSize(1280, 720);
+    world.CreateGameObject("Pointer")->AddComponent<engine::PointerInput>();
     engine::GameObject* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
     engine::GameObject* ok = world.CreateGameObject("Ok", &canvas->GetTransform());
+    auto* rect = ok->AddComponent<engine::RectTransform>();
+    rect->sizeDelta = {200, 100};
     int clicks = 0;
-    ok->AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
+    auto* button = ok->AddComponent<engine::Button>();
+    button->onClick.AddListener([&] { ++clicks; });
     EXPECT_EQ(Run("click Canvas/Ok\nclick Ok\n"), kExitDone);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(probe->downs, 2) << "pressed with the primary action, as a finger would";
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+        const char* why;
+    };
+    engine::GameObject* cover = world.CreateGameObject("Cover", &canvas->GetTransform());
+    cover->AddComponent<engine::RectTransform>()->sizeDelta = {400, 200};
+    cover->SetActive(false);
+    const Case cases[] = {
+        {"inactive", [&] { ok->SetActive(false); }, [&] { ok->SetActive(true); },
+         "no active button"},
+        {"faded out", [&] { canvas->AddComponent<engine::CanvasGroup>()->alpha = 0; },
+         [&] { world.Destroy(canvas->GetComponent<engine::CanvasGroup>()); }, "is hidden"},
+        {"under a panel",
+         [&] {
+             cover->SetActive(true);
+             cover->AddComponent<engine::Image>();
+         },
+         [&] {
+             cover->SetActive(false);
+             world.Destroy(cover->GetComponent<engine::Image>());
+         },
+         "is covered by 'Cover'"},
+        {"off screen",
+         [&] {
+             rect->anchoredPosition = {900, 0};
+         },
+         [&] {
+             rect->anchoredPosition = {0, 0};
+         },
+         "is off screen"},
+        {"too small",
+         [&] {
+             rect->sizeDelta = {200, 0.5f};
+         },
+         [&] {
+             rect->sizeDelta = {200, 100};
+         },
+         "is too small to hit"},
+        {"disabled", [&] { button->interactable = false; }, [&] { button->interactable = true; },
+         "is disabled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_EQ(Run("click Ok\n"), kExitExpectationFailed);
+        EXPECT_NE(driver.FailureMessage().find(c.why), std::string::npos)
+            << driver.FailureMessage();
+        c.undo();
+        world.Step();
+    }
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(Run("click Canvas/Missing\n"), kExitExpectationFailed);
 }

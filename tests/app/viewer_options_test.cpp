@@ -33,6 +33,29 @@ TEST(ViewerOptions, BackendShorthandSetsEveryBaseUnlessOneIsGiven) {
     EXPECT_EQ(o.max_seconds, 5.0);
 }
 
+TEST(ViewerOptions, APreviewNamesItsFolderAndLessonAndServesItself) {
+    auto parsed = Parse({"--preview", "lesson", "guru/Kubus Biru", "--mode", "headset"});
+    ASSERT_FALSE(parsed.stop) << parsed.message;
+    EXPECT_EQ(parsed.options.preview_data, "lesson");
+    EXPECT_EQ(parsed.options.preview_scene, "guru/Kubus Biru");
+    EXPECT_EQ(parsed.options.preview_mode, "headset");
+    EXPECT_EQ(Parse({"--preview", "lesson", "guru/Kubus"}).options.preview_mode, "touch");
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {"--preview", "lesson"},
+             {"--preview", "lesson", "Kubus"},
+             {"--preview", "lesson", "guru/"},
+             {"--preview", "lesson", "guru/Kubus", "--backend", "http://127.0.0.1:9000"},
+             {"--preview", "lesson", "guru/Kubus", "--screen", "Gallery"},
+             {"--preview", "lesson", "guru/Kubus", "--mode", "window"},
+             {"--mode", "touch"},
+         }) {
+        auto refused = Parse(words);
+        EXPECT_TRUE(refused.stop) << words.back();
+        EXPECT_EQ(refused.exit_code, kExitUsage) << words.back();
+        EXPECT_FALSE(refused.message.empty());
+    }
+}
+
 TEST(ViewerOptions, PreferencesKeepTheirTypeAndOrder) {
     auto parsed = Parse({"--pref", "CurrentSceneName=Sistem Tata Surya", "--pref-int",
                          "IsLoggedIn=1", "--pref-float", "Volume=0.5", "--pref", "Empty="});

@@ -143,7 +143,7 @@ TEST(Program, BadStartsEndWithOneLineAndTheirStatus) {
     struct Case {
         std::vector<std::string> arguments;
         int status;
-        const char* says;
+        const char* says;  // in the last line
     } cases[] = {
         // Start-up problems.
         {{"--data", (dir / "missing").string()}, 1, "does not exist"},
@@ -171,9 +171,14 @@ TEST(Program, BadStartsEndWithOneLineAndTheirStatus) {
         Child child = Start(c.arguments);
         std::string message = ReadAll(child.err);
         EXPECT_EQ(WaitForExit(child.pid), c.status);
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-        EXPECT_EQ(message.rfind("orvana-backend: ", 0), 0u) << message;
-        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        // The problems of a content folder come one a line before the last; all else is one.
+        const bool content = c.arguments == std::vector<std::string>{"--data", dir.string()};
+        if (!content) {
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        }
+        std::string last = message.substr(message.rfind('\n', message.size() - 2) + 1);
+        EXPECT_EQ(last.rfind("orvana-backend: ", 0), 0u) << message;
+        EXPECT_NE(last.find(c.says), std::string::npos) << message;
         EXPECT_EQ(ReadAll(child.out, std::chrono::milliseconds(100)), "");
         ::close(child.out);
         ::close(child.err);
@@ -183,6 +188,52 @@ TEST(Program, BadStartsEndWithOneLineAndTheirStatus) {
     EXPECT_EQ(WaitForExit(help.pid), 0);
     ::close(help.out);
     ::close(help.err);
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+
+// What is wrong with the content is listed at start, every problem with its place: faults of
+// content.json stop the start, a lesson's are listed and the lessons served as they are.
+TEST(Program, ListsTheContentsProblemsAtStart) {
+    auto dir = TestBackend::NewTempDir("program");
+    const std::filesystem::path lesson = dir / "storage/orvana-lab/UserData/guru/Kubus";
+    std::filesystem::create_directories(lesson);
+    std::ofstream(lesson / "Viewer.json")
+        << "{\n  \"assets\": {\"interactions\": [{\"Type\": \"0\"}]}\n}";
+    const std::string content = R"({
+  "users": [{"uid": "guru", "name": "Bu Guru", "email": "guru@example.org"}],
+  "scenes": [{"uid": "scn-a", "name": "Kubus", "owner_uid": "guru", "author": "Bu Guru"}],
+  "classrooms": [CLASSROOM]
+})";
+    auto start = [&](const std::string& classroom) {
+        std::string text = content;
+        text.replace(text.find("CLASSROOM"), 9, classroom);
+        std::ofstream(dir / "content.json") << text;
+        return Start(
+            {"--data", dir.string(), "--port", "0", "--state", (dir / "state.sqlite").string()});
+    };
+    const std::string file = (dir / "content.json").string();
+    Child faulty = start(R"({"uid": "k", "name": "K", "author": "A", "owner_uid": "guru",
+                  "code": "x1", "capacity": "40"})");
+    EXPECT_EQ(ReadLine(faulty.err),
+              file + ":5:27: error: classrooms[0].code must be a string of digits");
+    EXPECT_EQ(ReadLine(faulty.err),
+              file + ":5:45: error: classrooms[0].capacity must be a whole number");
+    EXPECT_NE(WaitForExit(faulty.pid), 0);
+    EXPECT_EQ(ReadLine(faulty.out, std::chrono::milliseconds(100)), "");
+    ::close(faulty.out);
+    ::close(faulty.err);
+
+    Child served = start("");
+    EXPECT_EQ(ReadLine(served.err),
+              (lesson / "Viewer.json").string() +
+                  ":2:40: error: assets.interactions[0].Type must be a whole number, not a string "
+                  "(\"0\"); the viewer reads it as 0");
+    EXPECT_EQ(ReadLine(served.out).rfind("listening on http://127.0.0.1:", 0), 0u);
+    ::kill(served.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(served.pid), 0);
+    ::close(served.out);
+    ::close(served.err);
     std::error_code error;
     std::filesystem::remove_all(dir, error);
 }

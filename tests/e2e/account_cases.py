@@ -16,15 +16,17 @@ import cases
 import e2e
 from cases import closed_port_url
 
-SIGN_IN = """
-until screen Dashboard within 5
-until status "200" within 20
-click "Sign In Button"
-signin budi-santoso
-until session signed-in within 40
-click "Touch Mode Button"
-until screen Gallery within 5
-"""
+# The first start opens on the language choice, English marked.
+FIRST_START = ("until screen Dashboard within 5\n" + e2e.layout("language-choice") +
+               'click "Language Confirm Button"\n')
+
+# Each state of a first sign-in is checked on the way: signed out, waiting for the browser,
+# signed in with the mode tiles.
+SIGN_IN = (FIRST_START + 'until status "200" within 20\n' + e2e.layout("signed-out") +
+           'click "Sign In Button"\nuntil sign-in-page within 5\n' + e2e.layout("browser-wait") +
+           "signin budi-santoso\nuntil session signed-in within 40\nframes 1\n" +
+           e2e.layout("signed-in") + 'click "Touch Mode Button"\nuntil screen Gallery within 5\n')
+SIGN_IN_STATES = ["language-choice", "signed-out", "browser-wait", "signed-in"]
 
 RESTORE = """
 until screen Gallery within 5
@@ -32,16 +34,14 @@ until session refreshed within 20
 quit
 """
 
-OFFLINE = """
-until screen Dashboard within 5
-until request ServerStatus.json within 20
-wait 1
-click "Offline Button"
-until session offline within 5
-click "Touch Mode Button"
-until screen Gallery within 5
-quit
-"""
+
+
+def offline(state):
+    """The service cannot be used (the screen then is `state`); the student goes on offline."""
+    return (FIRST_START + "until request ServerStatus.json within 20\nwait 1\n" +
+            e2e.layout(state) + 'click "Offline Button"\nuntil session offline within 5\n' +
+            e2e.layout("offline-modes") +
+            'click "Touch Mode Button"\nuntil screen Gallery within 5\nquit\n')
 
 
 class Cases(unittest.TestCase):
@@ -65,6 +65,12 @@ class Cases(unittest.TestCase):
         self.assertNotIn("eyJ", text, "a token reached the event stream")
         self.assertNotIn("code=", text.replace("code=<redacted>", ""))
 
+    def shown_texts(self, state):
+        """The texts the layout check found shown in the state, at 1280 x 720."""
+        with open(os.path.join(self.data_dir, "layout-%s.json" % state), encoding="utf-8") as f:
+            views = json.load(f)["views"]
+        return [t["text"] for t in views[0]["texts"]]
+
     def content_copy(self, change):
         """The sample content folder with one change applied (change(root) edits files)."""
         self.content = e2e.fresh_dir("orvana-e2e-content-")
@@ -79,6 +85,13 @@ class Cases(unittest.TestCase):
             journal = backend.journal()
         self.assert_status(run)
         self.assertEqual([e["name"] for e in run.of_type("screen")], ["Boot", "Dashboard", "Gallery"])
+        e2e.check_layouts(self, run, SIGN_IN_STATES)
+        self.assertEqual([(e["name"], e["shown"]) for e in run.of_type("panel")],
+                         [("sign-in-wait", True), ("sign-in-wait", False)])
+        # One greeting, with the account's name.
+        shown = self.shown_texts("signed-in")
+        self.assertIn("Hello, Budi Santoso", shown)
+        self.assertEqual([t for t in shown if t.startswith("Welcome")], [])
         self.assertEqual(run.first("pref", key="UserID")["value"], "budi-santoso")
         self.assertEqual(run.first("pref", key="JWTToken")["value"], "<redacted>")
         self.assertIsNotNone(run.first("session", action="signed-in"))
@@ -92,8 +105,13 @@ class Cases(unittest.TestCase):
         self.assert_no_secrets(run)
 
     def test_sign_in_cancelled(self):
-        script = """
-until status "200" within 20
+        # Given up while the browser is open, then cancelled on Google's own page.
+        script = FIRST_START + """until status "200" within 20
+click "Sign In Button"
+until sign-in-page within 5
+click "Cancel Sign In Button"
+wait 1
+""" + e2e.layout("sign-in-cancelled") + """dump "Login Cancelled Panel"
 click "Sign In Button"
 signin cancel
 wait 1
@@ -103,8 +121,13 @@ quit
         with e2e.Backend(cases.ARGS.backend, cases.ARGS.data) as backend:
             run = self.viewer(script, backend.url)
         self.assert_status(run)
+        e2e.check_layouts(self, run, ["language-choice", "sign-in-cancelled"])
         self.assertIsNone(run.first("session"))
         self.assertIsNone(run.first("pref", key="IsLoggedIn")["value"])
+        self.assertTrue(run.first("dump", name="Login Cancelled Panel")["active"])
+        self.assertIn("Login Cancelled", self.shown_texts("sign-in-cancelled"))
+        self.assertEqual([e["shown"] for e in run.of_type("panel") if e["name"] == "sign-in-wait"],
+                         [True, False, True, False])
 
     def test_restored_session(self):
         with e2e.Backend(cases.ARGS.backend, cases.ARGS.data) as backend:
@@ -128,6 +151,7 @@ quit
             run = self.viewer(script, backend.url)
             journal = backend.journal()
         self.assert_status(run)
+        e2e.check_layouts(self, run, SIGN_IN_STATES)
         tokens = [j for j in journal if j["path"] == "/auth/v1/token"]
         # One forced refresh at sign-in, one before the 8-second token expired.
         self.assertEqual(len(tokens), 2, [j["path"] for j in journal])
@@ -144,8 +168,13 @@ quit
                 json.dump({"status": "502", "message": "Back at noon."}, f)
         data = self.content_copy(maintenance)
         with e2e.Backend(cases.ARGS.backend, data) as backend:
-            run = self.viewer(OFFLINE, backend.url)
+            run = self.viewer(offline("maintenance"), backend.url)
         self.assert_status(run)
+        e2e.check_layouts(self, run, ["language-choice", "maintenance", "offline-modes"])
+        shown = self.shown_texts("maintenance")
+        for text in ("Server currently under maintenance.", "Back at noon.", "Retry", "Offline"):
+            self.assertIn(text, shown)
+        self.assertIn("Offline", self.shown_texts("offline-modes"), "the offline mark")
         self.assertIsNotNone(run.first("status", status="502"))
         self.assertIsNotNone(run.first("session", action="offline"))
         self.assertIsNone(run.first("sign-in-page"))
@@ -162,7 +191,7 @@ quit
         script = """
 until version within 20
 until dialog "required" within 5
-press Update
+""" + e2e.layout("update-required") + """press Update
 until dialog "required" within 5
 quit
 """
@@ -172,6 +201,7 @@ quit
         verdict = run.first("version")
         self.assertEqual((verdict["current"], verdict["server"], verdict["force_update"]),
                          ("1.0.0", "9.0.0", True))
+        e2e.check_layouts(self, run, ["update-required"])
         self.assertEqual(run.first("open-url")["url"], "market://details?id=id.orvanalab.viewer")
         self.assertEqual(len(run.of_type("dialog")), 2)
 
@@ -204,8 +234,13 @@ quit
         self.assertIsNone(second.first("notification"))
 
     def test_offline_start(self):
-        run = self.viewer(OFFLINE + "", closed_port_url())
+        run = self.viewer(offline("server-down"), closed_port_url())
         self.assert_status(run)
+        e2e.check_layouts(self, run, ["language-choice", "server-down", "offline-modes"])
+        shown = self.shown_texts("server-down")
+        for text in ("Error communicating with server.",
+                     "No Network found \nPlease Check your Internet Connection", "Offline"):
+            self.assertIn(text, shown)
         self.assertIsNotNone(run.first("session", action="offline"))
         self.assertEqual(run.first("request")["result"], "connection-error")
 

@@ -91,9 +91,11 @@ def closed_port_url():
 
 def normalized(events):
     """Events without what may differ between equal runs: times, frames, durations (also the
-    load time sent to analytics), ports and the random cache-busting digits; and the progress
-    texts, which depend on how many frames each archive download takes."""
-    out = []
+    load time sent to analytics), ports and the random cache-busting digits; the progress texts,
+    which depend on how many frames each archive download takes; and the order in which requests
+    on their way together end (a media step fetches several files at once), so the requests
+    come last, sorted."""
+    out, requests = [], []
     for e in events:
         if e.get("type") == "progress":
             continue
@@ -103,8 +105,8 @@ def normalized(events):
         text = json.dumps(e, sort_keys=True)
         text = re.sub(r"127\.0\.0\.1:\d+", "127.0.0.1:PORT", text)
         text = re.sub(r"\?p=\d{14}", "?p=RANDOM", text)
-        out.append(text)
-    return out
+        (requests if e.get("type") == "request" else out).append(text)
+    return out + sorted(requests)
 
 
 def ended_process_id():
@@ -450,7 +452,9 @@ quit
     def test_gallery_pages_its_readable_pictures(self):
         scene = "Siklus Air"
         button = 'click "Custom Image(Clone)/Container/UI/Panel/%s"\n'
-        script = LOAD_SCRIPT.replace("quit", button % "Next" + button % "Next" + button % "Next"
+        # The student turns to the gallery first.
+        script = LOAD_SCRIPT.replace("quit", "gaze interaction:141\n" + button % "Next"
+                                     + button % "Next" + button % "Next"
                                      + button % "Prev" + "quit")
         pages = lambda run: [(e["id"], e["index"], e["count"]) for e in run.of_type("gallery")]
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:

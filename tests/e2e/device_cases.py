@@ -9,9 +9,11 @@ import unittest
 import e2e
 from cases import closed_port_url
 
-# Offline (no back end answers), so the mode panel shows without a sign-in.
+# Offline (no back end answers), so the mode panel shows without a sign-in; the language is
+# confirmed as the first start asks.
 TO_THE_MODE_PANEL = """
 until screen Dashboard within 5
+click "Language Confirm Button"
 until request ServerStatus.json within 20
 wait 1
 click "Offline Button"
@@ -40,8 +42,9 @@ class Devices(unittest.TestCase):
 dump "VR Mode Button"
 click "Sensor Check Button"
 dump "Sensor Result"
-wait 4
-dump "Sensor Result"
+wait 1.6
+""" + e2e.layout("sensor-check") + """wait 2.4
+""" + e2e.layout("sensor-check-result") + """dump "Sensor Result"
 dump "Sensor Name 2"
 dump "Touch Mode Button"
 dump "VR Mode Button"
@@ -53,6 +56,7 @@ quit
 """
         run = self.viewer(script)
         self.assert_status(run)
+        e2e.check_layouts(self, run, ["sensor-check", "sensor-check-result"])
         dumps = run.of_type("dump")
         self.assertTrue(dumps[0]["on"], "the first start's mode (headset) is marked")
         self.assertEqual(dumps[1]["text"], "Checking motion sensors")
@@ -64,12 +68,12 @@ quit
         self.assertEqual(run.first("pref", key="CurrentSceneLoader")["value"], "SceneLoaderNonGyro")
 
     def test_the_instruction_pages_open_the_bluetooth_settings_from_their_last_page(self):
-        script = TO_THE_MODE_PANEL + """
+        script = TO_THE_MODE_PANEL + e2e.layout("offline-modes") + """
 click "Bluetooth Button"
 dump "Bluetooth Page 1"
+""" + e2e.layout("bluetooth-page-1") + """click "Bluetooth Next Button"
 click "Bluetooth Next Button"
-click "Bluetooth Next Button"
-dump "Bluetooth Page 3"
+""" + e2e.layout("bluetooth-page-3") + """dump "Bluetooth Page 3"
 dump "Bluetooth Panel"
 click "Bluetooth Next Button"
 frames 1
@@ -77,6 +81,7 @@ quit
 """
         run = self.viewer(script)
         self.assert_status(run)
+        e2e.check_layouts(self, run, ["offline-modes", "bluetooth-page-1", "bluetooth-page-3"])
         self.assertEqual([e["name"] for e in run.of_type("dump")],
                          ["Bluetooth Page 1", "Bluetooth Page 3", "Bluetooth Panel"],
                          "the last page's first Next only arms")
@@ -85,6 +90,42 @@ quit
         self.assertIsNone(next((e for e in run.of_type("log")
                                 if "Bluetooth" in e["text"]), None),
                           "the headless settings open without a failure")
+
+    def test_the_headset_and_gyroscope_tiles_wait_until_the_phone_is_turned(self):
+        # Each asks in its own words; turned, the phone goes on to the gallery in that mode.
+        for tile, state, panel, loader in (
+                ("VR Mode Button", "headset-instruction", "Phone Instruction Panel",
+                 "VRSceneLoader"),
+                ("Gyro Mode Button", "turn-instruction", "Turn Phone Panel", "SceneLoader360")):
+            with self.subTest(tile=tile):
+                e2e.remove_dir(self.data_dir)
+                self.data_dir = e2e.fresh_dir("orvana-e2e-devices-")
+                script = (TO_THE_MODE_PANEL + 'click "%s"\nwait 1\n' % tile + e2e.layout(state) +
+                          'dump "%s"\ntilt landscape\nuntil screen Gallery within 5\n'
+                          "pref get CurrentSceneLoader\nquit\n" % panel)
+                run = self.viewer(script)
+                self.assert_status(run)
+                e2e.check_layouts(self, run, [state])
+                self.assertTrue(run.first("dump", name=panel)["active"])
+                self.assertEqual(run.first("pref", key="CurrentSceneLoader")["value"], loader)
+
+    def test_the_language_choice_opens_again_and_turns_the_screen_into_indonesian(self):
+        script = TO_THE_MODE_PANEL + """
+click "Language Button"
+""" + e2e.layout("language-choice") + """dump "Language English"
+click "Language Indonesian"
+click "Language Confirm Button"
+""" + e2e.layout("indonesian-modes") + """dump "Choose Mode"
+pref get LanguageSetting
+quit
+"""
+        run = self.viewer(script)
+        self.assert_status(run)
+        e2e.check_layouts(self, run, ["language-choice", "indonesian-modes"])
+        self.assertTrue(run.first("dump", name="Language English")["on"], "the stored one")
+        self.assertEqual(run.first("dump", name="Choose Mode")["text"],
+                         "Pilih cara Anda melihat pelajaran")
+        self.assertEqual(run.first("pref", key="LanguageSetting")["value"], "Indonesian")
 
 
 if __name__ == "__main__":

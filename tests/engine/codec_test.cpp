@@ -1,12 +1,13 @@
 // The byte codings the viewer and the back end share: Base64 against the RFC 4648 vectors in
-// both alphabets, percent-encoding of reserved, unreserved and UTF-8 bytes, and the malformed
-// texts each decoder refuses.
+// both alphabets, percent-encoding of reserved, unreserved and UTF-8 bytes, the malformed
+// texts each decoder refuses, and the places of values in JSON text.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/codec/base64.h"
+#include "engine/codec/json_text_positions.h"
 #include "engine/codec/percent_encoding.h"
 
 namespace engine {
@@ -110,6 +111,77 @@ TEST(PercentEncoding, RefusesTruncatedOrNonHexadecimalEscapes) {
         EXPECT_EQ(PercentDecode(text), std::nullopt) << text;
         EXPECT_EQ(PercentDecodeQueryValue(text), std::nullopt) << text;
     }
+}
+
+TEST(JsonTextPositions, LinesAndColumnsCountCharactersFromOne) {
+    const std::string text = "{\n  \"name\": \"Bumi \xc3\xa9\", \"id\": 5\n}";
+    EXPECT_EQ(DescribePosition(PositionAt(text, 0)), "line 1, column 1");
+    EXPECT_EQ(DescribePosition(PositionAt(text, text.find("\"name"))), "line 2, column 3");
+    // The two bytes of "\xc3\xa9" are one column.
+    EXPECT_EQ(DescribePosition(PositionAt(text, text.find("\"id"))), "line 2, column 21");
+    EXPECT_EQ(DescribePosition(PositionAt(text, 10000)), "line 3, column 2");
+}
+
+TEST(JsonTextPositions, PathsReadAsPointersAndAsAReaderWritesThem) {
+    JsonPath path = JsonPath().Key("assets").Key("objects").Index(2).Key("name");
+    EXPECT_EQ(path.Pointer(), "/assets/objects/2/name");
+    EXPECT_EQ(path.Display(), "assets.objects[2].name");
+    JsonPath odd = JsonPath().Key("a/b").Key("c~d").Key("my key");
+    EXPECT_EQ(odd.Pointer(), "/a~1b/c~0d/my key");
+    EXPECT_EQ(odd.Display(), "[\"a/b\"][\"c~d\"][\"my key\"]");
+    EXPECT_EQ(JsonPath().Display(), "");
+    JsonPath deep;
+    for (int i = 0; i < 40; ++i)
+        deep.PushIndex(0);
+    EXPECT_EQ(deep.Display(), "[0][0][0][0]...[0][0][0][0]");
+}
+
+TEST(JsonTextPositions, LocatesKeysAndValuesByPointerTheLastRepeatWinning) {
+    const std::string text =
+        R"({"assets": {"objects": [{"id": 1}, {"id": "2", "id": 3}], "sky": {}}, "a/b": [[]]})";
+    auto found = LocateJsonValues(
+        text, {"/assets/objects/1/id", "/assets/sky", "/a~1b/0", "/missing", ""}, 64);
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(text.substr(found["/assets/objects/1/id"].value_offset, 1), "3");
+    EXPECT_EQ(text.substr(found["/assets/objects/1/id"].key_offset, 4), "\"id\"");
+    EXPECT_EQ(found["/assets/objects/1/id"].depth, 4u);
+    EXPECT_EQ(text.substr(found["/assets/sky"].value_offset, 2), "{}");
+    EXPECT_EQ(found["/a~1b/0"].key_offset, JsonValuePlace::kNone);
+    EXPECT_EQ(found[""].value_offset, 0u);
+}
+
+TEST(JsonTextPositions, TheScanEndsWhereTheTextBreaksWithThePathThere) {
+    struct Case {
+        std::string text;
+        JsonScanResult::End end;
+        std::string at;  // the text from where the scan ended
+        std::string path;
+    } cases[] = {
+        {R"({"a": [1, {"b": 2}], "c": null})", JsonScanResult::End::Done, "", ""},
+        {R"({"a": {"b": 1,}})", JsonScanResult::End::Malformed, "}}", "a"},
+        {R"({"a": [1 2]})", JsonScanResult::End::Malformed, "2]}", "a[0]"},
+        {R"({"a": "unterminated)", JsonScanResult::End::Malformed, "", "a"},
+        {R"({"a": "ends in a backslash\)", JsonScanResult::End::Malformed, "", "a"},
+        {"\xEF\xBB\xBF {\"a\": 1}", JsonScanResult::End::Done, "", ""},
+        {R"({"k\u00e9y": {"x": )", JsonScanResult::End::Malformed, "", "k\xc3\xa9y.x"},
+        {"[[[[1]]]]", JsonScanResult::End::TooDeep, "[1]]]]", "[0][0][0]"},
+    };
+    for (const Case& c : cases) {
+        JsonScanResult result = ScanJsonValues(c.text, 3, {});
+        EXPECT_EQ(result.end, c.end) << c.text;
+        EXPECT_EQ(c.text.substr(result.offset), c.at) << c.text;
+        EXPECT_EQ(result.path.Display(), c.path) << c.text;
+    }
+    // A visitor that stops, and a stop offset, end the scan before that value.
+    const std::string text = R"({"a": 1, "b": {"c": 2}})";
+    JsonScanResult stopped = ScanJsonValues(
+        text, 8,
+        [](const JsonPath& path, const JsonValuePlace&) { return path.Display() != "b.c"; });
+    EXPECT_EQ(stopped.end, JsonScanResult::End::Stopped);
+    EXPECT_EQ(text.substr(stopped.offset), "2}}");
+    JsonScanResult cut = ScanJsonValues(text, 8, {}, text.find("{\"c"));
+    EXPECT_EQ(cut.end, JsonScanResult::End::Stopped);
+    EXPECT_EQ(cut.path.Display(), "b");
 }
 
 }  // namespace

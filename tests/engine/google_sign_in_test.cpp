@@ -25,15 +25,26 @@
 namespace engine {
 namespace {
 
-// The browser's side: one GET of the redirect address with this query.
-void Redirect(int port, const std::string& query) {
+// A connection to the loopback port; -1 when nobody listens there.
+int ConnectToLoopback(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
+    if (fd < 0)
+        return -1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The browser's side: one GET of the redirect address with this query.
+void Redirect(int port, const std::string& query) {
+    const int fd = ConnectToLoopback(port);
+    ASSERT_GE(fd, 0);
     const std::string request = "GET /?" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(request.size()));
@@ -235,6 +246,21 @@ TEST_F(GoogleSignInTest, NoRedirectWithinTheLimitTimesOut) {
     EXPECT_FALSE(failure);
     Run(70);
     EXPECT_EQ(failure.value_or(""), GoogleSignInErrors::TimedOut);
+}
+
+TEST_F(GoogleSignInTest, CancelEndsTheWaitAsACancelledSignInAndClosesThePort) {
+    Start();
+    const int port = Port();
+    sign_in.Cancel();
+    EXPECT_EQ(failure.value_or(""), GoogleSignInErrors::Cancelled);
+    EXPECT_FALSE(sign_in.InProgress());
+    // The browser's late redirect finds nobody listening, and nothing more is reported.
+    failure.reset();
+    EXPECT_LT(ConnectToLoopback(port), 0);
+    sign_in.Cancel();
+    Run(4);
+    EXPECT_FALSE(failure);
+    EXPECT_FALSE(account);
 }
 
 TEST(UrlOpener, OpensOnlyWebAndStoreAddresses) {

@@ -429,6 +429,83 @@ TEST_F(PhysicsWorldTest, MovedObjectsAreSeenAfterASyncAndInTheNextFrame) {
     EXPECT_EQ(prober->seen, "Mover") << "tall enough to reach the ray again";
 }
 
+// A sync brings up to date only the colliders whose object (or a parent of it) moved, or whose
+// settings changed: an unchanged scene costs no collider sync at all.
+TEST_F(PhysicsWorldTest, OnlyCollidersThatMovedOrChangedAreSynced) {
+    GameObject* parent = Place("Parent", {0, 0, 5});
+    GameObject* child = world.CreateGameObject("Child", &parent->GetTransform());
+    child->AddComponent<BoxCollider>();
+    GameObject* grandchild = world.CreateGameObject("Grandchild", &child->GetTransform());
+    grandchild->GetTransform().SetLocalPosition({0, 2, 0});
+    grandchild->AddComponent<SphereCollider>();
+    BoxCollider* other = Box("Other", {10, 0, 5});
+    world.Step();
+    auto syncs_in_a_frame = [&](const std::function<void()>& change) {
+        const std::size_t before = physics().ColliderSyncCount();
+        change();
+        world.Step();
+        return physics().ColliderSyncCount() - before;
+    };
+
+    struct Case {
+        std::string what;
+        std::function<void()> change;
+        std::size_t syncs;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, 0},
+        {"the same pose again",
+         [&] {
+             parent->GetTransform().SetPosition({0, 0, 5});
+         },
+         0},
+        {"a moved parent",
+         [&] {
+             parent->GetTransform().SetPosition({0, 3, 5});
+         },
+         2},
+        {"a turned child",
+         [&] {
+             child->GetTransform().SetEulerAngles({0, 45, 0});
+         },
+         2},
+        {"a scaled grandchild",
+         [&] {
+             grandchild->GetTransform().SetLocalScale({2, 2, 2});
+         },
+         1},
+        {"a changed size",
+         [&] {
+             other->size = {1, 4, 1};
+         },
+         1},
+        {"two moves of one object",
+         [&] {
+             other->GetTransform().SetPosition({10, 1, 5});
+             other->GetTransform().SetPosition({10, 0, 5});
+         },
+         1},
+        {"a new parent", [&] { other->GetTransform().SetParent(&parent->GetTransform()); }, 1},
+        {"nothing after all that", [] {}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(syncs_in_a_frame(c.change), c.syncs) << c.what;
+
+    // The children's colliders went with their parent: the box 3 up, the sphere 2 above it.
+    EXPECT_EQ(Nearest(Ray{{0, 3, 0}, kForward}), "Child");
+    EXPECT_EQ(Nearest(Ray{{0, 0, 0}, kForward}), "");
+    EXPECT_EQ(Nearest(Ray{{0, 5, 0}, kForward}), "Grandchild");
+
+    // A move in Update, after this frame's sync, is seen from the next one.
+    struct Mover : engine::Component {
+        void Update() override { GetTransform().SetPosition({0, 0, 5}); }
+    };
+    parent->AddComponent<Mover>();
+    world.Step();
+    world.Step();
+    EXPECT_EQ(Nearest(Ray{{0, 0, 0}, kForward}), "Child");
+}
+
 TEST_F(PhysicsWorldTest, TriggersAreHitUnlessTheWorldIgnoresThem) {
     Box("Trigger", {0, 0, 2})->isTrigger = true;
     Box("Solid", {0, 0, 5});

@@ -1,4 +1,4 @@
-#include "engine/storage/safe_path.h"
+#include "engine/codec/safe_path.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,96 @@ TEST_F(WorldTest, OnlyOverridingComponentsAreUpdated) {
     EXPECT_EQ(world.FindObjectsOfType<Recorder>(true).size(), 1u);
 }
 
+// The frame visits only components that run now: active, enabled and asking for updates. One
+// that stops running during the walk is skipped at once, one that starts waits for the next frame,
+// and creation order holds across stops and starts.
+TEST_F(WorldTest, UpdatesReachOnlyRunningComponentsInCreationOrder) {
+    struct Idler : Recorder {
+        using Component::SetNeedsUpdate;
+        using Recorder::Recorder;
+    };
+    // In its Update, turns another component off and a third one on.
+    struct Switcher : Component {
+        Component* off = nullptr;
+        GameObject* on = nullptr;
+        void Update() override {
+            if (off)
+                off->SetEnabled(false);
+            if (on)
+                on->SetActive(true);
+        }
+    };
+    auto* switcher = world.CreateGameObject("S")->AddComponent<Switcher>();
+    auto* a = world.CreateGameObject("A")->AddComponent<Idler>("a");
+    auto* b = world.CreateGameObject("B")->AddComponent<Recorder>("b");
+    GameObject* c = world.CreateGameObject("C");
+    c->AddComponent<Recorder>("c");
+    c->SetActive(false);
+    world.Step();
+    Take();
+
+    a->SetNeedsUpdate(false);
+    switcher->off = b;
+    switcher->on = c;
+    world.Step();
+    // c is enabled at once and starts in the next frame; b stops before its turn.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"b.OnDisable", "c.OnEnable"}));
+
+    switcher->off = nullptr;
+    a->SetNeedsUpdate(true);
+    b->SetEnabled(true);
+    world.Step();
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"b.OnEnable", "c.Start", "a.Update", "b.Update", "c.Update",
+                                        "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
+
+// What is shown changes only with activity, which a watcher can tell by one number.
+TEST_F(WorldTest, ActivityChangesWithEveryShowAndHideAndNothingElse) {
+    GameObject* hidden = world.CreateGameObject("Hidden");
+    hidden->SetActive(false);
+    GameObject* panel = world.CreateGameObject("Panel");
+    world.Step();
+    struct Case {
+        std::string what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"a frame", [&] { world.Step(); }, false},
+        {"a move",
+         [&] {
+             panel->GetTransform().SetPosition({1, 2, 3});
+         },
+         false},
+        {"into a hidden parent", [&] { panel->GetTransform().SetParent(&hidden->GetTransform()); },
+         true},
+        {"the parent shown", [&] { hidden->SetActive(true); }, true},
+        {"itself hidden", [&] { panel->SetActive(false); }, true},
+        {"hidden again", [&] { panel->SetActive(false); }, false},
+        {"a component added", [&] { panel->AddComponent<Quiet>(); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = world.ActivityChanges();
+        c.act();
+        EXPECT_EQ(world.ActivityChanges() != before, c.changes) << c.what;
+    }
+}
+
+// A component switched off before its first frame starts once it is on again, and only then.
+TEST_F(WorldTest, AComponentTurnedOffBeforeItsStartStartsWhenTurnedOn) {
+    GameObject* a = world.CreateGameObject("A");
+    a->AddComponent<Recorder>("a");
+    a->SetActive(false);
+    world.Step();
+    world.Step();
+    a->SetActive(true);
+    world.Step();
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnEnable",
+                                        "a.Start", "a.Update", "a.LateUpdate"}));
+}
+
 // An interface a lookup may ask for, held by components of unrelated classes (a cross cast), with
 // a second base first so the interface's pointer differs from the component's.
 class Labelled {
@@ -199,6 +291,25 @@ public:
 private:
     std::string label_;
 };
+
+// A lookup on an object finds its component by its class, a base class or an interface, the
+// same answer however often it is asked and whichever object asks first.
+TEST_F(WorldTest, GetComponentFindsClassesBasesAndInterfaces) {
+    GameObject* first = world.CreateGameObject("First");
+    auto* padded = first->AddComponent<LabelledQuiet>("padded");
+    GameObject* second = world.CreateGameObject("Second");
+    auto* labelled = second->AddComponent<LabelledRecorder>("labelled");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(first->GetComponent<LabelledQuiet>(), padded);
+        EXPECT_EQ(first->GetComponent<Quiet>(), padded) << "a base class, past another base";
+        EXPECT_EQ(first->GetComponent<Labelled>(), padded) << "an interface";
+        EXPECT_EQ(first->GetComponent<Recorder>(), nullptr);
+        EXPECT_EQ(second->GetComponent<Recorder>(), labelled);
+        EXPECT_EQ(second->GetComponent<Quiet>(), nullptr);
+        EXPECT_EQ(second->GetComponent<Labelled>()->Label(), "labelled");
+        EXPECT_EQ(second->GetComponents<Component>().size(), 1u);
+    }
+}
 
 std::vector<std::string> Labels(const std::vector<Labelled*>& found) {
     std::vector<std::string> labels;

@@ -127,10 +127,12 @@ TEST_F(InputMappingTest, FingersAreTouchesAndTouchMouseEventsAreIgnored) {
     EXPECT_TRUE(input.GetPrimary());
     SDL_Event up = down;
     up.type = SDL_FINGERUP;
+    up.tfinger.x = 0.25f;
     mapping.Handle(up);
     Frame();
     Frame();
     EXPECT_FALSE(input.GetPrimary());
+    EXPECT_EQ(input.PointerPosition(), Vector2(200, 450)) << "the pointer stays where it lifted";
 }
 
 TEST_F(InputMappingTest, KeysAndControllerButtons) {

@@ -183,6 +183,39 @@ TEST(JsonSerializeable, RefusesNestingDeeperThanTheLimit) {
     EXPECT_FALSE(ParseJsonText(std::string(1000000, '{'), tree));
 }
 
+// Whoever wrote a broken document learns where: the line and column of the byte at fault (from
+// its offset, whatever tokenizer reads the text) and the path of keys to it.
+TEST(JsonSerializeable, RefusalsSayWhereInTheText) {
+    const std::string deep =
+        "{\"a\": " + std::string(kMaxJsonDepth, '[') + "1" + std::string(kMaxJsonDepth, ']') + "}";
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"{\n  \"assets\": {\n    \"objects\": [{\"id\": 1,}]\n  }\n}",
+         "line 3, column 26, at assets.objects[0]: syntax error while parsing object key - "
+         "unexpected '}'; expected string literal"},
+        {"{\"name\": \"Bumi\n\"}",
+         "line 1, column 15, at name: syntax error while parsing "
+         "value - invalid string: control character U+000A (LF)"},
+        {"", "line 1, column 1: syntax error while parsing value - unexpected end of input"},
+        {"{\"sky\": {\"exposure\": 1e999}}",
+         "line 1, column 22, at sky.exposure: number overflow parsing '1e999'"},
+        {std::string("{\"a\": \"x\0\"}", 12), "line 1, column 9, at a: NUL byte in JSON text"},
+        {deep, "line 1, column 518, at a[0][0][0]...[0][0][0][0]: nesting deeper than 512"},
+    };
+    for (const Case& c : cases) {
+        Json tree;
+        std::string error;
+        EXPECT_FALSE(ParseJsonText(c.text, tree, &error));
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.text;
+    }
+    std::string error;
+    EXPECT_FALSE(json_detail::BuildTree("[0, [1, 2], 3]", json_detail::TreeFormat::Text,
+                                        *std::make_unique<Json>(), &error, 4));
+    EXPECT_EQ(error, "line 1, column 9, at [1][1]: more than 4 values");
+}
+
 TEST(JsonSerializeable, RepeatedKeysKeepTheirFirstPlaceAndTakeTheLastValue) {
     // Narrow objects find a repeated key by a scan, wide ones through an index: both the same.
     for (int width : {3, 40}) {
@@ -256,12 +289,17 @@ TEST(JsonSerializeable, ReaderHandlesThePublicParsingSuite) {
         const std::string name = entry.path().filename().string();
         const std::string bytes = FileText(entry.path());
         Json tree;
-        const bool accepted = ParseJsonText(bytes, tree);
+        std::string error;
+        // A refusal also scans the text again to say where: that scan meets every hostile text.
+        const bool accepted = ParseJsonText(bytes, tree, &error);
         Sample::TryCreateFromJSON(bytes);
         if (name.starts_with("y_")) {
             EXPECT_TRUE(accepted) << name;
         } else if (name.starts_with("n_")) {
             EXPECT_FALSE(accepted) << name;
+        }
+        if (!accepted) {
+            EXPECT_FALSE(error.empty()) << name;
         }
         if (accepted)
             DumpJsonText(tree);

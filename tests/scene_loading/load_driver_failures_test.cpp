@@ -130,14 +130,26 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document is not readable"}},
+                    {"Load Asset Error : Scene document is not readable: line 1, column 1: "
+                     "syntax error while parsing value - invalid literal; last read: '<'"}},
+        // The log says where a hand-edited document breaks; the student's dialog stays the same.
+        FailureCase{"document with a syntax error",
+                    false,
+                    engine::FakeReply::Ok("{\n  \"assets\": {\n    \"sky\": {\"name\": \"x\",}\n}"),
+                    std::nullopt,
+                    Driver::kUnreadableMessage,
+                    "Okay",
+                    {"Load Asset Error : Scene document is not readable: line 3, column 25, at "
+                     "assets.sky: syntax error while parsing object key - unexpected '}'; "
+                     "expected string literal"}},
         FailureCase{"reply root is not an object",
                     false,
                     engine::FakeReply::Ok("[1, 2, 3]"),
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document is not readable"}},
+                    {"Load Asset Error : Scene document is not readable: its top level is an "
+                     "array, not an object"}},
         FailureCase{"error status with a JSON body",
                     false,
                     engine::FakeReply::Status(404, R"({"error":"not found"})"),
@@ -195,24 +207,24 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document has 1001 objects, more than the 1000 a "
-                     "scene may have"}},
+                    {"Load Asset Error : Scene document's \"assets.objects\" holds 1001 entries, "
+                     "more than the 1000 a scene may have"}},
         FailureCase{"too many interactions",
                     false,
                     engine::FakeReply::Ok(SceneWith(0, Driver::kMaxSceneInteractions + 1).dump()),
                     std::nullopt,
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document has 2001 interactions, more than the "
-                     "2000 a scene may have"}},
+                    {"Load Asset Error : Scene document's \"assets.interactions\" holds 2001 "
+                     "entries, more than the 2000 a scene may have"}},
         FailureCase{"offline saved copy with too many interactions",
                     true,
                     std::nullopt,
                     SavedFileOf(SceneWith(0, Driver::kMaxSceneInteractions + 1)),
                     Driver::kUnreadableMessage,
                     "Okay",
-                    {"Load Asset Error : Scene document has 2001 interactions, more than the "
-                     "2000 a scene may have"}}),
+                    {"Load Asset Error : Scene document's \"assets.interactions\" holds 2001 "
+                     "entries, more than the 2000 a scene may have"}}),
     [](const auto& test_info) {
         std::string name = test_info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -3,6 +3,7 @@
 // check, names without extension, shared file names, and downloads that cannot be used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -187,6 +188,9 @@ TEST_F(MediaLoadingTest, FirstVisitDownloadsThenASecondVerifiesWithoutDownloadin
     EXPECT_EQ(*engine::ReadWholeFile(Folder("SavedVideos") + "video-7.mp4"), "VIDEO");
     EXPECT_EQ(engine::ReadWholeFile(Folder("SavedImages") + "pic-5.png"), Png(9))
         << "a name with extension keeps the bytes received";
+    ASSERT_EQ(first->DecodedPictures.count(Folder("SavedImages") + "pic-5.png"), 1u)
+        << "the picture decoded to accept the download goes on to its gallery";
+    EXPECT_EQ(first->DecodedPictures.begin()->second->width, 2);
 
     available.clear();
     env.fake->ReplyToPrefix(FileAddress("S", "Viewer.json"),
@@ -210,6 +214,27 @@ TEST_F(MediaLoadingTest, FirstVisitDownloadsThenASecondVerifiesWithoutDownloadin
               (std::vector<std::string>{"audio:rekaman-3.mp3:cache", "image:pic-5.png:cache",
                                         "video:video-7.mp4:cache"}));
     EXPECT_TRUE(dropped.empty());
+    EXPECT_TRUE(second->DecodedPictures.empty()) << "a verified copy is decoded by its gallery";
+}
+
+// The decoded pictures handed on to placement are bounded: beyond the budget the gallery decodes
+// the file itself.
+TEST_F(MediaLoadingTest, DecodedPicturesHandedOnStayWithinTheirBudget) {
+    const Json document = Json::parse(R"({"name":"S","uid":"u-1","assets":{
+        "customImages":[{"interactionID":5,"imageModel":[{"imageName":"a.png","imageOrder":1},
+            {"imageName":"b.png","imageOrder":2},{"imageName":"c.png","imageOrder":3}]}]}})");
+    env.fake->ReplyToPrefix(FileAddress("S", "Viewer.json"),
+                            engine::FakeReply::Ok(document.dump()));
+    // 2048 x 2048 RGBA8 is 16 MiB: two fit the budget, the third does not.
+    const engine::Texture large{2048, 2048, std::vector<unsigned char>(2048u * 2048u * 4u, 7)};
+    const std::string png = engine::ImageCodec::EncodePng(large).value_or("");
+    for (const char* file : {"a.png", "b.png", "c.png"})
+        env.fake->ReplyToUrl(FileAddress("S", file), engine::FakeReply::Ok(png));
+    auto data = Visit();
+    EXPECT_EQ(data->ImagesFor(5).size(), 3u);
+    ASSERT_EQ(CustomImageLoadingProcess::kHandedOnBytes, 2 * large.rgba.size());
+    EXPECT_EQ(data->DecodedPictures.size(), 2u);
+    EXPECT_FALSE(data->DecodedPictures.contains(Folder("SavedImages") + "c.png"));
 }
 
 TEST_F(MediaLoadingTest, OfflineUsesLocalCopiesAndLogsWhatWasNeverDownloaded) {
@@ -375,6 +400,101 @@ TEST_F(MediaLoadingTest, AnUnusableDownloadKeepsTheOldCopy) {
             << folder << " holds only the copy";
     EXPECT_EQ(dropped[0].kind, "audio");
     EXPECT_EQ(dropped[1].kind, "image");
+}
+
+// Downloads run a few at a time, ahead of their turn, and are taken up in the document's order
+// however their replies arrive: the first recording is the slowest and the third fails.
+TEST_F(MediaLoadingTest, DownloadsOverlapAndAreTakenUpInTheDocumentsOrder) {
+    const std::vector<std::string> files = {"rekaman-1.mp3", "rekaman-2.mp3", "rekaman-3.mp3",
+                                            "rekaman-4.mp3", "rekaman-5.mp3", "rekaman-6.mp3"};
+    Json document = Json::parse(R"({"name":"S","uid":"u-1","assets":{"recordedAudios":[]}})");
+    for (const auto& file : files)
+        document["assets"]["recordedAudios"].push_back({{"audioIDName", file}});
+    env.fake->ReplyToPrefix(FileAddress("S", "Viewer.json"),
+                            engine::FakeReply::Ok(document.dump()));
+    env.fake->ReplyToUrl(FileAddress("S", files[0]),
+                         engine::FakeReply::Ok(Fixture("tone.mp3")).DelayPolls(30));
+    env.fake->ReplyToUrl(FileAddress("S", files[2]), engine::FakeReply::Status(404, "gone"));
+    for (std::size_t i : {1, 3, 4, 5})
+        env.fake->ReplyToUrl(FileAddress("S", files[i]),
+                             engine::FakeReply::Ok(Fixture("tone.mp3")));
+
+    LoadTestEnvironment::ChooseScene("S", "a");
+    auto world = NewWorld();
+    ViewerFixtureScreen::Register(*world);
+    world->LoadScene(ViewerFixtureScreen::kName);
+    int mostAtOnce = 0;
+    ASSERT_TRUE(world->StepUntil([&] {
+        mostAtOnce = std::max(mostAtOnce, engine::Http::ActiveCount());
+        auto* loader = ViewerFixtureScreen::Loader(*world);
+        return loader && loader->IsFinishedSettingUp();
+    }));
+    EXPECT_EQ(mostAtOnce, static_cast<int>(MediaLoadingProcess::kDownloadsAtOnce));
+    std::vector<std::string> expected;
+    for (const auto& file : files)
+        expected.push_back("GET " + FileAddress("S", file));
+    EXPECT_EQ(LastRequests(), expected) << "each file once, sent in the document's order";
+
+    const auto& clips =
+        ViewerFixtureScreen::Loader(*world)->CurrentlyLoadedData()->DownloadedRecordedClips;
+    std::vector<std::string> names;
+    for (const auto& clip : clips)
+        names.push_back(clip->name);
+    EXPECT_EQ(names, (std::vector<std::string>{files[0], files[1], files[3], files[4], files[5]}));
+    EXPECT_EQ(Sources().front(), "audio:rekaman-1.mp3:download") << "the slow one first";
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].file, files[2]);
+    ASSERT_EQ(env.LogFile().size(), 1u);
+    EXPECT_EQ(env.LogFile()[0].rfind("Download Recorded Audio Error : ", 0), 0u);
+}
+
+// Only downloads a step is sure to make start early: a second entry of the same file, or a
+// name the PNG copy of an earlier picture takes, finds its copy in its turn and is verified.
+TEST_F(MediaLoadingTest, EntriesAnEarlierEntryMayWriteAreNotFetchedAhead) {
+    const Json document = Json::parse(R"({"name":"S","uid":"u-1","assets":{
+        "recordedAudios":[{"audioIDName":"rekaman-3.mp3"},{"audioIDName":"rekaman-3.mp3"}],
+        "customImages":[{"interactionID":5,"imageModel":[{"imageName":"poster","imageOrder":1},
+                                                         {"imageName":"poster.png","imageOrder":2}]}]}})");
+    env.fake->ReplyToPrefix(FileAddress("S", "Viewer.json"),
+                            engine::FakeReply::Ok(document.dump()));
+    env.fake->ReplyToUrl(FileAddress("S", "rekaman-3.mp3"),
+                         engine::FakeReply::Ok(Fixture("tone.mp3")));
+    env.fake->ReplyToUrl(FileAddress("S", "poster"), engine::FakeReply::Ok(Png(3)));
+    env.fake->ReplyToUrl(kFunctions,
+                         engine::FakeReply::Ok(Verdicts("File same", {"rekaman-3.mp3"}).dump()));
+    env.fake->ReplyToUrl(kFunctions,
+                         engine::FakeReply::Ok(Verdicts("File same", {"poster.png"}).dump()));
+    auto data = Visit();
+    EXPECT_EQ(LastRequests(),
+              (std::vector<std::string>{
+                  "GET " + FileAddress("S", "rekaman-3.mp3"), std::string("POST ") + kFunctions,
+                  "GET " + FileAddress("S", "poster"), std::string("POST ") + kFunctions}));
+    EXPECT_EQ(Sources(),
+              (std::vector<std::string>{"audio:rekaman-3.mp3:download", "audio:rekaman-3.mp3:cache",
+                                        "image:poster:download", "image:poster.png:cache"}));
+    EXPECT_EQ(data->ImagesFor(5).size(), 2u);
+}
+
+// Leaving the screen while downloads are on their way cancels them and leaves no partial file.
+TEST_F(MediaLoadingTest, LeavingDuringOverlappedDownloadsLeavesNothingBehind) {
+    Json document = Json::parse(R"({"name":"S","uid":"u-1","assets":{"uploadedVideos":[]}})");
+    for (int i = 1; i <= 6; ++i) {
+        const std::string file = "video-" + std::to_string(i) + ".mp4";
+        document["assets"]["uploadedVideos"].push_back({{"videoIDName", file}});
+        env.fake->ReplyToUrl(FileAddress("S", file),
+                             engine::FakeReply::Ok(std::string(100, 'v')).StallAfterBytes(40));
+    }
+    env.fake->ReplyToPrefix(FileAddress("S", "Viewer.json"),
+                            engine::FakeReply::Ok(document.dump()));
+    LoadTestEnvironment::ChooseScene("S", "a");
+    auto world = NewWorld();
+    ViewerFixtureScreen::Register(*world);
+    world->LoadScene(ViewerFixtureScreen::kName);
+    world->StepFrames(50);
+    EXPECT_EQ(engine::Http::ActiveCount(), static_cast<int>(MediaLoadingProcess::kDownloadsAtOnce));
+    world.reset();
+    EXPECT_EQ(engine::Http::ActiveCount(), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder("SavedVideos")), {}), 0);
 }
 
 TEST_F(MediaLoadingTest, DocumentNamesStaySafeOnDiskAndOnTheWire) {

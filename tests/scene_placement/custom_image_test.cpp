@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,31 @@ TEST_F(CustomImageTest, ThreePicturesPageInOrderAndWrapBothWaysThroughTheButtons
         ASSERT_NE(plane->SharedMaterial(), nullptr);
         EXPECT_EQ(plane->SharedMaterial()->mainTexture, gallery->customImages.at(1));
     }
+}
+
+// Pictures decoded when their downloads were accepted are taken as they are, not read again: here
+// the files hold no picture at all, and only the one not handed over is left out.
+TEST_F(CustomImageTest, PicturesDecodedWhenAcceptedAreNotDecodedAgain) {
+    const std::string broken = "\x89PNG\r\n\x1a\n not really";
+    std::vector<CustomImageData> images = {Picture(1, 0, 0, broken), Picture(0, 0, 0, broken),
+                                           Picture(2, 0, 0, broken)};
+    auto wide = std::make_shared<const engine::Texture>(
+        engine::Texture{40, 10, std::vector<unsigned char>(40 * 10 * 4, 1)});
+    auto tall = std::make_shared<const engine::Texture>(
+        engine::Texture{10, 20, std::vector<unsigned char>(10 * 20 * 4, 2)});
+    std::map<std::string, std::shared_ptr<const engine::Texture>> decoded = {
+        {images[0].SavePath(), tall}, {images[1].SavePath(), wide}, {"/elsewhere.png", tall}};
+
+    engine::GameObject* copy =
+        world.Instantiate(*InteractionTemplatePath(static_cast<int>(InteractionKind::CustomImage)));
+    auto* gallery = copy->AddComponent<CustomImageInteraction>();
+    gallery->AddCustomImageData(images);
+    gallery->InitializeDisplay(&decoded);
+    EXPECT_EQ(gallery->imageCount, 2) << "the third file cannot be read";
+    EXPECT_EQ(gallery->customImages.at(0), wide) << "order 0 first, the very picture handed over";
+    EXPECT_EQ(Shape(*gallery), std::make_pair(4.0f, 1.0f));
+    EXPECT_EQ(decoded.size(), 1u) << "the gallery took its own pictures";
+    EXPECT_TRUE(decoded.contains("/elsewhere.png"));
 }
 
 TEST_F(CustomImageTest, NavigationOnlyWithTwoOrMoreReadablePictures) {

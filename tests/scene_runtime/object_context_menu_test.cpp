@@ -149,7 +149,7 @@ TEST_F(ObjectContextMenuTest, CloseButtonClosesAndRaisesPostCloseInTheFlatView) 
     Select(Object("Rock", true));
     Frames(20);
     close->OnPointerEnter();
-    Tap();
+    close->OnPointerDown({});  // the pointer's press on it
     EXPECT_EQ(closed, 1);
     Seconds(0.1);
     EXPECT_EQ(post, 0);

@@ -4,7 +4,8 @@
 
 #include <optional>
 
-#include "engine/ui/overlay_pointer.h"
+#include "engine/render/camera.h"
+#include "engine/ui/pointer_input.h"
 #include "src/scene_runtime/gazer.h"
 #include "src/scene_runtime/orvana_object.h"
 #include "src/scene_runtime/stand_point_interaction.h"
@@ -90,6 +91,7 @@ TEST(DwellTest, FiresOncePerContinuousGazeAndAgainOnlyAfterLookingAway) {
     EXPECT_EQ(target->gazed, 1);
     EXPECT_EQ(target->by, scene.pointer);
     EXPECT_TRUE(scene.pointer->StillGazingSameObject());
+    EXPECT_TRUE(engine::PointerInput::Gaze(scene.world).overInteraction) << "the reticle shows it";
 
     scene.Seconds(5);
     EXPECT_EQ(target->gazed, 1) << "continuing to gaze does not fire again";
@@ -98,6 +100,7 @@ TEST(DwellTest, FiresOncePerContinuousGazeAndAgainOnlyAfterLookingAway) {
     scene.Look({0, 1, 0});
     scene.Frames(1);
     EXPECT_EQ(scene.pointer->CurrentGazedObject(), nullptr);
+    EXPECT_FALSE(engine::PointerInput::Gaze(scene.world).overInteraction);
     scene.Look({0, 0, 1});
     scene.Seconds(1.9);
     EXPECT_EQ(target->gazed, 1) << "back again: a new full dwell";
@@ -194,13 +197,16 @@ TEST(DwellTest, NothingHappensBeforeTheSceneLoadHasFinished) {
     EXPECT_EQ(scene.Fill(), 0);
 }
 
-// One press: down on the first frame, up on the next; `moveTo` drags touch 0 in between.
+// One press: down on the first frame, up on the next; `moveTo` drags touch 0 in between. The
+// pointer stays where the finger lifts.
 void Tap(PointerScene& scene, engine::Vector2 from, std::optional<engine::Vector2> moveTo = {}) {
     engine::Input& input = scene.world.GetInput();
+    input.SetPointerPosition(from);
     input.SetTouches({{0, from, {0, 0}, engine::Touch::Phase::Began}});
     input.SetPrimaryPressed(true);
     scene.Frames(1);
     if (moveTo) {
+        input.SetPointerPosition(*moveTo);
         input.SetTouches({{0, *moveTo, *moveTo - from, engine::Touch::Phase::Moved}});
         scene.Frames(1);
     }
@@ -247,37 +253,68 @@ TEST(TapTest, TouchRotationDropsATapThatMovedAsFarAsTheSwipeRadius) {
     }
 }
 
-TEST(TapTest, ATapSelectsTheCentreOfViewNotTheTouchAndNothingOnTheSky) {
-    PointerScene scene;
-    scene.Box("Globe", {0, 0, 5});
-    scene.Frames(1);
-    Tap(scene, {5, 5});
-    EXPECT_EQ(scene.response->log, (std::vector<std::string>{"deselect Globe", "select Globe"}));
-    scene.response->log.clear();
-    scene.Look({0, 1, 0});
-    Tap(scene, {960, 540});
-    EXPECT_TRUE(scene.response->log.empty()) << "the gaze already left the globe";
-    EXPECT_EQ(scene.pointer->CurrentSelection(), nullptr);
+// The flat screen with its pointer: the player's eye is the main camera, 1280 x 720 pixels.
+engine::Vector2 WithPointer(PointerScene& scene, engine::Vector3 point) {
+    engine::World::BuildScope build(scene.world);
+    engine::GameObject* eye = scene.world.CreateGameObject("Eye", &scene.player->GetTransform());
+    eye->SetTag(engine::Camera::kMainCameraTag);
+    eye->AddComponent<engine::Camera>();
+    scene.world.CreateGameObject("Pointer")->AddComponent<engine::PointerInput>();
+    scene.world.GetInput().SetScreenSize(1280, 720);
+    return *engine::PointerView(scene.world).PixelOf(point);
 }
 
-TEST(TapTest, ATapOnAnOverlayButtonPressesItAndSelectsNothingInTheScene) {
+TEST(TapTest, OnTheFlatScreenATapSelectsAndActivatesWhatIsUnderTheFingerAndNothingOnTheSky) {
+    PointerScene scene;
+    auto* globe = scene.Box("Globe", {0, 0, 5})->GetComponent<CountingInteraction>();
+    auto* moon_interaction = scene.Box("Moon", {2, 0, 5})->GetComponent<CountingInteraction>();
+    const engine::Vector2 moon = WithPointer(scene, {2, 0, 5});
+    scene.Frames(1);
+    Tap(scene, moon);
+    // The gaze in the centre of view rests on the globe; the tap is the finger's.
+    EXPECT_EQ(scene.response->log, (std::vector<std::string>{"deselect Globe", "select Moon"}));
+    EXPECT_EQ(moon_interaction->gazed, 1) << "as a touch on a phone activates what it touches";
+    EXPECT_EQ(moon_interaction->by, scene.pointer);
+    // A tap on the gazed globe activates it at once; its dwell then waits for the gaze to leave.
+    Tap(scene, {640, 360});
+    scene.Seconds(3);
+    EXPECT_EQ(globe->gazed, 1);
+    scene.response->log.clear();
+    Tap(scene, {5, 700});
+    EXPECT_EQ(scene.response->log, std::vector<std::string>{"deselect Globe"});
+    EXPECT_EQ(moon_interaction->gazed + globe->gazed, 2) << "the sky activates nothing";
+}
+
+TEST(TapTest, ATapOnAControlOverAnInteractionPressesOnlyTheControl) {
     PointerScene scene;
     scene.Box("Globe", {0, 0, 5});
+    scene.Box("Moon", {2, 0, 5});
+    const engine::Vector2 moon = WithPointer(scene, {2, 0, 5});
+    int clicks = 0;
+    // An overlay button in the middle of the screen, over the globe.
     engine::GameObject* canvas = scene.world.CreateGameObject("Overlay");
     canvas->AddComponent<engine::Canvas>()->renderMode =
         engine::Canvas::RenderMode::ScreenSpaceOverlay;
     engine::GameObject* menu = scene.world.CreateGameObject("Menu", &canvas->GetTransform());
     menu->AddComponent<engine::RectTransform>()->sizeDelta = {100, 100};
-    int clicks = 0;
     menu->AddComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
-    scene.world.CreateGameObject("Pointer")->AddComponent<engine::OverlayPointer>();
-    scene.world.GetInput().SetScreenSize(1920, 1080);
+    // A world-space option on the way to the moon.
+    engine::GameObject* board = scene.world.CreateGameObject("Board");
+    board->AddComponent<engine::Canvas>();
+    board->GetTransform().SetPosition({1.6f, 0, 4});
+    engine::GameObject* option = scene.world.CreateGameObject("Option", &board->GetTransform());
+    option->AddComponent<engine::RectTransform>()->sizeDelta = {60, 60};
+    option->AddComponent<engine::Button>()->onClick.AddListener([&] { clicks += 10; });
     scene.Frames(1);
-    Tap(scene, {960, 540});
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(scene.response->log.empty());
-    Tap(scene, {5, 5});
-    EXPECT_EQ(scene.response->log, (std::vector<std::string>{"deselect Globe", "select Globe"}));
+    Tap(scene, {640, 360});
+    Tap(scene, moon);
+    EXPECT_EQ(clicks, 11);
+    EXPECT_TRUE(scene.response->log.empty()) << "neither tap selects what lies behind";
+    // The option gone (the menu faded out), a tap there reaches the moon again.
+    // (The gaze rests on the overlay button in the centre, so it holds no selection to leave.)
+    option->SetActive(false);
+    Tap(scene, moon);
+    EXPECT_EQ(scene.response->log, std::vector<std::string>{"select Moon"});
 }
 
 TEST(UIRaycasterTest, HighlightsOnlyTheButtonTheViewRestsOn) {

@@ -27,7 +27,8 @@ using engine::PlayerPrefs;
 using Names = DashboardDeviceNames;
 
 constexpr const char* kAdapterMark =
-    "Bluetooth Panel/Bluetooth Pages/Bluetooth Page 3/Bluetooth Adapter Mark";
+    "Bluetooth Panel/Card/Bluetooth Pages/Bluetooth Page 3/Bluetooth Adapter/Bluetooth Adapter "
+    "Mark";
 
 class DashboardDevicesTest : public ::testing::Test {
 protected:
@@ -38,6 +39,8 @@ protected:
         auto adapter = std::make_unique<engine::HeadlessBluetoothAdapter>();
         bluetooth = adapter.get();
         engine::Services::SetBluetooth(std::move(adapter));
+        // A student who chose the language before: the screen opens on its cards.
+        PlayerPrefs::SetString(PrefsKey::LanguageSetting, "English");
         RegisterScreens(world);
     }
     void TearDown() override {
@@ -101,11 +104,18 @@ TEST_F(DashboardDevicesTest, ATileMarksItsModeAndStoresItOnTheWayToTheGallery) {
         for (std::string_view other : tiles) {
             engine::Toggle* toggle = Tile(other);
             EXPECT_EQ(toggle->IsOn(), other == c.tile) << other;
-            const auto* look = world.Find(other)->GetComponent<engine::Image>();
-            EXPECT_EQ(
-                look->sprite == Tile(c.tile)->GetGameObject().GetComponent<engine::Image>()->sprite,
-                other == c.tile)
-                << "only the chosen tile shows the chosen look";
+            for (const char* part : {"Mark", "Accent"}) {
+                auto look = [&](std::string_view tile) {
+                    return world.Find(tile)
+                        ->GetTransform()
+                        .Find(part)
+                        ->GetGameObject()
+                        .GetComponent<engine::Image>()
+                        ->sprite;
+                };
+                EXPECT_EQ(look(other) == look(c.tile), other == c.tile)
+                    << part << ": only the chosen tile shows the chosen look";
+            }
         }
         // The headset modes wait for the phone to turn; the touch mode goes on at once.
         world.StepFrames(4);
@@ -125,9 +135,12 @@ TEST_F(DashboardDevicesTest, ATapOnATileChoosesItsMode) {
     ASSERT_NE(tile, nullptr);
     const engine::Vector2 at =
         engine::CanvasRectOf(*tile->GetComponent<engine::RectTransform>(), 1920, 1080).Center();
+    world.GetInput().SetPointerPosition(at);
     world.GetInput().SetTouches({{0, at, {0, 0}, engine::Touch::Phase::Began}});
+    world.GetInput().SetPrimaryPressed(true);
     world.StepFrames(1);
     world.GetInput().SetTouches({});
+    world.GetInput().SetPrimaryPressed(false);
     world.StepFrames(1);
     EXPECT_TRUE(Tile(DashboardObjectNames::GyroModeButton)->IsOn());
 }

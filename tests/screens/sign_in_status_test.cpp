@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "engine/storage/preferences.h"
 #include "engine/ui/ui.h"
 #include "src/configuration/constant_strings.h"
+#include "src/configuration/prefs_key.h"
 #include "src/screens/screens.h"
 #include "tests/scene_loading/load_test_environment.h"
 
@@ -23,6 +25,7 @@ TEST(SignInStatus, TheMaintenanceMessageOfTheStatusDocumentIsShown) {
     for (const auto& c : cases) {
         testing::LoadTestEnvironment env;
         testing::TestWorld world;
+        engine::PlayerPrefs::SetString(PrefsKey::LanguageSetting, "English");
         RegisterScreens(world);
         env.fake->ReplyToUrl(ConstantStrings::Current().MainDirectoryURL + "ServerStatus.json",
                              engine::FakeReply::Ok(c.document), 2);  // the caller's and the panel's

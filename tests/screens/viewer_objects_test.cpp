@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
+#include "engine/physics/collider.h"
+#include "engine/services/vr_device.h"
 #include "engine/storage/preferences.h"
+#include "engine/ui/pointer_input.h"
+#include "engine/ui/shown_ui.h"
 #include "src/app_shell/exit_application_menu_item.h"
 #include "src/app_shell/ground_menu_leaves.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/scene_entry/shared_link.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
+#include "src/scene_runtime/orvana_object.h"
 #include "src/screens/screens.h"
 #include "src/screens/viewer_screens.h"
 #include "src/viewer_menu/share_content_menu_item.h"
@@ -117,6 +125,79 @@ TEST_F(ViewerObjectsTest, ShareHandsOutTheSceneLinkOnce) {
     EXPECT_EQ(parsed->sceneName, "Sistem Tata Surya");
     EXPECT_EQ(parsed->authorName, "Sari Wulandari");
     EXPECT_FALSE(share->button->interactable);
+}
+
+// Where the composed screen draws `control`: its pixel on the pointer's view and its world point.
+std::pair<engine::Vector2, engine::Vector3> DrawnAt(engine::World& world,
+                                                    const engine::GameObject& control) {
+    const engine::ViewCamera view = engine::PointerView(world);
+    std::pair<engine::Vector2, engine::Vector3> at{};
+    engine::ForEachShownElement(world, view.width, view.height, [&](const auto& element) {
+        if (element.object != &control)
+            return;
+        const engine::Vector2 centre = element.layout.Center();
+        at.second =
+            engine::Vector3(engine::WorldCanvasMatrix(*element.canvas) * glm::vec4(centre, 0, 1));
+        at.first = view.PixelOf(at.second).value_or(engine::Vector2{-1, -1});
+    });
+    return at;
+}
+
+// The primary action down for a frame and up the next; a finger at `pixel` unless in the headset.
+void Press(engine::World& world, std::optional<engine::Vector2> pixel) {
+    engine::Input& input = world.GetInput();
+    if (pixel) {
+        input.SetPointerPosition(*pixel);
+        input.SetTouches({{0, *pixel, {0, 0}, engine::Touch::Phase::Began}});
+    }
+    input.SetPrimaryPressed(true);
+    world.Step();
+    input.SetTouches({});
+    input.SetPrimaryPressed(false);
+    world.Step();
+}
+
+TEST(ViewerObjectsPointerTest, PickUpIsPressedByAFingerOnItOrByTheHeadsetsButtonAsItIsGazedAt) {
+    for (bool headset : {false, true}) {
+        SCOPED_TRACE(headset ? "headset" : "flat");
+        engine::VrDevice::Reset();
+        if (headset) {
+            engine::VrDevice::LoadDeviceByName("cardboard");
+            engine::VrDevice::Advance();
+            engine::VrDevice::SetEnabled(true);
+        }
+        testing::LoadTestEnvironment env;
+        testing::TestWorld world;
+        RegisterScreens(world);
+        world.LoadScene("SceneLoader");
+        world.StepFrames(2);
+        world.GetInput().SetScreenSize(1280, 720);
+        // A pickable planet straight ahead; its menu opens as a tap on it would open it.
+        engine::GameObject* planet = world.CreateGameObject("Earth(Clone)");
+        planet->GetTransform().SetPosition({0, 1.6f, 4});
+        planet->AddComponent<engine::BoxCollider>();
+        planet->AddComponent<OrvanaObject>()->ObjectName = "Earth";
+        planet->AddComponent<PickupInteraction>();
+        auto* menu = world.FindWithTag(ViewerObjectNames::Player)
+                         ->GetComponent<ObjectContextUISelectorResponse>();
+        menu->OnSelect(&planet->GetTransform());
+        world.StepFrames(20);
+        ASSERT_TRUE(menu->IsShown());
+        auto* pickup = world.FindObjectOfType<PickupObject>();
+        engine::GameObject& control = pickup->pickupButton->GetGameObject();
+        const auto [pixel, point] = DrawnAt(world, control);
+        if (headset) {
+            world.FindWithTag("MainCamera")->GetTransform().LookAt(point);
+            world.StepFrames(1);
+            Press(world, std::nullopt);
+        } else {
+            Press(world, pixel);
+        }
+        EXPECT_EQ(pickup->HeldObject(), planet);
+        EXPECT_EQ(planet->GetComponent<PickupInteraction>()->PickupTimes, 1) << "once, not twice";
+        EXPECT_FALSE(menu->MenuGroup()->interactable) << "the menu hides";
+    }
+    engine::VrDevice::Reset();
 }
 
 }  // namespace

@@ -55,6 +55,20 @@ class Install(unittest.TestCase):
         for doc in ("README.md", "copyright", "changelog.gz", os.path.join("docs", "driver.md")):
             self.assertTrue(os.path.isfile(self.staged("share", "doc", "orvana-viewer", doc)), doc)
 
+    def test_the_installed_viewer_opens_its_window_module(self):
+        # A video driver SDL does not have: the module and SDL load, and SDL says no.
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["SDL_VIDEODRIVER"] = "orvana-none"
+        work = tempfile.mkdtemp(prefix="orvana-installed-window-")
+        try:
+            done = subprocess.run([self.staged("bin", "orvana-viewer"), "--mute", "--data-dir",
+                                   work, "--max-seconds", "1"], capture_output=True, text=True,
+                                  env=env, timeout=60)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("no display", done.stderr)
+
     def test_the_installed_viewer_signs_in_on_the_installed_back_end(self):
         done = subprocess.run([self.staged("bin", "orvana-viewer"), "--version"],
                               capture_output=True, text=True)

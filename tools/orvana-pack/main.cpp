@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "orvana_version.h"
 #include "tools/orvana-pack/pack.h"
+#include "tools/orvana-pack/validate.h"
 
 int main(int argc, char** argv) {
     CLI::App app{
@@ -19,8 +20,26 @@ int main(int argc, char** argv) {
     CLI::App* build = app.add_subcommand("build", "pack SOURCE into OUT (deterministic)");
     build->add_option("source", source, "folder of catalogue items")->required();
     build->add_option("out", out, "folder for the archives and the manifest")->required();
+    orvanapack::PackOptions pack_options;
+    build->add_flag("--add", pack_options.add,
+                    "keep the archives OUT's manifest lists; the manifest lists them all");
     CLI::App* check = app.add_subcommand("check", "open every archive of FOLDER, list its assets");
     check->add_option("folder", folder, "a folder written by build")->required();
+    std::string data;
+    std::string archives;
+    orvanapack::ValidateOptions validate_options;
+    CLI::App* validate =
+        app.add_subcommand("validate",
+                           "check the lessons of DATA as the viewer reads them; status 0 clean, 1 "
+                           "warnings only with --strict, 2 errors");
+    validate->add_option("data", data, "a content folder (what orvana-backend --data takes)")
+        ->required();
+    validate->add_option("--scene", validate_options.scene,
+                         "AUTHOR/NAME: only that lesson (the owner's uid and the scene's name)");
+    validate->add_option("--archives", archives,
+                         "the folder of the manifest \"Android\" (default "
+                         "DATA/storage/orvana-lab/AssetBundles/v1/Android)");
+    validate->add_flag("--strict", validate_options.strict, "warnings fail too (status 1)");
     app.set_version_flag("--version", "orvana-pack " + std::string(orvana::kVersion),
                          "print the version and exit");
     try {
@@ -32,20 +51,29 @@ int main(int argc, char** argv) {
         std::cerr << "orvana-pack: " << error.what() << " (see --help)\n";
         return 2;
     }
-    if (!*build && !*check) {
-        std::cerr << "orvana-pack: a subcommand is required: build or check (see --help)\n";
+    if (!*build && !*check && !*validate) {
+        std::cerr << "orvana-pack: a subcommand is required: build, check or validate (see "
+                     "--help)\n";
         return 2;
     }
     // Problems are reported once, as this tool's own lines.
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
 
+    if (*validate) {
+        validate_options.archives = archives;
+        return orvanapack::Validate(data, validate_options, std::cout);
+    }
     if (*build) {
-        orvanapack::PackResult result = orvanapack::Pack(source, out);
+        orvanapack::PackResult result = orvanapack::Pack(source, out, pack_options);
         for (const auto& error : result.errors)
             std::cerr << "orvana-pack: " << error << "\n";
+        for (const auto& warning : result.warnings)
+            std::cerr << "orvana-pack: warning: " << warning << "\n";
         if (!result.Ok())
             return 1;
-        std::cout << "packed " << result.archives.size() << " archives into " << out << "\n";
+        std::cout << "packed " << result.archives.size()
+                  << (result.archives.size() == 1 ? " archive" : " archives") << " into " << out
+                  << " (the manifest lists " << result.listed.size() << ")\n";
         return 0;
     }
     std::vector<std::string> problems = orvanapack::Check(folder, std::cout);

@@ -1,6 +1,6 @@
 // Separators, control bytes, leading dots and invalid UTF-8 become "_", and the result is cut to
 // a whole character within the length limit.
-#include "engine/storage/safe_path.h"
+#include "engine/codec/safe_path.h"
 
 #include <algorithm>
 

@@ -1,0 +1,17 @@
+#include "app/preview_module.h"
+
+#include "app/viewer_modules.h"
+
+namespace orvana::app {
+
+std::unique_ptr<PreviewSession> LoadPreviewSession(std::string* error) {
+    auto* make = reinterpret_cast<MakePreviewSession*>(
+        ModuleEntry("lesson-preview", kMakePreviewSession, error));
+    if (!make) {
+        *error = "the preview cannot be started: " + *error;
+        return nullptr;
+    }
+    return std::unique_ptr<PreviewSession>(make());
+}
+
+}  // namespace orvana::app
