@@ -1,8 +1,9 @@
 // The push messaging client: messages (a map of string keys to string values, in the sender's
 // order) reach the viewer while it runs. The long-poll implementation holds one request to the
 // push channel at a time, asks again as soon as it is answered, and backs off (1 s doubling to
-// 60 s) after failures. A message whose data exceed 4 KB, the limit of real push payloads, is
-// dropped.
+// 60 s) after failures. Its first poll, and the first after a failure, takes what already waits
+// without waiting; later polls wait for new messages. A message whose data exceed 4 KB, the limit
+// of real push payloads, is dropped.
 #pragma once
 
 #include <functional>
@@ -32,8 +33,8 @@ public:
     // Connects (once) and keeps receiving; called when the receiver starts.
     virtual void Start() {}
     virtual void Poll(double now) { (void)now; }
-    // True while a long-lived request waits for messages (the headless clock does not wait
-    // for it).
+    // True while a long-lived request waits for new messages (the headless clock does not wait
+    // for it); a poll answered at once is an ordinary request.
     virtual bool HoldsRequest() const { return false; }
 
     // Raised on the main thread, from Poll.
@@ -57,7 +58,7 @@ public:
 
     void Start() override;
     void Poll(double now) override;
-    bool HoldsRequest() const override { return request_ && !request_->IsDone(); }
+    bool HoldsRequest() const override { return request_ && !request_->IsDone() && request_waits_; }
     bool Started() const { return started_; }
     double CurrentBackOff() const { return back_off_; }
 
@@ -73,6 +74,8 @@ private:
     bool started_ = false;
     bool token_sent_ = false;
     std::shared_ptr<HttpRequest> request_;
+    bool request_waits_ = false;
+    bool caught_up_ = false;  // a reply was read since the start or the last failure
     std::string stream_;
     long long after_ = 0;
     double now_ = 0;

@@ -57,11 +57,17 @@ TEST_F(PushClientTest, DeliversMessagesOnceAndRemembersWhereItWas) {
                                              R"({"seq":2,"data":{"big":")" +
                                              std::string(5000, 'x') + R"("}}]})"));
     fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s1","messages":[]})").DelayPolls(1000));
+    // The first poll takes what waits without waiting, and the headless clock waits for it.
+    client->Poll(now);
+    ASSERT_EQ(Polls(), 1u);
+    EXPECT_NE(fake->Requests()[0]->Url().find("&wait=0"), std::string::npos);
+    EXPECT_FALSE(client->HoldsRequest());
     Run(0.5);
     ASSERT_EQ(received.size(), 1u);  // the oversized second message is dropped
     EXPECT_EQ(received[0], (PushData{{"b", "2"}, {"a", "1"}}));
+    // The next one waits for new messages, and the clock does not wait for it.
     EXPECT_TRUE(client->HoldsRequest());
-    EXPECT_NE(fake->Requests().back()->Url().find("after=2&stream=s1"), std::string::npos);
+    EXPECT_NE(fake->Requests().back()->Url().find("after=2&stream=s1&wait=20"), std::string::npos);
 
     // The next run asks after the last message taken.
     client.reset();
@@ -112,9 +118,13 @@ TEST_F(PushClientTest, BacksOffAfterFailuresAndRecovers) {
     EXPECT_EQ(Polls(), 3u);  // and 4 s
     EXPECT_EQ(client->CurrentBackOff(), 4);
     Run(4.5);
-    // The success reset the back-off and the next poll went out at once.
+    // The success reset the back-off and the next poll went out at once; until then every poll
+    // took what waited without waiting.
     EXPECT_EQ(client->CurrentBackOff(), 0);
-    EXPECT_EQ(Polls(), 5u);
+    ASSERT_EQ(Polls(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NE(fake->Requests()[i]->Url().find("&wait=0"), std::string::npos) << i;
+    EXPECT_NE(fake->Requests()[4]->Url().find("&wait=20"), std::string::npos);
 }
 
 }  // namespace
