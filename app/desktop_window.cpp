@@ -117,6 +117,10 @@ bool DesktopWindow::Open(HeadlessDriver& driver, std::string* error) {
         [mouse = SDL_Point{0, 0}](const std::string& what, float x, float y) mutable {
             PushMouseEvent(what, x, y, mouse);
         });
+    driver.SetScreenshots({[front_end] { front_end->KeepLastFrame(); },
+                           [front_end](const std::string& file, std::string* why) {
+                               return front_end->SaveScreenshot(file, why);
+                           }});
     return true;
 }
 

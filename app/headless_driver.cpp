@@ -447,6 +447,8 @@ HeadlessDriver::Flow HeadlessDriver::Execute(const Command& command) {
             }
             return Flow::Continue;
         }
+        case Kind::Screenshot:
+            return Screenshot(command);
         case Kind::WindowEvent:
             if (!window_events_)
                 return Fail(command, "window-event needs the window (leave out --headless)");
@@ -644,6 +646,23 @@ HeadlessDriver::Flow HeadlessDriver::Layout(const Command& command) {
                   {"file", command.name},
                   {"views", std::move(views)},
                   {"problems", dump.problems}});
+    return Flow::Continue;
+}
+
+HeadlessDriver::Flow HeadlessDriver::Screenshot(const Command& command) {
+    if (!screenshots_.keep || !screenshots_.save)
+        return Fail(command, "screenshot needs the window (leave out --headless)");
+    // The window keeps the frame it draws next: the state as it stands now.
+    screenshots_.keep();
+    if (RunFrames(1) == Flow::Stop)
+        return Flow::Stop;
+    // A relative name is written in the data folder, as a layout's is.
+    std::filesystem::path file(command.name);
+    if (file.is_relative())
+        file = engine::DataDirectory::Root() / file;
+    if (std::string why; !screenshots_.save(file.string(), &why))
+        return Fail(command, "cannot write the screenshot: " + why);
+    events_.Emit({{"type", "screenshot"}, {"file", command.name}});
     return Flow::Continue;
 }
 

@@ -49,6 +49,13 @@ public:
     // "mouse-up"); headless runs have none.
     using WindowEvents = std::function<void(const std::string& what, float x, float y)>;
     void SetWindowEvents(WindowEvents events) { window_events_ = std::move(events); }
+    // The window's pictures, for `screenshot`: `keep` has it keep each frame it draws from now on,
+    // `save` writes the last one to a file (false with the reason).
+    struct Screenshots {
+        std::function<void()> keep;
+        std::function<bool(const std::string& file, std::string* error)> save;
+    };
+    void SetScreenshots(Screenshots screenshots) { screenshots_ = std::move(screenshots); }
 
     // After a quit, the work the quit waits for (the visit's statistics post) gets frames for
     // this long at most before the run ends.
@@ -80,6 +87,7 @@ private:
     Flow PressForOneFrame(void (engine::Input::*press)(bool));
     Flow Dump(const Command& command);
     Flow Layout(const Command& command);
+    Flow Screenshot(const Command& command);
     Flow UseVideoControl(const Command& command);
     // Presses the first of `candidates` the hands can reach; fails with the first one's reason,
     // or with `none` when there are no candidates.
@@ -103,6 +111,7 @@ private:
     std::function<void()> before_frame_;
     std::function<void()> after_frame_;
     WindowEvents window_events_;
+    Screenshots screenshots_;
     std::optional<double> max_seconds_;
     std::size_t until_cursor_ = 0;
     long long frames_ = 0;

@@ -156,16 +156,17 @@ ParsedScript ParseScript(std::string_view source) {
         if (auto it = simple.find(verb); it != simple.end()) {
             command.kind = it->second;
         } else if (verb == "open" || verb == "press" || verb == "gaze" || verb == "key" ||
-                   verb == "click" || verb == "dump" || verb == "layout") {
+                   verb == "click" || verb == "dump" || verb == "layout" || verb == "screenshot") {
             if (!need(2))
                 return parsed;
-            command.kind = verb == "open"     ? Kind::Open
-                           : verb == "press"  ? Kind::Press
-                           : verb == "gaze"   ? Kind::Gaze
-                           : verb == "key"    ? Kind::Key
-                           : verb == "dump"   ? Kind::Dump
-                           : verb == "layout" ? Kind::Layout
-                                              : Kind::Click;
+            command.kind = verb == "open"         ? Kind::Open
+                           : verb == "press"      ? Kind::Press
+                           : verb == "gaze"       ? Kind::Gaze
+                           : verb == "key"        ? Kind::Key
+                           : verb == "dump"       ? Kind::Dump
+                           : verb == "layout"     ? Kind::Layout
+                           : verb == "screenshot" ? Kind::Screenshot
+                                                  : Kind::Click;
             command.name = Rest(words, 1);
             if (command.kind == Kind::Gaze && words[1] == "dir" &&
                 !PointerDriver::ParseDirection(command.name)) {

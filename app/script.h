@@ -47,6 +47,7 @@ struct Command {
         // window-event mouse-move X Y | mouse-down | mouse-up: a raw event into the window's own
         // event queue (window pixels from the top-left), as the desktop would send it
         WindowEvent,
+        Screenshot,  // screenshot FILE: (window) the frame as the window draws it, as a PNG
     };
     Kind kind = Kind::Frames;
     int line = 0;

@@ -92,12 +92,15 @@ fi
 WINDOW_SHOT="$BUILD/demo-window.png"
 WINDOW="skipped (no xvfb-run)"
 if [ "$STATUS" -eq 0 ] && command -v xvfb-run >/dev/null; then
-  echo "demo: the window (gyroscope window, then the headset view)"
+  echo "demo: the window (the gallery, a popup, a context menu and a quiz question, then the headset view)"
   if LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
       "$BUILD/app/orvana-viewer" --data-dir "$WORK/viewer" --backend "$URL" --fixed-step --mute \
-      --window-size 640x360 --script "$ROOT/data/sample/demo-window.script" \
+      --window-size 1280x720 --script "$ROOT/data/sample/demo-window.script" \
       --screenshot "$WINDOW_SHOT" >"$WORK/window.txt" 2>&1; then
-    WINDOW="last frame in $WINDOW_SHOT"
+    # The pictures the script took along the way go beside the last frame.
+    cp "$WORK/viewer"/demo-*.png "$BUILD/" 2>/dev/null || true
+    WINDOW="last frame in $WINDOW_SHOT; the script's pictures: $(cd "$BUILD" && ls demo-*.png |
+      grep -v '^demo-window.png$' | tr '\n' ' ')"
   else
     WINDOW="failed (see the transcript above)"; cat "$WORK/window.txt"; STATUS=1
   fi

@@ -63,6 +63,8 @@ public:
     void AfterFrame();
     // The last presented frame as a PNG file; false with `error` on failure.
     bool SaveScreenshot(const std::string& file, std::string* error) const;
+    // From the next frame on, every presented frame is kept for SaveScreenshot.
+    void KeepLastFrame() { options_.keepLastFrame = true; }
 
     // The last presented frame (kept only with keepLastFrame).
     const Texture& LastFrame() const { return last_frame_; }

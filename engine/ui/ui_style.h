@@ -60,6 +60,7 @@ inline constexpr float kProgressBarHeight = 10;
 inline constexpr float kProgressRingSize = 120;
 inline constexpr float kBadgeHeight = 30;
 inline constexpr float kSpinnerSize = 36;
+inline constexpr float kTabHeight = 48;
 
 // --- spacing and radii
 inline constexpr float kPadding = 24;  // inside a panel, to its content
@@ -74,6 +75,11 @@ inline constexpr float kFocusWidth = 3;
 // sizes above reads there as it does on an overlay; nearer it grows, farther it shrinks.
 inline constexpr float kReadingDistance = 2.0f;
 inline constexpr float kWorldCanvasScale = 0.3208f;
+// The scale of a world-space canvas `distance` metres from the eye that reads as one of
+// kWorldCanvasScale does at kReadingDistance.
+constexpr float WorldCanvasScaleAt(float distance) {
+    return kWorldCanvasScale * distance / kReadingDistance;
+}
 
 // --- the layout rules the check holds every shown screen to, in view pixels
 inline constexpr float kMinTextPixels = 16;

@@ -54,6 +54,7 @@ void GalleryController::LoadItem() {
     SetShown(placeholder, true);
     if (IsOfflineMode()) {
         LoadItemFromCache();
+        SetShown(placeholder, false);
         return;
     }
     StopTask(load_);
@@ -61,6 +62,7 @@ void GalleryController::LoadItem() {
 }
 
 engine::Task GalleryController::Load() {
+    keep_placeholder_ = false;
     while (TokenRefreshGate::FetchingToken(GetWorld()))
         co_await engine::NextFrame{};
     auto call = CloudFunctionCall::Post(URL(), PrepareData());
@@ -72,6 +74,8 @@ engine::Task GalleryController::Load() {
         OnHttpError(*call);
     else
         OnSuccess(*call);
+    if (!keep_placeholder_)
+        SetShown(placeholder, false);
 }
 
 void GalleryController::OnSuccess(const CloudFunctionCall& call) {
@@ -102,6 +106,8 @@ std::string_view GalleryClassroomController::ErrorLogName() const {
 
 void GalleryClassroomController::OnSuccess(const CloudFunctionCall& call) {
     GalleryController::OnSuccess(call);
+    // The list shows once every classroom's thumbnail has been looked up.
+    keep_placeholder_ = true;
     StartTask(LookUpThumbnails());
 }
 
@@ -132,6 +138,7 @@ engine::Task GalleryClassroomController::LookUpThumbnails() {
         list.push_back({thumbnail, classroom});
     }
     Show(view.Get(), list, "server");
+    SetShown(placeholder, false);
 }
 
 // --- classroom scenes

@@ -25,6 +25,7 @@ class GalleryController : public engine::Component {
 public:
     engine::Event<> onLoadItem;
     engine::Handle<GalleryView> view;
+    // Shown while a load runs (the busy indicator).
     engine::Handle<engine::GameObject> placeholder;
     std::string ResultJson;
 
@@ -45,6 +46,10 @@ protected:
     virtual void OnSuccess(const CloudFunctionCall& call);
     // The kind's name in its failure log lines ("Load Classroom", "Load Scene" ...).
     virtual std::string_view ErrorLogName() const = 0;
+
+    // Set by a kind whose list shows only after further requests: the placeholder, shown
+    // while a load runs, then stays until the kind hides it.
+    bool keep_placeholder_ = false;
 
 private:
     engine::Task Load();

@@ -15,6 +15,7 @@
 #include "src/records/binary_save_handler.h"
 #include "src/records/texture_files.h"
 #include "src/scene_entry/scene_selection.h"
+#include "src/widgets/grid_layout_group.h"
 #include "src/widgets/indexed_pagination.h"
 #include "src/widgets/page_swiper.h"
 
@@ -92,6 +93,11 @@ void GalleryView::SetupContainer(std::int32_t itemCount) {
         if (!pages_.empty()) {
             page->GetTransform().SetPosition(pages_.back()->GetTransform().Position() +
                                              engine::Vector3(width, 0, 0));
+            // Drawn one screen width to the right of the previous page, too.
+            auto* rect = page->GetComponent<engine::RectTransform>();
+            const auto* previous = pages_.back()->GetComponent<engine::RectTransform>();
+            if (IndexedPageSwiper* swiper = pageSwiper.Get(); rect && previous && swiper)
+                rect->anchoredPosition.x = previous->anchoredPosition.x + swiper->PageWidth();
         }
         pages_.emplace_back(page);
     }
@@ -102,14 +108,12 @@ void GalleryView::SetupContainer(std::int32_t itemCount) {
         engine::GameObject* item = GetWorld().Instantiate(galleryItem, &page->GetTransform());
         if (!item)
             continue;
-        // The page's items side by side across it.
-        auto* slot = item->GetComponent<engine::RectTransform>();
-        if (const auto* across = page->GetComponent<engine::RectTransform>(); slot && across) {
-            const float step = across->Width() / static_cast<float>(perPage);
-            slot->anchoredPosition = {
-                (static_cast<float>(i % perPage) + 0.5f) * step - across->Width() / 2, 0};
-        }
         items.push_back(item);
+    }
+    // A page that lays its items out in a grid places them at once, before they are drawn.
+    for (const auto& page : pages_) {
+        if (auto* grid = page ? page->GetComponent<GridLayoutGroup>() : nullptr)
+            grid->Apply();
     }
     if (parent) {
         if (auto* rect = parent->GetComponent<engine::RectTransform>())
@@ -263,6 +267,12 @@ void GallerySceneViewBase::ShowPreview(engine::GameObject& item) {
     if (PreviewPopUp* preview = previewPopup.Get()) {
         preview->GetGameObject().SetActive(true);
         preview->ChangeThumbnail(ShownPicture(item));
+        const GalleryItemData data = GetGalleryItemData(item);
+        for (auto [from, to] : {std::pair{data.Name, preview->nameText.Get()},
+                                std::pair{data.Author, preview->authorText.Get()}}) {
+            if (from && to)
+                to->SetText(from->GetText());
+        }
     }
 }
 

@@ -40,6 +40,9 @@ struct GalleryItemData {
 class PreviewPopUp : public engine::Component {
 public:
     engine::Handle<engine::Image> previewThumbnail;
+    // When set, they show the tapped item's name and author beside the thumbnail.
+    engine::Handle<engine::Text> nameText;
+    engine::Handle<engine::Text> authorText;
     void ChangeThumbnail(std::shared_ptr<const engine::Texture> sprite);
 };
 

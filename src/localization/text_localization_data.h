@@ -138,4 +138,53 @@ struct ComposedCaption {
         "The gallery opens once the phone is turned.";
 };
 
+// The gallery's composed captions, translated like the ones above: its tabs and headings, the
+// join panel and its pad, the page indicator, the scene preview and its viewing modes, the
+// empty lists, the notices and the session's panels.
+struct GalleryCaption {
+    static constexpr std::string_view Classrooms = "Classrooms";
+    static constexpr std::string_view DemoScenes = "Demo Scenes";
+    static constexpr std::string_view MyScenes = "My Scenes";
+    static constexpr std::string_view SharedScene = "Shared Scene";
+    static constexpr std::string_view Scenes = "Scenes";
+    static constexpr std::string_view JoinAClassroom = "Join a classroom";
+    static constexpr std::string_view TypeTheCode = "Type the code your teacher gave you";
+    static constexpr std::string_view Join = "Join";
+    static constexpr std::string_view Delete = "Delete";
+    static constexpr std::string_view First = "First";
+    static constexpr std::string_view Previous = "Previous";
+    static constexpr std::string_view Last = "Last";
+    static constexpr std::string_view GoToPage = "Go to page";
+    static constexpr std::string_view Go = "Go";
+    static constexpr std::string_view Ok = "OK";
+    static constexpr std::string_view Yes = "Yes";
+    static constexpr std::string_view No = "No";
+    static constexpr std::string_view Enter = "Enter";
+    static constexpr std::string_view ChooseHowToView = "Choose how to view";
+    static constexpr std::string_view Headset = "Headset";
+    static constexpr std::string_view HeadsetHint = "In a phone headset";
+    static constexpr std::string_view Gyroscope = "Gyroscope";
+    static constexpr std::string_view GyroscopeHint = "Move the phone to look around";
+    static constexpr std::string_view Touch = "Touch";
+    static constexpr std::string_view TouchHint = "Drag to look around";
+    static constexpr std::string_view OpensWhenSideways =
+        "The lesson opens once the phone is held sideways";
+    static constexpr std::string_view NoClassroomsYet = "You have not joined a classroom yet";
+    static constexpr std::string_view NoScenesInClassroom = "This classroom has no scenes yet";
+    static constexpr std::string_view NoOwnScenes = "You have no scenes of your own yet";
+    static constexpr std::string_view NoDemoScenes = "No demo scenes right now";
+    static constexpr std::string_view NoSharedScene = "No shared scene yet";
+    static constexpr std::string_view Joined = "You have joined the classroom";
+    static constexpr std::string_view JoinNeedsConnection =
+        "Joining a classroom needs a connection";
+    static constexpr std::string_view SceneStillLoading = "The scene is still loading";
+    static constexpr std::string_view LeaveClassroom = "Leave Classroom";
+    static constexpr std::string_view SwipeHint = "Drag the tiles sideways to turn the pages";
+    static constexpr std::string_view SessionExpired = "Session expired";
+    static constexpr std::string_view SessionExpiredText =
+        "Your session has expired. Please sign in again.";
+    static constexpr std::string_view SignInAgain = "Sign In Again";
+    static constexpr std::string_view CheckConnection = "Check your connection, then try again";
+};
+
 }  // namespace orvana

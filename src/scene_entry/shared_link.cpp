@@ -88,6 +88,10 @@ void PendingSharedLink::Set(engine::World& world, SharedLink link) {
     Pending(world) = std::move(link);
 }
 
+bool PendingSharedLink::Waiting(engine::World& world) {
+    return Pending(world).has_value();
+}
+
 std::optional<SharedLink> PendingSharedLink::Take(engine::World& world) {
     return std::exchange(Pending(world), std::nullopt);
 }

@@ -29,6 +29,8 @@ class PendingSharedLink {
 public:
     static void Set(engine::World& world, SharedLink link);
     static std::optional<SharedLink> Take(engine::World& world);
+    // Whether a link waits (a screen shows the shared scene first).
+    static bool Waiting(engine::World& world);
 };
 
 }  // namespace orvana

@@ -2,8 +2,15 @@
 // keeping the player's roll.
 #include "src/scene_runtime/hud.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/services/vr_device.h"
+#include "engine/ui/shown_ui.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
 #include "src/scene_runtime/player.h"
 
 namespace orvana {
@@ -46,6 +53,125 @@ void ConstantHUD::Update() {
     const engine::Transform& camera = CameraTransform(*this);
     GetTransform().SetPosition(camera.Position() + camera.Forward());
     FaceStudent(GetTransform(), camera, PlayerTransform(*this).EulerAngles().z);
+}
+
+void PanelInView::OnEnable() {
+    Place();
+}
+
+void PanelInView::LateUpdate() {
+    if (follow)
+        Place();
+}
+
+void PanelInView::Place() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (!camera)
+        return;
+    const engine::Quaternion turn = camera->Rotation() * engine::math::Euler({-elevation, 0, 0});
+    engine::Transform& own = GetTransform();
+    own.SetPosition(camera->Position() + turn * engine::math::Forward * distance);
+    FaceStudent(own, *camera, 0);
+}
+
+void ReadingDistanceScaler::LateUpdate() {
+    Apply();
+}
+
+void ReadingDistanceScaler::Apply() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (!camera || !(readingDistance > 0))
+        return;
+    engine::Transform& own = GetTransform();
+    own.LookAt(2.0f * own.Position() - camera->Position());
+    own.SetEulerAngles({0, own.EulerAngles().y, 0});
+    const float away = std::max(glm::distance(own.Position(), camera->Position()), nearest);
+    const float wanted = scaleAtReadingDistance * away / readingDistance;
+    // The scale above it (the interaction's own, set by the teacher) is divided out.
+    const engine::Transform* parent = own.Parent();
+    const engine::Vector3 above = parent ? parent->LossyScale() : engine::Vector3(1, 1, 1);
+    auto part = [wanted](float outer) {
+        return std::abs(outer) > 1e-6f ? wanted / std::abs(outer) : wanted;
+    };
+    own.SetLocalScale({part(above.x), part(above.y), part(above.z)});
+}
+
+void HeadingFollower::LateUpdate() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (!camera)
+        return;
+    const float view = camera->EulerAngles().y;
+    if (!placed_) {
+        heading_ = view;
+        placed_ = true;
+    }
+    // The view's heading from the panel's, in (-180, 180].
+    float apart = std::fmod(view - heading_, 360.0f);
+    if (apart > 180)
+        apart -= 360;
+    if (apart <= -180)
+        apart += 360;
+    if (std::abs(apart) > slack)
+        turning_ = true;
+    if (turning_) {
+        const float step = turnSpeed * static_cast<float>(GetWorld().GetClock().DeltaTime());
+        if (std::abs(apart) <= step || std::abs(apart) < 2) {
+            heading_ = view;
+            turning_ = false;
+        } else {
+            heading_ += apart > 0 ? step : -step;
+        }
+    }
+    const engine::Quaternion turn = engine::math::Euler({-elevation, heading_, 0});
+    engine::Transform& own = GetTransform();
+    own.SetPosition(camera->Position() + turn * engine::math::Forward * distance);
+    own.SetRotation(turn);
+}
+
+void DistanceSizedControls::LateUpdate() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (!camera || !(referenceDistance > 0))
+        return;
+    if (!recorded_) {
+        recorded_ = true;
+        for (engine::RectTransform* rect :
+             GetGameObject().GetComponentsInChildren<engine::RectTransform>(true))
+            composed_.push_back({rect, rect->sizeDelta, rect->anchoredPosition});
+    }
+    const float away = glm::distance(GetTransform().Position(), camera->Position());
+    const float grow = std::max(1.0f, away / referenceDistance);
+    for (const Composed& part : composed_) {
+        if (engine::RectTransform* rect = part.rect.Get()) {
+            rect->sizeDelta = part.size * grow;
+            rect->anchoredPosition = part.place * grow;
+        }
+    }
+}
+
+void ShownWhollyInView::LateUpdate() {
+    const auto* canvas = GetComponent<engine::Canvas>();
+    const auto* rect = GetComponent<engine::RectTransform>();
+    auto* group = GetComponent<engine::CanvasGroup>();
+    if (!canvas || !rect || !group)
+        return;
+    const engine::Input& input = GetWorld().GetInput();
+    const float height = static_cast<float>(input.ScreenHeight());
+    const float width =
+        static_cast<float>(input.ScreenWidth()) / (engine::VrDevice::Stereo() ? 2.0f : 1.0f);
+    const engine::ViewCamera view = engine::MainViewCamera(GetWorld(), width, height);
+    const engine::ScreenRect units = engine::PlaceRectIn(*rect, {});
+    const glm::mat4 to_world = engine::WorldCanvasMatrix(*canvas);
+    bool whole = width > 0 && height > 0;
+    for (const engine::Vector2 corner :
+         {engine::Vector2{units.x, units.y}, engine::Vector2{units.x + units.width, units.y},
+          engine::Vector2{units.x, units.y + units.height},
+          engine::Vector2{units.x + units.width, units.y + units.height}}) {
+        const glm::vec4 at = to_world * glm::vec4(corner.x, corner.y, 0, 1);
+        const std::optional<engine::Vector2> pixel = view.PixelOf(engine::Vector3(at));
+        whole = whole && pixel && pixel->x >= 0 && pixel->y >= 0 && pixel->x <= width &&
+                pixel->y <= height;
+    }
+    group->alpha = whole ? 1.0f : 0.0f;
 }
 
 void HUDDisabler::DisableHUD() {

@@ -60,9 +60,12 @@ void ObjectContextUISelectorResponse::PlaceInView() {
     if (!root || !eye)
         return;
     const engine::Input& input = GetWorld().GetInput();
-    const float aspect = input.ScreenHeight() > 0 ? static_cast<float>(input.ScreenWidth()) /
-                                                        static_cast<float>(input.ScreenHeight())
-                                                  : 16.0f / 9.0f;
+    float aspect = input.ScreenHeight() > 0 ? static_cast<float>(input.ScreenWidth()) /
+                                                  static_cast<float>(input.ScreenHeight())
+                                            : 16.0f / 9.0f;
+    // In the headset's view each eye shows half the screen: the menu goes left of its centre.
+    if (engine::VrDevice::Stereo())
+        aspect /= 2;
     // The screen point's offset from the centre, in the view plane at the menu's depth.
     const float half_height = kMenuDepth * std::tan(glm::radians(fieldOfView) * 0.5f);
     const float x = (kMenuScreenX * 2 - 1) * half_height * aspect;

@@ -30,10 +30,11 @@ void AudioIndicator::Start() {
     speedMultiplier = 5;
     originPos = GetTransform().Position();
     player_ = GetWorld().FindWithTag(Player::kTag);
+    started_ = GetWorld().GetClock().Time();
 }
 
 void AudioIndicator::Update() {
-    const float time = static_cast<float>(GetWorld().GetClock().Time());
+    const float time = static_cast<float>(GetWorld().GetClock().Time() - started_);
     engine::Transform& transform = GetTransform();
     transform.SetPosition(originPos + engine::math::Up * range * std::sin(time * speedMultiplier));
     if (engine::GameObject* player = player_.Get()) {

@@ -28,6 +28,9 @@ private:
     float speedMultiplier = 5;
     engine::Vector3 originPos{0, 0, 0};
     engine::Handle<engine::GameObject> player_;
+    // When it started: the bob counts from there, so it looks the same however long the scene
+    // took to load.
+    double started_ = 0;
 };
 
 // Puts a "Container" parent above itself that takes the camera's full orientation.

@@ -39,6 +39,7 @@
 #include "src/localization/text_localization_data.h"
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/account_devices.h"
+#include "src/screens/gallery_session.h"
 #include "src/screens/screen_parts.h"
 #include "src/screens/ui_composition.h"
 #include "src/widgets/observed_panel.h"
@@ -173,77 +174,6 @@ engine::GameObject* ComposeServiceChecks(engine::World& world, engine::GameObjec
     auto* readiness = world.CreateGameObject("Check Firebase")->AddComponent<CheckFirebase>();
     readiness->statusDownloader = downloader;
     return content;
-}
-
-// The notification panel's templates: the panel with its title and body, the button row, the
-// three button styles and the backdrop.
-constexpr std::string_view kNotificationPanel = "Prefabs/Notification Panel";
-constexpr std::string_view kNotificationButtons = "Prefabs/Notification Buttons";
-constexpr std::string_view kPlaystoreButton = "Prefabs/Notification Button Playstore";
-constexpr std::string_view kPrimaryButton = "Prefabs/Notification Button Primary";
-constexpr std::string_view kSecondaryButton = "Prefabs/Notification Button Secondary";
-constexpr std::string_view kNotificationBackdrop = "Prefabs/Notification Backdrop";
-
-engine::GameObject* UiRoot(engine::World& world, std::string_view name) {
-    engine::GameObject* root = world.CreateGameObject(std::string(name));
-    root->AddComponent<engine::RectTransform>();
-    return root;
-}
-
-void RegisterNotificationTemplates(engine::World& world) {
-    if (world.LoadTemplate(kNotificationPanel))
-        return;
-    world.RegisterTemplate(std::string(kNotificationPanel), [](engine::World& w) {
-        engine::GameObject* panel = UiRoot(w, "Notification Panel");
-        auto* content = panel->AddComponent<InAppNotificationComponent>();
-        content->titleText = Label(w, "Title", *panel, "");
-        screens::Place(&content->titleText->GetGameObject(), 0, 150, 560, 50);
-        content->bodyText = Label(w, "Body", *panel, "");
-        screens::Place(&content->bodyText->GetGameObject(), 0, 20, 560, 180);
-        auto* tween = panel->AddComponent<InAppNotificationTween>();
-        tween->rectTransform = panel->GetComponent<engine::RectTransform>();
-        tween->rectTransform->sizeDelta = {600, 400};
-        tween->contentSizeFitter = panel->AddComponent<engine::ContentSizeFitter>();
-        return panel;
-    });
-    // The button row along the panel's foot; each style keeps its own place in it.
-    world.RegisterTemplate(std::string(kNotificationButtons), [](engine::World& w) {
-        return screens::Place(UiRoot(w, "Notification Buttons"), 0, -140, 560, 60);
-    });
-    constexpr std::pair<std::string_view, float> kStyles[] = {
-        {kPlaystoreButton, -190}, {kPrimaryButton, 0}, {kSecondaryButton, 190}};
-    for (const auto& [path, x] : kStyles) {
-        world.RegisterTemplate(std::string(path), [path, x](engine::World& w) {
-            engine::GameObject* button = UiRoot(w, path.substr(path.find('/') + 1));
-            auto* action = button->AddComponent<InAppNotificationButtonAction>();
-            action->notificationButton = button->AddComponent<engine::Button>();
-            action->ButtonName = Label(w, "Label", *button, "");
-            return screens::PlaceControl(button, x, 0, 170, 56);
-        });
-    }
-    world.RegisterTemplate(std::string(kNotificationBackdrop),
-                           [](engine::World& w) { return UiRoot(w, "Notification Backdrop"); });
-}
-
-// Push messaging and the notification panel; `showQueued` shows the first queued notification
-// when the screen opens.
-void ComposeNotifications(engine::World& world, bool showQueued) {
-    RegisterNotificationTemplates(world);
-    engine::GameObject* canvas = world.CreateGameObject("Notification Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    engine::GameObject* black = UiObject(world, "Black Panel", *canvas, false);
-    auto* ui = canvas->AddComponent<InAppNotificationUI>();
-    ui->notificationCanvas = canvas;
-    ui->notificationContent = std::string(kNotificationPanel);
-    ui->buttonContent = std::string(kNotificationButtons);
-    ui->playstoreButton = std::string(kPlaystoreButton);
-    ui->primaryButton = std::string(kPrimaryButton);
-    ui->secondaryButton = std::string(kSecondaryButton);
-    ui->backdrop = std::string(kNotificationBackdrop);
-    ui->blackPanel = black;
-    ui->showOnStart = showQueued;
-    world.CreateGameObject("Firebase Cloud Messaging")->AddComponent<FirebaseCloudMessaging>();
 }
 
 }  // namespace
@@ -506,78 +436,7 @@ void ComposeDashboardScreen(engine::World& world) {
             SetShown(checklist_object, true);
         self->RetryConnecting();
     });
-    ComposeNotifications(world, true);
-}
-
-GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists) {
-    engine::GameObject* root = world.CreateGameObject("Gallery Session");
-    world.CreateGameObject("Token Refresher", &root->GetTransform())
-        ->AddComponent<TokenRefresher>();
-
-    engine::GameObject* canvas = world.CreateGameObject("Gallery Session Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-    auto* controller = root->AddComponent<GoogleStateController>();
-    controller->leftPanel = UiObject(world, "Left Panel", *canvas, false);
-    // The lists' canvas is the gallery's middle panel: shown while signed in, hidden at sign-out.
-    controller->middlePanel =
-        lists ? &lists->GetGameObject() : UiObject(world, "Middle Panel", *canvas, false);
-    controller->rightPanel = UiObject(world, "Right Panel", *canvas, false);
-    controller->backgroundImage = UiObject(world, "Background Image", *canvas, false);
-    // The profile along the top left: picture, name, sign-out and refresh in a row.
-    engine::GameObject* profile = UiObject(world, "Profile Panel", *canvas, false);
-    screens::Dock(profile, {0, 1}, {10, -8}, {390, 56});
-    controller->profilePanel = profile;
-    controller->profileImage =
-        UiObject(world, "Profile Image", *profile, false)->AddComponent<engine::Image>();
-    Place(&controller->profileImage->GetGameObject(), -170, 0, 44, 44);
-    controller->nameText = Label(world, "Name Text", *profile, "");
-    Place(&controller->nameText->GetGameObject(), -80, 0, 120, 30);
-    engine::Handle<GoogleStateController> self(controller);
-    engine::Button* sign_out =
-        AddButton(world, "Gallery Sign Out Button", *profile, ComposedCaption::SignOut);
-    sign_out->onClick.AddListener([self] {
-        if (self)
-            self->DoGoogleSignOut();
-    });
-    PlaceControl(&sign_out->GetGameObject(), 45, 0, 110, 44);
-    engine::Button* refresh =
-        AddButton(world, "Refresh Button", *profile, ComposedCaption::Refresh);
-    refresh->onClick.AddListener([self] {
-        if (self)
-            self->Refresh();
-    });
-    PlaceControl(&refresh->GetGameObject(), 140, 0, 70, 44);
-    if (lists) {
-        // The session loads the lists once it knows the user is signed in.
-        lists->loadOnStart = false;
-        engine::Handle<BrowsingLists> l(lists);
-        auto call = [l](void (BrowsingLists::*operation)()) {
-            return [l, operation] {
-                if (BrowsingLists* live = l.Get())
-                    (live->*operation)();
-            };
-        };
-        controller->lists.loadSceneList = call(&BrowsingLists::RefreshSceneLists);
-        controller->lists.stopSceneList = call(&BrowsingLists::StopSceneLists);
-        controller->lists.loadClassroomList = call(&BrowsingLists::RefreshClassroomList);
-        controller->lists.stopClassroomList = call(&BrowsingLists::StopClassroomList);
-        controller->lists.clearListViews = {call(&BrowsingLists::ClearListViews)};
-        controller->lists.resetPageControllers = {call(&BrowsingLists::ResetPageControllers)};
-    }
-
-    // One receiver a screen: the session's observers join the one the lists report to.
-    auto* receiver = world.FindObjectOfType<ErrorReceiver>();
-    if (!receiver)
-        receiver = world.CreateGameObject("Error Receiver")->AddComponent<ErrorReceiver>();
-    auto* expired = ErrorPanel<SessionExpiredError>(
-        world, "Session Expired Panel", *canvas, "Your session has expired. Please sign in again.");
-    auto* network =
-        ErrorPanel<NetworkError>(world, "No Internet Panel", *canvas, "No Internet Connection");
-    receiver->_observers.emplace_back(expired);
-    receiver->_observers.emplace_back(network);
-    ComposeNotifications(world, true);
-    return controller;
+    ComposeNotificationPanel(world, true);
 }
 
 void ComposeLoginGoogleScreen(engine::World& world) {
@@ -606,21 +465,12 @@ void RegisterAccountScreens(engine::World& world) {
         TokenRefresher* refresher = TokenRefresher::Instance();
         return refresher && refresher->FetchingToken.load();
     });
-    bool composed = false;
+    // The browsing composer carries the gallery's session itself; without one, a gallery of the
+    // session objects alone.
     for (const char* gallery : {"Gallery", "Gallery New"}) {
-        engine::World::Composer browsing = world.ScreenComposer(gallery);
-        if (!browsing)
+        if (world.ScreenComposer(gallery))
             continue;
-        composed = true;
-        // The browsing composer builds the lists; the session decides whether they load and adds
-        // the profile, refresh and sign-out, the token refresher and the notification panel.
-        world.RegisterScreen(gallery, [browsing](engine::World& w) {
-            browsing(w);
-            ComposeGallerySession(w, BrowsingLists::Find(w));
-        });
-    }
-    if (!composed) {
-        world.RegisterScreen("Gallery", [](engine::World& w) {
+        world.RegisterScreen(gallery, [](engine::World& w) {
             ComposeCommon(w);
             ComposeGallerySession(w, nullptr);
         });

@@ -11,9 +11,6 @@ class GameObject;
 
 namespace orvana {
 
-class BrowsingLists;
-class GoogleStateController;
-
 struct DashboardObjectNames {
     static constexpr std::string_view SignInButton = "Sign In Button";
     static constexpr std::string_view OfflineButton = "Offline Button";
@@ -38,15 +35,8 @@ inline constexpr std::string_view kLoginGoogleScreen = "Login Google";
 void ComposeBootScreen(engine::World& world);
 void ComposeLoginGoogleScreen(engine::World& world);
 void ComposeDashboardScreen(engine::World& world);
-// The session objects of the gallery: the token refresher, the session controller with the
-// profile panel and its sign-out and refresh buttons, the expired-session and network panels
-// (observers of the screen's error receiver, made when the screen has none), and the notification
-// panel. With the browsing screen's `lists` the controller loads, stops and clears them, and their
-// canvas is its middle panel.
-GoogleStateController* ComposeGallerySession(engine::World& world, BrowsingLists* lists);
-
 // Registers "Boot", "Dashboard" and "Login Google", and a gallery of session objects only when no
-// other composer registered "Gallery".
+// other composer registered "Gallery" (ComposeGallerySession, gallery_session.h).
 void RegisterAccountScreens(engine::World& world);
 
 }  // namespace orvana

@@ -12,6 +12,8 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/ui.h"
+#include "src/account/in_app_notification_ui.h"
+#include "src/account/notification_receiver.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/app_shell/execute_on_main_thread.h"
 #include "src/app_shell/native_dialog.h"
@@ -32,6 +34,7 @@
 #include "src/localization/text_localization_manager.h"
 #include "src/screens/ui_composition.h"
 #include "src/vr_mode/keyboard_navigation.h"
+#include "src/widgets/grid_layout_group.h"
 
 namespace orvana {
 namespace {
@@ -44,6 +47,83 @@ engine::GameObject* Object(engine::World& world, std::string_view name,
 }
 
 namespace style = engine::ui_style;
+
+constexpr engine::Vector2 kNotificationCard{640, 360};
+constexpr engine::Vector2 kNotificationButton{180, style::kControlHeight};
+constexpr float kWholeScreen = 4096;
+
+engine::GameObject* TemplateRoot(engine::World& world, std::string_view name) {
+    engine::GameObject* root = world.CreateGameObject(std::string(name));
+    root->AddComponent<engine::RectTransform>();
+    return root;
+}
+
+// The panel's root carries no background: the backdrop copy becomes its first child and dims
+// the screen behind the card, which comes next, and the texts and buttons on it.
+void RegisterNotificationTemplates(engine::World& world) {
+    if (world.LoadTemplate(ScreenPartNames::NotificationPanel))
+        return;
+    world.RegisterTemplate(std::string(ScreenPartNames::NotificationPanel), [](engine::World& w) {
+        engine::GameObject* panel = TemplateRoot(w, "Notification Panel");
+        auto* content = panel->AddComponent<InAppNotificationComponent>();
+        engine::GameObject* card = screens::Place(screens::Panel(w, "Card", *panel), 0, 0,
+                                                  kNotificationCard.x, kNotificationCard.y);
+        card->GetComponent<engine::Image>()->color.a = 1;  // nothing under it shows through
+        const float inner = kNotificationCard.x - 2 * style::kPadding;
+        content->titleText = screens::StyledText(w, "Title", *card, "", screens::TextRole::Heading,
+                                                 engine::TextAnchor::MiddleLeft);
+        screens::Place(&content->titleText->GetGameObject(), 0, 136, inner, 40);
+        content->bodyText = screens::StyledText(w, "Body", *card, "", screens::TextRole::Body,
+                                                engine::TextAnchor::UpperLeft);
+        screens::Place(&content->bodyText->GetGameObject(), 0, 14, inner, 180);
+        auto* tween = panel->AddComponent<InAppNotificationTween>();
+        tween->rectTransform = panel->GetComponent<engine::RectTransform>();
+        tween->rectTransform->sizeDelta = kNotificationCard;
+        tween->contentSizeFitter = panel->AddComponent<engine::ContentSizeFitter>();
+        return panel;
+    });
+    world.RegisterTemplate(std::string(ScreenPartNames::NotificationButtons), [](engine::World& w) {
+        engine::GameObject* row =
+            screens::Place(TemplateRoot(w, "Notification Buttons"), 0, -132,
+                           kNotificationCard.x - 2 * style::kPadding, style::kControlHeight);
+        auto* grid = row->AddComponent<GridLayoutGroup>();
+        grid->columns = 3;
+        grid->cellSize = kNotificationButton;
+        grid->spacing = {style::kSpacing, style::kSpacing};
+        grid->centreFilledCells = true;
+        return row;
+    });
+    struct Style {
+        std::string_view path;
+        screens::ButtonLook look;
+    };
+    for (const Style& button_style :
+         {Style{ScreenPartNames::PlaystoreButton, screens::ButtonLook::Primary},
+          Style{ScreenPartNames::PrimaryButton, screens::ButtonLook::Primary},
+          Style{ScreenPartNames::SecondaryButton, screens::ButtonLook::Secondary}}) {
+        world.RegisterTemplate(std::string(button_style.path), [button_style](engine::World& w) {
+            const std::string_view path = button_style.path;
+            engine::GameObject* button = TemplateRoot(w, path.substr(path.find('/') + 1));
+            auto* action = button->AddComponent<InAppNotificationButtonAction>();
+            action->notificationButton = button->AddComponent<engine::Button>();
+            action->ButtonName = screens::Label(w, "Label", *button, "");
+            button->GetComponent<engine::RectTransform>()->sizeDelta = kNotificationButton;
+            screens::DressButton(*button, button_style.look);
+            // The store's button in the store's green.
+            if (path == ScreenPartNames::PlaystoreButton)
+                button->GetComponent<engine::Image>()->color = style::kSuccess;
+            return button;
+        });
+    }
+    // The dimmed screen behind a card, large enough for a window of any shape.
+    world.RegisterTemplate(std::string(ScreenPartNames::NotificationBackdrop), [](engine::World&
+                                                                                      w) {
+        engine::GameObject* backdrop = TemplateRoot(w, "Notification Backdrop");
+        screens::DressPanel(*backdrop, screens::PanelLook::Scrim);
+        backdrop->GetComponent<engine::RectTransform>()->sizeDelta = {kWholeScreen, kWholeScreen};
+        return backdrop;
+    });
+}
 
 constexpr float kLanguageCardWidth = 480;
 constexpr float kLanguageChoiceHeight = 56;
@@ -101,6 +181,28 @@ void LayOutLanguageChoices(engine::GameObject& content) {
 }
 
 }  // namespace
+
+void ComposeNotificationPanel(engine::World& world, bool showQueued) {
+    RegisterNotificationTemplates(world);
+    engine::GameObject* canvas =
+        world.CreateGameObject(std::string(ScreenPartNames::NotificationCanvas));
+    canvas->AddComponent<engine::Canvas>()->renderMode =
+        engine::Canvas::RenderMode::ScreenSpaceOverlay;
+    engine::GameObject* black =
+        screens::Panel(world, "Black Panel", *canvas, screens::PanelLook::Scrim, false);
+    screens::Place(black, 0, 0, kWholeScreen, kWholeScreen);
+    auto* ui = canvas->AddComponent<InAppNotificationUI>();
+    ui->notificationCanvas = canvas;
+    ui->notificationContent = std::string(ScreenPartNames::NotificationPanel);
+    ui->buttonContent = std::string(ScreenPartNames::NotificationButtons);
+    ui->playstoreButton = std::string(ScreenPartNames::PlaystoreButton);
+    ui->primaryButton = std::string(ScreenPartNames::PrimaryButton);
+    ui->secondaryButton = std::string(ScreenPartNames::SecondaryButton);
+    ui->backdrop = std::string(ScreenPartNames::NotificationBackdrop);
+    ui->blackPanel = black;
+    ui->showOnStart = showQueued;
+    world.CreateGameObject("Firebase Cloud Messaging")->AddComponent<FirebaseCloudMessaging>();
+}
 
 engine::Text* LocalizedText(engine::World& world, std::string_view name, engine::GameObject& parent,
                             std::string_view source, screens::TextRole role, engine::Vector2 size,

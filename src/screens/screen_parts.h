@@ -1,7 +1,7 @@
 // Parts that several screens compose alike: the application shell every screen carries, the
-// on-screen diagnostics, the error reporting of the browsing and sign-in screens, and the language
-// choice of the sign-in screen and the gallery. Each screen calls the ones it holds from its own
-// composer.
+// on-screen diagnostics, the notification panel, the error reporting of the browsing and sign-in
+// screens, and the language choice of the sign-in screen and the gallery. Each screen calls the
+// ones it holds from its own composer.
 #pragma once
 
 #include <string_view>
@@ -27,6 +27,15 @@ struct ScreenPartNames {
     static constexpr std::string_view Diagnostics = "Diagnostics Canvas";
     static constexpr std::string_view ErrorReceiver = "Error Receiver";
     static constexpr std::string_view Pointer = "Pointer";
+    static constexpr std::string_view NotificationCanvas = "Notification Canvas";
+    // The notification panel's templates: the panel with its title and body, the button row,
+    // the three button styles and the backdrop.
+    static constexpr std::string_view NotificationPanel = "Prefabs/Notification Panel";
+    static constexpr std::string_view NotificationButtons = "Prefabs/Notification Buttons";
+    static constexpr std::string_view PlaystoreButton = "Prefabs/Notification Button Playstore";
+    static constexpr std::string_view PrimaryButton = "Prefabs/Notification Button Primary";
+    static constexpr std::string_view SecondaryButton = "Prefabs/Notification Button Secondary";
+    static constexpr std::string_view NotificationBackdrop = "Prefabs/Notification Backdrop";
     static constexpr std::string_view LanguageButton = "Language Button";
     static constexpr std::string_view LanguagePanel = "Language Panel";
     static constexpr std::string_view LanguageConfirm = "Language Confirm Button";
@@ -44,6 +53,12 @@ void ComposeAppShell(engine::World& world, NativeBackButton::Action appButton);
 // server log poster (which posts nothing by itself); hidden unless the setting
 // "showDiagnostics" is on or the student presses F3.
 void ComposeDiagnostics(engine::World& world);
+
+// Push messaging and the notification panel on a canvas of their own, over everything composed
+// before it: each notification a card (title, body, its buttons in a row, in the three button
+// styles) in the middle of the dimmed screen. `showQueued` shows the first queued notification
+// when the screen opens. Both the sign-in screen and the gallery carry it.
+void ComposeNotificationPanel(engine::World& world, bool showQueued);
 
 // The screen's error receiver; the screen adds its observers to `_observers`.
 ErrorReceiver* ComposeErrorReceiver(engine::World& world);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
@@ -150,6 +151,27 @@ engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
     canvas->AddComponent<engine::RectTransform>()->sizeDelta = size;
     canvas->GetTransform().SetLocalScale(engine::Vector3(style::kWorldCanvasScale));
     return canvas;
+}
+
+void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer) {
+    auto* own = canvas.GetComponent<engine::Canvas>();
+    if (!own)
+        own = canvas.AddComponent<engine::Canvas>();
+    own->renderMode = engine::Canvas::RenderMode::WorldSpace;
+    auto* rect = canvas.GetComponent<engine::RectTransform>();
+    if (!rect)
+        rect = canvas.AddComponent<engine::RectTransform>();
+    rect->sizeDelta = {engine::kOverlayReferenceWidth, engine::kOverlayReferenceHeight};
+    canvas.GetTransform().SetLocalScale(engine::Vector3(style::kWorldCanvasScale));
+    canvas.GetTransform().SetPosition({0, eyeHeight, style::kReadingDistance - nearer});
+}
+
+engine::GameObject* WorldCard(engine::World& world, std::string_view name,
+                              engine::GameObject* parent, engine::Vector2 size, bool active) {
+    engine::GameObject* card = WorldCanvas(world, name, parent, size);
+    DressPanel(*card, PanelLook::Surface);
+    card->SetActive(active);
+    return card;
 }
 
 engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& parent,
@@ -394,6 +416,47 @@ Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject
     return modal;
 }
 
+void ShowSeeThrough(engine::GameObject& object, bool shown) {
+    auto* group = object.GetComponent<engine::CanvasGroup>();
+    if (!group)
+        group = object.AddComponent<engine::CanvasGroup>();
+    group->alpha = shown ? 1.0f : 0.0f;
+    group->interactable = shown;
+    group->blocksRaycasts = shown;
+}
+
+std::function<void(std::size_t)> Tabs(engine::World& world, engine::GameObject& row,
+                                      const std::vector<TabSpec>& tabs, engine::Vector2 size,
+                                      std::size_t selected) {
+    struct Tab {
+        engine::Handle<engine::GameObject> button, page;
+    };
+    auto shown = std::make_shared<std::vector<Tab>>();
+    std::vector<engine::GameObject*> buttons;
+    for (const TabSpec& spec : tabs) {
+        engine::Button* button =
+            Translated(StyledButton(world, spec.name, row, spec.caption, ButtonLook::Secondary));
+        RectOf(&button->GetGameObject())->sizeDelta = size;
+        FitCaptions(button->GetGameObject());
+        shown->push_back({&button->GetGameObject(), spec.page});
+        buttons.push_back(&button->GetGameObject());
+    }
+    StackAcross(buttons, style::kSpacing);
+    auto select = [shown](std::size_t index) {
+        for (std::size_t i = 0; i < shown->size(); ++i) {
+            const Tab& tab = (*shown)[i];
+            if (engine::GameObject* page = tab.page.Get())
+                ShowSeeThrough(*page, i == index);
+            if (engine::GameObject* button = tab.button.Get())
+                DressButton(*button, i == index ? ButtonLook::Primary : ButtonLook::Secondary);
+        }
+    };
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->GetComponent<engine::Button>()->onClick.AddListener([select, i] { select(i); });
+    select(selected);
+    return select;
+}
+
 OrbittingCircleBar* BusySpinner(engine::World& world, std::string_view name,
                                 engine::GameObject& parent, float size, bool active) {
     constexpr int kBars = 12;
@@ -474,6 +537,42 @@ float LayOutGrid(const std::vector<engine::GameObject*>& items, int columns, eng
                          cell);
     }
     return 2 * padding + static_cast<float>(rows) * cell.y + static_cast<float>(rows - 1) * spacing;
+}
+
+float LayOutCard(engine::GameObject& card, const std::vector<engine::GameObject*>& rows,
+                 const std::vector<engine::GameObject*>& buttons, float padding, float spacing) {
+    engine::RectTransform* own = RectOf(&card);
+    if (!own)
+        return 0;
+    float height = 2 * padding;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (const engine::RectTransform* rect = RectOf(rows[i]))
+            height += rect->sizeDelta.y + (i > 0 ? spacing : 0);
+    }
+    float button_height = 0, row_width = 0;
+    for (engine::GameObject* button : buttons) {
+        if (const engine::RectTransform* rect = RectOf(button)) {
+            button_height = std::max(button_height, rect->sizeDelta.y);
+            row_width += rect->sizeDelta.x;
+        }
+    }
+    if (!buttons.empty()) {
+        height += button_height + (rows.empty() ? 0 : 2 * spacing);
+        row_width += spacing * static_cast<float>(buttons.size() - 1);
+    }
+    own->sizeDelta.y = height;
+    StackDown(rows, padding, spacing, true);
+    float x = -row_width / 2;
+    for (engine::GameObject* button : buttons) {
+        engine::RectTransform* rect = RectOf(button);
+        if (!rect)
+            continue;
+        rect->anchor = rect->pivot = {0.5f, 0};
+        rect->anchoredPosition = {x + rect->sizeDelta.x / 2, padding};
+        x += rect->sizeDelta.x + spacing;
+        FitCaptions(*button);
+    }
+    return height;
 }
 
 void FitText(engine::Text& text, float minimum) {

@@ -6,9 +6,11 @@
 //
 // Index: placing (UiObject, Place, Dock, PlaceControl, Label); looks (PanelLook, ButtonLook,
 // TextRole); elements (panels, texts, buttons, tiles, dots, boxes, progress, badges, marks);
-// modals and busy spinners; layout helpers.
+// modals, tabs and busy spinners; layout helpers.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +87,18 @@ inline engine::Text* Label(engine::World& world, std::string_view name, engine::
 // the same sizes as an overlay's.
 engine::GameObject* WorldCanvas(engine::World& world, std::string_view name,
                                 engine::GameObject* parent, engine::Vector2 size);
+
+// Turns an overlay canvas laid out for 1280 x 720 into a world-space canvas of that size standing
+// ui_style::kReadingDistance ahead of an eye at `eyeHeight` (looking along +z), `nearer` metres
+// closer (a later canvas is drawn over an earlier one), so that in the headset view it reads in
+// each eye as the overlay does in the window; the head turns to see its sides.
+void StandBeforeTheEye(engine::GameObject& canvas, float eyeHeight, float nearer = 0);
+
+// A card standing on its own in the world: a world-space canvas (WorldCanvas, read as an overlay
+// from ui_style::kReadingDistance) whose own object draws the card's background, `size` units
+// large, under `parent` or at the top.
+engine::GameObject* WorldCard(engine::World& world, std::string_view name,
+                              engine::GameObject* parent, engine::Vector2 size, bool active = true);
 
 // --- looks
 
@@ -182,7 +196,7 @@ engine::Text* Translated(engine::Text* text);
 // The same for every caption of a control (its direct children's texts).
 engine::Button* Translated(engine::Button* button);
 
-// --- modals and busy spinners
+// --- modals, tabs and busy spinners
 
 // A modal panel: its root (named `name`) is the dimmed screen over everything drawn before it,
 // and its first child "Card" is the panel of `size` in the middle. Compose the panel's content
@@ -193,6 +207,23 @@ struct Modal {
 };
 Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject& parent,
                  engine::Vector2 size, bool active = false);
+
+// Shows or hides a subtree without switching it off, so that its components and tasks keep
+// running: its canvas group's alpha, and whether it is pressed and reached.
+void ShowSeeThrough(engine::GameObject& object, bool shown);
+
+// One tab of a tab row: a button named `name` with `caption`, showing `page`.
+struct TabSpec {
+    std::string name;
+    std::string caption;
+    engine::GameObject* page = nullptr;
+};
+// Tab buttons side by side in `row` (each `size`): pressing one shows its page (ShowSeeThrough)
+// and hides the others, and marks it in the primary look. `selected` is shown at first; the
+// returned function selects a tab by its index.
+std::function<void(std::size_t)> Tabs(engine::World& world, engine::GameObject& row,
+                                      const std::vector<TabSpec>& tabs, engine::Vector2 size,
+                                      std::size_t selected = 0);
 
 // A busy spinner `size` across (OrbittingCircleBar): a ring of round bars under which a bright
 // tail runs while it is shown.
@@ -215,6 +246,14 @@ float StackAcross(const std::vector<engine::GameObject*>& items,
 // In rows of `columns` cells of `cell` size from the top of the parent (`padding` in), the rows
 // centred across, `spacing` apart; returns the height used, padding included.
 float LayOutGrid(const std::vector<engine::GameObject*>& items, int columns, engine::Vector2 cell,
+                 float padding = engine::ui_style::kPadding,
+                 float spacing = engine::ui_style::kSpacing);
+
+// A card's content, top down: the `rows` one under another from its top, `padding` in and
+// spanning its width less the padding (each keeps its height), then the `buttons` side by side
+// along its bottom, centred; the card takes the height that holds them. Returns that height.
+float LayOutCard(engine::GameObject& card, const std::vector<engine::GameObject*>& rows,
+                 const std::vector<engine::GameObject*>& buttons,
                  float padding = engine::ui_style::kPadding,
                  float spacing = engine::ui_style::kSpacing);
 

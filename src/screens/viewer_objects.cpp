@@ -13,16 +13,19 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_style.h"
 #include "src/app_shell/exit_application_menu_item.h"
 #include "src/app_shell/ground_menu_leaves.h"
 #include "src/localization/runtime_text_localization.h"
 #include "src/localization/text_localization_data.h"
 #include "src/scene_runtime/object_context_menu.h"
 #include "src/scene_runtime/object_context_options.h"
+#include "src/screens/screen_sprites.h"
 #include "src/screens/ui_composition.h"
 #include "src/viewer_menu/share_content_menu_item.h"
 #include "src/viewer_menu/viewer_menu_items.h"
 #include "src/vr_input/bluetooth_controller_button.h"
+#include "src/widgets/column_layout.h"
 
 namespace orvana {
 namespace {
@@ -39,21 +42,22 @@ engine::Text* TranslatedLabel(engine::World& world, engine::GameObject& parent,
     return label;
 }
 
-// The context menu's rows in canvas units (a centimetre each at the menu's 5 m): the title, one
-// row per option (each kind keeps its row), the close control.
-constexpr engine::Vector2 kMenuRow{260, 50};
-constexpr float kMenuRowStep = 60;
+// The context menu's card, in canvas units: as wide as fits left of the view's centre in each
+// eye of the headset, its rows one under another.
+constexpr float kMenuWidth = 280;
+constexpr engine::Vector2 kMenuRow{kMenuWidth - 2 * engine::ui_style::kPadding,
+                                   engine::ui_style::kControlHeight};
 
-// An option's root on its row, its control and the control's caption.
+// An option's root, its control (a button across the menu) and the control's caption.
 template <typename Option, typename Control>
-Option* OptionTemplate(engine::World& world, std::string_view caption, int row, Control*& control) {
+Option* OptionTemplate(engine::World& world, std::string_view caption, Control*& control) {
     engine::GameObject* root = world.CreateGameObject(std::string(caption));
-    root->AddComponent<engine::RectTransform>();
-    screens::Place(root, 0, -kMenuRowStep * static_cast<float>(row), kMenuRow.x, kMenuRow.y);
+    root->AddComponent<engine::RectTransform>()->sizeDelta = kMenuRow;
     engine::GameObject* widget = UiObject(world, "Control", *root);
     control = widget->AddComponent<Control>();
     TranslatedLabel(world, *widget, caption);
-    screens::PlaceControl(widget, 0, 0, kMenuRow.x, kMenuRow.y);
+    screens::Place(widget, 0, 0, kMenuRow.x, kMenuRow.y);
+    screens::DressButton(*widget, screens::ButtonLook::Secondary);
     return root->AddComponent<Option>();
 }
 
@@ -73,18 +77,29 @@ std::shared_ptr<const engine::AudioClip> PickupSound() {
     return clip;
 }
 
+// WorldObjectContextUICanvas > Panel (its card, faded by its canvas group) > Title, Content (the
+// options' rows, closing up around the ones the object does not support), Close. The response
+// places the canvas 5 m ahead, left of the view's centre, so it is drawn at the scale that reads
+// there as the other cards do at 2 m.
 void ComposeContextMenu(engine::World& world, engine::GameObject& player) {
     engine::GameObject* canvas =
-        world.CreateGameObject(std::string(ObjectMenuSettings::ContextCanvas));
-    canvas->AddComponent<engine::Canvas>()->renderMode = engine::Canvas::RenderMode::WorldSpace;
-    engine::GameObject* panel = UiObject(world, "Panel", *canvas);
+        screens::WorldCanvas(world, ObjectMenuSettings::ContextCanvas, nullptr, {kMenuWidth, 300});
+    canvas->GetTransform().SetLocalScale(engine::Vector3(
+        engine::ui_style::WorldCanvasScaleAt(ObjectContextUISelectorResponse::kMenuDepth)));
+    engine::GameObject* panel = screens::Panel(world, "Panel", *canvas);
+    screens::Place(panel, 0, 0, kMenuWidth, 300);
     panel->AddComponent<engine::CanvasGroup>();
-    screens::Place(panel, 0, 0, kMenuRow.x + 40, kMenuRowStep * 5 + 40);
-    engine::Text* title = Label(world, "Title", *panel, "");
-    screens::Place(&title->GetGameObject(), 0, kMenuRowStep * 2, kMenuRow.x, kMenuRow.y);
+    auto* rows = panel->AddComponent<ColumnLayout>();
+    rows->paddingTop = rows->paddingBottom = engine::ui_style::kPadding;
+    rows->spacing = engine::ui_style::kSpacing;
+    engine::Text* title =
+        screens::StyledText(world, "Title", *panel, "", screens::TextRole::Heading);
+    screens::Place(&title->GetGameObject(), 0, 0, kMenuRow.x, 30);
+    rows->maxTextHeight = 60;
     engine::GameObject* content = UiObject(world, "Content", *panel);
-    // The options' rows start under the title.
-    screens::Place(content, 0, kMenuRowStep, kMenuRow.x, kMenuRow.y);
+    screens::Place(content, 0, 0, kMenuRow.x, 0);
+    auto* options = content->AddComponent<ColumnLayout>();
+    options->spacing = 8;
 
     auto* response = player.AddComponent<ObjectContextUISelectorResponse>();
     response->optionTemplates = {std::string(ObjectMenuSettings::PickupTemplate),
@@ -95,9 +110,10 @@ void ComposeContextMenu(engine::World& world, engine::GameObject& player) {
     response->RootContextUIContent = content->GetComponent<engine::RectTransform>();
 
     engine::GameObject* close_object = UiObject(world, Caption::Close, *panel);
+    screens::Place(close_object, 0, 0, kMenuRow.x, kMenuRow.y);
     auto* close = close_object->AddComponent<CloseObjectUIButton>();
     TranslatedLabel(world, *close_object, Caption::Close);
-    screens::PlaceControl(close_object, 0, -kMenuRowStep * 2, kMenuRow.x, kMenuRow.y);
+    screens::DressButton(*close_object, screens::ButtonLook::Primary);
     engine::Handle<ObjectContextUISelectorResponse> menu(response);
     close->onClose.AddListener([menu] {
         if (ObjectContextUISelectorResponse* shown = menu.Get())
@@ -124,24 +140,45 @@ void LeaveOnClick(engine::Button& button, SceneDataMenuItem& item,
     });
 }
 
-// The ground menu's items on the floor, in canvas units (a centimetre each): the main button in
-// the middle, the items it opens in two rows of three around it.
-constexpr engine::Vector2 kMenuItem{50, 24};
+// The ground menu's tiles, in canvas units: the main button with the take-quiz button under it
+// (viewer_quiz.cpp); open, the items in two rows of three where the main button was.
+constexpr engine::Vector2 kMenuTile{104, 88};
+constexpr float kTileGap = 12;
+constexpr float kIconSize = 36;
+constexpr float kMainRowY = 52;
+
 engine::Vector2 MenuItemPlace(int index) {
-    if (index < 0)
-        return {0, 0};
-    return {static_cast<float>(index % 3 - 1) * 60, index < 3 ? 15.0f : -15.0f};
+    const float column = static_cast<float>(index % 3 - 1);
+    const float row = index < 3 ? 1.0f : 0.0f;
+    return {column * (kMenuTile.x + kTileGap), kMainRowY + row * (kMenuTile.y + kTileGap)};
 }
 
-// What shows of a ground menu item while its label is hidden: a plate on the floor.
-constexpr engine::Color kMenuItemPlate{0.85f, 0.9f, 1.0f, 0.8f};
+// Gives a ground menu item its tile: a raised button with its icon, and under the icon its label
+// (the item's first text), which the item shows while the pointer rests on it.
+void DressMenuTile(engine::World& world, engine::GameObject& item, screens::Icon icon,
+                   engine::Vector2 at, screens::ButtonLook look) {
+    if (!item.GetComponent<engine::Button>())
+        item.AddComponent<engine::Button>();
+    screens::Place(&item, at.x, at.y, kMenuTile.x, kMenuTile.y);
+    screens::DressButton(item, look);
+    engine::GameObject* picture = UiObject(world, "Icon", item);
+    screens::Place(picture, 0, 12, kIconSize, kIconSize);
+    auto* image = picture->AddComponent<engine::Image>();
+    image->sprite = screens::IconSprite(icon);
+    image->color = engine::ui_style::kText;
+    if (engine::Text* label = item.GetComponentInChildren<engine::Text>(true)) {
+        screens::DressText(*label, screens::TextRole::Caption);
+        label->color = engine::ui_style::kText;
+        screens::Place(&label->GetGameObject(), 0, -26, kMenuTile.x - 8, 26);
+    }
+}
 
 // A menu item whose button clicks it; its label hidden until the pointer rests on it.
 template <typename Item>
 Item* MenuItem(engine::World& world, engine::GameObject& parent, std::string_view name,
-               std::string_view caption, int index) {
+               std::string_view caption, screens::Icon icon, engine::Vector2 at,
+               screens::ButtonLook look = screens::ButtonLook::Secondary) {
     engine::GameObject* object = UiObject(world, name, parent);
-    object->AddComponent<engine::Image>()->color = kMenuItemPlate;
     auto* item = object->AddComponent<Item>();
     auto* button = object->AddComponent<engine::Button>();
     engine::Handle<Item> clicked(item);
@@ -150,31 +187,35 @@ Item* MenuItem(engine::World& world, engine::GameObject& parent, std::string_vie
             leaf->OnClick();
     });
     TranslatedLabel(world, *object, caption)->SetEnabled(false);
-    const engine::Vector2 at = MenuItemPlace(index);
-    screens::PlaceControl(object, at.x, at.y, kMenuItem.x, kMenuItem.y);
+    DressMenuTile(world, *object, icon, at, look);
     return item;
 }
 
 void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
+    using screens::Icon;
     auto* manager = menu.AddComponent<GroundMenuAndCanvasManager>();
     manager->menuCanvas = &menu;
     engine::Transform* list = menu.GetTransform().Find("Menu Items");
     engine::GameObject& items = list ? list->GetGameObject() : menu;
 
-    auto* main =
-        MenuItem<MainMenuItem>(world, menu, ObjectMenuSettings::MainMenu, Caption::Menu, -1);
+    auto* main = MenuItem<MainMenuItem>(world, menu, ObjectMenuSettings::MainMenu, Caption::Menu,
+                                        Icon::Menu, {0, kMainRowY}, screens::ButtonLook::Primary);
     main->parent = manager;
     manager->mainMenuItem = &main->GetGameObject();
 
-    auto* back = MenuItem<BackMenuItem>(world, items, Caption::Back, Caption::Back, 0);
+    auto* back = MenuItem<BackMenuItem>(world, items, Caption::Back, Caption::Back, Icon::Back,
+                                        MenuItemPlace(0));
     back->activateObjects = {&main->GetGameObject()};
-    auto* gallery =
-        MenuItem<GoToGalleryMenuItem>(world, items, Caption::Gallery, Caption::Gallery, 1);
+    auto* gallery = MenuItem<GoToGalleryMenuItem>(world, items, Caption::Gallery, Caption::Gallery,
+                                                  Icon::Gallery, MenuItemPlace(1));
     LeaveOnClick(*gallery->GetComponent<engine::Button>(), *gallery, *manager);
-    MenuItem<ToggleVRModeMenuItem>(world, items, Caption::HeadsetMode, Caption::HeadsetMode, 2)
+    MenuItem<ToggleVRModeMenuItem>(world, items, Caption::HeadsetMode, Caption::HeadsetMode,
+                                   Icon::Headset, MenuItemPlace(2))
         ->closeMenuAfterClicked = true;
-    MenuItem<TakeAssessmentMenuItem>(world, items, Caption::Assessment, Caption::Assessment, 3);
-    auto* share = MenuItem<ShareContentMenuItem>(world, items, Caption::Share, Caption::Share, 4);
+    MenuItem<TakeAssessmentMenuItem>(world, items, Caption::Assessment, Caption::Assessment,
+                                     Icon::Assessment, MenuItemPlace(3));
+    auto* share = MenuItem<ShareContentMenuItem>(world, items, Caption::Share, Caption::Share,
+                                                 Icon::Share, MenuItemPlace(4));
     share->button = share->GetGameObject().GetComponent<engine::Button>();
 
     // The main button opens every item of the list, the quit item among them; they stay hidden
@@ -189,13 +230,9 @@ void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
     if (auto* exit = items.GetComponentInChildren<ExitApplicationMenuItem>(true)) {
         if (engine::Text* label = exit->GetGameObject().GetComponentInChildren<engine::Text>(true))
             label->SetEnabled(false);
-        const engine::Vector2 at = MenuItemPlace(5);
-        screens::PlaceControl(&exit->GetGameObject(), at.x, at.y, kMenuItem.x, kMenuItem.y);
-        if (!exit->GetComponent<engine::Image>())
-            exit->GetGameObject().AddComponent<engine::Image>()->color = kMenuItemPlate;
-        auto* button = exit->GetComponent<engine::Button>();
-        LeaveOnClick(button ? *button : *exit->GetGameObject().AddComponent<engine::Button>(),
-                     *exit, *manager);
+        DressMenuTile(world, exit->GetGameObject(), Icon::Exit, MenuItemPlace(5),
+                      screens::ButtonLook::Danger);
+        LeaveOnClick(*exit->GetComponent<engine::Button>(), *exit, *manager);
     }
 }
 
@@ -204,7 +241,7 @@ void ComposeGroundMenuItems(engine::World& world, engine::GameObject& menu) {
 void RegisterObjectOptionTemplates(engine::World& world) {
     world.RegisterTemplate(std::string(ObjectMenuSettings::PickupTemplate), [](engine::World& w) {
         engine::Button* button = nullptr;
-        auto* option = OptionTemplate<PickupObject>(w, Caption::PickUp, 0, button);
+        auto* option = OptionTemplate<PickupObject>(w, Caption::PickUp, button);
         option->pickupButton = button;
         // Bluetooth-capable: a headset or controller press on it picks up, through the button.
         auto* controller = button->GetGameObject().AddComponent<BluetoothControllerButton>();
@@ -215,7 +252,7 @@ void RegisterObjectOptionTemplates(engine::World& world) {
     });
     world.RegisterTemplate(std::string(ObjectMenuSettings::ExplodeTemplate), [](engine::World& w) {
         engine::Toggle* toggle = nullptr;
-        auto* option = OptionTemplate<ExplodeObject>(w, Caption::Explode, 1, toggle);
+        auto* option = OptionTemplate<ExplodeObject>(w, Caption::Explode, toggle);
         option->toggle = toggle;
         option->ExplodeAnimatorParameter =
             std::string(ObjectMenuSettings::ExplodeAnimatorParameter);
@@ -225,7 +262,7 @@ void RegisterObjectOptionTemplates(engine::World& world) {
         std::string(ObjectMenuSettings::AnimationTemplate), [](engine::World& w) {
             engine::Button* button = nullptr;
             auto* option =
-                OptionTemplate<PlayObjectDefaultAnimation>(w, Caption::PlayAnimation, 2, button);
+                OptionTemplate<PlayObjectDefaultAnimation>(w, Caption::PlayAnimation, button);
             option->button = button;
             return &option->GetGameObject();
         });

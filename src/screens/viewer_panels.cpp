@@ -3,12 +3,15 @@
 #include "src/screens/viewer_panels.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_style.h"
 #include "src/localization/runtime_text_localization.h"
 #include "src/scene_loading/scene_load_driver.h"
+#include "src/scene_runtime/hud.h"
 #include "src/scene_runtime/popup_interactions.h"
 #include "src/scene_runtime/portal_interaction.h"
 #include "src/screens/ui_composition.h"
@@ -20,27 +23,41 @@ namespace {
 using screens::Label;
 using screens::UiObject;
 
-// A hidden panel reported under `reported`, with its message text above its buttons (reference
-// units).
-engine::GameObject* Panel(engine::World& world, std::string_view name, engine::GameObject& canvas,
-                          std::string_view reported, engine::Text*& message) {
-    engine::GameObject* panel = UiObject(world, name, canvas, false);
-    screens::Place(panel, 0, 0, 640, 240);
-    message = Label(world, "Text", *panel, "");
-    screens::Place(&message->GetGameObject(), 0, 40, 600, 60);
+constexpr float kPortalCardWidth = 520;
+
+// A hidden card reported under `reported`, with its message text: its own world-space canvas,
+// standing 2 m in front of the student when it is shown.
+engine::GameObject* Panel(engine::World& world, std::string_view name, std::string_view reported,
+                          engine::Text*& message) {
+    engine::GameObject* panel =
+        screens::WorldCard(world, name, nullptr, {kPortalCardWidth, 200}, false);
+    panel->AddComponent<PanelInView>();
+    message = screens::StyledText(world, "Text", *panel, "", screens::TextRole::Heading);
+    screens::Place(&message->GetGameObject(), 0, 0,
+                   kPortalCardWidth - 2 * engine::ui_style::kPadding, 60);
     auto* observed = panel->AddComponent<ObservedPanel>();
     observed->panelName = std::string(reported);
     observed->message = message;
     return panel;
 }
 
-// A panel's button; `x` from the panel's middle.
 engine::Button* PanelButton(engine::World& world, std::string_view name, engine::GameObject& panel,
-                            std::string_view label, float x = 0) {
-    engine::GameObject* object = UiObject(world, name, panel);
-    Label(world, "Text", *object, label);
-    screens::PlaceControl(object, x, -50, 200, 56);
-    return object->AddComponent<engine::Button>();
+                            std::string_view label,
+                            screens::ButtonLook look = screens::ButtonLook::Primary) {
+    engine::Button* button = screens::StyledButton(world, name, panel, "", look);
+    // The caption keeps the name "Text" the panel's buttons have always had.
+    engine::Text* caption = button->GetGameObject().GetComponentInChildren<engine::Text>(true);
+    caption->GetGameObject().SetName("Text");
+    caption->SetText(std::string(label));
+    screens::Place(&button->GetGameObject(), 0, 0, 200, engine::ui_style::kControlHeight);
+    return button;
+}
+
+void LayOutPanel(engine::GameObject& panel, const std::vector<engine::Button*>& buttons) {
+    std::vector<engine::GameObject*> controls;
+    for (engine::Button* button : buttons)
+        controls.push_back(&button->GetGameObject());
+    screens::LayOutCard(panel, {&panel.GetTransform().Find("Text")->GetGameObject()}, controls);
 }
 
 void ShowPanel(const engine::Handle<engine::GameObject>& panel, bool shown) {
@@ -59,39 +76,38 @@ void ComposeViewerPanels(engine::World& world, LoadAssetsFromPersistenceFile& lo
     });
 
     auto* manager = world.CreateGameObject("Portal Manager")->AddComponent<PortalManager>();
-    engine::GameObject* canvas = world.CreateGameObject(std::string(ViewerPanelNames::Canvas));
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
 
     engine::Text* question = nullptr;
     engine::Handle<engine::GameObject> confirmation(
-        Panel(world, ViewerPanelNames::Confirmation, *canvas, "portal-confirmation", question));
+        Panel(world, ViewerPanelNames::Confirmation, "portal-confirmation", question));
     manager->_confirmationText = question;
     engine::Handle<PortalManager> portals(manager);
-    PanelButton(world, "Yes Button", *confirmation, "Yes", -120)->onClick.AddListener([portals] {
+    engine::Button* no =
+        PanelButton(world, "No Button", *confirmation, "No", screens::ButtonLook::Secondary);
+    no->onClick.AddListener([confirmation] { ShowPanel(confirmation, false); });
+    engine::Button* yes = PanelButton(world, "Yes Button", *confirmation, "Yes");
+    yes->onClick.AddListener([portals] {
         if (PortalManager* live = portals.Get())
             live->GoToScene();
     });
-    PanelButton(world, "No Button", *confirmation, "No", 120)->onClick.AddListener([confirmation] {
-        ShowPanel(confirmation, false);
-    });
+    LayOutPanel(*confirmation, {no, yes});
 
     engine::Text* error = nullptr;
     engine::Handle<engine::GameObject> notDownloaded(
-        Panel(world, ViewerPanelNames::NotDownloaded, *canvas, "portal-not-downloaded", error));
+        Panel(world, ViewerPanelNames::NotDownloaded, "portal-not-downloaded", error));
     manager->errorText = error;
-    PanelButton(world, "OK Button", *notDownloaded, "OK")->onClick.AddListener([notDownloaded] {
-        ShowPanel(notDownloaded, false);
-    });
+    engine::Button* ok = PanelButton(world, "OK Button", *notDownloaded, "OK");
+    ok->onClick.AddListener([notDownloaded] { ShowPanel(notDownloaded, false); });
+    LayOutPanel(*notDownloaded, {ok});
 
     engine::Text* failure = nullptr;
     engine::Handle<engine::GameObject> failed(
-        Panel(world, ViewerPanelNames::Failed, *canvas, "portal-failed", failure));
+        Panel(world, ViewerPanelNames::Failed, "portal-failed", failure));
     failure->SetText(std::string(ViewerPanelNames::FailedMessage));
     failure->GetGameObject().AddComponent<RuntimeTextLocalization>();
-    PanelButton(world, "OK Button", *failed, "OK")->onClick.AddListener([failed] {
-        ShowPanel(failed, false);
-    });
+    engine::Button* close = PanelButton(world, "OK Button", *failed, "OK");
+    close->onClick.AddListener([failed] { ShowPanel(failed, false); });
+    LayOutPanel(*failed, {close});
 
     // A new look at a portal starts from closed panels; each event opens its own.
     manager->_onGazeReported.AddListener([confirmation, notDownloaded, failed] {

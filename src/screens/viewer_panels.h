@@ -14,7 +14,6 @@ namespace orvana {
 class LoadAssetsFromPersistenceFile;
 
 struct ViewerPanelNames {
-    static constexpr std::string_view Canvas = "Portal Canvas";
     static constexpr std::string_view Confirmation = "Portal Confirmation Panel";
     static constexpr std::string_view NotDownloaded = "Portal Error Panel";
     static constexpr std::string_view Failed = "Portal Failed Panel";

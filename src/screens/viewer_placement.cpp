@@ -14,12 +14,14 @@
 #include "src/scene_loading/asset_bundle_loader.h"
 #include "src/scene_loading/orvana_object_translate_manager.h"
 #include "src/scene_loading/scene_load_driver.h"
+#include "src/scene_placement/placement_report.h"
 #include "src/scene_placement/sky_loader.h"
 #include "src/scene_placement/vertex_calculator.h"
 #include "src/scene_runtime/custom_image_interaction.h"
 #include "src/scene_runtime/orvana_state_manager.h"
 #include "src/scene_runtime/portal_interaction.h"
 #include "src/scene_runtime/stand_point_interaction.h"
+#include "src/screens/interaction_templates.h"
 #include "src/screens/viewer_screens.h"
 #include "src/video/video360_interaction.h"
 #include "src/video/video_interaction.h"
@@ -97,6 +99,12 @@ void ComposeScenePlacement(engine::World& world, LoadAssetsFromPersistenceFile& 
     auto* vertices = Single<VertexCalculator>(world, "Vertex Calculator");
     vertices->objectCounter = objectCounter;
     vertices->interactionCounter = interactionCounter;
+
+    // Each placed interaction shows its name where its template has room for it.
+    PlacementReport::Placed().AddListener([](const PlacementRecord& placed) {
+        if (placed.copy && placed.interactionKind)
+            ShowInteractionName(*placed.copy, *placed.interactionKind, placed.name);
+    });
 
     loader._skyLoader = sky;
     loader.BGMMusicObj = music;

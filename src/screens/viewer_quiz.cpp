@@ -2,6 +2,7 @@
 // and the statistics handler, set up once the load chain has completed.
 #include "src/screens/viewer_quiz.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_style.h"
 #include "src/account/account_error_observers.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/app_shell/exit_application_menu_item.h"
@@ -28,51 +30,79 @@
 #include "src/screens/ui_composition.h"
 #include "src/statistics/scene_data_handler.h"
 #include "src/viewer_menu/viewer_menu_items.h"
+#include "src/widgets/column_layout.h"
+#include "src/widgets/orbiting_circle_bar.h"
 
 namespace orvana {
 namespace {
 
 using screens::Label;
 using screens::UiObject;
+namespace style = engine::ui_style;
 
-// The quiz's overlay panels: a message above one or two buttons, in reference units.
-constexpr engine::Vector2 kPanelButton{200, 56};
-constexpr float kPanelButtonY = -50;
-// A question's rows on its popup's quiz canvas, in canvas units (a centimetre each, seen from 2 m).
-constexpr engine::Vector2 kChoiceRow{320, 24};
-constexpr float kChoiceTop = 50, kChoiceStep = 28;
+// A question card's inner width (the card is 600 units across, ui_style's padding on each side).
+constexpr float kQuestionWidth = 552;
+constexpr float kChoiceHeight = 48;
+constexpr float kChoiceIcon = 28;
+// The quiz's own cards (start, checking, result, end, abandon...): their width.
+constexpr float kQuizPanelWidth = 520;
+constexpr float kQuizPanelInner = kQuizPanelWidth - 2 * style::kPadding;
+// On the ground menu (its canvas units, viewer_objects.cpp): the take-quiz button under the main
+// button, the assessment kinds above the open items.
+constexpr float kTakeQuizY = -40;
+constexpr float kTakeQuizWidth = 200;
+constexpr float kKindsY = 248;
 
 engine::Button* AddQuizButton(engine::World& world, std::string_view name,
                               engine::GameObject& parent, std::string_view label,
-                              bool active = true) {
+                              bool active = true,
+                              screens::ButtonLook look = screens::ButtonLook::Primary) {
     engine::GameObject* object = UiObject(world, name, parent, active);
     object->AddComponent<engine::Image>();
     Label(world, "Label", *object, label);
-    screens::PlaceControl(object, 0, kPanelButtonY, kPanelButton.x, kPanelButton.y);
-    return object->AddComponent<engine::Button>();
+    auto* button = object->AddComponent<engine::Button>();
+    screens::Place(object, 0, 0, 200, style::kControlHeight);
+    screens::DressButton(*object, look);
+    return button;
 }
 
-engine::GameObject* QuizPanel(engine::World& world, std::string_view name,
-                              engine::GameObject& parent, std::string_view text) {
-    engine::GameObject* panel = UiObject(world, name, parent, false);
-    screens::Place(panel, 0, 0, 640, 240);
-    screens::Place(&Label(world, "Text", *panel, text)->GetGameObject(), 0, 40, 600, 60);
-    return panel;
+// A text of a card, `lines` lines of its role high.
+engine::Text* CardText(engine::World& world, std::string_view name, engine::GameObject& card,
+                       std::string_view text, screens::TextRole role, int lines) {
+    engine::Text* label = screens::StyledText(world, name, card, text, role);
+    const float size = role == screens::TextRole::Title     ? style::kTitleFontSize
+                       : role == screens::TextRole::Heading ? style::kHeadingFontSize
+                                                            : style::kBodyFontSize;
+    screens::Place(&label->GetGameObject(), 0, 0, kQuizPanelInner,
+                   std::ceil(size * 1.2f * static_cast<float>(lines)) + 4);
+    return label;
 }
 
-// Two buttons of a panel side by side.
-void SideBySide(engine::Button& left, engine::Button& right) {
-    constexpr float kApart = kPanelButton.x / 2 + 20;
-    screens::PlaceControl(&left.GetGameObject(), -kApart, kPanelButtonY, kPanelButton.x,
-                          kPanelButton.y);
-    screens::PlaceControl(&right.GetGameObject(), kApart, kPanelButtonY, kPanelButton.x,
-                          kPanelButton.y);
+// A quiz card: its own world-space canvas, hidden until the flow shows it, then standing 2 m in
+// front of the student at eye height. Its message is the text "Text".
+engine::GameObject* QuizPanel(engine::World& world, std::string_view name, std::string_view text,
+                              screens::TextRole role = screens::TextRole::Heading, int lines = 2) {
+    engine::GameObject* card =
+        screens::WorldCard(world, name, nullptr, {kQuizPanelWidth, 200}, false);
+    card->AddComponent<PanelInView>();
+    CardText(world, "Text", *card, text, role, lines);
+    return card;
 }
 
-// The choice rows of an answer panel, under the question's text.
-void PlaceChoiceRow(engine::GameObject& row, int index) {
-    screens::PlaceControl(&row, 0, kChoiceTop - kChoiceStep * static_cast<float>(index),
-                          kChoiceRow.x, kChoiceRow.y);
+// Lays a quiz card out: its message (and `more` rows) above its buttons.
+void LayOutQuizCard(engine::GameObject& card, std::vector<engine::GameObject*> rows,
+                    std::vector<engine::Button*> buttons) {
+    if (engine::Transform* text = card.GetTransform().Find("Text"))
+        rows.insert(rows.begin(), &text->GetGameObject());
+    std::vector<engine::GameObject*> controls;
+    for (engine::Button* button : buttons)
+        controls.push_back(&button->GetGameObject());
+    screens::LayOutCard(card, rows, controls);
+}
+
+// The busy spinner of a card that waits for the server.
+engine::GameObject* Spinner(engine::World& world, engine::GameObject& card) {
+    return &screens::BusySpinner(world, "Busy", card)->GetGameObject();
 }
 
 // The action runs only while `target` lives; the objects it touches belong to the same screen.
@@ -84,20 +114,70 @@ void OnClick(engine::Button& button, T& target, Action action) {
     });
 }
 
+// A question's text at the top of an answer view, as many lines high as it needs.
+void QuestionText(engine::World& world, engine::GameObject& view) {
+    engine::GameObject* panel = UiObject(world, "Question Panel", view);
+    screens::Place(panel, 0, 0, kQuestionWidth, 0);
+    panel->AddComponent<ColumnLayout>()->maxTextHeight = 4 * 1.2f * style::kHeadingFontSize;
+    engine::Text* text = screens::StyledText(world, "Text", *panel, "", screens::TextRole::Heading,
+                                             engine::TextAnchor::UpperLeft);
+    screens::Place(&text->GetGameObject(), 0, 0, kQuestionWidth, 0);
+}
+
+// A choice: a button across the card with its mark (a ring, or a box, filled when chosen: the
+// answer panels swap its picture) at the left and its text beside it.
+void DressChoice(engine::World& world, engine::GameObject& choice, ChoiceButtonUI& look,
+                 bool severalAnswers) {
+    screens::Place(&choice, 0, 0, kQuestionWidth, kChoiceHeight);
+    screens::DressButton(choice, screens::ButtonLook::Secondary);
+    engine::GameObject* mark = UiObject(world, "Mark", choice);
+    screens::Dock(mark, {0, 0.5f}, {style::kSpacing, 0}, {kChoiceIcon, kChoiceIcon});
+    auto* image = mark->AddComponent<engine::Image>();
+    image->color = style::kText;
+    look.image = image;
+    look.deselectedSprite =
+        screens::IconSprite(severalAnswers ? screens::Icon::BoxOff : screens::Icon::RadioOff);
+    look.selectedSprite =
+        screens::IconSprite(severalAnswers ? screens::Icon::BoxOn : screens::Icon::RadioOn);
+    image->sprite = look.deselectedSprite;
+    look.deselectedTextColor = style::kText;
+    look.selectedTextColor = style::kReticleHover;
+    if (engine::Text* label = choice.GetComponentInChildren<engine::Text>(true)) {
+        look.text = label;
+        screens::DressText(*label, screens::TextRole::Body, engine::TextAnchor::MiddleLeft);
+        const float left = 2 * style::kSpacing + kChoiceIcon;
+        screens::Place(&label->GetGameObject(), (left - style::kSpacing) / 2, 0,
+                       kQuestionWidth - left - style::kSpacing, kChoiceHeight - 8);
+    }
+}
+
+// An answer view under the question card: the question's text above its choices, closing up
+// around the choices a question does not use.
+engine::GameObject* AnswerView(engine::World& world, std::string_view name,
+                               engine::GameObject& canvas) {
+    engine::GameObject* panel = UiObject(world, name, canvas, false);
+    screens::Place(panel, 0, 0, kQuestionWidth, 0);
+    panel->AddComponent<ColumnLayout>()->spacing = style::kSpacing;
+    QuestionText(world, *panel);
+    return panel;
+}
+
 void ComposeSingleSelection(engine::World& world, engine::GameObject& canvas) {
-    engine::GameObject* panel = UiObject(world, ViewerQuizNames::SingleSelection, canvas, false);
-    Label(world, "Text", *UiObject(world, "Question Panel", *panel), "");
+    engine::GameObject* panel = AnswerView(world, ViewerQuizNames::SingleSelection, canvas);
     auto* quiz = panel->AddComponent<MultipleChoiceQuiz>();
-    auto* radio = UiObject(world, "Choices", *panel)->AddComponent<QuizChoiceRadio>();
+    engine::GameObject* choices_object = UiObject(world, "Choices", *panel);
+    screens::Place(choices_object, 0, 0, kQuestionWidth, 0);
+    choices_object->AddComponent<ColumnLayout>()->spacing = 8;
+    auto* radio = choices_object->AddComponent<QuizChoiceRadio>();
     for (int j = 0; j < ViewerQuizNames::kChoiceButtons; ++j) {
         engine::Button* button =
             AddQuizButton(world, "Choice " + std::to_string(j), radio->GetGameObject(), "");
-        PlaceChoiceRow(button->GetGameObject(), j);
         button->GetGameObject()
             .GetComponentInChildren<engine::Text>(true)
             ->GetGameObject()
             .AddComponent<ChoiceText>();
         auto* look = button->GetGameObject().AddComponent<ChoiceButtonUI>();
+        DressChoice(world, button->GetGameObject(), *look, false);
         quiz->choiceButtons.emplace_back(button);
         radio->buttonsUI.emplace_back(look);
         engine::Handle<MultipleChoiceQuiz> owner(quiz);
@@ -113,19 +193,19 @@ void ComposeSingleSelection(engine::World& world, engine::GameObject& canvas) {
 }
 
 void ComposeMultipleSelection(engine::World& world, engine::GameObject& canvas) {
-    engine::GameObject* panel = UiObject(world, ViewerQuizNames::MultipleSelection, canvas, false);
-    Label(world, "Text", *UiObject(world, "Question Panel", *panel), "");
+    engine::GameObject* panel = AnswerView(world, ViewerQuizNames::MultipleSelection, canvas);
+    panel->GetComponent<ColumnLayout>()->spacing = 8;
     auto* quiz = panel->AddComponent<MultipleAnswerQuiz>();
     for (int i = 0; i < MultipleAnswerQuiz::kToggleCount; ++i) {
         engine::GameObject* object = UiObject(world, std::to_string(i), *panel);
         object->AddComponent<engine::Image>();
         engine::Text* label = Label(world, "Label", *object, "");
-        PlaceChoiceRow(*object, i);
         label->GetGameObject().AddComponent<ChoiceText>();
         auto* toggle = object->AddComponent<engine::Toggle>();
         auto* answer = object->AddComponent<ToggleAnswer>();
         answer->toggle = toggle;
         answer->choiceButton = object->AddComponent<ChoiceButtonUI>();
+        DressChoice(world, *object, *answer->choiceButton, true);
         answer->text = label;
         answer->quiz = quiz;
         // A press of the toggle is the user operating it; the answer keeps the toggle's state.
@@ -138,6 +218,30 @@ void ComposeMultipleSelection(engine::World& world, engine::GameObject& canvas) 
     }
 }
 
+// The count-down at the top of the view while the quiz runs: a small card that moves with the
+// view, above the question card.
+engine::Text* ComposeTimerDisplay(engine::World& world) {
+    engine::GameObject* chip = screens::WorldCard(world, "Quiz Timer", nullptr, {150, 40}, false);
+    auto* place = chip->AddComponent<PanelInView>();
+    place->follow = true;
+    place->elevation = 27;
+    engine::Text* text = screens::StyledText(world, ViewerQuizNames::TimerText, *chip, "",
+                                             screens::TextRole::Heading);
+    screens::Place(&text->GetGameObject(), 0, 0, 140, 36);
+    text->GetGameObject().AddComponent<TimerView>();
+    engine::Handle<engine::GameObject> shown(chip);
+    Quiz::AnyQuizStep().AddListener([shown](std::string_view action, Quiz&) {
+        engine::GameObject* object = shown.Get();
+        if (!object)
+            return;
+        if (action == "begin")
+            object->SetActive(true);
+        else if (action == "finish")
+            object->SetActive(false);
+    });
+    return text;
+}
+
 }  // namespace
 
 void ComposeAnswerPanels(engine::GameObject& quizCanvas) {
@@ -148,132 +252,185 @@ void ComposeAnswerPanels(engine::GameObject& quizCanvas) {
 
 void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& loader,
                        engine::GameObject& groundMenu) {
-    engine::GameObject* canvas = world.CreateGameObject("Quiz Canvas");
-    canvas->AddComponent<engine::Canvas>()->renderMode =
-        engine::Canvas::RenderMode::ScreenSpaceOverlay;
-
     // The count-down and its display.
     engine::GameObject* timerObject =
         world.CreateGameObject(std::string(ViewerQuizNames::TimerController));
     auto* timer = timerObject->AddComponent<Timer>();
     auto* controller = timerObject->AddComponent<TimerController>();
     controller->timer = timer;
-    engine::Text* timer_text = Label(world, ViewerQuizNames::TimerText, *canvas, "");
-    screens::Dock(&timer_text->GetGameObject(), {0.5f, 1}, {0, -16}, {300, 36});
-    timer_text->GetGameObject().AddComponent<TimerView>();
+    ComposeTimerDisplay(world);
 
-    // The answer store and its busy panel.
+    // The answer store and its busy card.
     auto* answers = world.CreateGameObject(std::string(ViewerQuizNames::AnswerManager))
                         ->AddComponent<AnswerManager>();
-    answers->loadingPanel =
-        QuizPanel(world, ViewerQuizNames::SubmittingPanel, *canvas, "Submitting answers...");
+    engine::GameObject* submitting =
+        QuizPanel(world, ViewerQuizNames::SubmittingPanel, "Submitting answers...");
+    LayOutQuizCard(*submitting, {Spinner(world, *submitting)}, {});
+    answers->loadingPanel = submitting;
     // A failed submission says so; trying again sends the kept answers once more.
     engine::GameObject* failed =
-        QuizPanel(world, ViewerQuizNames::SubmissionFailedPanel, *canvas,
-                  "The answers could not be sent. Check the connection and try again.");
-    screens::Place(failed, 0, 0, 720, 180);
-    failed->AddComponent<engine::Image>()->color = engine::Color{0.08f, 0.1f, 0.2f, 0.9f};
-    screens::Place(&failed->GetComponentInChildren<engine::Text>(true)->GetGameObject(), 0, 40, 680,
-                   60);
+        QuizPanel(world, ViewerQuizNames::SubmissionFailedPanel,
+                  "The answers could not be sent. Check the connection and try again.",
+                  screens::TextRole::Body, 3);
     engine::Button* retry =
         AddQuizButton(world, ViewerQuizNames::RetrySubmission, *failed, "Try Again");
-    screens::PlaceControl(&retry->GetGameObject(), 0, -40, 240, 56);
-    retry->GetGameObject().GetComponent<engine::Image>()->color =
-        engine::Color{0.16f, 0.45f, 0.82f, 1};
     OnClick(*retry, *answers, [answers] { answers->RetrySubmission(); });
+    LayOutQuizCard(*failed, {}, {retry});
     answers->submissionFailedPanel = failed;
 
-    // The quiz and its panels.
+    // The quiz and its cards.
     auto* quiz = world.CreateGameObject(std::string(ViewerQuizNames::Quiz))->AddComponent<Quiz>();
     quiz->quizTimer = controller;
     quiz->playerUI = &groundMenu;
-    quiz->quizLoadingPanel =
-        QuizPanel(world, ViewerQuizNames::CheckingPanel, *canvas, "Checking quiz...");
-    engine::GameObject* result = QuizPanel(world, ViewerQuizNames::ResultPanel, *canvas, "");
+    engine::GameObject* checking =
+        QuizPanel(world, ViewerQuizNames::CheckingPanel, "Checking quiz...");
+    LayOutQuizCard(*checking, {Spinner(world, *checking)}, {});
+    quiz->quizLoadingPanel = checking;
+    // The score: "Quiz finished !!" (or "Time is up.") over "Your score : N", large.
+    engine::GameObject* result =
+        QuizPanel(world, ViewerQuizNames::ResultPanel, "", screens::TextRole::Title, 2);
     quiz->timeIsUpPanel = result;
     answers->postQuizHud = result->AddComponent<HUD>();
-    OnClick(*AddQuizButton(world, ViewerQuizNames::CloseResult, *result, "Close"), *result,
-            [result] { result->SetActive(false); });
+    engine::Button* closeResult = AddQuizButton(world, ViewerQuizNames::CloseResult, *result,
+                                                "Close", true, screens::ButtonLook::Secondary);
+    OnClick(*closeResult, *result, [result] { result->SetActive(false); });
+    LayOutQuizCard(*result, {}, {closeResult});
 
-    engine::GameObject* taken = QuizPanel(world, ViewerQuizNames::AlreadyTakenPanel, *canvas,
-                                          "You have already taken this quiz.");
+    engine::GameObject* taken =
+        QuizPanel(world, ViewerQuizNames::AlreadyTakenPanel, "You have already taken this quiz.");
     quiz->alreadyTakeQuizPanel = taken;
-    OnClick(*AddQuizButton(world, ViewerQuizNames::CloseAlreadyTaken, *taken, "Close"), *quiz,
-            [quiz, taken] {
-                taken->SetActive(false);
-                quiz->End();
-            });
+    engine::Button* closeTaken = AddQuizButton(world, ViewerQuizNames::CloseAlreadyTaken, *taken,
+                                               "Close", true, screens::ButtonLook::Secondary);
+    OnClick(*closeTaken, *quiz, [quiz, taken] {
+        taken->SetActive(false);
+        quiz->End();
+    });
+    LayOutQuizCard(*taken, {}, {closeTaken});
 
+    // The start control is the start card: what the quiz holds, and its button.
+    engine::GameObject* startCard =
+        QuizPanel(world, ViewerQuizNames::StartPanel, "Quiz", screens::TextRole::Title, 1);
+    engine::Text* summary = CardText(world, "Summary", *startCard, "", screens::TextRole::Body, 2);
     engine::Button* start =
-        AddQuizButton(world, ViewerQuizNames::StartQuizButton, *canvas, "Start Quiz", false);
-    quiz->startButton = &start->GetGameObject();
-    OnClick(*start, *quiz, [quiz, start] {
-        start->GetGameObject().SetActive(false);
+        AddQuizButton(world, ViewerQuizNames::StartQuizButton, *startCard, "Start Quiz");
+    quiz->startButton = startCard;
+    OnClick(*start, *quiz, [quiz, startCard] {
+        startCard->SetActive(false);
         quiz->Begin();
     });
+    LayOutQuizCard(*startCard, {&summary->GetGameObject()}, {start});
 
-    engine::GameObject* endPanel = QuizPanel(world, ViewerQuizNames::QuizEndPanel, *canvas,
-                                             "You reached the end of the quiz.");
+    engine::GameObject* endPanel =
+        QuizPanel(world, ViewerQuizNames::QuizEndPanel, "You reached the end of the quiz.");
     auto* quizEnd = endPanel->AddComponent<QuizEnd>();
     quizEnd->childs = {endPanel};
+    // Its cards stand where the question did: the popups go while one covers the quiz.
+    quizEnd->enablePopups = [&world](bool enable) {
+        if (PopupFacade* popups = world.FindObjectOfType<PopupFacade>()) {
+            if (enable)
+                popups->Activate();
+            else
+                popups->Deactivate();
+        }
+    };
     quiz->quizEnd = quizEnd;
     quiz->onReachedEndOfQuiz.AddListener([quizEnd, quiz] {
         if (quiz->IsRunning())
             quizEnd->Display();
     });
-    engine::Button* back = AddQuizButton(world, ViewerQuizNames::BackToQuiz, *endPanel, "Back");
+    engine::Button* back = AddQuizButton(world, ViewerQuizNames::BackToQuiz, *endPanel, "Back",
+                                         true, screens::ButtonLook::Secondary);
     OnClick(*back, *quizEnd, [quizEnd] { quizEnd->BackToQuiz(); });
     engine::Button* submit = AddQuizButton(world, ViewerQuizNames::SubmitQuiz, *endPanel, "Submit");
     OnClick(*submit, *quiz, [quiz] { quiz->End(); });
-    SideBySide(*back, *submit);
+    LayOutQuizCard(*endPanel, {}, {back, submit});
 
     // Finishing early asks first; "No" brings back the question it covers.
     engine::GameObject* abandon =
-        QuizPanel(world, ViewerQuizNames::AbandonPanel, *canvas, "Finish the quiz now?");
-    quiz->onStartAbandon.AddListener([quiz, abandon] {
+        QuizPanel(world, ViewerQuizNames::AbandonPanel, "Finish the quiz now?");
+    quiz->onStartAbandon.AddListener([quiz, quizEnd, abandon] {
         if (!quiz->IsRunning())
             return;
         quiz->TryAbandon();
+        quizEnd->EnableQuiz(false);
         abandon->SetActive(true);
     });
-    quiz->onAbandonCanceled.AddListener([abandon] { abandon->SetActive(false); });
-    engine::Button* yes = AddQuizButton(world, ViewerQuizNames::AbandonYes, *abandon, "Yes");
+    quiz->onAbandonCanceled.AddListener([quizEnd, abandon] {
+        abandon->SetActive(false);
+        quizEnd->EnableQuiz(true);
+    });
+    engine::Button* yes = AddQuizButton(world, ViewerQuizNames::AbandonYes, *abandon, "Yes", true,
+                                        screens::ButtonLook::Danger);
     OnClick(*yes, *quiz, [quiz, abandon] {
         abandon->SetActive(false);
         quiz->End();
     });
-    engine::Button* no = AddQuizButton(world, ViewerQuizNames::AbandonNo, *abandon, "No");
+    engine::Button* no = AddQuizButton(world, ViewerQuizNames::AbandonNo, *abandon, "No", true,
+                                       screens::ButtonLook::Secondary);
     OnClick(*no, *quiz, [quiz] { quiz->RetraceLastEvent(); });
-    SideBySide(*yes, *no);
+    LayOutQuizCard(*abandon, {}, {no, yes});
 
     // An expired session met by the question fetch is shown as on the other screens.
-    auto* expired = UiObject(world, ViewerQuizNames::SessionExpiredPanel, *canvas, false);
-    Label(world, "Text", *expired, "Your session has expired. Please sign in again.");
+    engine::GameObject* expired = QuizPanel(world, ViewerQuizNames::SessionExpiredPanel,
+                                            "Your session has expired. Please sign in again.");
+    LayOutQuizCard(*expired, {}, {});
     ComposeErrorReceiver(world)->_observers.emplace_back(
         expired->AddComponent<SessionExpiredError>());
 
-    // The question loader: the floor menu's take-quiz button, hidden until questions arrive.
+    // The start card says what the quiz holds, from the questions that arrived.
+    engine::Handle<engine::Text> summaryText(summary);
+    engine::Handle<QuizLoader> loaded(loader._quizLoader.Get());
+    auto describe = [summaryText, loaded, quiz] {
+        engine::Text* text = summaryText.Get();
+        QuizLoader* source = loaded.Get();
+        if (!text || !source)
+            return;
+        const std::size_t count = quiz->Questions().size();
+        const int minutes = source->questionsData.question_time_limit_minutes;
+        std::string line = std::to_string(count) + (count == 1 ? " question" : " questions");
+        if (minutes > 0)
+            line += ", " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+        text->SetText(line + ". Your answers are sent when you finish.");
+    };
+
+    // The question loader: the ground menu's take-quiz button under its main button, hidden until
+    // questions arrive.
     auto* questions = loader._quizLoader.Get();
     if (questions) {
         questions->quizTimer = timer;
         engine::Button* take =
             AddQuizButton(world, ViewerQuizNames::TakeQuizButton, groundMenu, "Take Quiz");
-        // On the floor beyond the menu's items (canvas units).
-        screens::PlaceControl(&take->GetGameObject(), 0, 45, 80, 24);
+        screens::Place(&take->GetGameObject(), 0, kTakeQuizY, kTakeQuizWidth,
+                       style::kControlHeight);
+        screens::FitCaptions(take->GetGameObject());
         questions->takeQuizFloorButton = &take->GetGameObject();
         questions->quizButtonText =
             take->GetGameObject().GetComponentInChildren<engine::Text>(true);
         take->SetEnabled(false);
         take->GetGameObject().GetComponent<engine::Image>()->SetEnabled(false);
         questions->quizButtonText->SetEnabled(false);
-        OnClick(*take, *quiz, [quiz] { quiz->PreQuiz(); });
-        // Above the loading rings, clear of the timer and the diagnostics.
-        questions->errorText = Label(world, ViewerQuizNames::QuestionErrorText, *canvas, "");
-        screens::Place(&questions->errorText->GetGameObject(), 0, 150, 800, 60);
+        OnClick(*take, *quiz, [quiz, describe] {
+            describe();
+            quiz->PreQuiz();
+        });
+        // The loader's error, on a card of its own while it has one.
+        engine::GameObject* errorCard =
+            QuizPanel(world, ViewerQuizNames::QuestionErrorPanel, "", screens::TextRole::Body, 4);
+        engine::Button* closeError = AddQuizButton(world, "Close Quiz Error Button", *errorCard,
+                                                   "Close", true, screens::ButtonLook::Secondary);
+        OnClick(*closeError, *errorCard, [errorCard] { errorCard->SetActive(false); });
+        LayOutQuizCard(*errorCard, {}, {closeError});
+        questions->errorText = errorCard->GetComponentInChildren<engine::Text>(true);
+        engine::Handle<engine::GameObject> card(errorCard);
+        questions->errorText->OnChanged.AddListener([card](const engine::Text& text) {
+            if (engine::GameObject* shown = card.Get())
+                shown->SetActive(!text.GetText().empty());
+        });
     }
-    // The ground menu's assessment item shows the kinds this screen offers: the quiz.
+    // The ground menu's assessment item shows the kinds this screen offers (the quiz) above its
+    // items; the others keep their composed state, hidden.
     engine::GameObject* kinds = UiObject(world, "Assessment Kinds", groundMenu);
-    screens::Place(kinds, 130, 0, 80, 150);
+    screens::Place(kinds, 0, kKindsY, kQuizPanelInner, style::kControlHeight);
     auto* kindsMenu = kinds->AddComponent<AssessmentKindsMenu>();
     auto* availability = kinds->AddComponent<AssessmentAvailability>();
     availability->allowedAssessments = {"Quiz"};
@@ -283,9 +440,11 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     for (std::string_view kind : kKinds) {
         engine::Button* button =
             AddQuizButton(world, std::string(kind) + " Assessment", *kinds, kind, false);
-        screens::PlaceControl(&button->GetGameObject(), 0,
-                              60 - 30 * static_cast<float>(kindButtons.size()), 80, 24);
         button->SetEnabled(false);
+        // Only an allowed kind's button is drawn; the composed state of the others shows nothing.
+        const bool allowed = kind == availability->allowedAssessments.front();
+        button->GetGameObject().GetComponent<engine::Image>()->SetEnabled(allowed);
+        button->GetGameObject().GetComponentInChildren<engine::Text>(true)->SetEnabled(allowed);
         kindsMenu->assessmentButtons.emplace_back(&button->GetGameObject());
         kindButtons.push_back(button);
     }
@@ -294,7 +453,10 @@ void ComposeViewerQuiz(engine::World& world, LoadAssetsFromPersistenceFile& load
     availability->sopButton = kindButtons[2];
     availability->assemblyButton = kindButtons[3];
     availability->conversationalButton = kindButtons[4];
-    OnClick(*kindButtons[0], *quiz, [quiz] { quiz->PreQuiz(); });
+    OnClick(*kindButtons[0], *quiz, [quiz, describe] {
+        describe();
+        quiz->PreQuiz();
+    });
 
     engine::Handle<Quiz> quizHandle(quiz);
     loader.playerStartHooks.setQuizStartingCondition =

@@ -21,6 +21,7 @@ struct ViewerQuizNames {
     static constexpr std::string_view AnswerManager = "Answer Manager";
     static constexpr std::string_view TakeQuizButton = "Take Quiz Button";
     static constexpr std::string_view StartQuizButton = "Start Quiz Button";
+    static constexpr std::string_view StartPanel = "Quiz Start Panel";
     static constexpr std::string_view AlreadyTakenPanel = "Already Taken Quiz Panel";
     static constexpr std::string_view CloseAlreadyTaken = "Close Already Taken Button";
     static constexpr std::string_view CheckingPanel = "Quiz Loading Panel";
@@ -35,7 +36,7 @@ struct ViewerQuizNames {
     static constexpr std::string_view AbandonPanel = "Abandon Quiz Panel";
     static constexpr std::string_view AbandonYes = "Abandon Yes Button";
     static constexpr std::string_view AbandonNo = "Abandon No Button";
-    static constexpr std::string_view QuestionErrorText = "Quiz Error Text";
+    static constexpr std::string_view QuestionErrorPanel = "Quiz Error Panel";
     static constexpr std::string_view SessionExpiredPanel = "Session Expired Panel";
     static constexpr std::string_view SceneDataHandler = "Scene Data Handler";
     // Under each quiz popup's canvas.

@@ -10,12 +10,16 @@
 #include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/preferences.h"
+#include "engine/ui/text_measure.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_style.h"
 #include "engine/video/video_player.h"
 #include "engine/video/video_texture.h"
 #include "src/configuration/prefs_key.h"
 #include "src/configuration/viewer_settings.h"
-#include "src/scene_runtime/player.h"
+#include "src/scene_runtime/hud.h"
+#include "src/screens/screen_sprites.h"
+#include "src/screens/ui_composition.h"
 #include "src/screens/viewer_screens.h"
 #include "src/video/video.h"
 #include "src/video/video360.h"
@@ -28,6 +32,18 @@
 namespace orvana {
 namespace {
 
+namespace style = engine::ui_style;
+
+// The video controls' row, in canvas units (read as an overlay's at 2 m; a flat video's keeps
+// that size from any distance).
+constexpr float kRowWidth = 560;
+constexpr float kFlatRowWidth = 440;
+constexpr float kRowHeight = 72;
+constexpr float kControl = 48;
+constexpr float kTimeWidth = 64;
+constexpr float kBarHeight = 14;
+constexpr float kNoticeWidth = 520;
+
 // The 360 picture's sphere: far inside the camera's far plane, well outside anything near.
 constexpr float kSphereRadius = 100;
 
@@ -35,22 +51,16 @@ engine::GameObject* Child(engine::GameObject& parent, std::string name) {
     return parent.GetWorld().CreateGameObject(std::move(name), &parent.GetTransform());
 }
 
-engine::Text* TextChild(engine::GameObject& parent, std::string name, std::string text = {}) {
-    engine::GameObject* object = Child(parent, std::move(name));
-    object->AddComponent<engine::RectTransform>();
-    auto* label = object->AddComponent<engine::Text>();
-    label->SetText(std::move(text));
-    return label;
-}
-
-// A hidden world-space notice with one line of text.
+// A hidden notice card with one line of text: it stands 2 m in front of the student while shown.
 engine::GameObject* Notice(engine::World& world, std::string name, std::string text) {
-    engine::GameObject* notice = world.CreateGameObject(std::move(name));
-    notice->AddComponent<engine::Canvas>();
-    notice->AddComponent<engine::RectTransform>();
-    TextChild(*notice, "Text", std::move(text));
+    engine::GameObject* notice =
+        screens::WorldCard(world, name, nullptr, {kNoticeWidth, 100}, false);
+    notice->AddComponent<PanelInView>();
+    engine::Text* label =
+        screens::StyledText(world, "Text", *notice, text, screens::TextRole::Heading);
+    screens::Place(&label->GetGameObject(), 0, 0, kNoticeWidth - 2 * style::kPadding, 60);
+    screens::LayOutCard(*notice, {&label->GetGameObject()}, {});
     notice->AddComponent<VideoNotice>();
-    notice->SetActive(false);
     return notice;
 }
 
@@ -64,42 +74,37 @@ bool HeadsetMode() {
     return engine::PlayerPrefs::GetString(PrefsKey::CurrentSceneLoader) == "VRSceneLoader";
 }
 
-// A control's place on its canvas, in canvas units (a centimetre each).
-engine::GameObject* PlaceOnCanvas(engine::GameObject* object, engine::Vector2 at,
-                                  engine::Vector2 size) {
-    auto* rect = object->GetComponent<engine::RectTransform>();
-    rect->anchoredPosition = at;
-    rect->sizeDelta = size;
-    return object;
+// A round control of the row: its background (the state tints show on it) and its icon.
+engine::Button* RoundControl(engine::World& world, engine::GameObject& row, std::string name,
+                             screens::Icon icon, screens::ButtonLook look,
+                             engine::Image** iconImage = nullptr) {
+    // No caption: the icon says it.
+    engine::GameObject& object = *screens::UiObject(world, name, row);
+    auto* button = object.AddComponent<engine::Button>();
+    screens::Place(&object, 0, 0, kControl, kControl);
+    screens::DressButton(object, look);
+    object.GetComponent<engine::Image>()->cornerRadius = kControl / 2;
+    engine::GameObject* picture = screens::UiObject(world, "Icon", object);
+    screens::Place(picture, 0, 0, 26, 26);
+    auto* image = picture->AddComponent<engine::Image>();
+    image->sprite = screens::IconSprite(icon);
+    image->color = style::kText;
+    if (iconImage)
+        *iconImage = image;
+    return button;
 }
 
-// The controls' row under a screen of that size (canvas units): play/pause, the progress bar
-// and the two times.
-struct ControlRow {
-    engine::Vector2 button, buttonSize, bar, barSize, current, total, timeSize;
-};
-ControlRow ControlsUnder(engine::Vector2 screen) {
-    const float y = -screen.y / 2 - 12;
-    const float bar_width = screen.x - 60;
-    return {{-screen.x / 2 + 10, y},
-            {18, 18},
-            {10, y},
-            {bar_width, 10},
-            {-screen.x / 2 + 10, y - 16},
-            {screen.x / 2 - 15, y - 16},
-            {30, 10}};
-}
-
-// The play/pause button: a Button whose click toggles its PlayPauseSprite; Bluetooth-capable, so
-// a headset or controller press works it while the gaze rests on it.
-PlayPauseSprite* PlayPauseButton(engine::GameObject& controls) {
-    engine::GameObject* object = Child(controls, "Play Pause Button");
-    object->AddComponent<engine::RectTransform>();
-    auto* image = object->AddComponent<engine::Image>();
-    auto* button = object->AddComponent<engine::Button>();
-    button->targetGraphic = image;
+// The play/pause button: a round Button whose click toggles its PlayPauseSprite, which swaps the
+// button's icon between play and pause; offline it shows its notice above the row.
+PlayPauseSprite* PlayPauseButton(engine::World& world, engine::GameObject& controls) {
+    engine::Image* icon = nullptr;
+    engine::Button* button = RoundControl(world, controls, "Play Pause Button", screens::Icon::Play,
+                                          screens::ButtonLook::Primary, &icon);
+    engine::GameObject* object = &button->GetGameObject();
     auto* sprite = object->AddComponent<PlayPauseSprite>();
-    sprite->image = image;
+    sprite->image = icon;
+    sprite->playSprite = screens::IconSprite(screens::Icon::Play);
+    sprite->pauseSprite = screens::IconSprite(screens::Icon::Pause);
     // A controller press takes the button's own action.
     auto* controller = object->AddComponent<BluetoothControllerButton>();
     controller->button = button;
@@ -109,21 +114,73 @@ PlayPauseSprite* PlayPauseButton(engine::GameObject& controls) {
         if (auto* toggle = handle.Get())
             toggle->Toggle();
     });
-    engine::GameObject* offline = Child(*object, "Offline Canvas");
-    offline->AddComponent<engine::Canvas>();
-    TextChild(*offline, "Text", "This video cannot be played offline.");
-    offline->SetActive(false);
+    // The offline notice is a chip above the controls' row, on the row's canvas.
+    engine::GameObject* offline = screens::UiObject(world, "Offline Canvas", controls, false);
+    auto* chip = offline->AddComponent<engine::Image>();
+    chip->color = style::kWarning;
+    chip->cornerRadius = style::kControlRadius;
+    engine::Text* text = screens::StyledText(
+        world, "Text", *offline, "This video cannot be played offline.", screens::TextRole::Body);
+    text->color = style::kTextOnLight;
+    const float width = engine::TextMeasure::Width(text->GetText(), style::kBodyFontSize) + 32;
+    screens::Dock(offline, {0.5f, 1}, {0, 48}, {width, 40});
+    screens::Place(&text->GetGameObject(), 0, 0, width - 16, 36);
     sprite->offlineCanvas = offline;
     return sprite;
 }
 
-engine::Image* ProgressImage(engine::GameObject& controls) {
-    engine::GameObject* bar = Child(controls, "Progress Bar");
-    bar->AddComponent<engine::RectTransform>();
-    auto* image = bar->AddComponent<engine::Image>();
-    image->fillMethod = engine::Image::FillMethod::Horizontal;
-    image->fillAmount = 0;
-    return image;
+// The controls' row on its canvas (the canvas's own card): play/pause, the current time, the
+// progress bar (a press on it skips there), the total time and, for the 360 player, its close
+// button; the progress fill's image.
+struct ControlRow {
+    PlayPauseSprite* playPause = nullptr;
+    engine::Image* progress = nullptr;
+    engine::Text* current = nullptr;
+    engine::Text* total = nullptr;
+    engine::Button* close = nullptr;
+};
+
+ControlRow ComposeControlRow(engine::World& world, engine::GameObject& controls, float width,
+                             bool closable) {
+    ControlRow row;
+    screens::DressPanel(controls);
+    controls.GetComponent<engine::RectTransform>()->sizeDelta = {width, kRowHeight};
+    row.playPause = PlayPauseButton(world, controls);
+    row.current =
+        screens::StyledText(world, "Current Time", controls, "", screens::TextRole::Caption);
+    row.current->color = style::kText;
+    engine::GameObject* track = screens::UiObject(world, "Progress Track", controls);
+    auto* back = track->AddComponent<engine::Image>();
+    back->color = style::kTrack;
+    back->cornerRadius = kBarHeight / 2;
+    engine::GameObject* bar = screens::UiObject(world, "Progress Bar", controls);
+    row.progress = bar->AddComponent<engine::Image>();
+    row.progress->color = style::kPrimary;
+    row.progress->cornerRadius = kBarHeight / 2;
+    row.progress->fillMethod = engine::Image::FillMethod::Horizontal;
+    row.progress->fillAmount = 0;
+    row.total = screens::StyledText(world, "Total Time", controls, "", screens::TextRole::Caption);
+    row.total->color = style::kText;
+    if (closable) {
+        row.close = RoundControl(world, controls, "Close Button", screens::Icon::Close,
+                                 screens::ButtonLook::Secondary);
+    }
+    // Left to right from the row's left edge.
+    const float bar_width = width - 2 * style::kSpacing - kControl - 2 * kTimeWidth - 4 * 8 -
+                            (closable ? kControl + 8 : 0);
+    float x = -width / 2 + style::kSpacing;
+    auto next = [&x](engine::GameObject* object, float across, float height) {
+        screens::Place(object, x + across / 2, 0, across, height);
+        x += across + 8;
+    };
+    next(&row.playPause->GetGameObject(), kControl, kControl);
+    next(&row.current->GetGameObject(), kTimeWidth, 28);
+    screens::Place(track, x + bar_width / 2, 0, bar_width, kBarHeight);
+    next(bar, bar_width, kBarHeight);
+    next(&row.total->GetGameObject(), kTimeWidth, 28);
+    if (row.close)
+        next(&row.close->GetGameObject(), kControl, kControl);
+    return row;
 }
 
 // The surface a video is shown on: a hidden child drawing `mesh`, to which the player's
@@ -167,11 +224,10 @@ void ComposeFlatVideoPlayer(engine::GameObject& root, engine::GameObject& player
         VideoSurface(player, "Screen", engine::QuadMesh(), video->videoPlayer);
     screen->GetGameObject().GetTransform().SetLocalScale(
         {kFlatVideoScreenSize.x, kFlatVideoScreenSize.y, 1});
-    // The player turns its local x-z plane to the student (Video::Update); the screen and the
-    // controls stand in that plane, their fronts to the student.
-    const engine::Quaternion upright =
-        engine::math::Euler({-90, 0, 0}) * engine::math::Euler({0, 180, 0});
-    screen->GetGameObject().GetTransform().SetLocalRotation(upright);
+    // The player turns its local x-z plane to the student (Video::Update): the screen stands up
+    // in it, its picture toward them as the markers show theirs.
+    screen->GetGameObject().GetTransform().SetLocalRotation(engine::math::Euler({-90, 0, 0}) *
+                                                            engine::math::Euler({0, 180, 0}));
     video->screenRenderer = screen;
     auto* platform = player.AddComponent<YoutubePlayer>();
     platform->videoPlayer = video->videoPlayer;
@@ -180,29 +236,28 @@ void ComposeFlatVideoPlayer(engine::GameObject& root, engine::GameObject& player
     if (engine::Transform* marker = root.GetTransform().Find("Marker"))
         video->thumbnailMesh = marker->GetGameObject().GetComponent<engine::MeshRenderer>();
 
+    // The controls hang under the screen's lower edge (the player's local z runs down the
+    // screen, as it stands turned to the student) and read at one size from any distance.
     engine::GameObject* controls = Child(player, "Video Controls");
-    controls->GetTransform().SetLocalRotation(upright);
     auto* canvas = controls->AddComponent<engine::Canvas>();
     canvas->SetEnabled(false);
-    controls->AddComponent<engine::RectTransform>();
+    controls->AddComponent<engine::RectTransform>()->pivot = {0.5f, 1};
+    controls->GetTransform().SetLocalPosition({0, 0, kFlatVideoScreenSize.y / 2 + 0.04f});
+    controls->AddComponent<ReadingDistanceScaler>();
     video->controlCanvas = canvas;
-    PlayPauseSprite* sprite = PlayPauseButton(*controls);
+    const ControlRow row = ComposeControlRow(player.GetWorld(), *controls, kFlatRowWidth, false);
+    PlayPauseSprite* sprite = row.playPause;
     sprite->youtubePlayer = platform;
     sprite->audioUser = &player;
     video->playPauseSprite = sprite;
     video->pauseButton = sprite->GetGameObject().GetComponent<engine::Button>();
-    video->progressImage = ProgressImage(*controls);
-    auto* bar = video->progressImage.Get()->GetGameObject().AddComponent<VideoBar>();
+    video->progressImage = row.progress;
+    auto* bar = row.progress->GetGameObject().AddComponent<VideoBar>();
     bar->progressImage = video->progressImage;
     bar->video = video;
     bar->headsetMode = HeadsetMode();
-    video->currentTimeText = TextChild(*controls, "Current Time");
-    video->totalTimeText = TextChild(*controls, "Total Time");
-    const ControlRow row = ControlsUnder(kFlatVideoScreenSize * 100.0f);
-    PlaceOnCanvas(&sprite->GetGameObject(), row.button, row.buttonSize);
-    PlaceOnCanvas(&video->progressImage->GetGameObject(), row.bar, row.barSize);
-    PlaceOnCanvas(&video->currentTimeText->GetGameObject(), row.current, row.timeSize);
-    PlaceOnCanvas(&video->totalTimeText->GetGameObject(), row.total, row.timeSize);
+    video->currentTimeText = row.current;
+    video->totalTimeText = row.total;
     AudioPlayerController* guard = AudioTrack(player);
     video->audioTrackPlayer = guard->audioPlayer;
     video->audioPlayerController = guard;
@@ -258,37 +313,33 @@ void ComposeViewerVideo(engine::World& world, const ViewerScreen& screen,
     if (auto* object = world.Find(VideoFacade::kObjectName))
         player->videoFacade = object->GetComponent<VideoFacade>();
 
-    engine::GameObject* controls = Child(*root, "Video360 Controls");
-    auto* canvas = controls->AddComponent<engine::Canvas>();
+    // The 360 controls stand in front of the student, below the eye, where they look as the
+    // video starts: the picture is all around them.
+    engine::GameObject* controls =
+        screens::WorldCanvas(world, "Video360 Controls", root, {kRowWidth, kRowHeight});
+    auto* canvas = controls->GetComponent<engine::Canvas>();
     canvas->SetEnabled(false);
-    controls->AddComponent<engine::RectTransform>();
+    auto* place = controls->AddComponent<PanelInView>();
+    place->elevation = -22;
     player->controlCanvas = canvas;
-    PlayPauseSprite* sprite = PlayPauseButton(*controls);
+    const ControlRow row = ComposeControlRow(world, *controls, kRowWidth, true);
+    PlayPauseSprite* sprite = row.playPause;
     sprite->youtubePlayer = platform;
     sprite->audioUser = root;
     player->playPauseSprite = sprite;
     player->pauseButton = sprite->GetGameObject().GetComponent<engine::Button>();
-    engine::Image* progress = ProgressImage(*controls);
+    engine::Image* progress = row.progress;
     auto* bar = progress->GetGameObject().AddComponent<Video360Bar>();
     bar->progressImage = progress;
     bar->video = player;
     bar->headsetMode = headset;
-    engine::GameObject* close = Child(*controls, "Close Button");
-    close->AddComponent<engine::RectTransform>();
-    close->AddComponent<engine::Image>();
     engine::Handle<Video360> handle(player);
-    close->AddComponent<engine::Button>()->onClick.AddListener([handle] {
+    row.close->onClick.AddListener([handle] {
         if (auto* p = handle.Get())
             p->Stop();
     });
-    player->currentTimeText = TextChild(*controls, "Current Time");
-    player->totalTimeText = TextChild(*controls, "Total Time");
-    // One row: play/pause, the bar, close; the times under its ends.
-    PlaceOnCanvas(&sprite->GetGameObject(), {-50, 0}, {18, 18});
-    PlaceOnCanvas(&progress->GetGameObject(), {0, 0}, {70, 10});
-    PlaceOnCanvas(close, {50, 0}, {18, 18});
-    PlaceOnCanvas(&player->currentTimeText->GetGameObject(), {-30, -16}, {30, 10});
-    PlaceOnCanvas(&player->totalTimeText->GetGameObject(), {30, -16}, {30, 10});
+    player->currentTimeText = row.current;
+    player->totalTimeText = row.total;
     AudioPlayerController* guard = AudioTrack(*root);
     player->audioTrackPlayer = guard->audioPlayer;
     player->audioPlayerController = guard;
@@ -327,19 +378,12 @@ void ComposeViewerVideo(engine::World& world, const ViewerScreen& screen,
         if (auto* p = handle.Get())
             p->Resume();
     });
-    // The controls stand 1.5 m ahead of where the student looks as the video starts, a little
-    // below the eye.
-    engine::Handle<engine::GameObject> controls_object(controls);
-    player->OnVideoStarted.AddListener([checker_object, controls_object] {
+    engine::Handle<PanelInView> controls_place(place);
+    player->OnVideoStarted.AddListener([checker_object, controls_place] {
         if (auto* object = checker_object.Get())
             object->SetActive(true);
-        engine::GameObject* shown = controls_object.Get();
-        engine::Transform* eye = shown ? MainCameraTransform(shown->GetWorld()) : nullptr;
-        if (!eye)
-            return;
-        const engine::Quaternion facing = engine::math::Euler({0, eye->EulerAngles().y, 0});
-        shown->GetTransform().SetLocalRotation(facing);
-        shown->GetTransform().SetLocalPosition(facing * engine::Vector3{0, -0.4f, 1.5f});
+        if (PanelInView* shown = controls_place.Get())
+            shown->Place();
     });
     player->OnVideoStopped.AddListener([checker_object, watcher] {
         if (auto* object = checker_object.Get())

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui_layout.h"
 #include "src/widgets/indexed_pagination.h"
 
 namespace orvana {
@@ -25,6 +26,7 @@ void PageStripSwiper::PlaceStrip(const engine::Vector3& position) {
     GetTransform().SetPosition(position);
     if (engine::RectTransform* rect = rectTransform.Get())
         rect->anchoredPosition.y = 0;
+    StripPlaced();
 }
 
 void PageStripSwiper::OnDrag(const engine::PointerEventData& data) {
@@ -92,6 +94,61 @@ void IndexedPageSwiper::Awake() {
 void IndexedPageSwiper::OnDestroy() {
     if (IndexedPagination* pagination = subscribed_.Get())
         pagination->OnPageChanged.RemoveListener(listener_);
+}
+
+void IndexedPageSwiper::Start() {
+    PageStripSwiper::Start();
+    if (const engine::RectTransform* rect = rectTransform.Get())
+        rest_x_ = rect->anchoredPosition.x;
+}
+
+float IndexedPageSwiper::PageWidth() const {
+    const float width = ScreenWidth();
+    const float height = static_cast<float>(GetWorld().GetInput().ScreenHeight());
+    if (width <= 0 || height <= 0)
+        return width;
+    if (engine::OnOverlayCanvas(GetGameObject()))
+        return width / engine::OverlayScale(width, height);
+    // On a world-space canvas a screen width is the canvas's width.
+    const engine::Canvas* top = nullptr;
+    for (const engine::Transform* at = &GetTransform(); at; at = at->Parent()) {
+        if (const auto* canvas = at->GetGameObject().GetComponent<engine::Canvas>())
+            top = canvas;
+    }
+    const auto* rect = top ? top->GetComponent<engine::RectTransform>() : nullptr;
+    return rect ? rect->Width() : width;
+}
+
+void IndexedPageSwiper::StripPlaced() {
+    engine::RectTransform* rect = rectTransform.Get();
+    const float width = ScreenWidth();
+    if (rect && width > 0)
+        rect->anchoredPosition.x =
+            rest_x_ + (GetTransform().Position().x - defaultLocation.x) * PageWidth() / width;
+    ShowPagesInView();
+}
+
+void IndexedPageSwiper::LateUpdate() {
+    // Pages are added by the gallery view between placements.
+    ShowPagesInView();
+}
+
+void IndexedPageSwiper::ShowPagesInView() {
+    const engine::RectTransform* rect = rectTransform.Get();
+    if (!rect)
+        return;
+    const float width = PageWidth();
+    const float offset = rect->anchoredPosition.x - rest_x_;
+    const engine::Transform& strip = GetTransform();
+    for (std::size_t i = 0; i < strip.ChildCount(); ++i) {
+        engine::GameObject& page = strip.GetChild(i)->GetGameObject();
+        const auto* own = page.GetComponent<engine::RectTransform>();
+        if (!own || page.IsDestroyPending())
+            continue;
+        const bool shown = std::abs(offset + own->anchoredPosition.x) < width - 0.5f;
+        if (page.ActiveSelf() != shown)
+            page.SetActive(shown);
+    }
 }
 
 void IndexedPageSwiper::Move(int offset) {

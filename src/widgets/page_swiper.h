@@ -51,6 +51,8 @@ protected:
     virtual void Refresh() {}
 
     void PlaceStrip(const engine::Vector3& position);
+    // Called after every placement of the strip (a drag, a snap's step, a jump, a reset).
+    virtual void StripPlaced() {}
     float ScreenWidth() const;
 
 private:
@@ -66,8 +68,12 @@ public:
 
     // Jumps offset pages at once (page buttons and go-to-page).
     void Move(int offset);
+    // One screen width in the units of the strip's canvas: the distance between two pages.
+    float PageWidth() const;
 
     void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 protected:
@@ -79,10 +85,16 @@ protected:
     void SnapStarted() override { onSmoothMoveStart.Invoke(); }
     void SnapEnded() override { onSmoothMoveEnd.Invoke(); }
     void Refresh() override;
+    // The strip's rectangle follows its position (a drag in screen pixels moves it as far in
+    // canvas units), and only the pages that reach into the strip's own place are shown.
+    void StripPlaced() override;
 
 private:
+    void ShowPagesInView();
+
     engine::Handle<IndexedPagination> subscribed_;
     engine::ListenerId listener_ = 0;
+    float rest_x_ = 0;  // the rectangle's anchored x at the default location
 };
 
 class PageSwiper : public PageStripSwiper {

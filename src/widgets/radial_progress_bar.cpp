@@ -56,6 +56,14 @@ void RadialProgressBar::SetInfoText(std::string infoText) {
     SetText(InfoText, std::move(infoText));
 }
 
+void RadialProgressBar::LoadEnded() {
+    const float whole = static_cast<float>(std::max<std::int32_t>(totalObjectsNumber, 1));
+    if (currentObjectsNumber < whole)
+        currentObjectsNumber = whole;
+    if (totalObjectsNumber < 1)
+        totalObjectsNumber = 1;
+}
+
 void RadialProgressBar::Update() {
     UpdateInner();
     UpdateOuter();

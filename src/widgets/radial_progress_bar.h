@@ -55,6 +55,10 @@ public:
     void AddProgress(float n) { currentObjectsNumber += n; }
     void AddOutterProgress(float n) { currentOutterObjectsNumber += n; }
     void SetOutterProgress(float n) { currentOutterObjectsNumber = n; }
+    // The load has ended: a load whose steps reported fewer units than its total (a scene with
+    // nothing to count, or two music entries of which one is loaded) completes now, so that the
+    // panel hides as after any other load.
+    void LoadEnded();
 
     void Update() override;
 

@@ -75,11 +75,13 @@ void RectangleDivider::Execute(std::int32_t count) {
         engine::Transform& transform = cell->GetTransform();
         transform.SetLocalPosition(engine::Vector3(position, 0));
         transform.SetLocalScale(engine::Vector3(1, 1, 1));
+        // Positions are measured from the area's lower-left corner; the cell's rectangle is
+        // placed there too, so that it is drawn where it is laid out.
         if (auto* rect = cell->GetComponent<engine::RectTransform>()) {
             rect->sizeDelta = size;
-            // The layout the window draws places the cell at the same spot, from the middle of
-            // the divided rectangle.
-            rect->anchoredPosition = position - initialSizeDelta / 2.0f;
+            rect->anchor = {0, 0};
+            rect->pivot = {0.5f, 0.5f};
+            rect->anchoredPosition = position;
         }
         spawned_contents_.emplace_back(cell);
     }

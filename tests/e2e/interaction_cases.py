@@ -7,6 +7,7 @@ Run one case: python3 interaction_cases.py --viewer BIN --backend BIN --data DIR
 
 import base64
 import json
+import os
 import unittest
 import urllib.request
 
@@ -40,9 +41,9 @@ class Interactions(unittest.TestCase):
     def tearDown(self):
         e2e.remove_dir(self.data_dir)
 
-    def run_lesson(self, script):
+    def run_lesson(self, script, mode="online"):
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:
-            prefs = {"CurrentSignInMode": "online", "CurrentSceneName": "Sistem Tata Surya",
+            prefs = {"CurrentSignInMode": mode, "CurrentSceneName": "Sistem Tata Surya",
                      "CurrentSceneAuthorID": "sari-wulandari",
                      "CurrentSceneAuthorName": "Sari Wulandari",
                      "CurrentSceneLoader": "SceneLoader", "JWTToken": sign_in(backend.url)}
@@ -83,7 +84,8 @@ until walk "interaction:111" within 20
 gaze interaction:101
 until panel "popup" within 5
 wait 2
-""")
+""" + e2e.layout("popup-open"))
+        e2e.check_layouts(self, run, ["popup-open"])
         popup = run.first("panel", name="popup", shown=True)
         self.assertIsNotNone(popup, run.events)
         self.assertEqual(popup["text"], "Matahari adalah bintang di pusat tata surya kita.")
@@ -101,13 +103,14 @@ wait 2
         run = self.run_lesson("""
 gaze interaction:131
 until panel "portal-confirmation" within 10
-press Yes
+""" + e2e.layout("portal-confirmation") + """press Yes
 until load-finished within 60
 pref get SceneUID
 pref get CurrentSceneName
 app-button
 until screen Gallery within 10
 """)
+        e2e.check_layouts(self, run, ["portal-confirmation"])
         confirmation = run.first("panel", name="portal-confirmation", shown=True)
         self.assertEqual(confirmation["text"], "Go to Siklus Air ?")
         self.assertTrue(any(e["action"] == "confirmed" and e["id"] == 131
@@ -128,6 +131,22 @@ until screen Gallery within 10
         self.assertEqual(len(posted), 2)
         self.assertLessEqual(posted[0], screens[0])
         self.assertLessEqual(posted[1], screens[1])
+
+
+    def test_offline_the_lesson_says_so_and_an_unsaved_portal_target_is_refused(self):
+        self.run_lesson("")
+        run = self.run_lesson("""
+wait 0.5
+""" + e2e.layout("offline-loading") + """gaze interaction:131
+until panel "portal-not-downloaded" within 10
+""" + e2e.layout("portal-not-downloaded"), mode="offline")
+        e2e.check_layouts(self, run, ["offline-loading", "portal-not-downloaded"])
+        # The loading card carries the offline mark: the lesson is the copy kept on the device.
+        with open(os.path.join(self.data_dir, "layout-offline-loading.json")) as f:
+            shown = [t["text"] for view in json.load(f)["views"] for t in view["texts"]]
+        self.assertIn("Offline", shown)
+        refused = run.first("panel", name="portal-not-downloaded", shown=True)
+        self.assertEqual(refused["text"], "Target scene is not downloaded : Siklus Air")
 
 
 if __name__ == "__main__":

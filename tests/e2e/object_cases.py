@@ -18,10 +18,10 @@ gaze object:Earth(Clone)
 dump Earth(Clone)
 tap
 until context-menu "Pick Up" within 2
-press "Pick Up"
+""" + e2e.layout("context-menu") + """press "Pick Up"
 until object "picked-up" within 1
 wait 1
-dump Earth(Clone)
+""" + e2e.layout("holding") + """dump Earth(Clone)
 tap
 until object "put-back" within 1
 dump Earth(Clone)
@@ -40,7 +40,7 @@ gaze object:Microscope(Clone)
 dump Tube
 tap
 until context-menu "Explode" within 2
-press Explode
+""" + e2e.layout("context-menu-two-options") + """press Explode
 until object "exploded" within 1
 wait 1.5
 dump Tube
@@ -90,6 +90,7 @@ class Objects(unittest.TestCase):
 
     def test_tap_pick_up_and_put_back(self):
         run = self.run_scene(PICK_UP, cases.SCENE_NAME, cases.SCENE_AUTHOR)
+        e2e.check_layouts(self, run, ["context-menu", "holding"])
         menus = run.of_type("context-menu")
         self.assertEqual(menus[0]["object"], "Earth")
         self.assertEqual(menus[0]["options"], ["Pick Up"], "a planet cannot be exploded")
@@ -116,6 +117,7 @@ class Objects(unittest.TestCase):
 
     def test_explode_and_assemble_the_microscope(self):
         run = self.run_scene(EXPLODE, "Laboratorium Virtual", "orvana-demo")
+        e2e.check_layouts(self, run, ["context-menu-two-options"])
         menu = run.first("context-menu")
         self.assertEqual(menu["object"], "Microscope")
         self.assertEqual(menu["options"], ["Pick Up", "Explode"])

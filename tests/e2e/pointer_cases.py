@@ -44,7 +44,10 @@ class Pointer(unittest.TestCase):
         self.assertEqual(len(run.of_type("dwell")), len(dwell), "nothing else was dwelt on")
 
     def test_looking_away_before_the_dwell_ends_activates_nothing(self):
-        run = self.run_scene("gaze interaction:102\nwait 1.5\ngaze dir 0 0 -1\nwait 3")
+        # Half way, the loading card still lingers over the lesson while the circle fills.
+        run = self.run_scene("gaze interaction:102\nwait 1\n" + e2e.layout("dwelling") +
+                             "wait 0.5\ngaze dir 0 0 -1\nwait 3")
+        e2e.check_layouts(self, run, ["dwelling"])
         self.assertEqual(run.of_type("interaction"), [])
         fills = [e["fill"] for e in run.of_type("dwell")]
         self.assertTrue(fills and max(fills) < 1, fills)

@@ -31,16 +31,20 @@ TAKE_QUIZ = """
 gaze object:Ground Menu
 click "Take Quiz Button"
 until quiz can-take within 10
-click "Start Quiz Button"
+""" + e2e.layout("quiz-start") + """click "Start Quiz Button"
 until quiz begin within 5
 gaze dir 0 0 1
 wait 3
-quiz answer 1
+""" + e2e.layout("question-one-answer") + """quiz answer 1
 wait 1
+quiz finish
+wait 0.5
+""" + e2e.layout("finish-early") + """click "Abandon No Button"
+wait 0.5
 quiz next
 until quiz question within 5
 wait 3
-quiz answer 0 2
+""" + e2e.layout("question-several-answers") + """quiz answer 0 2
 wait 1
 quiz next
 until quiz question within 5
@@ -50,9 +54,14 @@ until quiz question within 5
 wait 3
 quiz next
 until quiz end-reached within 5
-click "Submit Quiz Button"
+""" + e2e.layout("end-of-quiz") + """click "Submit Quiz Button"
 until quiz score within 10
-"""
+wait 0.5
+""" + e2e.layout("score")
+
+# The quiz's states a student sees on the way, as TAKE_QUIZ checks them.
+QUIZ_STATES = ["quiz-start", "question-one-answer", "finish-early", "question-several-answers",
+               "end-of-quiz", "score"]
 
 LEAVE = """
 gaze object:Ground Menu
@@ -90,6 +99,7 @@ class Quiz(unittest.TestCase):
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:
             run = self.run_viewer(backend, OPEN_LESSON + TAKE_QUIZ + "quit\n")
             stored = records(backend.url)["quiz_attempts"]
+        e2e.check_layouts(self, run, QUIZ_STATES)
         steps = [e["action"] for e in run.of_type("quiz")]
         self.assertEqual(steps[:2], ["can-take", "begin"])
         answers = [(e["order"], e["answers"]) for e in run.of_type("quiz")
@@ -109,14 +119,19 @@ class Quiz(unittest.TestCase):
 
     def test_a_failed_submission_can_be_sent_again(self):
         submit_and_fail = TAKE_QUIZ.replace("until quiz score within 10\n", """until quiz submit-failed within 10
-click "Try Again Button"
-until quiz score within 10
+wait 0.5
+""" + e2e.layout("submission-failed") + """click "Try Again Button"
+wait 0.5
+""" + e2e.layout("submitting") + """until quiz score within 10
 """)
+        # The first submission fails; the second is answered after a pause, while it is shown.
         with e2e.Backend(ARGS.backend, ARGS.data,
-                         faults=["function:viewerSubmitQuestionAnswers=status:503@1"]) as backend:
+                         faults=["function:viewerSubmitQuestionAnswers=status:503@1",
+                                 "function:viewerSubmitQuestionAnswers=hold:0:2000@1"]) as backend:
             run = self.run_viewer(backend, OPEN_LESSON + submit_and_fail + "quit\n")
             journal = backend.journal()
             stored = records(backend.url)["quiz_attempts"]
+        e2e.check_layouts(self, run, QUIZ_STATES + ["submission-failed", "submitting"])
         posts = calls(journal, "viewerSubmitQuestionAnswers")
         self.assertEqual(len(posts), 2)
         self.assertEqual(posts[0]["body"], posts[1]["body"], "the same answers")
@@ -124,17 +139,22 @@ until quiz score within 10
         self.assertEqual(len(stored), 1)
 
     def test_a_second_attempt_is_refused(self):
-        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+        # Each eligibility check is answered after a pause, while "Checking quiz..." is shown.
+        with e2e.Backend(ARGS.backend, ARGS.data,
+                         faults=["function:accountCanTakeQuiz=hold:0:1500@2"]) as backend:
             self.run_viewer(backend, OPEN_LESSON + TAKE_QUIZ + "quit\n")
             second = self.run_viewer(backend, OPEN_LESSON + """
 gaze object:Ground Menu
 click "Take Quiz Button"
-until quiz refused within 10
-expect-not quiz begin
+wait 0.5
+""" + e2e.layout("checking") + """until quiz refused within 10
+wait 0.5
+""" + e2e.layout("already-taken") + """expect-not quiz begin
 quit
 """)
             journal = backend.journal()
             stored = records(backend.url)["quiz_attempts"]
+        e2e.check_layouts(self, second, ["checking", "already-taken"])
         self.assertIsNotNone(second.first("quiz", action="refused"))
         self.assertEqual(len(calls(journal, "viewerSubmitQuestionAnswers")), 1)
         self.assertEqual(len(stored), 1)
@@ -158,10 +178,13 @@ quit
         for stand_point in (111, 112, 111):
             walk += 'gaze interaction:%d\nuntil walk "interaction:%d" within 20\nwait 2\n' % (
                 stand_point, stand_point)
+        # The student looks down at the ground menu, opens it, and leaves by its quit item.
+        leave = LEAVE.replace('click "Main Menu"\n', 'click "Main Menu"\n' + e2e.layout("menu-open"))
         with e2e.Backend(ARGS.backend, ARGS.data) as backend:
-            run = self.run_viewer(backend, OPEN_LESSON + walk + LEAVE)
+            run = self.run_viewer(backend, OPEN_LESSON + walk + leave)
             journal = backend.journal()
             stored = records(backend.url)["viewing_stats"]
+        e2e.check_layouts(self, run, ["menu-open"])
         posts = calls(journal, "viewerSaveUserStats")
         self.assertEqual(len(posts), 1, "one post per visit")
         self.assertEqual(len(run.of_type("stats-posted")), 1)

@@ -44,15 +44,18 @@ until load-finished within 60
 gaze interaction:161
 until video "\\"action\\":\\"play\\"" within 5
 wait 1.5
+layout layout-flat-video.json
 dump "Youtube Video"
 video-toggle 161
 wait 1
+layout layout-flat-video-paused.json
 video-toggle 161
 video-bar 161 0.75
 wait 0.5
 gaze interaction:171
 until state OrvanaVideo360State within 5
 wait 2
+layout layout-video-360.json
 dump Video360
 video-close
 until state OrvanaNormalState within 2
@@ -62,6 +65,7 @@ quit
             run = e2e.run_viewer(ARGS.viewer, script, self.data_dir, backend.url,
                                  prefs("Gunung Berapi", sign_in(backend.url)))
         self.assertEqual(run.status, 0, run.stderr)
+        e2e.check_layouts(self, run, ["flat-video", "flat-video-paused", "video-360"])
         # Skipped to three quarters, the clip ends while the student looks at the 360 video.
         self.assertEqual(videos(run, 161), [(161, "play"), (161, "pause"), (161, "play"),
                                             (161, "seek"), (161, "end"), (161, "stop")])

@@ -6,18 +6,22 @@ A state whose picture differs fails and leaves its picture and a difference imag
 folder it names. Set ORVANA_UPDATE_REFERENCES=1 to write the references anew after a deliberate
 change of a screen. Skipped where Xvfb is not installed.
 
-Add a state: one entry in STATES (its script and window size), one name in the CMake list of
-tests/e2e/CMakeLists.txt, and a row in docs/window.md's table; then make its reference with
-ORVANA_UPDATE_REFERENCES=1 and look at it."""
+Add a state: one entry in STATES (its script and window size, and for a signed-in state what
+the run needs from the back end), one name in the CMake list of tests/e2e/CMakeLists.txt, and a
+row in docs/window.md's table; then make its reference with ORVANA_UPDATE_REFERENCES=1 and look at
+it."""
 
+import json
 import os
 import shutil
 import struct
 import subprocess
 import tempfile
 import unittest
+import urllib.request
 import zlib
 
+from browsing_cases import sign_in
 from cases import closed_port_url
 from e2e import Backend, fresh_dir, remove_dir, run_cases
 
@@ -28,6 +32,60 @@ LESSON = ("pref set CurrentSignInMode online\n"
           'pref set CurrentSceneName "Sistem Tata Surya"\n'
           "pref set CurrentSceneAuthorID sari-wulandari\n"
           'pref set CurrentSceneAuthorName "Sari Wulandari"\n')
+
+BUDI_SUB = "100000000000000000002"  # budi-santoso, in the classroom "IPA Kelas 7A"
+
+
+def signed_in(layout="Gallery New", link=None, message=None, headset=False):
+    """What a gallery state needs from the back end: Budi Santoso signed in, the gallery in
+    `layout`, opened with a shared `link` or with a pushed `message` waiting, or in the headset
+    view (the stored headset device, which the first screen loads)."""
+    def setup(backend):
+        token, uid = sign_in(backend.url, BUDI_SUB)
+        prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": "online",
+                 "AccountDisplayName": "Budi Santoso", "CurrentSceneLoader": "SceneLoaderNonGyro",
+                 "CurrentGalleryScene": layout}
+        if headset:
+            prefs["CurrentLoadedVRDevice"] = "cardboard"
+        args = ["--pref-int", "IsLoggedIn=1"]
+        for key, value in prefs.items():
+            args += ["--pref", "%s=%s" % (key, value)]
+        if link:
+            args += ["--open-link", link]
+        if message:
+            request = urllib.request.Request(backend.url + "/push/v1/send",
+                                             data=json.dumps(message).encode(),
+                                             headers={"Content-Type": "application/json"})
+            urllib.request.urlopen(request, timeout=10).close()
+        return args
+    return {"setup": setup}
+
+
+CLASSROOMS_LISTED = 'until tile "IPA Kelas 7A" within 10\nwait 0.5\n'
+CLASSROOM_OPEN = (CLASSROOMS_LISTED + 'tap-tile "IPA Kelas 7A"\n'
+                  'until tile "Sistem Tata Surya" within 10\nwait 0.5\n')
+
+# The student's classroom and the quiz functions, for the quiz's states (with a signed-in token).
+QUIZ_PREFS = ("pref set SceneUID scn-tata-surya\n"
+              "pref set CurrentClassroomUID kls-ipa-7a\n"
+              "pref set QuestionLoadMethod viewerGetQuestionsFromScene\n"
+              "pref set ScoreLoadMethod viewerSubmitQuestionAnswers\n")
+
+# The lesson in the touch window, its loading card gone: where the viewer's states start.
+TOUCH_LESSON = (LESSON + "pref set CurrentSceneLoader SceneLoader\n"
+                "open SceneLoader\nuntil load-finished within 60\nwait 3.5\n")
+
+# The volcano lesson, with its flat and 360 videos, in the touch window.
+VOLCANO = ("pref set CurrentSignInMode online\n"
+           'pref set CurrentSceneName "Gunung Berapi"\n'
+           "pref set CurrentSceneAuthorID sari-wulandari\n"
+           "pref set CurrentSceneLoader SceneLoader\n"
+           "open SceneLoader\nuntil load-finished within 60\nwait 3.5\n")
+
+QUIZ_START = (QUIZ_PREFS + TOUCH_LESSON + 'gaze object:Ground Menu\nclick "Take Quiz Button"\n'
+              "until quiz can-take within 10\nwait 0.5\n")
+QUESTION = (QUIZ_START + 'click "Start Quiz Button"\nuntil quiz begin within 5\n'
+            "gaze dir 0 0 1\nwait 4\n")
 
 # The sign-in screen at the first start, its language confirmed.
 DASHBOARD = 'until screen Dashboard within 5\nclick "Language Confirm Button"\n'
@@ -47,7 +105,9 @@ def under_maintenance(root):
 
 # name: (window size, script[, options]). Each script ends in the state; the last frame is the
 # picture. Options: "args", more viewer arguments; "content", a change made to a copy of the
-# sample content before the back end serves it; "down", no back end answers.
+# sample content before the back end serves it; "down", no back end answers; "faults", the back
+# end's fault rules; "signed_in", the sample student's bearer token; "setup", what the run needs
+# from the back end it is given: more viewer arguments (a signed-in gallery).
 STATES = {
     # The sign-in screen once the service answered, before anyone signed in.
     "sign-in": ("1280x720", DASHBOARD + 'until status "200" within 20\nwait 1\n'),
@@ -71,10 +131,106 @@ STATES = {
     # The motion sensor check once it has ended (headless sensors: all missing).
     "sensor-check": ("1280x720", OFFLINE_MODES + 'click "Sensor Check Button"\nwait 4\n',
                      {"down": True}),
-    # The sample lesson in the gyroscope window, its loading panel gone.
+    # The lesson loading: its objects placed, the music's archive held back by the back end.
+    "loading": ("1280x720",
+                LESSON + "pref set CurrentSceneLoader SceneLoader360\nopen SceneLoader\n"
+                "wait 3\n", {"faults": ["storage:*/music/calm=hold:0:30000"]}),
+    # The same in the headset's view: each eye reads the card whole.
+    "loading-headset": ("1280x720", LESSON + "open VRSceneLoader\nwait 3\n",
+                        {"faults": ["storage:*/music/calm=hold:0:30000"]}),
+    # The sample lesson in each of the three modes, its loading card gone: the gyroscope window,
+    # the touch window, the headset's view (one picture for each eye, through the lenses).
     "lesson-gyroscope": ("1280x720",
                          LESSON + "pref set CurrentSceneLoader SceneLoader360\n"
-                         "open SceneLoader\nuntil load-finished within 60\nwait 3.5\n"),
+                         "open SceneLoader\nuntil load-finished within 60\nwait 3.5\n", {}),
+    "lesson-touch": ("1280x720",
+                     LESSON + "open SceneLoaderNonGyro\nuntil load-finished within 60\nwait 3.5\n",
+                     {}),
+    "lesson-headset": ("1280x720",
+                       LESSON + "open VRSceneLoader\nuntil load-finished within 60\nwait 3.5\n",
+                       {}),
+    # The Sun's information card, from the first stand point, its narration playing.
+    "popup": ("1280x720",
+              TOUCH_LESSON + 'gaze interaction:111\nuntil walk "interaction:111" within 20\n'
+              'gaze interaction:101\nuntil panel "popup" within 5\nwait 1\n', {}),
+    # The quiz's start card, its first question (a picture above its three choices), the score.
+    "quiz-start": ("1280x720", QUIZ_START, {"signed_in": True}),
+    "quiz-question": ("1280x720", QUESTION, {"signed_in": True}),
+    "quiz-score": ("1280x720",
+                   QUESTION + "quiz answer 1\nwait 1\nquiz next\nuntil quiz question within 5\n"
+                   "wait 3\nquiz next\nuntil quiz question within 5\nwait 3\nquiz next\n"
+                   "until quiz question within 5\nwait 3\nquiz next\n"
+                   "until quiz end-reached within 5\n"
+                   'click "Submit Quiz Button"\nuntil quiz score within 10\nwait 0.5\n',
+                   {"signed_in": True}),
+    # The Earth's context menu, left of the view's centre, titled with the name the server
+    # translated (a signed-in student's request).
+    "context-menu": ("1280x720",
+                     TOUCH_LESSON + "gaze object:Earth(Clone)\ntap\n"
+                     'until context-menu "Pick Up" within 2\nwait 0.5\n', {"signed_in": True}),
+    # The ground menu opened, the student looking down at it.
+    "ground-menu": ("1280x720",
+                    TOUCH_LESSON + 'gaze object:Ground Menu\nclick "Main Menu"\nwait 0.5\n', {}),
+    # The portal's confirmation, the student looking at the portal on the floor.
+    "portal-confirmation": ("1280x720",
+                            TOUCH_LESSON + "gaze interaction:131\n"
+                            'until panel "portal-confirmation" within 10\nwait 0.5\n',
+                            {"signed_in": True}),
+    # The volcano lesson's flat video playing under its controls, then its 360 video's controls.
+    "flat-video": ("1280x720",
+                   VOLCANO + "gaze interaction:161\n"
+                   'until video "\\"action\\":\\"play\\"" within 5\nwait 1.5\n', {}),
+    "video-360": ("1280x720",
+                  VOLCANO + "gaze interaction:171\nuntil state OrvanaVideo360State within 5\n"
+                  "wait 1.5\n", {}),
+    # The water-cycle lesson's image gallery, from the stand point in front of it.
+    "image-gallery": ("1280x720",
+                      "pref set CurrentSignInMode online\n"
+                      'pref set CurrentSceneName "Siklus Air"\n'
+                      "pref set CurrentSceneAuthorID sari-wulandari\n"
+                      "pref set CurrentSceneLoader SceneLoader\n"
+                      "open SceneLoader\nuntil load-finished within 60\nwait 3.5\n"
+                      'gaze interaction:112\nuntil walk "interaction:112" within 20\n'
+                      "gaze interaction:141\nwait 0.2\n", {}),
+    # The gallery layout once its lists arrived: the join panel, the classrooms' tab.
+    "gallery-home": ("1280x720", CLASSROOMS_LISTED, signed_in()),
+    # A classroom's scenes, opened from its tile.
+    "gallery-classroom-scenes": ("1280x720", CLASSROOM_OPEN, signed_in()),
+    # The join panel with four digits of a code typed.
+    "gallery-join-digits": ("1280x720", CLASSROOMS_LISTED + "keypad 0047\n", signed_in()),
+    # A code the server does not know: its refusal over the gallery.
+    "gallery-refusal": ("1280x720", CLASSROOMS_LISTED + "keypad 999999\nconfirm\n"
+                        "until panel invalid-code within 10\n", signed_in()),
+    # The preview of a tapped scene with its viewing modes.
+    "gallery-preview": ("1280x720", CLASSROOM_OPEN + 'tap-tile "Sistem Tata Surya"\n'
+                        "until panel scene-preview within 5\n", signed_in()),
+    # The shared scene of a link the viewer was opened with.
+    "gallery-shared": ("1280x720",
+                       'until request "Siklus%20Air/Thumbnail.png" within 10\nwait 0.5\n',
+                       signed_in(link="orvana-lab://scene?uid=sari-wulandari&name=Siklus%20Air"
+                                      "&author=Sari%20Wulandari")),
+    # The gallery offline: the lists and pictures saved on the device, the offline mark.
+    "gallery-offline": ("1280x720", CLASSROOM_OPEN + "pref set CurrentSignInMode offline\n"
+                        "open Gallery\nuntil tile \"IPA Kelas 7A\" within 10\nwait 0.5\n",
+                        signed_in()),
+    # A pushed notification, queued while the gallery was open, shown when it opens again.
+    "gallery-notification": ("1280x720", CLASSROOMS_LISTED + "wait 1.5\nopen Gallery\n"
+                             'until notification "New lesson" within 10\nwait 0.5\n',
+                             signed_in(message={"data": {
+                                 "NotifTitle_New lesson": "Sistem Tata Surya is ready to explore",
+                                 "Button_Open#Primary": "OpenURL_https://example.org/lesson",
+                                 "Button_Later#Secondary": "CloseNotification_"}})),
+    # The language choice opened from the gallery's header.
+    "gallery-language": ("1280x720", CLASSROOMS_LISTED + 'click "Language Button"\nwait 0.5\n',
+                         signed_in()),
+    # The gallery layout in the headset view, as each eye sees it looking straight ahead: the
+    # profile, the tabs and the classrooms' card (the join panel stands to the left).
+    "gallery-headset": ("1280x720", CLASSROOMS_LISTED, signed_in(headset=True)),
+    # The list layout: the keypad, the classrooms and the user's own scenes side by side.
+    "gallery-list": ("1280x720", CLASSROOMS_LISTED, signed_in(layout="Gallery")),
+    # The list layout's question before joining a classroom.
+    "gallery-confirmation": ("1280x720", CLASSROOMS_LISTED + "keypad 004711\nconfirm\n"
+                             "until panel confirmation within 10\n", signed_in(layout="Gallery")),
 }
 
 # Rasterisers differ in edges and rounding: a few scattered pixels may differ a lot, the rest
@@ -216,7 +372,10 @@ def take_screenshot(test, state, shot):
                 content = os.path.join(data_dir, "content")
                 shutil.copytree(ARGS.data, content)
                 options["content"](content)
-            with Backend(ARGS.backend, content) as backend:
+            with Backend(ARGS.backend, content, faults=options.get("faults", ())) as backend:
+                args = list(options.get("args", []))
+                if options.get("signed_in"):
+                    args += ["--pref", "JWTToken=" + sign_in(backend.url, BUDI_SUB)[0]]
                 # In a sanitizer build Mesa, X11 and SDL keep allocations until the end and
                 # unload before the leak check; the headless cases check the viewer's own leaks.
                 # A sign-in's browser is "true": nothing opens, and the screen waits for it.
@@ -225,11 +384,12 @@ def take_screenshot(test, state, shot):
                            SDL_AUDIODRIVER="dummy", BROWSER="true",
                            ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
                 url = closed_port_url() if options.get("down") else backend.url
+                extra = options["setup"](backend) if "setup" in options else []
                 done = subprocess.run(
                     [ARGS.viewer, "--data-dir", os.path.join(data_dir, "viewer"),
                      "--backend", url, "--fixed-step", "--mute",
                      "--window-size", size, "--screenshot", shot, "--script", "-",
-                     "--max-seconds", "120"] + options.get("args", []),
+                     "--max-seconds", "120"] + args + extra,
                     input=script + "quit\n", text=True, capture_output=True, env=env,
                     timeout=120)
             test.assertEqual(done.returncode, 0, done.stderr[-2000:])

@@ -187,6 +187,49 @@ TEST_F(GalleryTest, TheClassroomLoaderTakesEachThumbnailFromTheFirstScene) {
               "Load Classroom Thumbnail URL HTTP Error : " + fake->Requests()[2]->Error());
 }
 
+// The busy mark shows from the start of a load to its end, whatever the end; the classroom list
+// keeps it until every classroom's thumbnail has been looked up.
+TEST_F(GalleryTest, TheBusyMarkShowsWhileALoadRunsWhateverItsEnd) {
+    struct Case {
+        const char* what;
+        FakeReply reply;
+    };
+    for (const Case& c : {Case{"a list", FakeReply::Ok(R"({"result": {"scene_list": []}})")},
+                          Case{"an HTTP error", FakeReply::Status(500, "{}")},
+                          Case{"no connection", FakeReply::NetworkError()}}) {
+        SCOPED_TRACE(c.what);
+        auto* view = orvana::testing::MakeGalleryView<GallerySceneView>(world, 6);
+        auto* loader = world.CreateGameObject("Loader")->AddComponent<GallerySceneController>();
+        loader->view = view;
+        loader->placeholder = world.CreateGameObject("Busy");
+        loader->placeholder->SetActive(false);
+        world.Step();
+        Reply("creatorGetSceneList", c.reply);
+        loader->LoadItem();
+        EXPECT_TRUE(loader->placeholder->ActiveSelf());
+        Settle();
+        EXPECT_FALSE(loader->placeholder->ActiveSelf());
+    }
+
+    auto* view = orvana::testing::MakeGalleryView<GalleryClassroomView>(world, 6);
+    auto* loader = world.CreateGameObject("Loader")->AddComponent<GalleryClassroomController>();
+    loader->view = view;
+    loader->placeholder = world.CreateGameObject("Busy");
+    world.Step();
+    Reply("viewerGetClassroomList",
+          FakeReply::Ok(R"({"result": {"classroom_list": [{"uid": "a", "name": "A"}]}})"));
+    FakeReply slow = FakeReply::Ok(R"({"result": {"scene_list": []}})");
+    slow.delay_polls = 10;
+    Reply("viewerGetSceneListFromClassroomID", slow);
+    loader->LoadItem();
+    world.StepFrames(5);
+    EXPECT_TRUE(fake->Requests().size() >= 2u) << "the list came, its thumbnail is looked up";
+    EXPECT_TRUE(loader->placeholder->ActiveSelf());
+    Settle();
+    EXPECT_EQ(view->classroomData.size(), 1u);
+    EXPECT_FALSE(loader->placeholder->ActiveSelf());
+}
+
 TEST_F(GalleryTest, OfflineTheLoadersReadTheDeviceCopyOrLeaveTheViewAlone) {
     PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
     auto* view = orvana::testing::MakeGalleryView<GalleryClassroomSceneView>(world, 6);

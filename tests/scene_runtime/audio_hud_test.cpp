@@ -165,6 +165,145 @@ TEST(FaceTest, PanelsFacingTheStudentStayUpright) {
         << "3 units ahead along the player's heading";
 }
 
+// The eye of a test world: the player tagged "Player", at eye height, looking along `heading`
+// and pitched by `pitch` degrees (down when positive).
+engine::GameObject* EyeAt(engine::World& world, float heading, float pitch) {
+    engine::GameObject* player = world.CreateGameObject("Player");
+    player->SetTag("Player");
+    player->GetTransform().SetPosition({0, 1.6f, 0});
+    player->GetTransform().SetEulerAngles({pitch, heading, 0});
+    return player;
+}
+
+TEST(PanelInViewTest, StandsWhereTheStudentLooksWhenShownAndFollowsOnlyWhenAsked) {
+    engine::World world;
+    PanelInView* placed = nullptr;
+    PanelInView* following = nullptr;
+    engine::GameObject* eye = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        // Looking 40 degrees down and to the right (at the ground menu, say).
+        eye = EyeAt(world, 90, 40);
+        engine::GameObject* panel = world.CreateGameObject("Panel");
+        panel->SetActive(false);
+        placed = panel->AddComponent<PanelInView>();
+        engine::GameObject* timer = world.CreateGameObject("Timer");
+        timer->SetActive(false);
+        following = timer->AddComponent<PanelInView>();
+        following->follow = true;
+        following->elevation = 30;
+    }
+    placed->GetGameObject().SetActive(true);
+    following->GetGameObject().SetActive(true);
+    const engine::Vector3 where = placed->GetTransform().Position();
+    const float down = std::sin(glm::radians(40.0f)), ahead = std::cos(glm::radians(40.0f));
+    EXPECT_NEAR(glm::distance(where, engine::Vector3(2 * ahead, 1.6f - 2 * down, 0)), 0, 1e-4f)
+        << "2 m along the view";
+    EXPECT_NEAR(following->GetTransform().Position().y, 1.6f - 2 * std::sin(glm::radians(10.0f)),
+                1e-4f)
+        << "30 degrees above the view's centre";
+    // Facing the student, upright: its forward runs from the eye through it, without roll.
+    const engine::Vector3 forward = placed->GetTransform().Forward();
+    EXPECT_NEAR(forward.x, ahead, 1e-4f);
+    EXPECT_NEAR(placed->GetTransform().Right().y, 0, 1e-4f);
+
+    eye->GetTransform().SetEulerAngles({0, 180, 0});
+    world.Step();
+    EXPECT_NEAR(glm::distance(placed->GetTransform().Position(), where), 0, 1e-4f)
+        << "a placed panel stays where it was shown";
+    EXPECT_LT(following->GetTransform().Position().z, -1.5f) << "a following one turns along";
+}
+
+TEST(ReadingDistanceScalerTest, ScalesWithItsDistanceToTheEyeDividingOutTheScaleAboveIt) {
+    struct Case {
+        float distance;  // from the eye, metres
+        float parent;    // the interaction's scale
+        float expected;  // the canvas's world scale
+    };
+    const Case cases[] = {
+        {2, 1, 0.3208f},      // at reading distance: the reading scale
+        {8, 1, 4 * 0.3208f},  // four times as far: four times as large, so as large to the eye
+        {8, 2, 4 * 0.3208f},  // a teacher's scale of 2 above it changes nothing to the eye
+        {0.2f, 1, 0.375f * 0.3208f},  // nearer than 0.75 m it stops shrinking
+    };
+    for (const Case& c : cases) {
+        engine::World world;
+        ReadingDistanceScaler* scaler = nullptr;
+        {
+            engine::World::BuildScope build(world);
+            EyeAt(world, 0, 0);
+            engine::GameObject* root = world.CreateGameObject("Popup");
+            root->GetTransform().SetPosition({0, 1.6f, c.distance});
+            root->GetTransform().SetLocalScale(engine::Vector3(c.parent));
+            engine::GameObject* canvas =
+                world.CreateGameObject("Popup Canvas", &root->GetTransform());
+            scaler = canvas->AddComponent<ReadingDistanceScaler>();
+        }
+        world.Step();
+        const engine::Vector3 scale = scaler->GetTransform().LossyScale();
+        EXPECT_NEAR(scale.x, c.expected, 1e-4f) << c.distance << " m, parent " << c.parent;
+        EXPECT_NEAR(scale.y, c.expected, 1e-4f);
+        EXPECT_NEAR(scaler->GetTransform().Forward().z, 1, 1e-4f) << "faces the student";
+    }
+}
+
+TEST(HeadingFollowerTest, StaysWhileTheStudentLooksOverItAndComesAlongWhenTheyTurnAway) {
+    engine::World world;
+    engine::GameObject* eye = nullptr;
+    HeadingFollower* menu = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        eye = EyeAt(world, 0, 0);
+        menu = world.CreateGameObject("Ground Menu")->AddComponent<HeadingFollower>();
+    }
+    world.Step();
+    const engine::Vector3 first = menu->GetTransform().Position();
+    EXPECT_NEAR(first.y, 1.6f - 2 * std::sin(glm::radians(28.0f)), 1e-4f) << "below the eye";
+    EXPECT_NEAR(first.x, 0, 1e-4f);
+    EXPECT_GT(first.z, 1.5f) << "ahead";
+
+    eye->GetTransform().SetEulerAngles({0, 30, 0});
+    for (int frame = 0; frame < 30; ++frame)
+        world.Step();
+    EXPECT_NEAR(menu->Heading(), 0, 1e-4f) << "looking 30 degrees aside leaves it where it is";
+
+    eye->GetTransform().SetEulerAngles({0, 90, 0});
+    world.Step();
+    EXPECT_GT(menu->Heading(), 0);
+    EXPECT_LT(menu->Heading(), 10) << "it swings after the view, not at once";
+    for (int frame = 0; frame < 60; ++frame)
+        world.Step();
+    EXPECT_NEAR(menu->Heading(), 90, 1e-3f);
+    EXPECT_GT(menu->GetTransform().Position().x, 1.5f) << "in front of the turned view";
+}
+
+TEST(ShownWhollyInViewTest, ACaptionShowsOnlyWhileItIsInViewWhole) {
+    // A 240 x 40 caption at the reading scale, 4 m ahead of the eye's height, pushed `x` metres
+    // to the side: the view (60 degrees high, 16:9) is 4.1 m wide on either side there.
+    struct Case {
+        float x;
+        float alpha;
+    };
+    for (const Case& c : {Case{0, 1}, Case{3.5f, 1}, Case{4.0f, 0}, Case{9, 0}}) {
+        engine::World world;
+        engine::CanvasGroup* group = nullptr;
+        {
+            engine::World::BuildScope build(world);
+            EyeAt(world, 0, 0);
+            engine::GameObject* caption = world.CreateGameObject("Caption");
+            caption->AddComponent<engine::Canvas>();
+            caption->AddComponent<engine::RectTransform>()->sizeDelta = {240, 40};
+            caption->GetTransform().SetPosition({c.x, 1.6f, 4});
+            caption->GetTransform().SetLocalScale(engine::Vector3(0.3208f));
+            group = caption->AddComponent<engine::CanvasGroup>();
+            caption->AddComponent<ShownWhollyInView>();
+        }
+        world.GetInput().SetScreenSize(1280, 720);
+        world.Step();
+        EXPECT_EQ(group->alpha, c.alpha) << c.x << " m aside";
+    }
+}
+
 TEST(SmallBehavioursTest, SpinBobAndPressedLookFollowTheClock) {
     engine::World world(0.25);
     Rotate* spinner = nullptr;
@@ -197,7 +336,8 @@ TEST(SmallBehavioursTest, SpinBobAndPressedLookFollowTheClock) {
     // Four frames of 0.25 s at 100 degrees a second.
     EXPECT_NEAR(spinner->GetTransform().EulerAngles().y, 100, 1e-3f);
     const engine::Transform& bob = indicator->GetTransform();
-    EXPECT_NEAR(bob.Position().y, 2 + 0.1f * std::sin(1.0f * 5), 1e-4f) << "at one second";
+    EXPECT_NEAR(bob.Position().y, 2 + 0.1f * std::sin(0.75f * 5), 1e-4f)
+        << "0.75 s after it started, with the first frame";
     EXPECT_NEAR(glm::dot(bob.Forward(), engine::Vector3(1, 0, 0)), 1, 1e-4f)
         << "turned to the player about the vertical axis only";
 }

@@ -92,7 +92,7 @@ TEST_F(PopupTest, NarrationDucksTheMusicUntilItEndsOrThePopupCloses) {
     EXPECT_EQ(AudioManager::instance()->AudioUserCount(), 0u);
 }
 
-TEST_F(PopupTest, TheNarrationIndicatorBobsAboveThePopupAndTurnsToThePlayer) {
+TEST_F(PopupTest, TheNarrationIndicatorBobsBesideThePopupAndTurnsToThePlayer) {
     PopupInfoInteraction* popup = MakePopup(10);
     popup->GetTransform().SetPosition({3, 1.6f, 3});
     popup->OnGazed(player);
@@ -101,11 +101,14 @@ TEST_F(PopupTest, TheNarrationIndicatorBobsAboveThePopupAndTurnsToThePlayer) {
     const float first = indicator.Position().y;
     Seconds(0.2);
     EXPECT_NE(indicator.Position().y, first) << "it bobs";
-    EXPECT_GT(indicator.Position().y, 1.6f + 0.2f) << "above the popup";
+    EXPECT_NEAR(indicator.Position().y, 1.6f, 0.1f + 1e-4f) << "at the icon's height";
+    EXPECT_GT(indicator.Position().x, 3 + 0.25f) << "right of the icon, clear of it";
     // It turns about the vertical axis to face the player, who stands at the origin.
+    const engine::Vector3 away =
+        glm::normalize(engine::Vector3(-indicator.Position().x, 0, -indicator.Position().z));
     const engine::Vector3 forward = indicator.Forward();
-    EXPECT_NEAR(forward.x, -std::sqrt(0.5f), 1e-3);
-    EXPECT_NEAR(forward.z, -std::sqrt(0.5f), 1e-3);
+    EXPECT_NEAR(forward.x, away.x, 1e-3);
+    EXPECT_NEAR(forward.z, away.z, 1e-3);
 }
 
 TEST_F(PopupTest, OpeningPopupBClosesPopupAAndTheMusicStaysDown) {
@@ -177,7 +180,7 @@ TEST_F(PopupTest, ZoomingInAndOutRestoresExactlyTheControlsThatWereShown) {
     engine::GameObject* text = object("Question Panel/Layout/Text");
     engine::GameObject* zoom = object("Question Panel/Layout/Mask Area/Zoom Image Button");
     quiz->MaskArea()->GetGameObject().SetActive(true);
-    quiz->MaskedImage()->sizeDelta = {450, 300};
+    quiz->MaskedImage()->sizeDelta = {225, 150};
     prev->SetActive(false);  // the first question has no previous one
 
     quiz->ZoomIn();
@@ -185,13 +188,13 @@ TEST_F(PopupTest, ZoomingInAndOutRestoresExactlyTheControlsThatWereShown) {
     EXPECT_FALSE(quiz->CloseButton()->ActiveSelf()) << "shown once the area has grown";
     Seconds(1.1);
     EXPECT_TRUE(quiz->CloseButton()->ActiveSelf());
-    EXPECT_EQ(quiz->MaskArea()->sizeDelta, engine::Vector2(450, 300));
+    EXPECT_EQ(quiz->MaskArea()->sizeDelta, engine::Vector2(225, 150));
     EXPECT_TRUE(quiz->MaskArea()->GetComponent<engine::LayoutElement>()->ignoreLayout);
 
     quiz->ZoomOut();
     EXPECT_FALSE(quiz->CloseButton()->ActiveSelf());
     Seconds(1.1);
-    EXPECT_EQ(quiz->MaskArea()->sizeDelta, engine::Vector2(300, 300));
+    EXPECT_EQ(quiz->MaskArea()->sizeDelta, engine::Vector2(150, 150));
     EXPECT_TRUE(next->ActiveSelf() && text->ActiveSelf() && zoom->ActiveSelf());
     EXPECT_FALSE(prev->ActiveSelf()) << "what was hidden before stays hidden";
     EXPECT_FALSE(quiz->MaskArea()->GetComponent<engine::LayoutElement>()->ignoreLayout);
@@ -222,8 +225,8 @@ TEST_F(PopupTest, AQuestionShowsItsAnswerViewAndPictureAndPullsThePlayer) {
     EXPECT_TRUE(multiple->ActiveSelf());
     EXPECT_FALSE(single->ActiveSelf());
     EXPECT_TRUE(quiz->MaskArea()->GetGameObject().ActiveSelf());
-    EXPECT_EQ(quiz->MaskedImage()->sizeDelta, engine::Vector2(450, 300))
-        << "the shorter side fills the 300 x 300 area";
+    EXPECT_EQ(quiz->MaskedImage()->sizeDelta, engine::Vector2(225, 150))
+        << "the shorter side fills the 150 x 150 area";
 
     question.type = "multiple_choice";
     question.questionImage = nullptr;

@@ -1,13 +1,14 @@
-// Where the viewer screens' shown overlay texts sit in the default 1280 x 720 window: no two of
-// them overlap (they once all sat on the screen's centre), all stay on a smaller or larger screen,
-// and the progress rings carry a ring sprite (a radial fill without one is drawn as a solid disc
-// over the percentages).
+// What a viewer screen shows, measured by the layout check in the window's views and in each eye
+// of the headset: the loading card while the lesson loads (its texts inside it, apart and
+// readable, the progress rings drawn as rings: a radial fill without a sprite is a solid disc
+// over the percentages), standing in the world so that each eye sees it whole; and the cards the
+// end-to-end cases cannot bring about with the sample lessons, each shown with its longest text.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
+#include "engine/ui/layout_check.h"
 #include "engine/ui/ui_layout.h"
 #include "src/screens/screens.h"
 #include "src/screens/viewer_screens.h"
@@ -16,49 +17,87 @@
 namespace orvana {
 namespace {
 
-bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
-
-TEST(ViewerLayout, OverlayTextsDoNotOverlapAndTheRingsAreRings) {
+TEST(ViewerLayout, TheLoadingCardReadsInTheWindowAndInEachEye) {
     testing::LoadTestEnvironment env;
     testing::TestWorld world;
     RegisterScreens(world);
     world.LoadScene(std::string(kViewerScreens[0].name));
     world.StepFrames(2);
-    struct Placed {
-        std::string name;
-        engine::ScreenRect rect;
-    };
-    std::vector<Placed> texts;
-    for (engine::Text* text : world.FindObjectsOfType<engine::Text>()) {
-        const engine::GameObject& object = text->GetGameObject();
-        const auto* rect = object.GetComponent<engine::RectTransform>();
-        if (rect && engine::OnOverlayCanvas(object))
-            texts.push_back({object.Name(), engine::CanvasRectOf(*rect, 1280, 720)});
-    }
-    ASSERT_GE(texts.size(), 6u) << "the diagnostics and the loading panel's texts";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        for (std::size_t j = i + 1; j < texts.size(); ++j)
-            EXPECT_FALSE(Overlap(texts[i].rect, texts[j].rect))
-                << texts[i].name << " and " << texts[j].name;
-    }
-    // Scaled with the window, every text stays on the screen at the common sizes.
-    for (const auto& [width, height] : {std::pair{640.0f, 360.0f}, std::pair{1920.0f, 1080.0f}}) {
-        for (engine::Text* text : world.FindObjectsOfType<engine::Text>()) {
-            const auto* rect = text->GetGameObject().GetComponent<engine::RectTransform>();
-            if (!rect || !engine::OnOverlayCanvas(text->GetGameObject()))
-                continue;
-            const engine::ScreenRect r = engine::CanvasRectOf(*rect, width, height);
-            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= width && r.y + r.height <= height)
-                << text->GetGameObject().Name() << " at " << width << " x " << height;
+    for (bool stereo : {false, true}) {
+        for (const engine::LayoutView& view : engine::LayoutViewsFor(stereo)) {
+            const engine::LayoutReport report = engine::CheckLayout(world, view);
+            EXPECT_TRUE(report.problems.empty())
+                << view.name << ": " << ::testing::PrintToString(report.problems);
+            int loading = 0;
+            for (const engine::LaidOutText& text : report.texts)
+                loading += text.path.rfind("Loading Canvas/", 0) == 0;
+            EXPECT_GE(loading, 2) << view.name << ": the percentage and the caption";
         }
     }
+    engine::GameObject* panel = world.Find(ViewerObjectNames::LoadingPanel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(engine::OnOverlayCanvas(*panel)) << "in the world, read by either eye";
     for (const char* ring : {"Outer Ring", "Inner Ring"}) {
         engine::GameObject* object = world.Find(ring);
         ASSERT_NE(object, nullptr) << ring;
         EXPECT_NE(object->GetComponent<engine::Image>()->sprite, nullptr) << ring;
+    }
+}
+
+// A composed object by name, shown or hidden.
+engine::GameObject* ComposedObject(engine::World& world, std::string_view name) {
+    for (engine::RectTransform* rect : world.FindObjectsOfType<engine::RectTransform>(true)) {
+        if (rect->GetGameObject().Name() == name)
+            return &rect->GetGameObject();
+    }
+    return nullptr;
+}
+
+TEST(ViewerLayout, TheCardsOfRareStatesReadInTheWindowAndInEachEye) {
+    testing::LoadTestEnvironment env;
+    testing::TestWorld world;
+    RegisterScreens(world);
+    world.LoadScene(std::string(kViewerScreens[0].name));
+    world.StepFrames(2);
+    // The loading card hides; the cards stand where it stood.
+    world.Find(ViewerObjectNames::LoadingPanel)->SetActive(false);
+    struct Card {
+        const char* name;
+        const char* text;  // written into its message; null keeps the composed one
+    };
+    const Card cards[] = {
+        {"Video Offline Notice", nullptr},
+        {"Video Empty Notice", nullptr},
+        {"Connection Lost Notice", nullptr},
+        {"Portal Error Panel", "Target scene is not downloaded : Laboratorium Virtual"},
+        {"Portal Failed Panel", nullptr},
+        {"Quiz Error Panel",
+         "Error : No Question Data available, please check your quiz data or "
+         "internet connection and try again again"},
+        {"Session Expired Panel", nullptr},
+        {"Submission Failed Panel", nullptr},
+        {"Quiz Loading Panel", nullptr},
+        {"Submitting Answers Panel", nullptr},
+    };
+    for (const Card& card : cards) {
+        engine::GameObject* object = ComposedObject(world, card.name);
+        ASSERT_NE(object, nullptr) << card.name;
+        if (card.text)
+            object->GetComponentInChildren<engine::Text>(true)->SetText(card.text);
+        object->SetActive(true);
+        world.StepFrames(2);
+        for (bool stereo : {false, true}) {
+            for (const engine::LayoutView& view : engine::LayoutViewsFor(stereo)) {
+                const engine::LayoutReport report = engine::CheckLayout(world, view);
+                EXPECT_TRUE(report.problems.empty()) << card.name << ", " << view.name << ": "
+                                                     << ::testing::PrintToString(report.problems);
+                bool shown = false;
+                for (const engine::LaidOutText& text : report.texts)
+                    shown = shown || text.path.rfind(std::string(card.name) + "/", 0) == 0;
+                EXPECT_TRUE(shown) << card.name << " is read in " << view.name;
+            }
+        }
+        object->SetActive(false);
     }
 }
 

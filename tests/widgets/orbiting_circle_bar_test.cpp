@@ -71,6 +71,9 @@ TEST_F(OrbittingCircleBarTest, LaysOutBarsClockwiseFromTheTop) {
         EXPECT_NEAR(t.LocalPosition().x, c.position.x, 1e-4) << "bar " << c.bar;
         EXPECT_NEAR(t.LocalPosition().y, c.position.y, 1e-4) << "bar " << c.bar;
         EXPECT_NEAR(t.LocalEulerAngles().z, c.z_degrees, 1e-3) << "bar " << c.bar;
+        const engine::Vector2 drawn = orbit->bars[c.bar]->anchoredPosition;
+        EXPECT_NEAR(drawn.x, c.position.x, 1e-4) << "bar " << c.bar << " as drawn";
+        EXPECT_NEAR(drawn.y, c.position.y, 1e-4) << "bar " << c.bar << " as drawn";
     }
 }
 

@@ -199,6 +199,57 @@ TEST_F(GalleryStripTest, TwentyPercentFlipsAPageAndNineteenSnapsBack) {
     EXPECT_FLOAT_EQ(StripX(), 0);
 }
 
+// On an overlay the strip is drawn where it moves, in canvas units (1600 x 800 pixels show the
+// 1280 x 720 layout at 10/9: one screen width is 1440 units), and only the pages reaching into
+// its place are shown.
+TEST_F(GalleryStripTest, TheStripIsDrawnWhereItMovesShowingThePagesInView) {
+    world.GetInput().SetScreenSize(1600, 800);
+    GameObject* strip = nullptr;
+    std::vector<GameObject*> pages;
+    {
+        engine::World::BuildScope build(world);
+        GameObject* canvas = world.CreateGameObject("Canvas");
+        canvas->AddComponent<engine::Canvas>()->renderMode =
+            engine::Canvas::RenderMode::ScreenSpaceOverlay;
+        strip = world.CreateGameObject("Pages", &canvas->GetTransform());
+        strip->AddComponent<engine::RectTransform>();
+        world.Destroy(&swiper->GetGameObject());
+        swiper = strip->AddComponent<IndexedPageSwiper>();
+        swiper->indexedPagination = pagination;
+        for (int i = 0; i < 3; ++i) {
+            pages.push_back(world.CreateGameObject("Page", &strip->GetTransform()));
+            pages.back()->AddComponent<engine::RectTransform>()->anchoredPosition.x = 1440.0f * i;
+        }
+    }
+    Pages(3);
+    EXPECT_FLOAT_EQ(swiper->PageWidth(), 1440);
+    auto shown = [&] {
+        std::vector<bool> out;
+        for (GameObject* page : pages)
+            out.push_back(page->ActiveSelf());
+        return out;
+    };
+    const auto* rect = strip->GetComponent<engine::RectTransform>();
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, false}));
+
+    engine::PointerEventData data;
+    data.pressPosition = {1000, 300};
+    data.position = {600, 300};  // 400 pixels to the left: 360 units
+    swiper->OnDrag(data);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, -360);
+    world.Step();
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, false})) << "the next page slides in";
+    swiper->OnEndDrag(data);
+    for (int i = 0; i < 60 && swiper->IsMoving(); ++i)
+        world.Step();
+    EXPECT_EQ(pagination->GetCurrentPage(), 2);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, -1440);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
+    pagination->GoToLastPage();
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, -2880);
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true}));
+}
+
 TEST_F(GalleryStripTest, TheLimitsHoldTheStripAtTheEnds) {
     Pages(2);
     engine::PointerEventData data;

@@ -182,4 +182,27 @@ TEST_F(RadialProgressBarTest, InfoTextIsWrittenAtOnce) {
     EXPECT_EQ(info->GetText(), "Sky");
 }
 
+// A load whose steps reported fewer units than the total still ends with the panel gone: a
+// scene with nothing to count, and one with two music entries of which one is loaded.
+void EndLoadAndWatchThePanel(RadialProgressBarTest& test, std::int32_t total, float reported) {
+    test.bar->SetupProgressBar(total);
+    test.bar->AddProgress(reported);
+    test.Frames(10);
+    ASSERT_TRUE(test.panel->ActiveSelf());
+    test.bar->LoadEnded();
+    test.Frames(2);
+    EXPECT_EQ(test.inner_text->GetText(), "100%");
+    test.Frames(181);
+    EXPECT_FALSE(test.panel->ActiveSelf());
+    EXPECT_EQ(test.finished, 1);
+}
+
+TEST_F(RadialProgressBarTest, AnEndedLoadOfNothingToCountStillHidesThePanel) {
+    EndLoadAndWatchThePanel(*this, 0, 0);
+}
+
+TEST_F(RadialProgressBarTest, AnEndedLoadThatCountedShortOfItsTotalStillHidesThePanel) {
+    EndLoadAndWatchThePanel(*this, 5, 4);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
 
 namespace {
 
@@ -65,6 +66,11 @@ struct RectangleDividerTest : ::testing::Test {
             const Vector2& size = cell->GetComponent<engine::RectTransform>()->sizeDelta;
             EXPECT_FLOAT_EQ(size.x, sizes[i].x);
             EXPECT_FLOAT_EQ(size.y, sizes[i].y);
+            // Drawn where it is laid out: its rectangle centred there in the area.
+            const engine::ScreenRect drawn = engine::PlaceRectIn(
+                *cell->GetComponent<engine::RectTransform>(), {0, 0, kWidth, kHeight});
+            EXPECT_FLOAT_EQ(drawn.Center().x, centres[i].x);
+            EXPECT_FLOAT_EQ(drawn.Center().y, centres[i].y);
         }
     }
 };
