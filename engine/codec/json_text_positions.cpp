@@ -50,6 +50,9 @@ public:
         : text_(text), max_depth_(max_depth), visit_(visit), stop_at_(stop_at) {}
 
     JsonScanResult Run() {
+        // JSON readers pass over a UTF-8 byte order mark before the root value.
+        if (text_.starts_with("\xEF\xBB\xBF"))
+            pos_ = 3;
         Step step = Step::Value;
         std::size_t key_offset = JsonValuePlace::kNone;
         while (true) {
@@ -188,8 +191,8 @@ private:
             const char c = text_[pos_++];
             if (c == '"')
                 return true;
-            if (c == '\\')
-                ++pos_;
+            if (c == '\\' && pos_ < text_.size())
+                ++pos_;  // the escaped character (a backslash at the end leaves the scan there)
         }
         return false;
     }

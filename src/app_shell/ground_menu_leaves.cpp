@@ -12,7 +12,8 @@ void OwnedMenuLeaf<Owner>::Init() {
     GroundMenuItemLeaf::Init();
     if (owner_)
         return;
-    for (engine::Component* component : GetWorld().FindObjectsOfType<engine::Component>(true)) {
+    for (engine::Component* component :
+         GetWorld().template FindObjectsOfType<engine::Component>(true)) {
         if (dynamic_cast<Owner*>(component)) {
             owner_ = component;
             return;

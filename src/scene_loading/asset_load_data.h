@@ -16,8 +16,8 @@
 #include "src/widgets/radial_progress_bar.h"
 
 namespace engine {
-class AudioClip;  // decoded audio; defined with the audio playback
-struct Texture;   // decoded pictures; defined with the UI model
+struct AudioClip;  // decoded audio; defined with the audio playback
+struct Texture;    // decoded pictures; defined with the UI model
 }  // namespace engine
 
 namespace orvana {

@@ -33,6 +33,10 @@ void AudioIndicator::Start() {
     started_ = GetWorld().GetClock().Time();
 }
 
+void AudioIndicator::OnEnable() {
+    started_ = GetWorld().GetClock().Time();
+}
+
 void AudioIndicator::Update() {
     const float time = static_cast<float>(GetWorld().GetClock().Time() - started_);
     engine::Transform& transform = GetTransform();

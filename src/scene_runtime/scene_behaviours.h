@@ -21,6 +21,8 @@ namespace orvana {
 class AudioIndicator : public engine::Component {
 public:
     void Start() override;
+    // Each showing bobs from its start, however long ago the indicator was placed.
+    void OnEnable() override;
     void Update() override;
 
 private:
@@ -28,8 +30,8 @@ private:
     float speedMultiplier = 5;
     engine::Vector3 originPos{0, 0, 0};
     engine::Handle<engine::GameObject> player_;
-    // When it started: the bob counts from there, so it looks the same however long the scene
-    // took to load.
+    // When it was last shown: the bob counts from there, so it looks the same however long the
+    // scene took to load and however long ago the popup was placed.
     double started_ = 0;
 };
 

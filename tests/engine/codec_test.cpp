@@ -161,6 +161,8 @@ TEST(JsonTextPositions, TheScanEndsWhereTheTextBreaksWithThePathThere) {
         {R"({"a": {"b": 1,}})", JsonScanResult::End::Malformed, "}}", "a"},
         {R"({"a": [1 2]})", JsonScanResult::End::Malformed, "2]}", "a[0]"},
         {R"({"a": "unterminated)", JsonScanResult::End::Malformed, "", "a"},
+        {R"({"a": "ends in a backslash\)", JsonScanResult::End::Malformed, "", "a"},
+        {"\xEF\xBB\xBF {\"a\": 1}", JsonScanResult::End::Done, "", ""},
         {R"({"k\u00e9y": {"x": )", JsonScanResult::End::Malformed, "", "k\xc3\xa9y.x"},
         {"[[[[1]]]]", JsonScanResult::End::TooDeep, "[1]]]]", "[0][0][0]"},
     };

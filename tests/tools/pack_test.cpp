@@ -205,6 +205,32 @@ TEST(PackTest, AGltfReadsOnlyFilesOfItsFolder) {
     EXPECT_TRUE(Files(out.Path()).empty());
 }
 
+TEST(PackTest, AGltfCountThatIsNoWholeNumberIsRefused) {
+    testsupport::TempDir src;
+    const fs::path folder = src / "Models/Tree";
+    nlohmann::json doc;
+    WriteGltf(folder, &doc);
+    struct Case {
+        const char* pointer;
+        nlohmann::json value;
+        const char* error;
+    } cases[] = {
+        {"/buffers/0/byteLength", 1.5e30, "\"byteLength\" must be a whole number"},
+        {"/buffers/0/byteLength", -4, "\"byteLength\" must be a whole number"},
+        {"/buffers/0/byteLength", "36", "\"byteLength\" must be a whole number"},
+        {"/bufferViews/0/buffer", 1e300, "\"buffer\" and \"byteOffset\" must be whole numbers"},
+        {"/bufferViews/0/byteOffset", 0.5, "\"buffer\" and \"byteOffset\" must be whole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointer + (" = " + c.value.dump()));
+        nlohmann::json edited = doc;
+        edited[nlohmann::json::json_pointer(c.pointer)] = c.value;
+        const auto embedded = orvanapack::EmbedGltf(folder / "Tree.gltf", edited.dump());
+        EXPECT_TRUE(embedded.glb.empty());
+        EXPECT_NE(embedded.error.find(c.error), std::string::npos) << embedded.error;
+    }
+}
+
 TEST(PackTest, AddingKeepsTheArchivesTheManifestListsAlready) {
     testsupport::TempDir first, second, out;
     WriteFile(first / "Models/Tree/Tree.glb", testsupport::MakeTestModel().Glb());

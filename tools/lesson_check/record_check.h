@@ -119,7 +119,10 @@ void CheckRecord(const nlohmann::json& value, const engine::JsonPath& path,
     }
     std::vector<std::string_view> keys;
     std::apply([&](const auto&... field) { (keys.push_back(field.key), ...); }, T::Fields());
-    for (const auto& [key, member] : value.items()) {
+    for (const auto& item : value.items()) {
+        // References, not structured bindings: clang 14 cannot capture those in a lambda.
+        const auto& key = item.key();
+        const auto& member = item.value();
         bool known = false;
         std::apply(
             [&](const auto&... field) {

@@ -95,6 +95,17 @@ std::optional<Payload> ReadUri(const fs::path& folder, const std::string& uri,
     return Payload{std::move(*bytes), {}};
 }
 
+// The count at `key` of a buffer or buffer view: `fallback` when it is absent, none when it is not
+// a whole number of zero or more (a fraction or a number beyond 64 bits has no byte place).
+std::optional<std::uint64_t> CountAt(const json& object, const char* key, std::uint64_t fallback) {
+    const auto it = object.find(key);
+    if (it == object.end())
+        return fallback;
+    if (!it->is_number_unsigned())
+        return std::nullopt;
+    return it->get<std::uint64_t>();
+}
+
 void Pad(std::string& bin) {
     while (bin.size() % 4)
         bin += '\0';
@@ -187,9 +198,10 @@ EmbeddedGltf Embed(const fs::path& file, const std::string& text, std::size_t ma
             auto payload = ReadUri(folder, uri, max_bytes, out.used, why);
             if (!payload)
                 return refuse(what + " \"" + uri + "\"", why);
-            const std::uint64_t length = buffer.contains("byteLength")
-                                             ? buffer["byteLength"].get<std::uint64_t>()
-                                             : payload->bytes.size();
+            const auto counted = CountAt(buffer, "byteLength", payload->bytes.size());
+            if (!counted)
+                return refuse(what + " \"" + uri + "\"", "\"byteLength\" must be a whole number");
+            const std::uint64_t length = *counted;
             if (payload->bytes.size() < length)
                 return refuse(what + " \"" + uri + "\"", "shorter than its byteLength");
             Pad(bin);
@@ -204,11 +216,15 @@ EmbeddedGltf Embed(const fs::path& file, const std::string& text, std::size_t ma
         for (json& view : doc["bufferViews"]) {
             if (!view.is_object())
                 return refuse("a buffer view", "must be an object");
-            const auto index = view.value("buffer", std::uint64_t(0));
-            if (index >= starts.size())
+            const auto index = CountAt(view, "buffer", 0);
+            const auto offset = CountAt(view, "byteOffset", 0);
+            if (!index || !offset)
+                return refuse("a buffer view",
+                              "\"buffer\" and \"byteOffset\" must be whole numbers");
+            if (*index >= starts.size())
                 return refuse("a buffer view", "names a buffer the document does not have");
             view["buffer"] = 0;
-            view["byteOffset"] = starts[index] + view.value("byteOffset", std::uint64_t(0));
+            view["byteOffset"] = starts[*index] + *offset;
         }
     }
     if (doc.contains("images") && doc["images"].is_array()) {

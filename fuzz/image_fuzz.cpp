@@ -1,0 +1,48 @@
+// Fuzz target: the PNG and JPEG decoders on their own. A decoded picture has the pixels its size
+// promises, within the decoders' limits, and what the PNG encoder writes of it decodes the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/image/image_codec.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+void CheckPicture(const std::optional<engine::Texture>& picture, const std::string& error) {
+    if (!picture) {
+        Require(!error.empty());
+        return;
+    }
+    using engine::ImageCodec;
+    Require(picture->width > 0 && picture->height > 0);
+    Require(picture->width <= ImageCodec::kMaxDimension &&
+            picture->height <= ImageCodec::kMaxDimension);
+    const auto pixels = std::uint64_t(picture->width) * std::uint64_t(picture->height);
+    Require(pixels <= ImageCodec::kMaxPixels && picture->rgba.size() == pixels * 4);
+    // Writing a large picture again would only slow the run down.
+    if (pixels > (1u << 20))
+        return;
+    const auto png = ImageCodec::EncodePng(*picture);
+    Require(png.has_value());
+    const auto again = ImageCodec::DecodePng(*png);
+    Require(again && again->width == picture->width && again->rgba == picture->rgba);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    CheckPicture(engine::ImageCodec::DecodePng(bytes, &error), error);
+    error.clear();
+    CheckPicture(engine::ImageCodec::DecodeJpeg(bytes, &error), error);
+    return 0;
+}
