@@ -42,14 +42,8 @@ DriverHands::Aim DriverHands::AimAt(const engine::GameObject& control,
                                     std::optional<engine::Vector2> local) {
     Aim aim;
     const engine::ViewCamera view = engine::PointerView(world_);
-    std::optional<engine::ShownElement> shown;
-    if (control.ActiveInHierarchy()) {
-        engine::ForEachShownElement(world_, view.width, view.height,
-                                    [&](const engine::ShownElement& element) {
-                                        if (element.object == &control)
-                                            shown = element;
-                                    });
-    }
+    const std::optional<engine::ShownElement> shown =
+        engine::ShownElementOf(world_, view.width, view.height, control);
     if (!shown) {
         aim.failure = Quoted(control) + " is hidden";
         return aim;

@@ -614,13 +614,8 @@ HeadlessDriver::Flow HeadlessDriver::Dump(const Command& command) {
     // Where it shows on the pointer's view (pixels from the bottom-left): a drawn UI element's
     // rectangle, else the point its object stands at when that is in view.
     const engine::ViewCamera view = engine::PointerView(world_);
-    std::optional<engine::ScreenRect> drawn;
-    engine::ForEachShownElement(world_, view.width, view.height,
-                                [&](const engine::ShownElement& element) {
-                                    if (element.object == object)
-                                        drawn = engine::ViewRectOf(element, view);
-                                });
-    if (drawn) {
+    const auto shown = engine::ShownElementOf(world_, view.width, view.height, *object);
+    if (const auto drawn = shown ? engine::ViewRectOf(*shown, view) : std::nullopt) {
         dump["drawn"] = {
             {"x", drawn->x}, {"y", drawn->y}, {"width", drawn->width}, {"height", drawn->height}};
     } else if (const auto pixel = view.PixelOf(transform.Position())) {

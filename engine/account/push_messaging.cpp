@@ -227,6 +227,15 @@ void LongPollPushClient::Start() {
     }
 }
 
+void LongPollPushClient::Stop() {
+    if (request_ && !request_->IsDone())
+        request_->Abort();
+    request_.reset();
+    started_ = false;
+    back_off_ = 0;
+    retry_at_ = 0;
+}
+
 void LongPollPushClient::Ask() {
     const std::string base = base_ ? base_() : std::string();
     if (base.empty())

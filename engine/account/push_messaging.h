@@ -32,6 +32,8 @@ public:
     }
     // Connects (once) and keeps receiving; called when the receiver starts.
     virtual void Start() {}
+    // Closes the channel until the next Start: the offline mode makes no server calls.
+    virtual void Stop() {}
     virtual void Poll(double now) { (void)now; }
     // True while a long-lived request waits for new messages (the headless clock does not wait
     // for it); a poll answered at once is an ordinary request.
@@ -57,6 +59,8 @@ public:
     explicit LongPollPushClient(BaseSource base);
 
     void Start() override;
+    // The waiting request is cancelled; the cursor stays for the next Start.
+    void Stop() override;
     void Poll(double now) override;
     bool HoldsRequest() const override { return request_ && !request_->IsDone() && request_waits_; }
     bool Started() const { return started_; }

@@ -17,6 +17,7 @@
 
 #include "engine/assets/model_loader.h"
 #include "engine/audio/mp3_decoder.h"
+#include "engine/codec/hex.h"
 #include "engine/codec/safe_path.h"
 #include "engine/core/log.h"
 #include "engine/image/image_codec.h"
@@ -219,13 +220,7 @@ std::string AssetBundleManifest::VersionHashOf(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return HexEncode(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 // ---- archive

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/codec/utf8.h"
+
 namespace engine {
 namespace {
 
@@ -22,24 +24,6 @@ bool IsPlainWord(std::string_view key) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '-' || c >= 0x80;
     });
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // The scan over the text: one position, the open containers, the path to the current value.
@@ -261,7 +245,7 @@ private:
                             pos_ += 6;
                         }
                     }
-                    AppendUtf8(out, point);
+                    AppendUtf8(out, static_cast<char32_t>(point));
                     break;
                 }
                 default:
@@ -320,11 +304,6 @@ void JsonPath::PushKey(std::string_view key) {
 
 void JsonPath::PushIndex(std::size_t index) {
     steps_.push_back({{}, index, true});
-}
-
-void JsonPath::SetLastIndex(std::size_t index) {
-    if (!steps_.empty())
-        steps_.back().index = index;
 }
 
 void JsonPath::Pop() {

@@ -35,7 +35,6 @@ public:
     JsonPath Index(std::size_t index) const;
     void PushKey(std::string_view key);
     void PushIndex(std::size_t index);
-    void SetLastIndex(std::size_t index);
     void Pop();
 
     bool Empty() const { return steps_.empty(); }

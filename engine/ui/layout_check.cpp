@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/codec/utf8.h"
 #include "engine/ui/shown_ui.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/text_measure.h"
@@ -140,7 +141,7 @@ Cover CoverOf(const std::vector<Element>& elements, std::size_t index, const Scr
 
 struct TextFound {
     LaidOutText out;
-    const Canvas* canvas = nullptr;
+    const ShownElement* shown = nullptr;  // in the walk's list, which outlives the rules
     ScreenRect ink_units;
     std::optional<ScreenRect> panel_units;
     std::string covered_by;
@@ -198,7 +199,7 @@ LayoutReport CheckLayout(const World& world, const LayoutView& view) {
             continue;
         if (cover == Cover::None)
             found.covered_by.clear();
-        found.canvas = e.canvas;
+        found.shown = &e;
         found.ink_units = layout.ink;
         LaidOutText& out = found.out;
         out.object = e.object;
@@ -263,9 +264,7 @@ LayoutReport CheckLayout(const World& world, const LayoutView& view) {
         for (std::size_t b = a + 1; b < texts.size(); ++b) {
             const LaidOutText& ta = texts[a].out;
             const LaidOutText& tb = texts[b].out;
-            const bool comparable =
-                ta.overlay ? tb.overlay : (!tb.overlay && texts[a].canvas == texts[b].canvas);
-            if (comparable && Meets(ta.ink, tb.ink))
+            if (SamePlane(*texts[a].shown, *texts[b].shown) && Meets(ta.ink, tb.ink))
                 problem("text " + Quoted(ta.text) + " (" + ta.path + ") overlaps text " +
                         Quoted(tb.text) + " (" + tb.path + ")");
         }

@@ -30,17 +30,6 @@ std::vector<I*> PointerHandlersOf(GameObject& object, bool enabled_only = true) 
     return found;
 }
 
-// Whether an enabled component of the object is a hover handler or a control (whose look
-// follows the pointer).
-bool ShowsHover(const GameObject& object) {
-    for (const auto& component : object.Components()) {
-        if (component->Enabled() &&
-            (PointerRolesOf(*component) & (kPointerHover | kPointerControl)))
-            return true;
-    }
-    return false;
-}
-
 struct PointerRun {
     PointerState state;
     GazeFeedback gaze;
@@ -152,7 +141,8 @@ void PointerInput::Process() {
 void PointerInput::UpdateHover(GameObject* object) {
     std::vector<Handle<GameObject>> now;
     for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
-        if (ShowsHover(t->GetGameObject()))
+        // A hover handler, or a control whose look follows the pointer.
+        if (HasEnabledPointerRole(t->GetGameObject(), kPointerHover | kPointerControl))
             now.emplace_back(&t->GetGameObject());
     }
     const std::vector<Handle<GameObject>> before = std::move(hovered_);

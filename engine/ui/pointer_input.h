@@ -72,9 +72,6 @@ public:
     // One frame of the pointer; the input phase calls it.
     void Process();
 
-    GameObject* Hovered() const { return hovered_.empty() ? nullptr : hovered_.front().Get(); }
-    GameObject* Pressed() const { return pressed_.Get(); }
-
 private:
     void UpdateHover(GameObject* object);
     void BeginPress(const PointerHit& hit, PointerEventData& data);

@@ -15,17 +15,13 @@
 namespace engine {
 namespace {
 
-// Whether an enabled component of the object has one of `roles`.
-bool HasEnabledPointerRole(const GameObject& object, unsigned roles) {
-    for (const auto& component : object.Components()) {
-        if (component->Enabled() && (PointerRolesOf(*component) & roles))
-            return true;
+// `object` or the nearest of its parents with an enabled component of one of `roles`.
+GameObject* NearestWithPointerRole(GameObject* object, unsigned roles) {
+    for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
+        if (HasEnabledPointerRole(t->GetGameObject(), roles))
+            return &t->GetGameObject();
     }
-    return false;
-}
-
-bool IsPointerPressable(const GameObject& object) {
-    return HasEnabledPointerRole(object, kPointerControl | kPointerPress | kPointerClick);
+    return nullptr;
 }
 
 // Where `point` lies in `rect`, 0 to 1 each way from its bottom-left.
@@ -91,6 +87,14 @@ unsigned PointerRolesOf(const Component& component) {
     return entry->second;
 }
 
+bool HasEnabledPointerRole(const GameObject& object, unsigned roles) {
+    for (const auto& component : object.Components()) {
+        if (component->Enabled() && (PointerRolesOf(*component) & roles))
+            return true;
+    }
+    return false;
+}
+
 bool TakesPointer(const ShownElement& element) {
     if (!element.raycastTarget)
         return false;
@@ -142,11 +146,7 @@ bool RayRestsOnUi(World& world, const Ray& ray) {
 }
 
 GameObject* PressTargetOf(GameObject* object) {
-    for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
-        if (IsPointerPressable(t->GetGameObject()))
-            return &t->GetGameObject();
-    }
-    return nullptr;
+    return NearestWithPointerRole(object, kPointerControl | kPointerPress | kPointerClick);
 }
 
 PointerReach ReachOf(World& world, const ViewCamera& view, const ShownElement& element,
@@ -194,11 +194,7 @@ PointerReach ReachOf(World& world, const ViewCamera& view, const ShownElement& e
 }
 
 GameObject* DragTargetOf(GameObject* object) {
-    for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent()) {
-        if (HasEnabledPointerRole(t->GetGameObject(), kPointerDrag))
-            return &t->GetGameObject();
-    }
-    return nullptr;
+    return NearestWithPointerRole(object, kPointerDrag);
 }
 
 }  // namespace engine

@@ -63,6 +63,8 @@ enum PointerRole : unsigned {
     kPointerRawImage = 64,  // RawImage
 };
 unsigned PointerRolesOf(const Component& component);
+// Whether an enabled component of the object has one of `roles`.
+bool HasEnabledPointerRole(const GameObject& object, unsigned roles);
 
 // The object a press acts on: `object` or the nearest of its parents that is a control or has a
 // press or click handler; none when there is none.

@@ -21,6 +21,18 @@ bool IsTopCanvas(const Canvas& canvas) {
 
 }  // namespace shown_ui_detail
 
+std::optional<ShownElement> ShownElementOf(const World& world, float view_width, float view_height,
+                                           const GameObject& object) {
+    std::optional<ShownElement> shown;
+    if (!object.ActiveInHierarchy())
+        return shown;
+    ForEachShownElement(world, view_width, view_height, [&](const ShownElement& element) {
+        if (element.object == &object)
+            shown = element;
+    });
+    return shown;
+}
+
 glm::mat4 WorldCanvasMatrix(const Canvas& canvas) {
     return canvas.GetTransform().LocalToWorldMatrix() *
            glm::scale(glm::mat4(1), glm::vec3(kWorldCanvasMetresPerUnit));

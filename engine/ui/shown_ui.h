@@ -45,6 +45,10 @@ template <typename Visit>
 void ForEachShownElementOf(const Canvas& canvas, float view_width, float view_height,
                            Visit&& visit);
 
+// The object as it is shown for a view of that size; none while it is not drawn.
+std::optional<ShownElement> ShownElementOf(const World& world, float view_width, float view_height,
+                                           const GameObject& object);
+
 // From a world-space canvas's units to world metres.
 glm::mat4 WorldCanvasMatrix(const Canvas& canvas);
 

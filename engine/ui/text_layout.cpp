@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/codec/utf8.h"
 #include "engine/ui/text_measure.h"
 
 namespace engine {

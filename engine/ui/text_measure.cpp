@@ -1,6 +1,6 @@
 // The advance lookup (code points missing from the table are a full em in CJK, Hangul and the
-// full-width forms, about an "n" elsewhere), and the UTF-8 decoding and rich-text stripping
-// that the line layout (text_layout.h) uses too.
+// full-width forms, about an "n" elsewhere), and the rich-text stripping that the line layout
+// (text_layout.h) uses too.
 #include "engine/ui/text_measure.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@ struct FontAdvance {
 };
 
 constexpr FontAdvance kFontAdvances[] = {
+#include "engine/codec/utf8.h"
 #include "engine/ui/font_advances.inc"
 };
 
@@ -58,61 +59,6 @@ float TextMeasure::Width(std::string_view text, float font_size, bool rich_text)
 float TextMeasure::Height(std::string_view text, float font_size) {
     std::size_t lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     return static_cast<float>(lines) * kLineHeightPerFontSize * font_size;
-}
-
-std::u32string DecodeUtf8(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= text.size())) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
-
-std::string EncodeUtf8(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t ch : text) {
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else if (ch < 0x10000) {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (ch >> 18));
-            out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
 }
 
 std::string StripRichText(std::string_view text) {

@@ -20,10 +20,6 @@ struct TextMeasure {
     static float Height(std::string_view text, float font_size);
 };
 
-// UTF-8 to code points; a broken sequence gives U+FFFD and moves on by one byte.
-std::u32string DecodeUtf8(std::string_view text);
-// Code points back to UTF-8.
-std::string EncodeUtf8(std::u32string_view text);
 // The text without rich-text tags ("<b>", "</color>", "<size=20>").
 std::string StripRichText(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/account/authentication_service.h"
+#include "engine/account/push_messaging.h"
 #include "engine/core/world.h"
 #include "engine/net/http.h"
 #include "engine/services/services.h"
@@ -16,6 +17,7 @@
 #include "src/account/session_checks.h"
 #include "src/app_shell/error_receiver.h"
 #include "src/app_shell/execute_on_main_thread.h"
+#include "src/app_shell/screen_helpers.h"
 #include "src/configuration/prefs_key.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/localization/text_localization_manager.h"
@@ -24,11 +26,6 @@
 
 namespace orvana {
 namespace {
-
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 void Report(std::string code, std::string status, std::string message) {
     if (ErrorReceiver* receiver = ErrorReceiver::Instance())
@@ -46,7 +43,7 @@ std::string AndroidSignInCaller::ProgressText(int step, int total) {
 void AndroidSignInCaller::Start() {
     if (!alternative_) {
         engine::VrDevice::SetOrientation(engine::ScreenOrientation::Portrait);
-        SetActive(logInButton, false);
+        SetShown(logInButton, false);
         if (errorText)
             errorText->GetTransform().Parent()->GetGameObject().SetActive(false);
     }
@@ -86,8 +83,8 @@ void AndroidSignInCaller::CheckServer() {
 
 engine::Task AndroidSignInCaller::ServerCheck() {
     if (!alternative_)
-        SetActive(offlineSignInButton, false);
-    SetActive(serverLoadingPanel, true);
+        SetShown(offlineSignInButton, false);
+    SetShown(serverLoadingPanel, true);
     auto request = engine::HttpRequest::Get(ServerStatus::Address());
     request->SetMaxResponseBytes(64 * 1024);
     engine::Http::Send(request);
@@ -99,14 +96,14 @@ engine::Task AndroidSignInCaller::ServerCheck() {
                 onLoginFailed.Invoke();
             ShowError("Server Connection Timeout");
             isConnectedToOrvanalab = false;
-            SetActive(serverLoadingPanel, false);
-            SetActive(offlineSignInButton, true);
+            SetShown(serverLoadingPanel, false);
+            SetShown(offlineSignInButton, true);
             co_return;
         }
         timer += GetWorld().GetClock().DeltaTime();
         co_await engine::NextFrame{};
     }
-    SetActive(serverLoadingPanel, false);
+    SetShown(serverLoadingPanel, false);
     std::string message = "Error communicating with server.";
     if (request->Result() == engine::HttpResult::Success) {
         checkResult = ServerStatus::CreateFromJSON(request->Text());
@@ -122,8 +119,8 @@ engine::Task AndroidSignInCaller::ServerCheck() {
             } else if (alternative_) {
                 onFreshLogin.Invoke();
             } else {
-                SetActive(logInButton, true);
-                SetActive(checklist, true);
+                SetShown(logInButton, true);
+                SetShown(checklist, true);
             }
             co_return;
         }
@@ -133,7 +130,7 @@ engine::Task AndroidSignInCaller::ServerCheck() {
         onLoginFailed.Invoke();
     ShowError(message);
     isConnectedToOrvanalab = false;
-    SetActive(offlineSignInButton, true);
+    SetShown(offlineSignInButton, true);
 }
 
 void AndroidSignInCaller::ShowError(std::string_view sourceText) {
@@ -145,9 +142,9 @@ void AndroidSignInCaller::ShowError(std::string_view sourceText) {
 
 void AndroidSignInCaller::RetryConnecting() {
     if (alternative_)
-        SetActive(offlineSignInButton, false);
+        SetShown(offlineSignInButton, false);
     if (isConnectedToOrvanalab) {
-        SetActive(alternative_ ? normalSignInButton : logInButton, true);
+        SetShown(alternative_ ? normalSignInButton : logInButton, true);
         return;
     }
     CheckServer();
@@ -286,6 +283,8 @@ engine::Task AndroidSignInCaller::ReportFailure(std::string content) {
 
 void AndroidSignInCaller::DoOfflineSignIn() {
     engine::PlayerPrefs::SetString(PrefsKey::CurrentSignInMode, "offline");
+    // The push channel this screen may have opened closes with the other server calls.
+    engine::Services::Push().Stop();
     onOfflineMode.Invoke();
     AccountEvents::Session().Invoke("offline");
 }
@@ -313,7 +312,7 @@ engine::Task AndroidSignInCaller::SetUpVR() {
     engine::PlayerPrefs::SetString(PrefsKey::CurrentGalleryScene, gallerySceneName);
     engine::PlayerPrefs::SetBool(PrefsKey::CurrentNonGyro, isNonGyro);
     if (!isNonGyro) {
-        SetActive(phoneInstructionPanel, true);
+        SetShown(phoneInstructionPanel, true);
         // Until the phone is turned for the headset.
         for (;;) {
             const engine::Vector3& a = GetWorld().GetInput().Acceleration();

@@ -8,16 +8,12 @@
 #include "engine/services/vr_device.h"
 #include "engine/storage/data_directory.h"
 #include "engine/storage/preferences.h"
+#include "src/app_shell/screen_helpers.h"
 #include "src/configuration/prefs_key.h"
 #include "src/records/texture_files.h"
 
 namespace orvana {
 namespace {
-
-void SetPanelActive(const engine::Handle<engine::GameObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 void Call(const std::function<void()>& hook) {
     if (hook)
@@ -44,7 +40,7 @@ void GoogleStateController::Start() {
 
 void GoogleStateController::SignedInSetUp() {
     for (const auto* panel : {&leftPanel, &middlePanel, &rightPanel, &profilePanel})
-        SetPanelActive(*panel, true);
+        SetShown(*panel, true);
     if (profileImage)
         profileImage->GetGameObject().SetActive(false);
     if (nameText) {
@@ -63,7 +59,7 @@ void GoogleStateController::SignedInSetUp() {
         }
     }
     Call(lists.loadClassroomList);
-    SetPanelActive(backgroundImage, true);
+    SetShown(backgroundImage, true);
     Call(lists.loadSceneList);
 }
 
@@ -110,10 +106,10 @@ void GoogleStateController::Refresh() {
 engine::Task GoogleStateController::SignOut() {
     StopAndClearLists();
     for (const auto* panel : {&leftPanel, &middlePanel, &rightPanel})
-        SetPanelActive(*panel, false);
+        SetShown(*panel, false);
     TerminateProfileLoad();
-    SetPanelActive(profilePanel, false);
-    SetPanelActive(backgroundImage, false);
+    SetShown(profilePanel, false);
+    SetShown(backgroundImage, false);
     if (profileImage)
         profileImage->SetEnabled(false);
     if (nameText)

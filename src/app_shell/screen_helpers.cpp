@@ -3,6 +3,15 @@
 
 #include <utility>
 
+namespace orvana {
+
+void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* target = object.Get())
+        target->SetActive(shown);
+}
+
+}  // namespace orvana
+
 namespace orvana::Extender {
 
 void Extensions::SafeIsOnSetter(engine::Toggle& toggle, bool isOn) {

@@ -1,5 +1,6 @@
-// Small helpers shared by the screens: setting a toggle without waking its listeners, clean
-// object names for templates' copies, and the tail of an array.
+// Small helpers shared by the screens and the components they compose: showing or hiding an
+// optional object, setting a toggle without waking its listeners, clean object names for
+// templates' copies, and the tail of an array.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,13 @@
 #include <vector>
 
 #include "engine/ui/ui.h"
+
+namespace orvana {
+
+// Shows or hides an optional object; nothing happens while it is unset or gone.
+void SetShown(const engine::Handle<engine::GameObject>& object, bool shown);
+
+}  // namespace orvana
 
 namespace orvana::Extender {
 

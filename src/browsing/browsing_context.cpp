@@ -52,11 +52,6 @@ bool TokenRefreshGate::FetchingToken(engine::World& world) {
     return probe && probe();
 }
 
-void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* o = object.Get())
-        o->SetActive(shown);
-}
-
 void DestroyColumns(const engine::Handle<engine::GameObject>& parent) {
     engine::GameObject* master = parent.Get();
     if (!master)

@@ -9,6 +9,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
+#include "src/app_shell/screen_helpers.h"  // SetShown, which the rooms use beside these
 
 namespace engine {
 class World;
@@ -45,9 +46,6 @@ public:
     static void SetProbe(engine::World& world, std::function<bool()> probe);
     static bool FetchingToken(engine::World& world);
 };
-
-// Shows or hides an optional object.
-void SetShown(const engine::Handle<engine::GameObject>& object, bool shown);
 
 // Destroys every child of `parent` whose name starts with "Column-" (the tile grids' columns).
 void DestroyColumns(const engine::Handle<engine::GameObject>& parent);

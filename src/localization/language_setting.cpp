@@ -6,15 +6,11 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
+#include "src/app_shell/screen_helpers.h"
 #include "src/configuration/prefs_key.h"
 
 namespace orvana {
 namespace {
-
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* target = object.Get())
-        target->SetActive(active);
-}
 
 // The stored choice, read ignoring case; none when absent or unreadable.
 std::optional<Language> StoredLanguage() {
@@ -46,9 +42,9 @@ void LanguageSetting::CheckSetting() {
 }
 
 void LanguageSetting::OpenSettingMenu() {
-    SetActive(userPanel, false);
-    SetActive(logo, false);
-    SetActive(panel, true);
+    SetShown(userPanel, false);
+    SetShown(logo, false);
+    SetShown(panel, true);
     PopulateButton();
 }
 

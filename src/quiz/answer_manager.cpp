@@ -9,6 +9,7 @@
 
 #include "engine/core/run_event.h"
 #include "engine/storage/preferences.h"
+#include "src/app_shell/screen_helpers.h"
 #include "src/configuration/app_settings.h"
 #include "src/configuration/prefs_key.h"
 #include "src/diagnostics/analytics_object.h"
@@ -19,11 +20,6 @@
 
 namespace orvana {
 namespace {
-
-void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* target = object.Get())
-        target->SetActive(shown);
-}
 
 std::string FillScore(std::string text, int score) {
     const auto at = text.find(AnswerManager::kScoreMarker);

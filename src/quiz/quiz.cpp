@@ -9,6 +9,7 @@
 #include "engine/core/run_event.h"
 #include "engine/core/world.h"
 #include "engine/storage/preferences.h"
+#include "src/app_shell/screen_helpers.h"
 #include "src/configuration/app_settings.h"
 #include "src/configuration/constant_strings.h"
 #include "src/configuration/prefs_key.h"
@@ -23,11 +24,6 @@ namespace orvana {
 namespace {
 
 constexpr std::string_view kPlayerTag = "Player";
-
-void SetQuizPartShown(const engine::Handle<engine::GameObject>& object, bool shown) {
-    if (engine::GameObject* target = object.Get())
-        target->SetActive(shown);
-}
 
 }  // namespace
 
@@ -53,14 +49,14 @@ std::optional<QuizEventMemento> QuizEventCareTaker::Pop() {
 void QuizEnd::Display() {
     EnableQuiz(false);
     for (const auto& child : childs)
-        SetQuizPartShown(child, true);
+        SetShown(child, true);
     shown_ = true;
 }
 
 void QuizEnd::Hide() {
     EnableQuiz(true);
     for (const auto& child : childs)
-        SetQuizPartShown(child, false);
+        SetShown(child, false);
     shown_ = false;
 }
 
@@ -116,18 +112,18 @@ void Quiz::PreQuiz() {
 
 engine::Task Quiz::CheckEligibility() {
     checking_ = true;
-    SetQuizPartShown(quizLoadingPanel, true);
+    SetShown(quizLoadingPanel, true);
     OrvanaForm form;
     form.Fill("scene_uid", engine::PlayerPrefs::GetString(PrefsKey::SceneUID));
     form.Fill("classroom_uid", engine::PlayerPrefs::GetString(PrefsKey::CurrentClassroomUID));
     auto call = CloudFunctionCall::Post(AppSettings::GetQuizTakenFlagURL(), form);
     co_await call->Wait();
-    SetQuizPartShown(quizLoadingPanel, false);
+    SetShown(quizLoadingPanel, false);
     checking_ = false;
 
     const std::string method = AppSettings::GetQuestionsURL();
     if (method == kCreatorQuestions) {
-        SetQuizPartShown(startButton, true);
+        SetShown(startButton, true);
         PreparePlayer();
         AnyQuizStep().Invoke("can-take", *this);
         co_return;
@@ -154,13 +150,13 @@ engine::Task Quiz::CheckEligibility() {
         allowed = call->Result().is_boolean() && call->Result().get<bool>();
     }
     canTakeQuiz = allowed;
-    SetQuizPartShown(startButton, allowed);
+    SetShown(startButton, allowed);
     if (allowed) {
         PreparePlayer();
         AnyQuizStep().Invoke("can-take", *this);
     } else {
-        SetQuizPartShown(alreadyTakeQuizPanel, true);
-        SetQuizPartShown(playerUI, false);
+        SetShown(alreadyTakeQuizPanel, true);
+        SetShown(playerUI, false);
         PreventQuizFromStarting();
         AnyQuizStep().Invoke("refused", *this);
     }
@@ -173,12 +169,12 @@ void Quiz::PreparePlayer() {
         player->GetTransform().SetPosition(playerStartingPosition);
         player->GetTransform().SetRotation(playerStartingRotation);
     }
-    SetQuizPartShown(playerUI, false);
+    SetShown(playerUI, false);
 }
 
 void Quiz::PreventQuizFromStarting() {
     if (canTakeQuiz)
-        SetQuizPartShown(startButton, false);
+        SetShown(startButton, false);
 }
 
 QuestionBehaviour* Quiz::CurrentQuestion() const {
@@ -260,8 +256,8 @@ void Quiz::End() {
         player->GetTransform().SetPosition(preQuizPlayerPosition);
         player->GetTransform().SetRotation(preQuizPlayerRotation);
     }
-    SetQuizPartShown(playerUI, true);
-    SetQuizPartShown(timeIsUpPanel, false);
+    SetShown(playerUI, true);
+    SetShown(timeIsUpPanel, false);
     currentQuestionIndex = 0;
     ClearEventMemento();
     const bool wasRunning = running_;

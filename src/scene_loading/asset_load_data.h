@@ -16,8 +16,8 @@
 #include "src/widgets/radial_progress_bar.h"
 
 namespace engine {
-struct AudioClip;  // decoded audio; defined with the audio playback
-struct Texture;    // decoded pictures; defined with the UI model
+struct AudioClip;  // decoded audio; defined in engine/audio/audio_clip.h
+struct Texture;    // decoded pictures; defined in engine/render/texture.h
 }  // namespace engine
 
 namespace orvana {

@@ -1,8 +1,8 @@
 // The media steps' shared flow: the three ways an entry is handled, the cache check and its
-// verdicts with their analytics events, and downloads that never leave a torn local copy.
+// verdicts with their analytics events, the downloads started ahead of their turn, and downloads
+// that never leave a torn local copy.
 #include "src/scene_loading/media_loading_process.h"
 
-#include <algorithm>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -272,26 +272,22 @@ engine::Task MediaLoadingProcess::VerifyCache() {
         DropPending("cache check reply unreadable");
         co_return;
     }
-    const auto verdicts = call->ResultAs<std::vector<ItemStatusData>>();
-    EarlyDownloads early(*this, [&] {
-        std::vector<EarlyDownloads::Planned> planned;
-        for (MediaItem& item : VerdictDownloads(verdicts))
-            planned.push_back({std::move(item), true});
-        return planned;
-    }());
-    for (const ItemStatusData& verdict : verdicts) {
-        auto it = FindPending(pending_, verdict.file);
+    std::vector<Judged> judged = TakeJudged(call->ResultAs<std::vector<ItemStatusData>>());
+    std::vector<EarlyDownloads::Planned> planned;
+    for (const Judged& one : judged) {
+        if (one.item && one.verdict.message == "File different")
+            planned.push_back({*one.item, true});
+    }
+    EarlyDownloads early(*this, std::move(planned));
+    for (Judged& one : judged) {
+        const ItemStatusData& verdict = one.verdict;
         if (verdict.message == "File same") {
-            if (it == pending_.end())
-                continue;
-            MediaItem item = std::move(*it);
-            pending_.erase(it);
-            UseAndReport(item, item.savePath, "cache");
+            if (one.item)
+                UseAndReport(*one.item, one.item->savePath, "cache");
         } else if (verdict.message == "File different") {
-            if (it == pending_.end())
+            if (!one.item)
                 continue;
-            MediaItem item = std::move(*it);
-            pending_.erase(it);
+            MediaItem item = std::move(*one.item);
             SetOuterRing(1);
             SetInfoText(TextLocalizationManager::GetTranslatedText("Replacing Old Cache : ") +
                         item.fileName);
@@ -302,36 +298,29 @@ engine::Task MediaLoadingProcess::VerifyCache() {
             AnalyticsObject::Send(texts_.errorCategory,
                                   std::string(texts_.fileNotExistName) + verdict.file,
                                   call->Text());
-            if (it != pending_.end()) {
-                ReportDropped(*it, "not on the server");
-                pending_.erase(it);
-            }
+            if (one.item)
+                ReportDropped(*one.item, "not on the server");
         }
     }
     DropPending("not verified");
 }
 
-std::vector<MediaItem> MediaLoadingProcess::VerdictDownloads(
-    const std::vector<ItemStatusData>& verdicts) const {
-    // The verdicts' walk over the pending copies, as VerifyCache makes it.
-    std::vector<const MediaItem*> pending;
-    for (const MediaItem& item : pending_)
-        pending.push_back(&item);
-    std::vector<MediaItem> downloads;
-    for (const ItemStatusData& verdict : verdicts) {
-        auto it = std::find_if(pending.begin(), pending.end(), [&](const MediaItem* item) {
-            return item->fileName == verdict.file;
-        });
-        if (it == pending.end())
-            continue;
-        if (verdict.message == "File different")
-            downloads.push_back(**it);
-        if (verdict.message == "File same" || verdict.message == "File different" ||
-            verdict.message == "File not exist") {
-            pending.erase(it);
+std::vector<MediaLoadingProcess::Judged> MediaLoadingProcess::TakeJudged(
+    std::vector<ItemStatusData> verdicts) {
+    std::vector<Judged> judged;
+    judged.reserve(verdicts.size());
+    for (ItemStatusData& verdict : verdicts) {
+        Judged one{std::move(verdict), std::nullopt};
+        const std::string& message = one.verdict.message;
+        if (message == "File same" || message == "File different" || message == "File not exist") {
+            if (auto it = FindPending(pending_, one.verdict.file); it != pending_.end()) {
+                one.item = std::move(*it);
+                pending_.erase(it);
+            }
         }
+        judged.push_back(std::move(one));
     }
-    return downloads;
+    return judged;
 }
 
 engine::Task MediaLoadingProcess::RedownloadPending() {

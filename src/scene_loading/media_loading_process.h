@@ -190,8 +190,14 @@ private:
     // Sends the item's download into a fresh staged file.
     StagedDownload SendDownload(const MediaItem& item) const;
     void UseAndReport(const MediaItem& item, const std::string& path, std::string_view source);
-    // The downloads of the cache check's verdicts, in the order the verdicts take them up.
-    std::vector<MediaItem> VerdictDownloads(const std::vector<ItemStatusData>& verdicts) const;
+    // A verdict of the cache check and the waiting copy it is about.
+    struct Judged {
+        ItemStatusData verdict;
+        std::optional<MediaItem> item;
+    };
+    // The verdicts in their order, each taking the first waiting copy of its file: "File same",
+    // "File different" and "File not exist" decide a copy; another message leaves it waiting.
+    std::vector<Judged> TakeJudged(std::vector<ItemStatusData> verdicts);
     engine::Task RedownloadPending();
     void DropPending(std::string_view reason);
 };

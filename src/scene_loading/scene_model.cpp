@@ -1,5 +1,5 @@
 // Text forms of the scene records and the small readings of their keys: archive paths, the
-// default sky, stand point indices and media-to-owner matching.
+// interaction kinds' templates and media-to-owner matching.
 #include "src/scene_loading/scene_model.h"
 
 #include <algorithm>
@@ -44,11 +44,6 @@ std::string BGMModel::ArchivePath() const {
 
 std::string SkyModel::ArchivePath() const {
     return ArchivePathWithoutExtension(sourcePath);
-}
-
-bool SkyModel::SelectsDefaultSky() const {
-    const std::string lower = LowerAscii(name);
-    return lower == "clear sky" || lower == "sky";
 }
 
 std::string SceneModel::ToString() const {

@@ -160,7 +160,22 @@ struct SkyModel : JSONSerializeable<SkyModel> {
     // sourcePath lower-cased and cut at its last ".".
     std::string ArchivePath() const;
     // "clear sky" or "sky" in any letter case: the built-in default sky.
-    bool SelectsDefaultSky() const;
+    bool SelectsDefaultSky() const { return SelectsDefaultSkyName(name); }
+    // The same reading of any name. Inline, so that the lesson checker reads "name" as the
+    // viewer does without linking it.
+    static bool SelectsDefaultSkyName(std::string_view text) {
+        auto is = [text](std::string_view word) {
+            if (text.size() != word.size())
+                return false;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const char c = text[i];
+                if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != word[i])
+                    return false;
+            }
+            return true;
+        };
+        return is("clear sky") || is("sky");
+    }
 };
 
 // A narration recording; its file name contains the decimal id of its information popup.

@@ -1,9 +1,9 @@
 // Listens to the placement and media reports of one load and turns them into lines of text.
 #include "src/scene_placement/load_problem_list.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "engine/ui/text_layout.h"
 #include "src/scene_loading/scene_load_driver.h"
 
 namespace orvana {
@@ -65,18 +65,14 @@ void LoadProblemList::Show() {
     if (!shown)
         return;
     std::string joined;
-    // The panel grows with its lines (long ones wrap, at about half a font size a character).
-    auto* rect = shown->GetGameObject().GetComponent<engine::RectTransform>();
-    const float width = rect ? rect->Width() : 400;
-    const auto per_line =
-        static_cast<std::size_t>(std::max(1.0f, width / (0.55f * shown->fontSize)));
-    std::size_t rows = 0;
-    for (const std::string& line : Lines()) {
+    for (const std::string& line : Lines())
         joined += (joined.empty() ? "" : "\n") + line;
-        rows += 1 + line.size() / per_line;
-    }
+    // The panel grows with its lines as the text layout wraps them at the text's width.
+    auto* rect = shown->GetGameObject().GetComponent<engine::RectTransform>();
+    const engine::TextLayout laid =
+        engine::LayOutText(joined, engine::StyleOf(*shown), {0, 0, rect ? rect->Width() : 0, 0});
+    const float height = static_cast<float>(laid.lines.size()) * laid.lineHeight;
     shown->SetText(std::move(joined));
-    const float height = static_cast<float>(rows) * 1.35f * shown->fontSize;
     if (rect)
         rect->SetHeight(height);
     if (auto* own = GetGameObject().GetComponent<engine::RectTransform>())

@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "src/app_shell/screen_helpers.h"
 #include "src/diagnostics/analytics_object.h"
 #include "src/scene_loading/question_model.h"
 #include "src/scene_runtime/audio_manager.h"
@@ -49,11 +50,6 @@ IQuizNavigation* SceneQuiz(engine::World& world) {
     return nullptr;
 }
 
-void SetShown(engine::GameObject* object, bool shown) {
-    if (object)
-        object->SetActive(shown);
-}
-
 }  // namespace
 
 // --- info popup
@@ -64,7 +60,7 @@ void PopupInfoInteraction::Awake() {
     narration_ = self.GetComponent<engine::AudioSource>();
     sfx_source_ = ChildComponent<engine::AudioSource>(&self, kSfx);
     audio_indicator_ = ChildObject(self, kAudioIndicator);
-    SetShown(audio_indicator_.Get(), false);
+    SetShown(audio_indicator_, false);
 }
 
 bool PopupInfoInteraction::IsShown() const {
@@ -118,7 +114,7 @@ void PopupInfoInteraction::ShowPopupInfo() {
     if (!HasNarration())
         return;
     engine::AudioSource& narration = *narration_.Get();
-    SetShown(audio_indicator_.Get(), true);
+    SetShown(audio_indicator_, true);
     narration.Play();
     StopTask(tracker_);
     StopTask(restore_);
@@ -136,7 +132,7 @@ void PopupInfoInteraction::HidePopupInfo() {
         ReportInteractionAction(GetGameObject(), "closed");
     if (!HasNarration())
         return;
-    SetShown(audio_indicator_.Get(), false);
+    SetShown(audio_indicator_, false);
     narration_->Stop();
     StopTask(tracker_);
     StopTask(restore_);
@@ -156,7 +152,7 @@ void PopupInfoInteraction::OnDisable() {
 engine::Task PopupInfoInteraction::TrackNarration() {
     while (narration_ && narration_->IsPlaying())
         co_await engine::NextFrame{};
-    SetShown(audio_indicator_.Get(), false);
+    SetShown(audio_indicator_, false);
 }
 
 engine::Task PopupInfoInteraction::RestoreMusicAfterNarration(float seconds) {

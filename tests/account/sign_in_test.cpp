@@ -3,6 +3,8 @@
 // way into the gallery.
 #include <gtest/gtest.h>
 
+#include "engine/account/push_messaging.h"
+#include "engine/services/services.h"
 #include "src/account/android_sign_in_caller.h"
 #include "src/account/login_google.h"
 #include "src/account/orvana_data_manager.h"
@@ -332,12 +334,18 @@ TEST_F(SignInScreen, SignOutRemovesExactlyTheSessionKeys) {
     EXPECT_EQ(sessions, std::vector<std::string>{"signed-out"});
 }
 
-TEST_F(SignInScreen, OfflineSignInOnlyChangesTheMode) {
+TEST_F(SignInScreen, OfflineSignInChangesTheModeAndClosesThePushChannel) {
+    auto channel = std::make_unique<engine::LongPollPushClient>([] { return "http://push.test/"; });
+    const engine::LongPollPushClient& push = *channel;
+    engine::Services::SetPush(std::move(channel));
+    engine::Services::Push().Start();  // opened online on the sign-in screen
     PlayerPrefs::SetString(PrefsKey::AccountDisplayName, "Budi Santoso");
     caller->DoOfflineSignIn();
     EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::CurrentSignInMode), "offline");
     EXPECT_EQ(PlayerPrefs::GetString(PrefsKey::AccountDisplayName), "Budi Santoso");
     EXPECT_EQ(sessions, std::vector<std::string>{"offline"});
+    EXPECT_FALSE(push.Started());
+    engine::Services::SetPush(nullptr);
 }
 
 TEST_F(SignInScreen, TheModeChoiceIsStoredAndTheHeadsetModeWaitsForThePhoneToTurn) {

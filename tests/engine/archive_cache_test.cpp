@@ -1,3 +1,5 @@
+// The versioned archive cache: a download only when that version is not on disk, failures that
+// leave nothing behind, the storage locations searched, and the folder made, emptied or refused.
 #include "engine/assets/archive_cache.h"
 
 #include <gtest/gtest.h>

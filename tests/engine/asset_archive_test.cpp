@@ -1,3 +1,5 @@
+// Asset archives and their manifest: entries by kind and name, hashes in order, a deterministic
+// writer, and hostile, oversized or broken archives refused with an error.
 #include "engine/assets/asset_archive.h"
 
 #include <gtest/gtest.h>

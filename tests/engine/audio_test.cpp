@@ -1,3 +1,5 @@
+// MP3 decoding (channels, rate, length; undecodable or overlong sound refused) and an audio
+// source's play, pause, stop and loop on the world's clock.
 #include <gtest/gtest.h>
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/mp3_decoder.h"

@@ -1,14 +1,17 @@
 // The byte codings the viewer and the back end share: Base64 against the RFC 4648 vectors in
-// both alphabets, percent-encoding of reserved, unreserved and UTF-8 bytes, the malformed
-// texts each decoder refuses, and the places of values in JSON text.
+// both alphabets, hexadecimal, percent-encoding of reserved, unreserved and UTF-8 bytes, UTF-8
+// and its broken sequences, the malformed texts each decoder refuses, and the places of values
+// in JSON text.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/codec/base64.h"
+#include "engine/codec/hex.h"
 #include "engine/codec/json_text_positions.h"
 #include "engine/codec/percent_encoding.h"
+#include "engine/codec/utf8.h"
 
 namespace engine {
 namespace {
@@ -61,6 +64,35 @@ TEST(Base64, RefusesMalformedText) {
         EXPECT_EQ(Base64Decode(text), std::nullopt) << text;
     }
     EXPECT_EQ(Base64Decode(std::string("Zm\0v", 4)), std::nullopt);
+}
+
+TEST(Hex, WritesTwoLowerCaseDigitsAByteHighNibbleFirst) {
+    EXPECT_EQ(HexEncode(""), "");
+    EXPECT_EQ(HexEncode(std::string("\x00\x0f\xf0\xff\x5a", 5)), "000ff0ff5a");
+}
+
+TEST(Utf8, EveryLengthRoundTripsAndBrokenBytesReadAsReplacements) {
+    const std::u32string points = U"a\u00e9\u20ac\U0001F600";
+    const std::string bytes = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+    EXPECT_EQ(EncodeUtf8(points), bytes);
+    EXPECT_EQ(DecodeUtf8(bytes), points);
+    const struct {
+        std::string text;
+        std::u32string read;
+    } broken[] = {
+        {"\xff", U"\uFFFD"},  // no sequence starts so
+        {"\x80"
+         "a",
+         U"\uFFFDa"},                   // a continuation byte alone
+        {"\xc3", U"\uFFFD"},            // cut at the end
+        {"\xe2\x82", U"\uFFFD\uFFFD"},  // cut at the end, one replacement a byte
+        {"\xc3(", U"\uFFFD("},          // the next byte does not continue it
+        {"\xf0\x9f\x98"
+         "a",
+         U"\uFFFD\uFFFD\uFFFDa"},
+    };
+    for (const auto& [text, read] : broken)
+        EXPECT_EQ(DecodeUtf8(text), read) << text;
 }
 
 TEST(PercentEncoding, DataCannotChangeWhichResourceIsAddressed) {

@@ -1,3 +1,5 @@
+// The fake HTTP transport the tests run on: its reply rules, shapes, delays, chunked and stalled
+// bodies, observers and downloads to file, and the request's header rules.
 #include "engine/net/fake_transport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The engine's log: an installed sink receives every level in order.
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>

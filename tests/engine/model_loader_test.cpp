@@ -1,3 +1,5 @@
+// glTF models: copies of the node tree, meshes and materials, animators on the world clock, and
+// hostile, oversized or too deep documents refused; the public test suites never crash it.
 #include "engine/assets/model_loader.h"
 
 #include <gtest/gtest.h>

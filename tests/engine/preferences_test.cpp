@@ -1,3 +1,5 @@
+// The preference store: every type across a reopen, defaults for missing keys and other types,
+// deletions, writes that reach the file without Save, and an unusable file kept in memory.
 #include "engine/storage/preferences.h"
 
 #include <gtest/gtest.h>

@@ -127,5 +127,23 @@ TEST_F(PushClientTest, BacksOffAfterFailuresAndRecovers) {
     EXPECT_NE(fake->Requests()[4]->Url().find("&wait=20"), std::string::npos);
 }
 
+TEST_F(PushClientTest, AStoppedChannelCancelsItsWaitAndAsksNothingUntilStartedAgain) {
+    fake->ReplyToPrefix(kPoll, FakeReply::NetworkError(), 1);
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})").DelayPolls(1000));
+    Run(1.5);
+    ASSERT_EQ(Polls(), 2u);
+    ASSERT_TRUE(client->HoldsRequest());
+    const auto waiting = fake->Requests().back();
+    client->Stop();
+    EXPECT_FALSE(client->Started());
+    EXPECT_FALSE(client->HoldsRequest());
+    EXPECT_TRUE(waiting->IsDone());
+    Run(70);  // past any back-off
+    EXPECT_EQ(Polls(), 2u);
+    client->Start();
+    Run(0.2);
+    EXPECT_EQ(Polls(), 3u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,3 +1,5 @@
+// Safe path components: any name becomes one harmless component, long names cut on a character
+// boundary.
 #include "engine/codec/safe_path.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The device services: the headless dialog's press, the replaceable headless defaults, and the
+// headset view drawn in two eyes only with a device loaded.
 #include "engine/services/services.h"
 #include "engine/services/vr_device.h"
 

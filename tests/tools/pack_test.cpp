@@ -1,3 +1,5 @@
+// orvana-pack build and check: the sample catalogue rebuilt byte for byte, archive names and
+// hashes, bad sources refused with nothing written, .gltf sources, --add, and unsafe manifests.
 #include "tools/orvana-pack/pack.h"
 
 #include <gtest/gtest.h>

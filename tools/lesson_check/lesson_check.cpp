@@ -56,14 +56,6 @@ const json& ListAt(const json& object, std::string_view key) {
     return value && value->is_array() ? *value : kEmpty;
 }
 
-// "clear sky" and "sky", in any letter case, select the built-in sky (SkyModel::SelectsDefaultSky).
-bool SelectsDefaultSky(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
-    return lower == "clear sky" || lower == "sky";
-}
-
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -356,8 +348,8 @@ private:
         if (const json* sky = Member(assets, "sky")) {
             const std::string* name = TextAt(*sky, "name");
             const std::string* source = TextAt(*sky, "sourcePath");
-            if (name && !name->empty() && !SelectsDefaultSky(*name) && source && !source->empty() &&
-                options_.archives) {
+            if (name && !name->empty() && !SkyModel::SelectsDefaultSkyName(*name) && source &&
+                !source->empty() && options_.archives) {
                 Report(options_.archives->FindSky(*source, *name), at.Key("sky"),
                        "the sky stays blank", problems);
             }

@@ -1,5 +1,5 @@
-// orvana-pack: builds the packed asset archives and their manifest from a source folder, and
-// checks a built folder. See docs/pack.md.
+// orvana-pack: builds the packed asset archives and their manifest from a source folder, checks
+// a built folder, and validates the lessons of a content folder. See docs/pack.md.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
