@@ -232,6 +232,7 @@ void LongPollPushClient::Stop() {
         request_->Abort();
     request_.reset();
     started_ = false;
+    caught_up_ = false;
     back_off_ = 0;
     retry_at_ = 0;
 }

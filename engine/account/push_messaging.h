@@ -1,9 +1,9 @@
 // The push messaging client: messages (a map of string keys to string values, in the sender's
 // order) reach the viewer while it runs. The long-poll implementation holds one request to the
 // push channel at a time, asks again as soon as it is answered, and backs off (1 s doubling to
-// 60 s) after failures. Its first poll, and the first after a failure, takes what already waits
-// without waiting; later polls wait for new messages. A message whose data exceed 4 KB, the limit
-// of real push payloads, is dropped.
+// 60 s) after failures. Its first poll after a start, and the first after a failure, takes what
+// already waits without waiting; later polls wait for new messages. A message whose data exceed
+// 4 KB, the limit of real push payloads, is dropped.
 #pragma once
 
 #include <functional>
@@ -79,7 +79,7 @@ private:
     bool token_sent_ = false;
     std::shared_ptr<HttpRequest> request_;
     bool request_waits_ = false;
-    bool caught_up_ = false;  // a reply was read since the start or the last failure
+    bool caught_up_ = false;  // a reply was read since the last start or failure
     std::string stream_;
     long long after_ = 0;
     double now_ = 0;

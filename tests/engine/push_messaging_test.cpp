@@ -129,9 +129,11 @@ TEST_F(PushClientTest, BacksOffAfterFailuresAndRecovers) {
 
 TEST_F(PushClientTest, AStoppedChannelCancelsItsWaitAndAsksNothingUntilStartedAgain) {
     fake->ReplyToPrefix(kPoll, FakeReply::NetworkError(), 1);
-    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})").DelayPolls(1000));
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})"), 1);
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})").DelayPolls(1000),
+                        FakeTransport::kAlways);
     Run(1.5);
-    ASSERT_EQ(Polls(), 2u);
+    ASSERT_EQ(Polls(), 3u);
     ASSERT_TRUE(client->HoldsRequest());
     const auto waiting = fake->Requests().back();
     client->Stop();
@@ -139,10 +141,12 @@ TEST_F(PushClientTest, AStoppedChannelCancelsItsWaitAndAsksNothingUntilStartedAg
     EXPECT_FALSE(client->HoldsRequest());
     EXPECT_TRUE(waiting->IsDone());
     Run(70);  // past any back-off
-    EXPECT_EQ(Polls(), 2u);
+    EXPECT_EQ(Polls(), 3u);
     client->Start();
     Run(0.2);
-    EXPECT_EQ(Polls(), 3u);
+    ASSERT_EQ(Polls(), 4u);
+    // Started again, it first takes what waited meanwhile without waiting.
+    EXPECT_NE(fake->Requests().back()->Url().find("&wait=0"), std::string::npos);
 }
 
 }  // namespace
