@@ -103,7 +103,7 @@ def under_maintenance(root):
         f.write('{"status": "502", "message": "Back at noon."}')
 
 
-# name: (window size, script[, options]). Each script ends in the state; the last frame is the
+# name: (window size, script[, options]). Each script ends in the state; the frame after it is the
 # picture. Options: "args", more viewer arguments; "content", a change made to a copy of the
 # sample content before the back end serves it; "down", no back end answers; "faults", the back
 # end's fault rules; "signed_in", the sample student's bearer token; "setup", what the run needs
@@ -359,7 +359,7 @@ class VirtualDisplay:
 
 
 def take_screenshot(test, state, shot):
-    """Reaches the state in a window and writes its last frame to `shot`."""
+    """Reaches the state in a window and writes the frame after it to `shot`."""
     size, script, options = (STATES[state] + ({},))[:3]
     with VirtualDisplay() as display:
         if not display.display:
@@ -388,9 +388,12 @@ def take_screenshot(test, state, shot):
                 done = subprocess.run(
                     [ARGS.viewer, "--data-dir", os.path.join(data_dir, "viewer"),
                      "--backend", url, "--fixed-step", "--mute",
-                     "--window-size", size, "--screenshot", shot, "--script", "-",
+                     "--window-size", size, "--script", "-",
                      "--max-seconds", "120"] + args + extra,
-                    input=script + "quit\n", text=True, capture_output=True, env=env,
+                    # The picture is the state's own next frame: a quit from a lesson runs on
+                    # until the visit's statistics are posted, as long as the back end takes.
+                    input=script + 'screenshot "%s"\nquit\n' % shot, text=True,
+                    capture_output=True, env=env,
                     timeout=120)
             test.assertEqual(done.returncode, 0, done.stderr[-2000:])
         finally:
