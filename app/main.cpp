@@ -312,12 +312,8 @@ int main(int argc, char** argv) {
         world.SetFramePeriod(step);
     InstallAccountServices(options.headless);
     // The push channel's waiting request does not hold the headless clock back.
-    world.SetNetworkPhase([step, &world] {
-        const int waiting =
-            engine::Http::ActiveCount() - (engine::Services::Push().HoldsRequest() ? 1 : 0);
-        engine::Http::Poll(waiting > 0 ? step : 0.0);
-        engine::Services::Poll(world.GetClock().UnscaledTime());
-    });
+    world.SetNetworkPhase(
+        [step, &world] { engine::Services::PollNetwork(step, world.GetClock().UnscaledTime()); });
 
     orvana::app::EventStream json_events(event_file, orvana::app::EventStream::Format::JsonLines);
     orvana::app::EventStream transcript(stdout, orvana::app::EventStream::Format::Transcript);

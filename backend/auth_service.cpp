@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "backend/digest.h"
@@ -55,11 +56,49 @@ std::optional<GoogleIdentity> ReadGoogleIdToken(std::string_view token) {
     auto payload = DecodeJsonPart(parts[1]);
     if (!payload)
         return std::nullopt;
-    GoogleIdentity identity{TextOf(*payload, "sub"), TextOf(*payload, "email"),
-                            TextOf(*payload, "name"), TextOf(*payload, "picture")};
+    GoogleIdentity identity{TextOf(*payload, "sub"),
+                            TextOf(*payload, "email"),
+                            TextOf(*payload, "name"),
+                            TextOf(*payload, "picture"),
+                            TextOf(*payload, "iss"),
+                            {},
+                            std::nullopt};
     if (identity.sub.empty())
         return std::nullopt;
+    if (auto aud = payload->find("aud"); aud != payload->end()) {
+        if (aud->is_string()) {
+            identity.audiences.push_back(aud->get<std::string>());
+        } else if (aud->is_array()) {
+            for (const auto& one : *aud) {
+                if (one.is_string())
+                    identity.audiences.push_back(one.get<std::string>());
+            }
+        }
+    }
+    if (auto exp = payload->find("exp"); exp != payload->end() && exp->is_number()) {
+        double seconds = exp->get<double>();
+        if (seconds > -1e15 && seconds < 1e15)
+            identity.expires = static_cast<std::int64_t>(seconds);
+    }
     return identity;
+}
+
+std::string GoogleTokenProblem(const GoogleIdentity& identity, const AuthSettings& settings,
+                               std::int64_t now) {
+    // The issuers Google's own token checks accept.
+    if (identity.issuer != "https://accounts.google.com" &&
+        identity.issuer != "accounts.google.com")
+        return "The Google id_token was not issued by Google.";
+    const auto& allowed = settings.google_client_ids;
+    if (std::none_of(identity.audiences.begin(), identity.audiences.end(), [&](const auto& aud) {
+            return std::find(allowed.begin(), allowed.end(), aud) != allowed.end();
+        }))
+        return "The Google id_token was issued to another application.";
+    if (!identity.expires)
+        return "The Google id_token has no expiry time.";
+    if (*identity.expires <= now)
+        return "The Google id_token has expired.";
+    return {};
 }
 
 std::string FormValue(const std::vector<std::pair<std::string, std::string>>& fields,
@@ -122,6 +161,9 @@ AuthReply AuthService::SignInWithIdp(std::string_view body) const {
     auto identity = ReadGoogleIdToken(FormValue(post_body, "id_token"));
     if (!identity)
         return Error(400, "INVALID_IDP_RESPONSE : Unable to parse Google id_token");
+    if (std::string problem = GoogleTokenProblem(*identity, settings_, NowSeconds());
+        !problem.empty())
+        return Error(400, "INVALID_IDP_RESPONSE : " + problem);
 
     bool is_new = false;
     Account account = AccountFor(*identity, is_new);

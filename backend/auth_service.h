@@ -15,12 +15,16 @@
 
 namespace orvana::backend {
 
-// The account a Google ID token names: its payload, read without checking a signature.
+// The account a Google ID token names and whom it was issued by and to: its payload, read
+// without checking a signature.
 struct GoogleIdentity {
     std::string sub;
     std::string email;
     std::string name;
     std::string picture;
+    std::string issuer;                   // "iss"
+    std::vector<std::string> audiences;   // "aud": one text or a list of them
+    std::optional<std::int64_t> expires;  // "exp", seconds since 1970
 };
 std::optional<GoogleIdentity> ReadGoogleIdToken(std::string_view token);
 
@@ -28,7 +32,14 @@ struct AuthSettings {
     std::string project_id = "orvana-lab-local";
     std::string signing_key;  // must not be empty
     std::chrono::seconds token_lifetime{3600};
+    // The OAuth client ids of the applications whose Google sign-ins are taken (the viewer's).
+    std::vector<std::string> google_client_ids = {"orvana-viewer-local"};
 };
+
+// Why a Google ID token may not sign in (expired, issued by someone else or for another
+// application); empty when it may. now: seconds since 1970.
+std::string GoogleTokenProblem(const GoogleIdentity& identity, const AuthSettings& settings,
+                               std::int64_t now);
 
 enum class TokenStatus { Valid, Missing, Malformed, Expired, UnknownAccount };
 

@@ -107,6 +107,14 @@ std::string ReasonPhrase(int status) {
     }
 }
 
+// The decoded storage path, as storage fault rules match it.
+std::string StorageName(const std::vector<std::string>& segments) {
+    std::string name;
+    for (const auto& segment : segments)
+        name += (name.empty() ? "" : "/") + segment;
+    return name;
+}
+
 void SetText(httplib::Response& response, int status, const std::string& text) {
     response.status = status;
     response.set_content(text, "text/plain; charset=utf-8");
@@ -131,6 +139,8 @@ void SetEmpty(httplib::Response& response, const std::string& content_type) {
 }
 
 BackendOptions CheckedOptions(BackendOptions options) {
+    if (std::string problem = ContentFolderProblem(options.data_dir); !problem.empty())
+        throw std::runtime_error(problem);
     if (!IsLoopbackHost(options.host) && !options.accept_unsigned_google_tokens) {
         throw std::invalid_argument(fmt::format(
             "refusing to listen on {}: sign-in accepts unsigned Google ID tokens, so anyone who "
@@ -142,6 +152,15 @@ BackendOptions CheckedOptions(BackendOptions options) {
 }
 
 }  // namespace
+
+std::string ContentFolderProblem(const std::filesystem::path& data_dir) {
+    std::error_code error;
+    if (std::filesystem::is_directory(data_dir, error))
+        return {};
+    return fmt::format(
+        "the content folder {} {}", data_dir.string(),
+        std::filesystem::exists(data_dir, error) ? "is not a folder" : "does not exist");
+}
 
 bool IsLoopbackHost(std::string_view host) {
     std::string text(host);
@@ -184,17 +203,9 @@ private:
 // read with pread() into one buffer that every piece of the answer reuses.
 class FileSource final : public BodySource {
 public:
-    explicit FileSource(const std::filesystem::path& file)
-        : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileSource() override {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    explicit FileSource(StorageFile file) : file_(std::move(file)) {}
 
-    bool IsOpen() const { return fd_ >= 0; }
-    int File() const override { return fd_; }
+    int File() const override { return file_.Descriptor(); }
 
     std::string_view Read(std::uint64_t first, std::size_t length) override {
         if (!buffer_)
@@ -202,14 +213,14 @@ public:
         length = std::min(length, kChunkBytes);
         ssize_t got;
         do {
-            got = ::pread(fd_, buffer_.get(), length, static_cast<off_t>(first));
+            got = ::pread(file_.Descriptor(), buffer_.get(), length, static_cast<off_t>(first));
         } while (got < 0 && errno == EINTR);
         return got > 0 ? std::string_view(buffer_.get(), static_cast<std::size_t>(got))
                        : std::string_view();
     }
 
 private:
-    int fd_;
+    StorageFile file_;
     std::unique_ptr<char[]> buffer_;
 };
 
@@ -220,6 +231,7 @@ BackendServer::BackendServer(BackendOptions options)
       content_(ContentStore::Load(options_.data_dir / "content.json")),
       storage_(options_.data_dir / "storage"),
       faults_(ParseFaultRules(options_.faults)),
+      may_pace_(faults_.AnyPacing()),
       server_(options_.limits) {
     state_ = std::make_unique<StateStore>(
         options_.state_file.empty() ? options_.data_dir / "state.sqlite" : options_.state_file);
@@ -241,6 +253,8 @@ BackendServer::BackendServer(BackendOptions options)
     auth.project_id = options_.project_id;
     auth.signing_key = options_.signing_key.empty() ? state_->SigningKey() : options_.signing_key;
     auth.token_lifetime = options_.token_lifetime;
+    if (!options_.google_client_ids.empty())
+        auth.google_client_ids = options_.google_client_ids;
     auth_ = std::make_unique<AuthService>(*state_, std::move(auth));
     functions_ = std::make_unique<CloudFunctions>(content_, storage_, *state_, *auth_);
     oauth_ = std::make_unique<GoogleOAuthStandIn>(content_);
@@ -257,11 +271,26 @@ BackendServer::BackendServer(BackendOptions options)
     server_.Patch(everything, handler);
     server_.Delete(everything, handler);
     server_.Options(everything, handler);
+    // A request without a body needs no route of its own: every path comes to Handle(), so the
+    // routes' pattern matching is left out where it would be run most.
+    server_.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.method != "GET" && request.method != "HEAD")
+                return httplib::Server::HandlerResponse::Unhandled;
+            Handle(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        });
     server_.set_read_timeout(options_.limits.read_timeout);
     server_.set_write_timeout(options_.limits.write_timeout);
     server_.set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(options_.limits.keep_alive_timeout)
             .count());
+    server_.SetWaitingPredicate([this](std::string_view method, std::string_view target) {
+        return AnswerMayWait(method, target);
+    });
+    // Journal lines are held by the thread that answers and written before its answers leave.
+    if (journal_)
+        server_.SetBeforeAnswers([this] { journal_->Flush(); });
 }
 
 BackendServer::~BackendServer() {
@@ -282,18 +311,32 @@ int BackendServer::Bind() {
 void BackendServer::Run() {
     run_state_ = RunState::Running;
     if (!stopping_)
-        server_.listen_after_bind();
+        server_.Run();
     run_state_ = RunState::Finished;
 }
 
 void BackendServer::Stop() {
     stopping_ = true;
-    // The listening loop may not have started yet; stop it once it runs.
-    while (run_state_ == RunState::Running) {
-        if (server_.is_running())
-            server_.stop();
+    server_.Stop();
+    while (run_state_ == RunState::Running)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+bool BackendServer::AnswerMayWait(std::string_view method, std::string_view target) {
+    std::string_view raw_path = target.substr(0, target.find('?'));
+    if (method == "GET" && raw_path == std::string(kPushPrefix) + "poll")
+        return true;
+    if (!may_pace_)
+        return false;
+    if (StartsWith(raw_path, kStoragePrefix)) {
+        auto segments = StorageFiles::DecodePath(raw_path.substr(kStoragePrefix.size()));
+        return segments && faults_.MayPace(FaultTarget::Storage, StorageName(*segments));
     }
+    if (StartsWith(raw_path, kFunctionsPrefix))
+        return faults_.MayPace(FaultTarget::Function, raw_path.substr(kFunctionsPrefix.size()));
+    if (StartsWith(raw_path, kAuthPrefix))
+        return faults_.MayPace(FaultTarget::Auth, raw_path.substr(kAuthPrefix.size()));
+    return false;
 }
 
 std::string BackendServer::BaseUrl() const {
@@ -316,16 +359,22 @@ void BackendServer::Handle(const httplib::Request& request, httplib::Response& r
     entry.path = std::string(raw_path);
     if (raw_path.size() < target.size())
         entry.query = std::string(target.substr(raw_path.size() + 1));
-    for (const auto& [name, value] : request.headers) {
-        if (IsLibraryHeader(name))
-            continue;
-        std::string lower = LowerCase(name);
-        entry.headers.emplace_back(
-            lower, lower == "authorization" ? auth_->JournalAuthorization(value) : value);
+    if (journal_) {
+        for (const auto& [name, value] : request.headers) {
+            if (IsLibraryHeader(name))
+                continue;
+            std::string lower = LowerCase(name);
+            entry.headers.emplace_back(
+                lower, lower == "authorization" ? auth_->JournalAuthorization(value) : value);
+        }
+        if (Connection* connection = CurrentConnection()) {
+            for (const auto& held : connection->HeldHeaders())
+                entry.headers.push_back(held);
+        } else if (request.has_header("Range")) {
+            entry.headers.emplace_back("range", request.get_header_value("Range"));
+        }
+        entry.body = request.body;
     }
-    if (auto range = RangeHeaderOf(request))
-        entry.headers.emplace_back("range", *range);
-    entry.body = request.body;
 
     try {
         if (StartsWith(raw_path, kStoragePrefix)) {
@@ -410,21 +459,19 @@ void BackendServer::ServeStorage(const httplib::Request& request, httplib::Respo
         SetText(response, 400, "Bad storage path");
         return;
     }
-    std::string name;
-    for (const auto& segment : *segments)
-        name += (name.empty() ? "" : "/") + segment;
-    auto fault = faults_.Match(FaultTarget::Storage, name);
+    auto fault = faults_.Empty() ? std::nullopt
+                                 : faults_.Match(FaultTarget::Storage, StorageName(*segments));
     if (AnswerFault(fault, response, entry))
         return;
 
-    auto file = storage_.Resolve(*segments);
-    auto source = file ? std::make_shared<FileSource>(*file) : nullptr;
-    std::error_code error;
-    std::uint64_t size = file ? std::filesystem::file_size(*file, error) : 0;
-    if (!file || error || !source->IsOpen()) {
+    auto file = storage_.Open(*segments);
+    if (!file) {
         SetText(response, 404, "Not Found");
         return;
     }
+    const std::uint64_t size = file->Size();
+    const std::string content_type = StorageFiles::ContentTypeFor(file->Path());
+    auto source = std::make_shared<FileSource>(std::move(*file));
     response.set_header("Accept-Ranges", "bytes");
     auto range_header = RangeHeaderOf(request);
     RangeRequest range;
@@ -445,7 +492,7 @@ void BackendServer::ServeStorage(const httplib::Request& request, httplib::Respo
         response.set_header("Content-Range", fmt::format("bytes {}-{}/{}", range.range.first,
                                                          range.range.last, size));
     }
-    SendBody(response, StorageFiles::ContentTypeFor(*file), source, first, length, fault);
+    SendBody(response, content_type, source, first, length, fault);
 }
 
 void BackendServer::ServeFunction(const httplib::Request& request, httplib::Response& response,
@@ -652,7 +699,8 @@ void BackendServer::SendBody(httplib::Response& response, const std::string& con
             }
             Connection* connection = CurrentConnection();
             if (!pacing && connection && source->File() >= 0) {
-                std::size_t sent = connection->SendFile(source->File(), first + offset, left);
+                std::size_t sent =
+                    connection->SendFile(source->File(), first + offset, left, source);
                 // Those bytes have left; the sink only counts them (see Connection::SendFile).
                 static const char kAlreadySent = 0;
                 return sent > 0 && sink.write(&kAlreadySent, sent);

@@ -36,6 +36,8 @@ struct BackendOptions {
     std::vector<std::string> faults;
     std::string public_url;  // base of addresses handed out; empty: http://host:port
     std::string project_id = "orvana-lab-local";
+    // Client ids a Google ID token may be issued to; empty: the viewer's default.
+    std::vector<std::string> google_client_ids;
     std::string signing_key;  // empty: a random key kept in the state file
     std::chrono::seconds token_lifetime{3600};
     std::chrono::milliseconds stall_limit{60000};  // how long a stalled answer holds its connection
@@ -47,6 +49,10 @@ struct BackendOptions {
 
 // True for the addresses only this machine reaches: 127.0.0.0/8, ::1 and "localhost".
 bool IsLoopbackHost(std::string_view host);
+
+// Why a content folder cannot be served ("... does not exist", "... is not a folder"); empty
+// when it is a folder.
+std::string ContentFolderProblem(const std::filesystem::path& data_dir);
 
 class BackendServer {
 public:
@@ -75,6 +81,8 @@ private:
     enum class RunState { NotStarted, Running, Finished };
 
     void Handle(const httplib::Request& request, httplib::Response& response);
+    // Long polls and answers a fault rule may pace wait on purpose: a worker answers them.
+    bool AnswerMayWait(std::string_view method, std::string_view target);
     void ServeStorage(const httplib::Request& request, httplib::Response& response,
                       std::string_view raw_path, JournalEntry& entry);
     void ServeFunction(const httplib::Request& request, httplib::Response& response,
@@ -111,6 +119,7 @@ private:
     std::unique_ptr<GoogleOAuthStandIn> oauth_;
     PushChannel push_;
     FaultRules faults_;
+    const bool may_pace_;  // some fault rule paces answers
     BoundedHttpServer server_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

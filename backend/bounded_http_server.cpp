@@ -1,605 +1,41 @@
-// Connection handling of the back end: a worker pool whose queue blocks the accepting thread when
-// full, a watcher thread that holds connections between requests and reads heads as they
-// arrive, and a socket stream with time-outs and size caps in place of the library's own.
+// Connection handling of the back end: every event loop listens on the port (SO_REUSEPORT, so
+// the kernel spreads new connections over them; a loop that has more than its share passes a
+// new one to the loop with the fewest), and reads, answers and sends on its own connections
+// without handing them to another thread, except for the answers that wait on purpose, which a
+// worker pool writes. The waiting connections of all loops share one cap: past it the longest
+// waiting is closed.
 #include "backend/bounded_http_server.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <functional>
+#include <limits>
+#include <list>
 #include <mutex>
-#include <string_view>
 #include <thread>
-#include <vector>
 
-#include "backend/text_codec.h"
+#include "backend/connection_stream.h"
 
 namespace orvana::backend {
-
-using Clock = std::chrono::steady_clock;
-
 namespace {
 
-constexpr std::size_t kReceiveBytes = 16 * 1024;
+using LoopClock = std::chrono::steady_clock;
 
-int MillisecondsUntil(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30));
-}
-
-bool PollFor(int sock, short events, int timeout_ms) {
-    pollfd fd{sock, events, 0};
-    int ready;
-    do {
-        ready = ::poll(&fd, 1, timeout_ms);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
-void AddressOf(const sockaddr_storage& address, socklen_t length, std::string& ip, int& port) {
-    char host[NI_MAXHOST];
-    char service[NI_MAXSERV];
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host,
-                      service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
-        ip = host;
-        port = std::atoi(service);
-    }
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
-
-enum class HeadState {
-    Waiting,   // part of the head (or nothing) has arrived
-    Ready,     // the whole head is buffered
-    TooLarge,  // over the head cap without its end
-    Closed,    // the client left, or the head took longer than the read time-out
-};
-
-// The socket of one connection as the library's stream. Reads are buffered; each request head
-// is buffered whole before the library parses it, which lets the head be checked (framing,
-// Range) and lets a connection wait for its head without a worker. A whole request must arrive
-// within the request time-out; bodies are counted too, since the library bounds only those
-// with a length.
-class ConnectionStream final : public httplib::Stream, public Connection {
-public:
-    ConnectionStream(socket_t sock, const ConnectionLimits& limits) : sock_(sock), limits_(limits) {
-        // An answer leaves in several writes (head, then body pieces); with Nagle's algorithm on,
-        // each later piece waits for the client's delayed acknowledgement of the first.
-        int yes = 1;
-        ::setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        // A blocking send or sendfile gives up once the client has taken nothing for this long.
-        auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(limits_.write_timeout);
-        timeval send_timeout{static_cast<time_t>(timeout.count() / 1000000),
-                             static_cast<suseconds_t>(timeout.count() % 1000000)};
-        ::setsockopt(sock_, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
-        last_request_ = Clock::now();
-        idle_deadline_ = last_request_ + limits_.keep_alive_timeout;
-    }
-
-    ~ConnectionStream() override {
-        if (!dropped_)
-            ::shutdown(sock_, SHUT_RDWR);
-        ::close(sock_);
-    }
-
-    // Reads what has arrived, without waiting, until the next request head is whole.
-    HeadState ReadHead() {
-        while (!head_ready_) {
-            if (FindHeadEnd()) {
-                if (head_end_ - begin_ > limits_.max_head_bytes)
-                    return HeadState::TooLarge;
-                PrepareHead();
-                head_ready_ = true;
-                last_request_ = Clock::now();
-                break;
-            }
-            if (in_.size() - begin_ >= limits_.max_head_bytes)
-                return HeadState::TooLarge;
-            ssize_t got = Receive(MSG_DONTWAIT);
-            if (got == 0)
-                return HeadState::Closed;
-            if (got < 0) {
-                if (errno != EAGAIN && errno != EWOULDBLOCK)
-                    return HeadState::Closed;
-                if (head_started_ && Clock::now() >= head_deadline_)
-                    return HeadState::Closed;
-                return HeadState::Waiting;
-            }
-            if (!head_started_)
-                StartHead();
-        }
-        return HeadState::Ready;
-    }
-
-    // When the connection was accepted or its last request head arrived: the waiting connections
-    // beyond the idle limit that are closed first are those least recently used. Stamped before
-    // the answer is written, so a client that connects again after an answer is always newer.
-    Clock::time_point LastRequest() const { return last_request_; }
-
-    // When a connection waiting for its head gives up: the read time-out once the head has
-    // begun, the keep-alive time-out before.
-    Clock::time_point WaitDeadline() const {
-        return head_started_ ? head_deadline_ : idle_deadline_;
-    }
-
-    // The status that refuses the ready head's framing (0: none): a Content-Length that is not
-    // a number, or several that disagree (400), or one above the body cap (413).
-    int HeadRefusal() const { return head_refusal_; }
-
-    // Answers a refusal and ends the connection.
-    void Refuse(int status, std::string_view reason) {
-        std::string answer = fmt::format(
-            "HTTP/1.1 {} {}\r\nContent-Type: text/plain\r\nContent-Length: {}\r\n"
-            "Connection: close\r\n\r\n{}",
-            status, reason, reason.size(), reason);
-        std::size_t sent = 0;
-        while (sent < answer.size()) {
-            ssize_t n = write(answer.data() + sent, answer.size() - sent);
-            if (n <= 0)
-                return;
-            sent += static_cast<std::size_t>(n);
-        }
-    }
-
-    // Counts a request as served; returns how many have been.
-    std::size_t CountServed() { return ++served_; }
-
-    // Whether the connection can carry another request: the library read all of this one's
-    // head, and it was neither dropped nor cut off.
-    bool Reusable() const { return !dropped_ && !refused_ && head_left_ == 0; }
-
-    // Forgets the answered request; bytes already received start the next head.
-    void NextRequest() {
-        in_.erase(0, begin_);
-        begin_ = 0;
-        head_end_ = 0;
-        scanned_ = 0;
-        head_ready_ = false;
-        head_left_ = 0;
-        head_refusal_ = 0;
-        unframed_ = false;
-        body_bytes_ = 0;
-        range_.reset();
-        head_started_ = false;
-        idle_deadline_ = Clock::now() + limits_.keep_alive_timeout;
-        if (!in_.empty())
-            StartHead();
-    }
-
-    bool Dropped() const { return dropped_; }
-    bool BodyTooLarge() const { return body_too_large_; }
-
-    bool is_readable() const override {
-        return begin_ < in_.size() || PollFor(sock_, POLLIN, ReadTimeoutMs());
-    }
-
-    bool is_writable() const override {
-        return !dropped_ && PollFor(sock_, POLLOUT, WriteTimeoutMs());
-    }
-
-    ssize_t read(char* ptr, std::size_t size) override {
-        if (dropped_)
-            return -1;
-        if (OverLimit()) {
-            refused_ = true;
-            return -1;
-        }
-        if (head_left_ == 0 && unframed_)
-            return 0;
-        if (begin_ == in_.size()) {
-            in_.clear();
-            begin_ = 0;
-            head_end_ = 0;
-            scanned_ = 0;
-            if (!PollFor(sock_, POLLIN, ReadTimeoutMs()))
-                return -1;
-            ssize_t got = Receive(0);
-            if (got <= 0)
-                return got;
-        }
-        std::size_t n = std::min(size, in_.size() - begin_);
-        std::memcpy(ptr, in_.data() + begin_, n);
-        begin_ += n;
-        std::size_t head_part = std::min(n, head_left_);
-        head_left_ -= head_part;
-        body_bytes_ += n - head_part;
-        return static_cast<ssize_t>(n);
-    }
-
-    ssize_t write(const char* ptr, std::size_t size) override {
-        if (dropped_)
-            return -1;
-        if (sent_ahead_ > 0) {
-            std::size_t n = std::min(size, sent_ahead_);
-            sent_ahead_ -= n;
-            return static_cast<ssize_t>(n);
-        }
-        if (!PollFor(sock_, POLLOUT, WriteTimeoutMs()))
-            return -1;
-        ssize_t sent;
-        do {
-            sent = ::send(sock_, ptr, size, MSG_NOSIGNAL);
-        } while (sent < 0 && errno == EINTR);
-        return sent;
-    }
-
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            AddressOf(address, length, ip, port);
-        }
-    }
-
-    void get_local_ip_and_port(std::string& ip, int& port) const override {
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            AddressOf(address, length, ip, port);
-        }
-    }
-
-    socket_t socket() const override { return sock_; }
-
-    void Drop() override {
-        if (dropped_)
-            return;
-        dropped_ = true;
-        linger reset{1, 0};  // close() then sends a reset instead of an orderly end
-        ::setsockopt(sock_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    }
-
-    bool PeerClosed() const override {
-        if (dropped_)
-            return true;
-        char byte;
-        ssize_t got = ::recv(sock_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-    }
-
-    const std::optional<std::string>& RangeHeader() const override { return range_; }
-
-    std::size_t SendFile(int fd, std::uint64_t offset, std::size_t count) override {
-        // Pieces small enough that a stopping server is not kept waiting long.
-        constexpr std::size_t kMostAtOnce = 4 << 20;
-        if (dropped_ || !PollFor(sock_, POLLOUT, WriteTimeoutMs()))
-            return 0;
-        auto position = static_cast<off_t>(offset);
-        ssize_t sent;
-        do {
-            sent = ::sendfile(sock_, fd, &position, std::min(count, kMostAtOnce));
-        } while (sent < 0 && errno == EINTR);
-        if (sent <= 0)
-            return 0;
-        sent_ahead_ += static_cast<std::size_t>(sent);
-        return static_cast<std::size_t>(sent);
-    }
-
-private:
-    int ReadTimeoutMs() const { return static_cast<int>(limits_.read_timeout.count()); }
-    int WriteTimeoutMs() const { return static_cast<int>(limits_.write_timeout.count()); }
-
-    // Appends what one recv() gives; its result.
-    ssize_t Receive(int flags) {
-        std::size_t old_size = in_.size();
-        in_.resize(old_size + kReceiveBytes);
-        ssize_t got;
-        do {
-            got = ::recv(sock_, in_.data() + old_size, kReceiveBytes, flags);
-        } while (got < 0 && errno == EINTR);
-        int error = errno;
-        in_.resize(old_size + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-        errno = error;
-        return got;
-    }
-
-    void StartHead() {
-        head_started_ = true;
-        head_deadline_ = Clock::now() + limits_.read_timeout;
-        request_deadline_ = Clock::now() + limits_.request_timeout;
-    }
-
-    bool FindHeadEnd() {
-        constexpr std::string_view kEnd = "\r\n\r\n";
-        std::size_t from = std::max(begin_, scanned_ >= 3 ? scanned_ - 3 : 0);
-        std::size_t at = std::string_view(in_).find(kEnd, from);
-        scanned_ = in_.size();
-        if (at == std::string_view::npos)
-            return false;
-        head_end_ = at + kEnd.size();
-        return true;
-    }
-
-    // Takes the Range header out of the head, for the handler alone, and checks the body's
-    // framing the library would read wrongly: it reads "-5" as a huge length and waits for it.
-    void PrepareHead() {
-        std::string_view head(in_.data() + begin_, head_end_ - begin_);
-        std::string kept;
-        kept.reserve(head.size());
-        std::optional<std::uint64_t> length;
-        bool bad_length = false;
-        bool framed = false;
-        std::size_t line_start = 0;
-        for (bool first = true;; first = false) {
-            std::size_t line_end = head.find("\r\n", line_start);
-            std::string_view line = head.substr(line_start, line_end - line_start);
-            line_start = line_end + 2;
-            if (line.empty()) {
-                kept += "\r\n";
-                break;
-            }
-            std::size_t colon = line.find(':');
-            std::string_view name = line.substr(0, colon);
-            std::string_view value = colon == std::string_view::npos
-                                         ? std::string_view()
-                                         : TrimBlanks(line.substr(colon + 1));
-            if (!first && colon != std::string_view::npos && SameLetters(name, "range")) {
-                range_ = range_ ? *range_ + ", " + std::string(value) : std::string(value);
-                continue;
-            }
-            if (!first && colon != std::string_view::npos &&
-                SameLetters(name, "transfer-encoding")) {
-                framed = true;
-            }
-            if (!first && colon != std::string_view::npos && SameLetters(name, "content-length")) {
-                std::uint64_t number = 0;
-                auto [end, error] =
-                    std::from_chars(value.data(), value.data() + value.size(), number);
-                bool digits = !value.empty() && end == value.data() + value.size() &&
-                              std::all_of(value.begin(), value.end(),
-                                          [](char c) { return c >= '0' && c <= '9'; });
-                if (!digits) {
-                    bad_length = true;
-                } else if (error == std::errc::result_out_of_range) {
-                    number = UINT64_MAX;
-                } else if (length && *length != number) {
-                    bad_length = true;
-                }
-                length = number;
-            }
-            kept.append(line);
-            kept += "\r\n";
-        }
-        // Without a length or chunks the body is empty; the library would read until the
-        // client closes the connection.
-        unframed_ = !framed && !length;
-        if (bad_length) {
-            head_refusal_ = 400;
-        } else if (length && *length > limits_.max_body_bytes) {
-            head_refusal_ = 413;
-        }
-        in_.replace(begin_, head_end_ - begin_, kept);
-        head_end_ = begin_ + kept.size();
-        scanned_ = head_end_;
-        head_left_ = kept.size();
-    }
-
-    bool OverLimit() {
-        // Chunked bodies carry a little framing besides their payload.
-        constexpr std::size_t kFraming = 64 * 1024;
-        if (body_bytes_ > limits_.max_body_bytes + kFraming) {
-            body_too_large_ = true;
-            return true;
-        }
-        return Clock::now() > request_deadline_;
-    }
-
-    socket_t sock_;
-    const ConnectionLimits& limits_;
-    std::string in_;  // received bytes; those from begin_ on are not handed out yet
-    std::size_t begin_ = 0;
-    std::size_t scanned_ = 0;   // the head's end was looked for up to here
-    std::size_t head_end_ = 0;  // just past the head, once head_ready_
-    bool head_ready_ = false;
-    bool head_started_ = false;
-    std::size_t head_left_ = 0;  // head bytes the library has not read yet
-    int head_refusal_ = 0;
-    bool unframed_ = false;  // the head has neither Content-Length nor Transfer-Encoding
-    std::optional<std::string> range_;
-    std::size_t body_bytes_ = 0;
-    std::size_t served_ = 0;
-    Clock::time_point idle_deadline_{};
-    Clock::time_point head_deadline_{};
-    Clock::time_point last_request_{};
-    Clock::time_point request_deadline_{};
-    std::size_t sent_ahead_ = 0;  // bytes SendFile sent that the library has yet to write
-    bool body_too_large_ = false;
-    bool refused_ = false;
-    bool dropped_ = false;
-};
-
-// Fixed worker threads, and one watcher thread for connections that wait for a request head.
-// enqueue() waits while the queue is full, so the accepting thread stops accepting and
-// further clients wait in the kernel's backlog; the watcher hands over ready connections
-// without waiting (there are at most max_idle_connections of them).
-class ConnectionPool final : public httplib::TaskQueue {
-public:
-    using Serve = std::function<void(std::unique_ptr<ConnectionStream>)>;
-
-    ConnectionPool(const ConnectionLimits& limits, Serve serve)
-        : limits_(limits),
-          serve_(std::move(serve)),
-          capacity_(std::max<std::size_t>(1, limits.queued_connections)),
-          wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-        for (std::size_t i = 0; i < std::max<std::size_t>(1, limits.worker_threads); ++i) {
-            workers_.emplace_back([this] { Work(); });
-        }
-        watcher_ = std::thread([this] { Watch(); });
-    }
-
-    ~ConnectionPool() override {
-        if (watcher_.joinable() || !workers_.empty())
-            shutdown();
-        ::close(wake_);
-    }
-
-    void enqueue(std::function<void()> fn) override {
-        std::unique_lock lock(mutex_);
-        space_.wait(lock, [&] { return jobs_.size() < capacity_; });
-        jobs_.push_back(std::move(fn));
-        ready_.notify_one();
-    }
-
-    // Closes the waiting connections, runs what is queued, then joins the workers.
-    void shutdown() override {
-        stopping_ = true;
-        Wake();
-        if (watcher_.joinable())
-            watcher_.join();
-        {
-            std::lock_guard lock(mutex_);
-            shutting_down_ = true;
-        }
-        ready_.notify_all();
-        for (auto& worker : workers_)
-            worker.join();
-        workers_.clear();
-    }
-
-    bool Stopping() const { return stopping_; }
-
-    // Gives a connection to the watcher until its next head has arrived whole.
-    void Park(std::unique_ptr<ConnectionStream> stream) {
-        {
-            std::lock_guard lock(park_mutex_);
-            if (!watching_)
-                return;  // stopping: the connection closes here
-            arriving_.push_back(std::move(stream));
-        }
-        Wake();
-    }
-
-private:
-    void Wake() {
-        std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
-    }
-
-    void Post(std::unique_ptr<ConnectionStream> stream) {
-        auto holder = std::make_shared<std::unique_ptr<ConnectionStream>>(std::move(stream));
-        std::lock_guard lock(mutex_);
-        jobs_.push_back([this, holder] { serve_(std::move(*holder)); });
-        ready_.notify_one();
-    }
-
-    void Work() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return !jobs_.empty() || shutting_down_; });
-                if (jobs_.empty())
-                    return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            space_.notify_one();
-            job();
-        }
-    }
-
-    void Watch() {
-        std::vector<std::unique_ptr<ConnectionStream>> waiting;  // least recently used first
-        std::vector<pollfd> fds;
-        while (!stopping_) {
-            {
-                std::lock_guard lock(park_mutex_);
-                for (auto& stream : arriving_) {
-                    auto place =
-                        std::upper_bound(waiting.begin(), waiting.end(), stream->LastRequest(),
-                                         [](Clock::time_point when, const auto& other) {
-                                             return when < other->LastRequest();
-                                         });
-                    waiting.insert(place, std::move(stream));
-                }
-                arriving_.clear();
-            }
-            if (waiting.size() > limits_.max_idle_connections) {
-                auto excess =
-                    static_cast<std::ptrdiff_t>(waiting.size() - limits_.max_idle_connections);
-                waiting.erase(waiting.begin(), waiting.begin() + excess);
-            }
-            auto now = Clock::now();
-            std::erase_if(waiting,
-                          [&](const auto& stream) { return stream->WaitDeadline() <= now; });
-
-            auto next = now + std::chrono::seconds(1);
-            fds.assign(1, pollfd{wake_, POLLIN, 0});
-            for (const auto& stream : waiting) {
-                fds.push_back(pollfd{stream->socket(), POLLIN, 0});
-                next = std::min(next, stream->WaitDeadline());
-            }
-            int timeout = std::max(1, MillisecondsUntil(next));
-            if (::poll(fds.data(), fds.size(), timeout) <= 0)
-                continue;
-            if (fds[0].revents) {
-                std::uint64_t count;
-                [[maybe_unused]] auto got = ::read(wake_, &count, sizeof count);
-            }
-            for (std::size_t i = 0; i < waiting.size(); ++i) {
-                if (!fds[i + 1].revents)
-                    continue;
-                switch (waiting[i]->ReadHead()) {
-                    case HeadState::Waiting:
-                        break;
-                    case HeadState::Closed:
-                        waiting[i].reset();
-                        break;
-                    case HeadState::Ready:
-                    case HeadState::TooLarge:
-                        Post(std::move(waiting[i]));
-                        break;
-                }
-            }
-            std::erase(waiting, nullptr);
-        }
-        std::lock_guard lock(park_mutex_);
-        watching_ = false;
-        arriving_.clear();
-    }
-
-    const ConnectionLimits& limits_;
-    Serve serve_;
-    std::size_t capacity_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable space_;
-    std::deque<std::function<void()>> jobs_;
-    bool shutting_down_ = false;
-    std::vector<std::thread> workers_;
-
-    int wake_;
-    std::atomic<bool> stopping_{false};
-    std::mutex park_mutex_;
-    bool watching_ = true;
-    std::vector<std::unique_ptr<ConnectionStream>> arriving_;
-    std::thread watcher_;
-};
-
-namespace {
+constexpr int kEventsAtOnce = 128;
+constexpr std::size_t kAcceptsAtOnce = 64;
+// How long a loop stops accepting when the connections are at their cap or descriptors ran out.
+constexpr std::chrono::milliseconds kAcceptPause{10};
 
 thread_local ConnectionStream* current_stream = nullptr;
 
@@ -609,7 +45,653 @@ public:
     ~ScopedCurrentConnection() { current_stream = nullptr; }
 };
 
+int MillisecondsUntil(LoopClock::time_point deadline) {
+    if (deadline == LoopClock::time_point::max())
+        return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - LoopClock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
+}
+
+void Signal(int event_fd) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(event_fd, &one, sizeof one);
+}
+
 }  // namespace
+
+// What the event loops share: the cap on waiting connections holds for all of them together.
+struct LoopGroup {
+    explicit LoopGroup(std::size_t most_waiting) : max_waiting(most_waiting) {}
+    // Closes the longest waiting connection of any loop (on that loop's own thread).
+    void CloseLongestWaiting(EventLoop& asking);
+    // The loop with the fewest connections.
+    EventLoop& Lightest() const;
+
+    const std::size_t max_waiting;
+    std::atomic<std::size_t> waiting{0};
+    std::vector<EventLoop*> loops;
+};
+
+// Answers that wait on purpose, written by a pool of workers; a request that finds the queue full
+// stays with its loop until there is room.
+class WaitingAnswers {
+public:
+    WaitingAnswers(BoundedHttpServer& server, const std::vector<std::unique_ptr<EventLoop>>& loops);
+    ~WaitingAnswers() { Stop(); }
+    WaitingAnswers(const WaitingAnswers&) = delete;
+    WaitingAnswers& operator=(const WaitingAnswers&) = delete;
+
+    // Takes the stream when there is room in the queue.
+    bool TryPost(std::unique_ptr<ConnectionStream>& stream, EventLoop* home);
+    // A loop holds requests the queue had no room for: wake the loops when a worker takes a job.
+    void WantRoom() { room_wanted_ = true; }
+    // Closes what is queued and waits for the answers being written.
+    void Stop();
+
+private:
+    struct Job {
+        std::unique_ptr<ConnectionStream> stream;
+        EventLoop* home = nullptr;
+    };
+    void Work();
+
+    BoundedHttpServer& server_;
+    const std::vector<std::unique_ptr<EventLoop>>& loops_;
+    std::size_t room_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::atomic<bool> room_wanted_{false};
+    std::vector<std::thread> threads_;
+};
+
+// One thread with its own epoll set, serving the connections it accepts. Other threads only
+// reach it through its mailbox (connections passed on by another loop, connections back from a
+// worker) and through orders to close its longest waiting connection.
+class EventLoop {
+public:
+    EventLoop(BoundedHttpServer& server, LoopGroup& group, WaitingAnswers& workers, int listen_fd);
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    void Run();
+    // From any thread.
+    void Stop();
+    void Wake() { Signal(wake_fd_); }
+    void Adopt(int sock, const sockaddr_storage& peer);
+    void Return(std::unique_ptr<ConnectionStream> stream, bool keep);
+    void OrderClose();
+    // The LastRequest of its longest waiting connection (clock ticks); the largest when none.
+    std::int64_t OldestWaiting() const { return oldest_.load(std::memory_order_relaxed); }
+    void CloseLongestWaitingNow();
+    // Its connections, those passed to it and not yet taken included.
+    std::size_t Connections() const { return connections_.load(std::memory_order_relaxed); }
+
+private:
+    enum class Phase { Reading, Answered, Sending, Away, Closed };
+    struct Entry {
+        std::unique_ptr<ConnectionStream> stream;
+        Phase phase = Phase::Reading;
+        bool close_after_send = false;
+        // The waiting list, least recent first: connections reading a request, and those whose
+        // answer is on its way in this round (a blocked answer leaves the list).
+        bool waiting = false;
+        Entry* older = nullptr;
+        Entry* newer = nullptr;
+        std::list<Entry>::iterator self;
+    };
+
+    void AddEntry(std::unique_ptr<ConnectionStream> stream);
+    void AcceptNew();
+    void StartAccepting();
+    void PauseAccepting();
+    void TakeMail();
+    // Reads, and answers once the request is whole.
+    void Serve(Entry& entry);
+    void Send(Entry& entry);
+    // Serves what is ready, then sends what was answered, until nothing is left.
+    void Drain();
+    void CheckDeadlines();
+    void FinishRound();
+    void Park(Entry& entry);
+    void Unpark(Entry& entry);
+    void MoveToNewest(Entry& entry);
+    void PublishOldest();
+    void Close(Entry& entry);
+    void Schedule(LoopClock::time_point deadline) { next_check_ = std::min(next_check_, deadline); }
+
+    BoundedHttpServer& server_;
+    const ConnectionLimits& limits_;
+    LoopGroup& group_;
+    WaitingAnswers& workers_;
+    int epoll_fd_;
+    int wake_fd_;
+    int listen_fd_;
+    char listen_tag_ = 0;  // marks the listening socket's events
+    bool accepting_ = false;
+    LoopClock::time_point resume_accepting_{};
+    std::atomic<bool> stopping_{false};
+
+    std::list<Entry> entries_;
+    std::vector<Entry*> reading_;
+    std::vector<Entry*> sending_;
+    std::vector<Entry*> batch_;
+    std::vector<std::list<Entry>::iterator> closed_;
+    std::vector<std::list<Entry>::iterator> away_;
+    std::deque<std::unique_ptr<ConnectionStream>> deferred_;  // no room with the workers yet
+    bool answered_ = false;
+    LoopClock::time_point next_check_ = LoopClock::time_point::max();
+
+    Entry* oldest_entry_ = nullptr;
+    Entry* newest_entry_ = nullptr;
+    std::atomic<std::int64_t> oldest_{std::numeric_limits<std::int64_t>::max()};
+    std::atomic<std::size_t> close_orders_{0};
+    std::atomic<std::size_t> connections_{0};
+
+    std::mutex mail_mutex_;
+    bool mail_closed_ = false;
+    bool mail_pending_ = false;
+    std::vector<std::pair<int, sockaddr_storage>> adopted_;
+    std::vector<std::pair<std::unique_ptr<ConnectionStream>, bool>> returned_;
+};
+
+EventLoop& LoopGroup::Lightest() const {
+    EventLoop* lightest = loops.front();
+    for (EventLoop* loop : loops) {
+        if (loop->Connections() < lightest->Connections())
+            lightest = loop;
+    }
+    return *lightest;
+}
+
+void LoopGroup::CloseLongestWaiting(EventLoop& asking) {
+    EventLoop* holder = nullptr;
+    std::int64_t when = std::numeric_limits<std::int64_t>::max();
+    for (EventLoop* loop : loops) {
+        std::int64_t oldest = loop->OldestWaiting();
+        if (oldest < when) {
+            when = oldest;
+            holder = loop;
+        }
+    }
+    if (holder == &asking)
+        asking.CloseLongestWaitingNow();
+    else if (holder)
+        holder->OrderClose();
+}
+
+WaitingAnswers::WaitingAnswers(BoundedHttpServer& server,
+                               const std::vector<std::unique_ptr<EventLoop>>& loops)
+    : server_(server),
+      loops_(loops),
+      room_(std::max<std::size_t>(1, server.limits_.queued_connections)) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, server.limits_.worker_threads); ++i)
+        threads_.emplace_back([this] { Work(); });
+}
+
+bool WaitingAnswers::TryPost(std::unique_ptr<ConnectionStream>& stream, EventLoop* home) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || jobs_.size() >= room_)
+            return false;
+        jobs_.push_back({std::move(stream), home});
+    }
+    ready_.notify_one();
+    return true;
+}
+
+void WaitingAnswers::Stop() {
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        dropped.swap(jobs_);
+    }
+    ready_.notify_all();
+    for (auto& thread : threads_)
+        thread.join();
+    threads_.clear();
+}
+
+void WaitingAnswers::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
+            if (stopping_)
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        if (room_wanted_.exchange(false)) {
+            for (const auto& loop : loops_)
+                loop->Wake();
+        }
+        bool keep = server_.AnswerWaiting(*job.stream);
+        job.home->Return(std::move(job.stream), keep);
+    }
+}
+
+EventLoop::EventLoop(BoundedHttpServer& server, LoopGroup& group, WaitingAnswers& workers,
+                     int listen_fd)
+    : server_(server),
+      limits_(server.limits_),
+      group_(group),
+      workers_(workers),
+      epoll_fd_(::epoll_create1(EPOLL_CLOEXEC)),
+      wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      listen_fd_(listen_fd) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.ptr = this;
+    ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &event);
+    StartAccepting();
+}
+
+EventLoop::~EventLoop() {
+    ::close(epoll_fd_);
+    ::close(wake_fd_);
+}
+
+void EventLoop::Stop() {
+    stopping_ = true;
+    Wake();
+}
+
+void EventLoop::Adopt(int sock, const sockaddr_storage& peer) {
+    connections_.fetch_add(1);
+    bool wake;
+    {
+        std::lock_guard lock(mail_mutex_);
+        if (mail_closed_) {
+            ::close(sock);
+            server_.open_connections_.fetch_sub(1);
+            return;
+        }
+        adopted_.emplace_back(sock, peer);
+        wake = !std::exchange(mail_pending_, true);
+    }
+    if (wake)
+        Wake();
+}
+
+void EventLoop::Return(std::unique_ptr<ConnectionStream> stream, bool keep) {
+    bool wake;
+    {
+        std::lock_guard lock(mail_mutex_);
+        if (mail_closed_)
+            return;  // the stream closes here
+        returned_.emplace_back(std::move(stream), keep);
+        wake = !std::exchange(mail_pending_, true);
+    }
+    if (wake)
+        Wake();
+}
+
+void EventLoop::OrderClose() {
+    close_orders_.fetch_add(1);
+    Wake();
+}
+
+void EventLoop::CloseLongestWaitingNow() {
+    if (group_.waiting.load() <= group_.max_waiting)
+        return;
+    // Not one whose answer is on its way.
+    Entry* longest = oldest_entry_;
+    while (longest && longest->phase != Phase::Reading)
+        longest = longest->newer;
+    if (longest)
+        Close(*longest);
+}
+
+void EventLoop::Run() {
+    std::vector<epoll_event> events(kEventsAtOnce);
+    while (!stopping_) {
+        int ready =
+            ::epoll_wait(epoll_fd_, events.data(), kEventsAtOnce, MillisecondsUntil(next_check_));
+        if (ready < 0 && errno != EINTR)
+            break;
+        bool mail = false;
+        for (int i = 0; i < ready; ++i) {
+            if (events[i].data.ptr == this) {
+                std::uint64_t count;
+                [[maybe_unused]] auto got = ::read(wake_fd_, &count, sizeof count);
+                mail = true;
+                continue;
+            }
+            if (events[i].data.ptr == &listen_tag_) {
+                AcceptNew();
+                continue;
+            }
+            auto* entry = static_cast<Entry*>(events[i].data.ptr);
+            std::uint32_t happened = events[i].events;
+            if (entry->phase == Phase::Closed || entry->phase == Phase::Away)
+                continue;
+            if (happened & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+                entry->stream->MayRead();
+            if (entry->phase == Phase::Reading)
+                reading_.push_back(entry);
+            else if (entry->phase == Phase::Sending &&
+                     (happened & (EPOLLOUT | EPOLLHUP | EPOLLERR)))
+                sending_.push_back(entry);
+        }
+        if (mail)
+            TakeMail();
+        Drain();
+        if (LoopClock::now() >= next_check_) {
+            CheckDeadlines();
+            Drain();
+        }
+        FinishRound();
+        if (!accepting_ && LoopClock::now() >= resume_accepting_)
+            StartAccepting();
+    }
+    {
+        std::lock_guard lock(mail_mutex_);
+        mail_closed_ = true;
+        for (auto& [sock, peer] : adopted_) {
+            ::close(sock);
+            server_.open_connections_.fetch_sub(1);
+        }
+        adopted_.clear();
+        returned_.clear();
+    }
+    while (oldest_entry_)
+        Unpark(*oldest_entry_);
+    entries_.clear();
+    deferred_.clear();
+}
+
+void EventLoop::AcceptNew() {
+    for (std::size_t i = 0; i < kAcceptsAtOnce; ++i) {
+        if (server_.open_connections_.load() >= limits_.max_connections) {
+            // Further clients wait in the listen backlog until connections close.
+            PauseAccepting();
+            return;
+        }
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        int sock = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (sock < 0) {
+            if (errno == ECONNABORTED || errno == EINTR)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting();  // out of descriptors: let some close first
+            return;
+        }
+        // An answer leaves in several writes (head, then body pieces); with Nagle's algorithm
+        // on, each later piece waits for the client's delayed acknowledgement.
+        int yes = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        server_.open_connections_.fetch_add(1);
+        // Kept unless this loop has more than its share; the kernel spreads connections by a
+        // hash of their addresses, not evenly.
+        EventLoop& lightest = group_.Lightest();
+        if (&lightest != this && lightest.Connections() + 1 < Connections()) {
+            lightest.Adopt(sock, peer);
+            continue;
+        }
+        connections_.fetch_add(1);
+        AddEntry(
+            std::make_unique<ConnectionStream>(sock, peer, limits_, &server_.open_connections_));
+    }
+}
+
+void EventLoop::StartAccepting() {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.ptr = &listen_tag_;
+    accepting_ = ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &event) == 0;
+}
+
+void EventLoop::PauseAccepting() {
+    if (accepting_)
+        ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, listen_fd_, nullptr);
+    accepting_ = false;
+    resume_accepting_ = LoopClock::now() + kAcceptPause;
+    Schedule(resume_accepting_);
+}
+
+void EventLoop::TakeMail() {
+    std::vector<std::pair<int, sockaddr_storage>> adopted;
+    std::vector<std::pair<std::unique_ptr<ConnectionStream>, bool>> returned;
+    {
+        std::lock_guard lock(mail_mutex_);
+        adopted.swap(adopted_);
+        returned.swap(returned_);
+        mail_pending_ = false;
+    }
+    for (std::size_t orders = close_orders_.exchange(0); orders > 0; --orders)
+        CloseLongestWaitingNow();
+    for (auto& [sock, peer] : adopted) {
+        AddEntry(
+            std::make_unique<ConnectionStream>(sock, peer, limits_, &server_.open_connections_));
+    }
+    for (auto& [stream, keep] : returned) {
+        if (!keep)
+            continue;
+        stream->NextRequest();
+        // Bytes of a next request may have arrived with the last; new ones raise an event.
+        connections_.fetch_add(1);
+        AddEntry(std::move(stream));
+        if (entries_.back().phase == Phase::Reading)
+            reading_.push_back(&entries_.back());
+    }
+}
+
+void EventLoop::AddEntry(std::unique_ptr<ConnectionStream> stream) {
+    Entry& entry = entries_.emplace_back();
+    entry.self = std::prev(entries_.end());
+    entry.stream = std::move(stream);
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+    event.data.ptr = &entry;
+    if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, entry.stream->Socket(), &event) != 0) {
+        entry.phase = Phase::Closed;
+        closed_.push_back(entry.self);
+        return;
+    }
+    Schedule(entry.stream->Deadline());
+    Park(entry);
+}
+
+void EventLoop::Serve(Entry& entry) {
+    if (entry.phase != Phase::Reading)
+        return;
+    ConnectionStream& stream = *entry.stream;
+    RequestProgress progress = stream.ReadRequest();
+    if (stream.TakeHeadArrival())
+        MoveToNewest(entry);
+    switch (progress) {
+        case RequestProgress::Waiting:
+            Schedule(stream.Deadline());
+            return;
+        case RequestProgress::Closed:
+            Close(entry);
+            return;
+        case RequestProgress::Refused:
+            stream.QueueRefusal();
+            entry.close_after_send = true;
+            entry.phase = Phase::Answered;
+            Send(entry);  // refusals are not journaled
+            return;
+        case RequestProgress::Ready:
+            break;
+    }
+    if (server_.may_wait_ && server_.may_wait_(stream.Method(), stream.Target())) {
+        Unpark(entry);
+        ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, stream.Socket(), nullptr);
+        entry.phase = Phase::Away;
+        away_.push_back(entry.self);
+        return;
+    }
+    bool last = stream.CountServed() >= limits_.keep_alive_requests || server_.Stopping();
+    stream.StartAnswer(ConnectionStream::Mode::Queued, nullptr);
+    bool closed = false;
+    bool ok = server_.Answer(stream, last, closed);
+    answered_ = true;
+    entry.close_after_send = !ok || closed || last || !stream.WholeRequestRead();
+    entry.phase = Phase::Answered;
+    // With nothing to write before them, answers leave as soon as they are made; otherwise the
+    // round's answers wait for that one write.
+    if (server_.before_answers_)
+        sending_.push_back(&entry);
+    else
+        Send(entry);
+}
+
+void EventLoop::Send(Entry& entry) {
+    if (entry.phase != Phase::Answered && entry.phase != Phase::Sending)
+        return;
+    ConnectionStream& stream = *entry.stream;
+    if (stream.Dropped()) {
+        Close(entry);
+        return;
+    }
+    switch (stream.SendQueued()) {
+        case SendProgress::Done:
+            if (entry.close_after_send) {
+                Close(entry);
+                return;
+            }
+            stream.NextRequest();
+            entry.phase = Phase::Reading;
+            if (!entry.waiting)
+                Park(entry);
+            // A next request may be buffered already.
+            reading_.push_back(&entry);
+            return;
+        case SendProgress::Blocked:
+            Unpark(entry);
+            entry.phase = Phase::Sending;
+            Schedule(stream.WriteDeadline());
+            return;
+        case SendProgress::Failed:
+            Close(entry);
+            return;
+    }
+}
+
+void EventLoop::Drain() {
+    while (!reading_.empty() || !sending_.empty()) {
+        answered_ = false;
+        batch_.swap(reading_);
+        for (Entry* entry : batch_)
+            Serve(*entry);
+        batch_.clear();
+        // Nothing of this round's answers has left yet.
+        if (answered_ && server_.before_answers_)
+            server_.before_answers_();
+        batch_.swap(sending_);
+        for (Entry* entry : batch_)
+            Send(*entry);
+        batch_.clear();
+    }
+}
+
+void EventLoop::CheckDeadlines() {
+    auto now = LoopClock::now();
+    auto next = LoopClock::time_point::max();
+    for (Entry& entry : entries_) {
+        if (entry.phase == Phase::Reading) {
+            auto deadline = entry.stream->Deadline();
+            if (deadline > now) {
+                next = std::min(next, deadline);
+            } else if (entry.stream->RequestTimeRanOut(now)) {
+                entry.stream->QueueRefusal();
+                entry.close_after_send = true;
+                entry.phase = Phase::Answered;
+                sending_.push_back(&entry);
+            } else {
+                Close(entry);
+            }
+        } else if (entry.phase == Phase::Sending) {
+            auto deadline = entry.stream->WriteDeadline();
+            if (deadline > now)
+                next = std::min(next, deadline);
+            else
+                Close(entry);
+        }
+    }
+    if (!accepting_)
+        next = std::min(next, resume_accepting_);
+    next_check_ = next;
+}
+
+void EventLoop::FinishRound() {
+    for (auto place : away_) {
+        deferred_.push_back(std::move(place->stream));
+        entries_.erase(place);
+        connections_.fetch_sub(1);
+    }
+    away_.clear();
+    while (!deferred_.empty() && workers_.TryPost(deferred_.front(), this))
+        deferred_.pop_front();
+    if (!deferred_.empty())
+        workers_.WantRoom();
+    for (auto place : closed_)
+        entries_.erase(place);
+    connections_.fetch_sub(closed_.size());
+    closed_.clear();
+}
+
+void EventLoop::Park(Entry& entry) {
+    // Mostly the newest; one back from a worker may be older than some.
+    Entry* after = newest_entry_;
+    while (after && after->stream->LastRequest() > entry.stream->LastRequest())
+        after = after->older;
+    entry.older = after;
+    entry.newer = after ? after->newer : oldest_entry_;
+    (entry.older ? entry.older->newer : oldest_entry_) = &entry;
+    (entry.newer ? entry.newer->older : newest_entry_) = &entry;
+    entry.waiting = true;
+    PublishOldest();
+    if (group_.waiting.fetch_add(1) + 1 > group_.max_waiting)
+        group_.CloseLongestWaiting(*this);
+}
+
+void EventLoop::Unpark(Entry& entry) {
+    if (!entry.waiting)
+        return;
+    (entry.older ? entry.older->newer : oldest_entry_) = entry.newer;
+    (entry.newer ? entry.newer->older : newest_entry_) = entry.older;
+    entry.older = entry.newer = nullptr;
+    entry.waiting = false;
+    PublishOldest();
+    group_.waiting.fetch_sub(1);
+}
+
+void EventLoop::MoveToNewest(Entry& entry) {
+    if (!entry.waiting || newest_entry_ == &entry)
+        return;
+    bool was_oldest = oldest_entry_ == &entry;
+    (entry.older ? entry.older->newer : oldest_entry_) = entry.newer;
+    entry.newer->older = entry.older;
+    entry.older = newest_entry_;
+    entry.newer = nullptr;
+    newest_entry_->newer = &entry;
+    newest_entry_ = &entry;
+    if (was_oldest)
+        PublishOldest();
+}
+
+void EventLoop::PublishOldest() {
+    oldest_.store(oldest_entry_ ? oldest_entry_->stream->LastRequest().time_since_epoch().count()
+                                : std::numeric_limits<std::int64_t>::max(),
+                  std::memory_order_relaxed);
+}
+
+void EventLoop::Close(Entry& entry) {
+    if (entry.phase == Phase::Closed)
+        return;
+    Unpark(entry);
+    entry.phase = Phase::Closed;
+    closed_.push_back(entry.self);
+}
 
 std::size_t DefaultWorkerThreads() {
     constexpr std::size_t kFloor = 16;
@@ -617,76 +699,151 @@ std::size_t DefaultWorkerThreads() {
     return std::clamp<std::size_t>(2 * std::thread::hardware_concurrency(), kFloor, kCeiling);
 }
 
+std::size_t DefaultEventLoops() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+}
+
 Connection* CurrentConnection() {
     return current_stream;
 }
 
-BoundedHttpServer::BoundedHttpServer(const ConnectionLimits& limits) : limits_(limits) {
-    new_task_queue = [this] {
-        pool_ = new ConnectionPool(limits_, [this](std::unique_ptr<ConnectionStream> stream) {
-            Serve(std::move(stream));
-        });
-        return pool_;
-    };
+BoundedHttpServer::BoundedHttpServer(const ConnectionLimits& limits)
+    : limits_(limits), stop_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     set_payload_max_length(limits_.max_body_bytes);
     set_keep_alive_max_count(limits_.keep_alive_requests);
-    set_socket_options([this](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening_socket_ = sock;
-    });
-    // The library answers a chunked body cut off at the cap as a bad request.
-    set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-        if (!current_stream || !current_stream->BodyTooLarge())
-            return HandlerResponse::Unhandled;
-        response.status = 413;
-        response.set_content("Payload Too Large", "text/plain");
-        return HandlerResponse::Handled;
-    }));
 }
+
+BoundedHttpServer::~BoundedHttpServer() {
+    svr_sock_ = INVALID_SOCKET;
+    for (int sock : listen_fds_)
+        ::close(sock);
+    ::close(stop_fd_);
+}
+
+namespace {
+
+// A socket bound to the address with its port set to `port` (and listening when `listening`);
+// -1 when that fails.
+int BoundSocket(const addrinfo& address, int port, bool share_port, bool listening) {
+    sockaddr_storage place{};
+    std::memcpy(&place, address.ai_addr, address.ai_addrlen);
+    if (place.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6&>(place).sin6_port = htons(static_cast<std::uint16_t>(port));
+    else
+        reinterpret_cast<sockaddr_in&>(place).sin_port = htons(static_cast<std::uint16_t>(port));
+    int sock = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                        address.ai_protocol);
+    if (sock < 0)
+        return -1;
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (share_port)
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    if (address.ai_family == AF_INET6) {
+        int no = 0;
+        ::setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+    }
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&place), address.ai_addrlen) != 0 ||
+        (listening && ::listen(sock, SOMAXCONN) != 0)) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+int PortOf(int sock) {
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                             : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+}
+
+}  // namespace
 
 int BoundedHttpServer::Bind(const std::string& host, int port) {
-    int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
-    // The library listens with a backlog of 5; a second listen() only deepens it.
-    if (bound > 0)
-        ::listen(listening_socket_, SOMAXCONN);
-    return bound;
-}
-
-bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
-    Serve(std::make_unique<ConnectionStream>(sock, limits_));
-    return true;
-}
-
-void BoundedHttpServer::Serve(std::unique_ptr<ConnectionStream> stream) {
-    while (!pool_->Stopping()) {
-        switch (stream->ReadHead()) {
-            case HeadState::Waiting:
-                pool_->Park(std::move(stream));
-                return;
-            case HeadState::Closed:
-                return;
-            case HeadState::TooLarge:
-                stream->Refuse(431, "Request Header Fields Too Large");
-                return;
-            case HeadState::Ready:
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), "0", &hints, &found) != 0)
+        return -1;
+    const std::size_t count = std::max<std::size_t>(1, limits_.event_loops);
+    // A free port may be taken by someone else between the probe and the listening sockets.
+    constexpr int kTries = 8;
+    for (addrinfo* address = found; address && listen_fds_.empty(); address = address->ai_next) {
+        for (int attempt = 0; attempt < (port == 0 ? kTries : 1) && listen_fds_.empty();
+             ++attempt) {
+            // A plain socket first: a port someone holds (another back end included) is refused
+            // as it always was, instead of being shared with them.
+            int probe = BoundSocket(*address, port, false, false);
+            if (probe < 0)
                 break;
+            int chosen = PortOf(probe);
+            ::close(probe);
+            for (std::size_t i = 0; i < count; ++i) {
+                int sock = BoundSocket(*address, chosen, true, true);
+                if (sock < 0) {
+                    for (int bound : listen_fds_)
+                        ::close(bound);
+                    listen_fds_.clear();
+                    break;
+                }
+                listen_fds_.push_back(sock);
+            }
         }
-        if (int status = stream->HeadRefusal()) {
-            stream->Refuse(status, status == 413 ? "Payload Too Large" : "Bad Request");
-            return;
-        }
-        bool last = stream->CountServed() >= limits_.keep_alive_requests || pool_->Stopping();
-        bool closed = false;
-        bool ok;
-        {
-            ScopedCurrentConnection current(stream.get());
-            ok = process_request(*stream, last, closed, {});
-        }
-        if (!ok || closed || last || !stream->Reusable())
-            return;
-        stream->NextRequest();
     }
+    ::freeaddrinfo(found);
+    if (listen_fds_.empty())
+        return -1;
+    // The library stops a content provider once this no longer names a socket.
+    svr_sock_ = listen_fds_.front();
+    return PortOf(listen_fds_.front());
+}
+
+void BoundedHttpServer::Run() {
+    if (listen_fds_.empty() || stopping_)
+        return;
+    LoopGroup group(limits_.max_idle_connections);
+    std::vector<std::unique_ptr<EventLoop>> loops;
+    WaitingAnswers workers(*this, loops);
+    for (int sock : listen_fds_) {
+        loops.push_back(std::make_unique<EventLoop>(*this, group, workers, sock));
+        group.loops.push_back(loops.back().get());
+    }
+    std::vector<std::thread> threads;
+    for (auto& loop : loops)
+        threads.emplace_back([&loop] { loop->Run(); });
+    pollfd stop{stop_fd_, POLLIN, 0};
+    while (!stopping_)
+        ::poll(&stop, 1, -1);
+    for (auto& loop : loops)
+        loop->Stop();
+    for (auto& thread : threads)
+        thread.join();
+    workers.Stop();
+}
+
+void BoundedHttpServer::Stop() {
+    stopping_ = true;
+    svr_sock_ = INVALID_SOCKET;
+    Signal(stop_fd_);
+}
+
+bool BoundedHttpServer::Answer(ConnectionStream& stream, bool last, bool& closed) {
+    ScopedCurrentConnection current(&stream);
+    return process_request(stream, last, closed, {});
+}
+
+bool BoundedHttpServer::AnswerWaiting(ConnectionStream& stream) {
+    bool last = stream.CountServed() >= limits_.keep_alive_requests || Stopping();
+    stream.StartAnswer(ConnectionStream::Mode::Direct, &before_answers_);
+    bool closed = false;
+    bool ok = Answer(stream, last, closed);
+    if (before_answers_)
+        before_answers_();
+    return ok && !closed && !last && !stream.Dropped() && stream.WholeRequestRead() && !Stopping();
 }
 
 }  // namespace orvana::backend

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -105,6 +106,8 @@ FaultRule FaultRule::Parse(std::string_view text) {
 }
 
 std::optional<FaultRule> FaultRules::Match(FaultTarget target, std::string_view name) {
+    if (rules_.empty())
+        return std::nullopt;  // the rules never change in number
     std::string subject(name);
     std::lock_guard lock(mutex_);
     for (auto& rule : rules_) {
@@ -117,6 +120,17 @@ std::optional<FaultRule> FaultRules::Match(FaultTarget target, std::string_view 
         return rule;
     }
     return std::nullopt;
+}
+
+bool FaultRules::MayPace(FaultTarget target, std::string_view name) {
+    if (rules_.empty())
+        return false;
+    std::string subject(name);
+    std::lock_guard lock(mutex_);
+    return std::any_of(rules_.begin(), rules_.end(), [&](const FaultRule& rule) {
+        return rule.target == target && rule.count != 0 && rule.KeepsAnswer() &&
+               ::fnmatch(rule.pattern.c_str(), subject.c_str(), 0) == 0;
+    });
 }
 
 }  // namespace orvana::backend

@@ -3,6 +3,7 @@
 // e.g. "function:viewerGetClassroomList=status:503" or "storage:*.mp4=rate:4096@2".
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -50,8 +51,17 @@ public:
     FaultRules() = default;
     explicit FaultRules(std::vector<FaultRule> rules) : rules_(std::move(rules)) {}
 
+    bool Empty() const { return rules_.empty(); }
+    // Whether any rule paces the real answer (stall, rate, hold).
+    bool AnyPacing() const {
+        return std::any_of(rules_.begin(), rules_.end(),
+                           [](const FaultRule& rule) { return rule.KeepsAnswer(); });
+    }
+
     // The first rule, in the order given, that matches and has matches left; uses one of them.
     std::optional<FaultRule> Match(FaultTarget target, std::string_view name);
+    // Whether a rule that paces the real answer (stall, rate, hold) may match name; uses none.
+    bool MayPace(FaultTarget target, std::string_view name);
 
 private:
     std::mutex mutex_;

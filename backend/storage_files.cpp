@@ -3,7 +3,9 @@
 #include "backend/storage_files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,17 +53,25 @@ StorageFiles::StorageFiles(std::filesystem::path root) {
     root_ = std::filesystem::weakly_canonical(root, error);
     if (error)
         root_ = std::move(root);
+    root_fd_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+StorageFiles::~StorageFiles() {
+    if (root_fd_ >= 0)
+        ::close(root_fd_);
 }
 
 bool StorageFiles::IsSafeSegment(std::string_view segment) {
     return !segment.empty() && segment != "." && segment != ".." &&
-           segment.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+           std::none_of(segment.begin(), segment.end(),
+                        [](char c) { return c == '/' || c == '\\' || c == '\0'; });
 }
 
 std::optional<std::vector<std::string>> StorageFiles::DecodePath(std::string_view raw) {
     std::vector<std::string> segments;
     for (auto part : SplitAt(raw, '/')) {
-        auto decoded = engine::PercentDecode(part);
+        auto decoded = part.find('%') == std::string_view::npos ? std::string(part)
+                                                                : engine::PercentDecode(part);
         if (!decoded || !IsSafeSegment(*decoded))
             return std::nullopt;
         segments.push_back(std::move(*decoded));
@@ -79,23 +89,65 @@ std::optional<std::vector<std::string>> StorageFiles::SplitPath(std::string_view
     return segments;
 }
 
+StorageFile::~StorageFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+StorageFile::StorageFile(StorageFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), path_(std::move(other.path_)) {}
+
 std::optional<std::filesystem::path> StorageFiles::Resolve(
     const std::vector<std::string>& segments) const {
+    auto file = Open(segments);
+    if (!file)
+        return std::nullopt;
+    return std::filesystem::path(file->Path());
+}
+
+std::optional<StorageFile> StorageFiles::Open(const std::vector<std::string>& segments) const {
     if (segments.empty())
         return std::nullopt;
-    std::filesystem::path file = root_;
+    std::string relative;
     for (const auto& segment : segments) {
         if (!IsSafeSegment(segment))
             return std::nullopt;
-        file /= segment;
+        relative += (relative.empty() ? "" : "/") + segment;
     }
-    std::error_code error;
-    auto canonical = std::filesystem::canonical(file, error);
-    if (error || !IsInside(root_, canonical))
+    // Most files are reached without a link: one call opens them, and the kernel keeps the walk
+    // inside the root. A FIFO opens without waiting and is refused below; only root can put a
+    // device inside the bucket.
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    int fd =
+        root_fd_ >= 0
+            ? static_cast<int>(::syscall(SYS_openat2, root_fd_, relative.c_str(), &how, sizeof how))
+            : -1;
+    std::string path;
+    if (fd >= 0) {
+        path = root_.native() + "/" + relative;
+    } else if (root_fd_ >= 0 && errno != ELOOP && errno != ENOSYS && errno != EXDEV) {
+        return std::nullopt;  // missing, not a folder on the way, or not readable
+    } else {
+        // A link on the way (or an older kernel): where it leads must lie inside the root, and
+        // only a regular file is opened.
+        std::error_code error;
+        auto canonical = std::filesystem::canonical(root_ / relative, error);
+        if (error || !IsInside(root_, canonical) ||
+            !std::filesystem::is_regular_file(canonical, error) || error)
+            return std::nullopt;
+        path = canonical.native();
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
         return std::nullopt;
-    if (!std::filesystem::is_regular_file(canonical, error) || error)
-        return std::nullopt;
-    return canonical;
+    }
+    return StorageFile(fd, static_cast<std::uint64_t>(status.st_size), std::move(path));
 }
 
 std::optional<std::filesystem::path> StorageFiles::Resolve(std::string_view relative) const {
@@ -105,14 +157,19 @@ std::optional<std::filesystem::path> StorageFiles::Resolve(std::string_view rela
     return Resolve(*segments);
 }
 
-std::string StorageFiles::ContentTypeFor(const std::filesystem::path& file) {
+std::string StorageFiles::ContentTypeFor(std::string_view file) {
     static const std::map<std::string, std::string> kTypes = {
         {".json", "application/json"}, {".png", "image/png"},       {".jpg", "image/jpeg"},
         {".jpeg", "image/jpeg"},       {".mp3", "audio/mpeg"},      {".mp4", "video/mp4"},
         {".txt", "text/plain"},        {".wav", "audio/wav"},       {".webm", "video/webm"},
         {".ogg", "audio/ogg"},         {".zip", "application/zip"},
     };
-    std::string extension = file.extension().string();
+    // As std::filesystem::path::extension(): from the name's last dot on, unless it starts the
+    // name.
+    std::string_view name = file.substr(file.rfind('/') + 1);
+    std::size_t dot = name.rfind('.');
+    std::string extension(dot == std::string_view::npos || dot == 0 ? std::string_view()
+                                                                    : name.substr(dot));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     auto found = kTypes.find(extension);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvana::backend {
@@ -24,9 +25,34 @@ struct RangeRequest {
     ByteRange range;
 };
 
+// A regular file of the bucket, open for reading.
+class StorageFile {
+public:
+    StorageFile(int fd, std::uint64_t size, std::string path)
+        : fd_(fd), size_(size), path_(std::move(path)) {}
+    ~StorageFile();
+    StorageFile(StorageFile&& other) noexcept;
+    StorageFile& operator=(StorageFile&&) = delete;
+    StorageFile(const StorageFile&) = delete;
+    StorageFile& operator=(const StorageFile&) = delete;
+
+    int Descriptor() const { return fd_; }
+    std::uint64_t Size() const { return size_; }
+    // Where it lies once links are followed.
+    const std::string& Path() const { return path_; }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+    std::string path_;
+};
+
 class StorageFiles {
 public:
     explicit StorageFiles(std::filesystem::path root);
+    ~StorageFiles();
+    StorageFiles(const StorageFiles&) = delete;
+    StorageFiles& operator=(const StorageFiles&) = delete;
 
     // Percent-decodes the segments of a raw path ("a/b%20c/d.json"); none when an escape is
     // malformed or a segment is empty, ".", "..", or holds a separator or NUL once decoded.
@@ -39,8 +65,11 @@ public:
     // The regular file at these segments, inside the root after links are followed; or none.
     std::optional<std::filesystem::path> Resolve(const std::vector<std::string>& segments) const;
     std::optional<std::filesystem::path> Resolve(std::string_view relative) const;
+    // The same file, opened: a few system calls however deep it lies.
+    std::optional<StorageFile> Open(const std::vector<std::string>& segments) const;
 
-    static std::string ContentTypeFor(const std::filesystem::path& file);
+    // By the extension of the file's name.
+    static std::string ContentTypeFor(std::string_view file);
     // The bytes of a regular file of at most max_bytes: opened without blocking and checked
     // before it is read, so that a FIFO or device in its place is never waited on. None, with
     // `why` set, otherwise.
@@ -53,6 +82,7 @@ public:
 
 private:
     std::filesystem::path root_;  // canonical
+    int root_fd_ = -1;
 };
 
 }  // namespace orvana::backend

@@ -232,6 +232,7 @@ void LongPollPushClient::Stop() {
         request_->Abort();
     request_.reset();
     started_ = false;
+    caught_up_ = false;
     back_off_ = 0;
     retry_at_ = 0;
 }
@@ -240,10 +241,13 @@ void LongPollPushClient::Ask() {
     const std::string base = base_ ? base_() : std::string();
     if (base.empty())
         return;
-    request_ = HttpRequest::Get(base + "poll?after=" + std::to_string(after_) +
-                                "&stream=" + PercentEncodeQueryValue(stream_) +
-                                "&wait=" + std::to_string(kWaitSeconds));
-    request_->SetTimeoutSeconds(kWaitSeconds + 10);
+    // Until a reply is read, what already waits is taken at once, so that a message sent before
+    // the start arrives like any other reply instead of whenever a long poll happens to end.
+    const int wait = caught_up_ ? kWaitSeconds : 0;
+    request_waits_ = caught_up_;
+    request_ = HttpRequest::Get(base + "poll?after=" + std::to_string(after_) + "&stream=" +
+                                PercentEncodeQueryValue(stream_) + "&wait=" + std::to_string(wait));
+    request_->SetTimeoutSeconds(wait + 10);
     request_->SetMaxResponseBytes(kMaxPushReplyBytes);
     Http::Send(request_);
 }
@@ -257,6 +261,7 @@ void LongPollPushClient::TakeReply() {
         if (read.usable && read.stream && *read.stream != stream_)
             read = ReadPollReply(request->Text(), 0);
     }
+    caught_up_ = read.usable;
     if (!read.usable) {
         back_off_ =
             back_off_ == 0 ? kFirstBackOffSeconds : std::min(back_off_ * 2, kMaxBackOffSeconds);

@@ -1,8 +1,9 @@
 // The push messaging client: messages (a map of string keys to string values, in the sender's
 // order) reach the viewer while it runs. The long-poll implementation holds one request to the
 // push channel at a time, asks again as soon as it is answered, and backs off (1 s doubling to
-// 60 s) after failures. A message whose data exceed 4 KB, the limit of real push payloads, is
-// dropped.
+// 60 s) after failures. Its first poll after a start, and the first after a failure, takes what
+// already waits without waiting; later polls wait for new messages. A message whose data exceed
+// 4 KB, the limit of real push payloads, is dropped.
 #pragma once
 
 #include <functional>
@@ -34,8 +35,8 @@ public:
     // Closes the channel until the next Start: the offline mode makes no server calls.
     virtual void Stop() {}
     virtual void Poll(double now) { (void)now; }
-    // True while a long-lived request waits for messages (the headless clock does not wait
-    // for it).
+    // True while a long-lived request waits for new messages (the headless clock does not wait
+    // for it); a poll answered at once is an ordinary request.
     virtual bool HoldsRequest() const { return false; }
 
     // Raised on the main thread, from Poll.
@@ -61,7 +62,7 @@ public:
     // The waiting request is cancelled; the cursor stays for the next Start.
     void Stop() override;
     void Poll(double now) override;
-    bool HoldsRequest() const override { return request_ && !request_->IsDone(); }
+    bool HoldsRequest() const override { return request_ && !request_->IsDone() && request_waits_; }
     bool Started() const { return started_; }
     double CurrentBackOff() const { return back_off_; }
 
@@ -77,6 +78,8 @@ private:
     bool started_ = false;
     bool token_sent_ = false;
     std::shared_ptr<HttpRequest> request_;
+    bool request_waits_ = false;
+    bool caught_up_ = false;  // a reply was read since the last start or failure
     std::string stream_;
     long long after_ = 0;
     double now_ = 0;

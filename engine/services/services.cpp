@@ -1,10 +1,11 @@
-// One lazily made slot per service; Poll() advances the VR switch and the services that have
-// been created, and makes none.
+// One lazily made slot per service; Poll() and PollNetwork() advance the VR switch and the
+// services that have been created, and make none.
 #include "engine/services/services.h"
 
 #include "engine/account/authentication_service.h"
 #include "engine/account/google_sign_in.h"
 #include "engine/account/push_messaging.h"
+#include "engine/net/http.h"
 #include "engine/services/bluetooth_adapter.h"
 #include "engine/services/system_settings.h"
 #include "engine/services/url_opener.h"
@@ -128,6 +129,13 @@ void Services::Poll(double now) {
         push->Poll(now);
     if (auto& resolver = Slot<VideoStreamResolver>())
         resolver->Poll(now);
+}
+
+void Services::PollNetwork(double max_wait_seconds, double now) {
+    const auto& push = Slot<PushMessaging>();
+    const int waiting = Http::ActiveCount() - (push && push->HoldsRequest() ? 1 : 0);
+    Http::Poll(waiting > 0 ? max_wait_seconds : 0.0);
+    Poll(now);
 }
 
 }  // namespace engine

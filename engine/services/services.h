@@ -59,6 +59,9 @@ public:
     // Once per frame, in the network phase: the VR device switch and every service above
     // that has work of its own. `now` is the run's unscaled clock.
     static void Poll(double now);
+    // A frame's network phase: the HTTP client, waiting up to `max_wait_seconds` for a reply
+    // while a request other than the push channel's long poll is in flight, then Poll(now).
+    static void PollNetwork(double max_wait_seconds, double now);
 };
 
 }  // namespace engine

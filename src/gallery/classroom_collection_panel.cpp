@@ -43,6 +43,13 @@ void SetItemAction(engine::GameObject& item, const std::function<void()>& action
     }
 }
 
+// Hides the text's object after `seconds`; runs as a task of the text itself.
+engine::Task HideAfter(engine::Handle<engine::Text> text, double seconds) {
+    co_await engine::WaitSeconds{seconds};
+    if (engine::Text* shown = text.Get())
+        shown->GetGameObject().SetActive(false);
+}
+
 }  // namespace
 
 void SceneItemDisabler::SetButtons(bool on) {
@@ -95,17 +102,15 @@ void ClassroomCollectionPanel::OnClassroomTapped(const Classroom& classroom) {
 }
 
 void ClassroomCollectionPanel::UpdateExitClassroomText() {
-    StartTask(HideExitTextLater());
-}
-
-engine::Task ClassroomCollectionPanel::HideExitTextLater() {
-    if (engine::Text* text = exitClassroomText.Get()) {
-        text->SetText(ReplaceAll(TextLocalizationManager::GetTranslatedText(kLeftText), "[name]",
-                                 engine::PlayerPrefs::GetString(PrefsKey::CurrentClassroomName)));
-    }
-    co_await engine::WaitSeconds{3};
-    if (engine::Text* text = exitClassroomText.Get())
-        text->GetGameObject().SetActive(false);
+    engine::Text* text = exitClassroomText.Get();
+    if (!text)
+        return;
+    text->SetText(ReplaceAll(TextLocalizationManager::GetTranslatedText(kLeftText), "[name]",
+                             engine::PlayerPrefs::GetString(PrefsKey::CurrentClassroomName)));
+    // The notice times itself: a task of this panel would end when a tapped classroom hides the
+    // panel, and leave the notice up for good.
+    text->StopTask(exit_text_timer_);
+    exit_text_timer_ = text->StartTask(HideAfter(exitClassroomText, kExitTextSeconds));
 }
 
 std::vector<engine::GameObject*> ListLayoutScenePanel::DisplayItems(std::size_t count) {

@@ -39,6 +39,7 @@ private:
 class ClassroomCollectionPanel : public ClassroomCollectionView {
 public:
     static constexpr std::string_view kLeftText = "You have left the [name]";
+    static constexpr double kExitTextSeconds = 3;
 
     engine::Handle<ListView> classroomsView;
     engine::Handle<PageController> scenePageController;
@@ -54,7 +55,8 @@ public:
 
 private:
     void OnClassroomTapped(const Classroom& classroom);
-    engine::Task HideExitTextLater();
+
+    engine::TaskId exit_text_timer_ = 0;  // a task of the exit text's own component
 };
 
 // What the list layout's two scene panels share: the paged items, each set up by its own task

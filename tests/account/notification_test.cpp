@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/account/push_messaging.h"
+#include "engine/net/http_transport.h"
 #include "engine/services/url_opener.h"
 #include "engine/storage/data_directory.h"
 #include "src/account/in_app_notification_ui.h"
@@ -209,6 +210,66 @@ TEST_F(Notifications, OnOtherScreensMessagesOnlyQueue) {
     Frames(3);
     EXPECT_EQ(shown, std::vector<std::string>{"Queued"});
 }
+
+// A transport whose replies take real time: they come on only in polls that wait for the network,
+// as a headless frame waits only while a request it should wait for is in flight.
+class RealTimeTransport : public engine::HttpTransport {
+public:
+    void Start(std::shared_ptr<engine::HttpRequest> request) override {
+        replies.Start(std::move(request));
+    }
+    void Cancel(engine::HttpRequest& request) override { replies.Cancel(request); }
+    void Poll(double max_wait_seconds) override {
+        if (max_wait_seconds > 0)
+            replies.Poll(max_wait_seconds);
+    }
+    int ActiveCount() const override { return replies.ActiveCount(); }
+
+    engine::FakeTransport replies;
+};
+
+// The first start of the sign-in screen, the push channel holding a message sent before it, on the
+// application's network phase; the parameter is how many waited polls the channel's answer takes.
+struct MessageBeforeTheStart : Notifications, ::testing::WithParamInterface<int> {
+    void SetUp() override {
+        Notifications::SetUp();
+        auto client =
+            std::make_unique<engine::LongPollPushClient>([] { return "http://push.test/"; });
+        push = client.get();
+        engine::Services::SetPush(std::move(client));
+        auto transport = std::make_unique<RealTimeTransport>();
+        fake = &transport->replies;
+        engine::Http::SetTransport(std::move(transport));
+        world.SetNetworkPhase(
+            [this] { engine::Services::PollNetwork(1.0 / 60, world.GetClock().UnscaledTime()); });
+    }
+};
+
+TEST_P(MessageBeforeTheStart, ShowsHoweverLateTheChannelAnswers) {
+    auto url_has = [](std::string part) {
+        return [part](const engine::HttpRequest& r) { return r.Url().find(part) != r.Url().npos; };
+    };
+    // The status checks answer in the second poll, the version check in the third.
+    fake->ReplyWhen(url_has("ServerStatus.json"),
+                    engine::FakeReply::Ok(R"({"status":"200"})").DelayPolls(1), 2);
+    fake->ReplyWhen(url_has("getViewerVersion"),
+                    engine::FakeReply::Ok(R"({"result":{"version":"0.0.1"}})").DelayPolls(2));
+    fake->ReplyWhen(url_has("push.test/poll"),
+                    engine::FakeReply::Ok(R"({"stream":"s","messages":[{"seq":1,"data":{)"
+                                          R"("NotifTitle_New lesson":"ready",)"
+                                          R"("Button_Close#Secondary":"CloseNotification_"}}]})")
+                        .DelayPolls(GetParam()));
+    fake->ReplyWhen(url_has("push.test/poll"), engine::FakeReply::Ok("{}").DelayPolls(1 << 20),
+                    engine::FakeTransport::kAlways);
+    fake->ReplyWhen([](const engine::HttpRequest&) { return true; }, engine::FakeReply::Ok("{}"),
+                    engine::FakeTransport::kAlways);
+    world.LoadScene("Dashboard");
+    Seconds(20);
+    EXPECT_EQ(shown, std::vector<std::string>{"New lesson"});
+}
+
+// With the status replies, and after every other request has ended.
+INSTANTIATE_TEST_SUITE_P(ChannelAnswers, MessageBeforeTheStart, ::testing::Values(1, 4));
 
 TEST_F(NotificationPanel, GrowsToItsHeight) {
     engine::GameObject* panel = world.CreateGameObject("Panel");

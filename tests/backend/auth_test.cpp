@@ -173,6 +173,67 @@ TEST(SignIn, MalformedRequestsAreRefusedWithTheServiceErrorShape) {
     EXPECT_EQ(backend.Get("/auth/v1/token").status, 404);
 }
 
+TEST(SignIn, GoogleTokensThatExpiredOrBelongToOthersDoNotSignIn) {
+    const std::int64_t now = AuthService::NowSeconds();
+    struct Case {
+        const char* what;
+        json claims;
+        const char* message;  // after "INVALID_IDP_RESPONSE : "; empty: signs in
+    } cases[] = {
+        {"expired a year ago",
+         {{"exp", now - 365 * 24 * 3600}},
+         "The Google id_token has expired."},
+        {"expired a moment ago", {{"exp", now - 1}}, "The Google id_token has expired."},
+        {"without an expiry", {{"exp", nullptr}}, "The Google id_token has no expiry time."},
+        {"an expiry that is not a number",
+         {{"exp", "tomorrow"}},
+         "The Google id_token has no expiry time."},
+        {"for another application",
+         {{"aud", "someone-else.apps.googleusercontent.com"}},
+         "The Google id_token was issued to another application."},
+        {"for nobody",
+         {{"aud", nullptr}},
+         "The Google id_token was issued to another application."},
+        {"from another issuer",
+         {{"iss", "https://accounts.example.org"}},
+         "The Google id_token was not issued by Google."},
+        {"from this sign-in service",
+         {{"iss", "https://securetoken.google.com/orvana-lab-local"}},
+         "The Google id_token was not issued by Google."},
+        {"from Google without the scheme", {{"iss", "accounts.google.com"}}, ""},
+        {"for several applications, the viewer among them",
+         {{"aud", {"another", "orvana-viewer-local"}}},
+         ""},
+        {"for another client id this server takes",
+         {{"aud", "1234-abcd.apps.googleusercontent.com"}},
+         ""},
+    };
+    TestBackend backend({}, {}, [](BackendOptions& options) {
+        options.google_client_ids = {"orvana-viewer-local", "1234-abcd.apps.googleusercontent.com"};
+    });
+    for (const auto& c : cases) {
+        json claims = c.claims;
+        claims["sub"] = "g-budi";
+        Reply reply = SignIn(backend, UnsignedGoogleToken(claims));
+        if (*c.message) {
+            EXPECT_EQ(reply.status, 400) << c.what;
+            EXPECT_EQ(reply.json["error"]["message"],
+                      std::string("INVALID_IDP_RESPONSE : ") + c.message)
+                << c.what;
+            EXPECT_FALSE(reply.json.contains("idToken")) << c.what;
+        } else {
+            EXPECT_EQ(reply.status, 200) << c.what << ": " << reply.text;
+            EXPECT_EQ(reply.json["localId"], "s-budi") << c.what;
+        }
+    }
+    // By default only the viewer's own client id is taken.
+    TestBackend plain;
+    Reply other = SignIn(
+        plain,
+        UnsignedGoogleToken({{"sub", "g-budi"}, {"aud", "1234-abcd.apps.googleusercontent.com"}}));
+    EXPECT_EQ(other.status, 400) << other.text;
+}
+
 TEST(SignIn, RefreshTokensAreStoredOnlyAsDigests) {
     TestBackend backend;
     std::string refresh =

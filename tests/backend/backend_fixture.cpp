@@ -157,6 +157,79 @@ Reply TestBackend::Get(const std::string& path, const httplib::Headers& headers)
     return ToReply(client_->Get(path.c_str(), headers));
 }
 
+RawConnection::RawConnection(int port) : sock_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(sock_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+RawConnection::~RawConnection() {
+    ::close(sock_);
+}
+
+bool RawConnection::Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (connected_ && sent < bytes.size()) {
+        ssize_t n = ::send(sock_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return connected_;
+}
+
+int RawConnection::ReadAnswer(std::chrono::milliseconds wait) {
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    std::size_t head_end;
+    while ((head_end = pending_.find("\r\n\r\n")) == std::string::npos) {
+        if (!Receive(deadline))
+            return 0;
+    }
+    head_ = pending_.substr(0, head_end);
+    std::size_t length = 0;
+    auto at = head_.find("Content-Length: ");
+    if (at != std::string::npos)
+        length = std::stoul(head_.substr(at + 16));
+    while (pending_.size() < head_end + 4 + length) {
+        if (!Receive(deadline))
+            return 0;
+    }
+    body_ = pending_.substr(head_end + 4, length);
+    pending_.erase(0, head_end + 4 + length);
+    return head_.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(head_.substr(9, 3)) : 0;
+}
+
+int RawConnection::Get(const std::string& path) {
+    if (!Send("GET " + path + " HTTP/1.1\r\nHost: local\r\n\r\n"))
+        return 0;
+    return ReadAnswer();
+}
+
+bool RawConnection::ClosedByServer(std::chrono::milliseconds wait) {
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (Receive(deadline)) {
+    }
+    return closed_;
+}
+
+bool RawConnection::Receive(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd fd{sock_, POLLIN, 0};
+    if (closed_ || left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+        return false;
+    char buffer[4096];
+    ssize_t n = ::recv(sock_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+        closed_ = true;
+        return false;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
 std::string RawExchange(int port, const std::string& bytes, std::chrono::milliseconds wait) {
     int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -191,8 +264,12 @@ std::string RawExchange(int port, const std::string& bytes, std::chrono::millise
 }
 
 std::string UnsignedGoogleToken(const nlohmann::json& claims) {
+    nlohmann::json payload = {{"iss", "https://accounts.google.com"},
+                              {"aud", "orvana-viewer-local"},
+                              {"exp", AuthService::NowSeconds() + 3600}};
+    payload.update(claims);
     return engine::Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." +
-           engine::Base64UrlEncode(claims.dump()) + ".";
+           engine::Base64UrlEncode(payload.dump()) + ".";
 }
 
 }  // namespace orvana::backend::testing

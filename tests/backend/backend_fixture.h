@@ -60,12 +60,44 @@ private:
 
 Reply ToReply(const httplib::Result& result);
 
+// One client connection that sends raw bytes and reads each answer whole (head and
+// Content-Length bytes of body), so that several requests can share the connection.
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool Send(const std::string& bytes);
+    // The status of the next answer, or 0 when none arrives whole within the wait.
+    int ReadAnswer(std::chrono::milliseconds wait = std::chrono::seconds(5));
+    // The head and the body of the answer ReadAnswer() read last.
+    const std::string& LastHead() const { return head_; }
+    const std::string& LastBody() const { return body_; }
+    int Get(const std::string& path);
+    // True when the server has closed the connection (nothing more to read, end of stream).
+    bool ClosedByServer(std::chrono::milliseconds wait);
+
+private:
+    bool Receive(std::chrono::steady_clock::time_point deadline);
+
+    int sock_;
+    bool connected_ = false;
+    bool closed_ = false;
+    std::string pending_;
+    std::string head_;
+    std::string body_;
+};
+
 // Sends bytes on a fresh connection and returns all that comes back until the server closes
 // the connection or the wait runs out.
 std::string RawExchange(int port, const std::string& bytes,
                         std::chrono::milliseconds wait = std::chrono::seconds(3));
 
-// A Google ID token without signature whose payload is the given claims.
+// A Google ID token without signature whose payload is the given claims, beside a Google
+// issuer, the viewer's client id as audience and an expiry an hour away unless they say
+// otherwise.
 std::string UnsignedGoogleToken(const nlohmann::json& claims);
 
 }  // namespace orvana::backend::testing

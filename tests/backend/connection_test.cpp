@@ -1,6 +1,9 @@
 // Connection handling: answers on kept-alive connections leave without waiting on the client's
-// delayed acknowledgements, and idle kept-alive clients do not hold the workers.
+// delayed acknowledgements; idle clients, slow senders of heads and bodies, and answers that
+// wait on purpose hold up nobody else.
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,89 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kStatusPath = "/storage/orvana-lab/ServerStatus.json";
-
-// One client connection that sends requests and reads each answer whole (head and
-// Content-Length bytes of body), so that several requests can share the connection.
-class RawConnection {
-public:
-    explicit RawConnection(int port) : sock_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(sock_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawConnection() { ::close(sock_); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool Send(const std::string& bytes) {
-        std::size_t sent = 0;
-        while (connected_ && sent < bytes.size()) {
-            ssize_t n = ::send(sock_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            sent += static_cast<std::size_t>(n);
-        }
-        return connected_;
-    }
-
-    // The status of the next answer, or 0 when none arrives whole within the wait.
-    int ReadAnswer(std::chrono::milliseconds wait = std::chrono::seconds(5)) {
-        auto deadline = Clock::now() + wait;
-        std::size_t head_end;
-        while ((head_end = pending_.find("\r\n\r\n")) == std::string::npos) {
-            if (!Receive(deadline))
-                return 0;
-        }
-        std::string head = pending_.substr(0, head_end);
-        std::size_t length = 0;
-        auto at = head.find("Content-Length: ");
-        if (at != std::string::npos)
-            length = std::stoul(head.substr(at + 16));
-        while (pending_.size() < head_end + 4 + length) {
-            if (!Receive(deadline))
-                return 0;
-        }
-        pending_.erase(0, head_end + 4 + length);
-        return head.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(head.substr(9, 3)) : 0;
-    }
-
-    int Get(const std::string& path) {
-        if (!Send("GET " + path + " HTTP/1.1\r\nHost: local\r\n\r\n"))
-            return 0;
-        return ReadAnswer();
-    }
-
-    // True when the server has closed the connection (nothing more to read, end of stream).
-    bool ClosedByServer(std::chrono::milliseconds wait) {
-        auto deadline = Clock::now() + wait;
-        while (Receive(deadline)) {
-        }
-        return closed_;
-    }
-
-private:
-    bool Receive(Clock::time_point deadline) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd fd{sock_, POLLIN, 0};
-        if (closed_ || left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        char buffer[4096];
-        ssize_t n = ::recv(sock_, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            closed_ = true;
-            return false;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    int sock_;
-    bool connected_ = false;
-    bool closed_ = false;
-    std::string pending_;
-};
 
 TEST(Connection, KeptAliveRequestsAreNotSlowerThanFreshConnections) {
     TestBackend backend;
@@ -221,6 +142,133 @@ TEST(Connection, AClientThatStopsReadingADownloadIsCutOffAtTheWriteTimeout) {
     RawConnection newcomer(backend.Port());
     EXPECT_EQ(newcomer.Get(kStatusPath), 200);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+// A POST whose JSON body is `bytes` long.
+std::string PostOfSize(std::size_t bytes, std::string_view extra_headers = "") {
+    const std::string open = R"({"data":{"pad":")";
+    const std::string close = R"("}})";
+    std::string body = open + std::string(bytes - open.size() - close.size(), 'a') + close;
+    return "POST /functions/getCurrentTime HTTP/1.1\r\nHost: local\r\n"
+           "Content-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n" + std::string(extra_headers) + "\r\n" + body;
+}
+
+TEST(Connection, SlowBodiesDoNotDelayOtherRequests) {
+    // The default worker count, fewer than the uploads.
+    TestBackend backend({}, {}, [](BackendOptions& options) {
+        options.limits.max_body_bytes = 2 << 20;
+        options.limits.read_timeout = std::chrono::seconds(30);
+    });
+    constexpr std::size_t kBody = 1 << 20;
+    const std::string upload = PostOfSize(kBody);
+    const std::size_t sent_at_first = upload.size() - kBody + 4096;
+    std::vector<std::unique_ptr<RawConnection>> uploads;
+    for (int i = 0; i < 40; ++i) {
+        uploads.push_back(std::make_unique<RawConnection>(backend.Port()));
+        ASSERT_TRUE(uploads.back()->Send(upload.substr(0, sent_at_first)));
+    }
+    auto start = Clock::now();
+    RawConnection newcomer(backend.Port());
+    EXPECT_EQ(newcomer.Get(kStatusPath), 200);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    // The uploads were kept: one that goes on, slowly, is answered once it is whole.
+    for (std::size_t at = sent_at_first; at < upload.size(); at += 256 * 1024) {
+        ASSERT_TRUE(uploads[7]->Send(upload.substr(at, 256 * 1024)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(uploads[7]->ReadAnswer(), 200);
+}
+
+TEST(Connection, AnswersThatWaitHoldNoEventLoop) {
+    TestBackend backend({"storage:*.mp4=stall:1000"}, {}, [](BackendOptions& options) {
+        options.limits.event_loops = 1;
+        options.limits.worker_threads = 2;
+    });
+    RawConnection poll(backend.Port());
+    ASSERT_TRUE(poll.Send("GET /push/v1/poll?after=0&wait=20 HTTP/1.1\r\nHost: local\r\n\r\n"));
+    RawConnection stalled(backend.Port());
+    ASSERT_TRUE(stalled.Send(
+        "GET /storage/orvana-lab/Videos/clip%201.mp4 HTTP/1.1\r\nHost: local\r\n\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 3; ++i) {
+        auto start = Clock::now();
+        RawConnection newcomer(backend.Port());
+        EXPECT_EQ(newcomer.Get(kStatusPath), 200);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    }
+    // The poll is answered as soon as there is a message, and its connection goes on.
+    Reply sent = backend.Post("/push/v1/send", R"({"data": {"k": "v"}})", "application/json");
+    ASSERT_EQ(sent.status, 200) << sent.text;
+    EXPECT_EQ(poll.ReadAnswer(), 200);
+    EXPECT_NE(poll.LastBody().find(R"("k":"v")"), std::string::npos) << poll.LastBody();
+    EXPECT_EQ(poll.Get(kStatusPath), 200);
+}
+
+TEST(Connection, PipelinedRequestsAreAnsweredInOrder) {
+    TestBackend backend;
+    RawConnection connection(backend.Port());
+    const std::string get = " HTTP/1.1\r\nHost: local\r\n\r\n";
+    ASSERT_TRUE(connection.Send("GET " + std::string(kStatusPath) + get + PostOfSize(300) +
+                                "GET /storage/orvana-lab/UserData/t-ayu/Sistem%20Tata%20Surya/"
+                                "photo.png" +
+                                get + "GET /storage/missing.json" + get));
+    EXPECT_EQ(connection.ReadAnswer(), 200);
+    EXPECT_NE(connection.LastBody().find(R"("status": "200")"), std::string::npos);
+    EXPECT_EQ(connection.ReadAnswer(), 200);
+    EXPECT_NE(connection.LastBody().find("\"result\""), std::string::npos);
+    EXPECT_EQ(connection.ReadAnswer(), 200);
+    EXPECT_EQ(connection.LastBody(), "0123456789");
+    EXPECT_EQ(connection.ReadAnswer(), 404);
+}
+
+TEST(Connection, AChunkedBodyArrivingInPiecesIsReadWhole) {
+    TestBackend backend;
+    const std::string data = R"({"data":{"pad":")" + std::string(3000, 'c') + R"("}})";
+    std::string body;
+    for (std::size_t at = 0; at < data.size(); at += 700)
+        body += fmt::format("{:x};piece={}\r\n{}\r\n", std::min<std::size_t>(700, data.size() - at),
+                            at, data.substr(at, 700));
+    body += "0\r\n\r\n";
+    const std::string request =
+        "POST /functions/getCurrentTime HTTP/1.1\r\nHost: local\r\n"
+        "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+        body + "GET " + kStatusPath + " HTTP/1.1\r\nHost: local\r\n\r\n";
+    RawConnection connection(backend.Port());
+    // Pieces that split sizes, line ends and data, with pauses so that each is read alone.
+    for (std::size_t at = 0; at < request.size(); at += 7) {
+        ASSERT_TRUE(connection.Send(request.substr(at, 7)));
+        if (at % 700 < 7)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(connection.ReadAnswer(), 200);
+    EXPECT_NE(connection.LastBody().find("\"result\""), std::string::npos) << connection.LastBody();
+    EXPECT_EQ(connection.ReadAnswer(), 200);  // the request behind it
+}
+
+TEST(Connection, ABodyAnnouncedWithExpectIsAskedFor) {
+    TestBackend backend;
+    RawConnection connection(backend.Port());
+    std::string request = PostOfSize(1000, "Expect: 100-continue\r\n");
+    std::size_t head = request.find("\r\n\r\n") + 4;
+    ASSERT_TRUE(connection.Send(request.substr(0, head)));
+    EXPECT_EQ(connection.ReadAnswer(std::chrono::seconds(2)), 100);
+    ASSERT_TRUE(connection.Send(request.substr(head)));
+    EXPECT_EQ(connection.ReadAnswer(), 200);
+    EXPECT_EQ(connection.LastHead().find("100 Continue"), std::string::npos);
+}
+
+TEST(Connection, ASecondServerOnAPortInUseIsRefused) {
+    TestBackend first;
+    BackendOptions options;
+    options.data_dir = first.DataDir();
+    options.state_file = TestBackend::NewTempDir("second") / "state.sqlite";
+    options.port = first.Port();
+    BackendServer second(options);
+    EXPECT_THROW(second.Bind(), std::runtime_error);
+    EXPECT_EQ(first.Get(kStatusPath).status, 200);
+    std::error_code error;
+    std::filesystem::remove_all(options.state_file.parent_path(), error);
 }
 
 }  // namespace

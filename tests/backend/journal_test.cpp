@@ -1,9 +1,13 @@
-// The request journal: one line per request, written before the answer, with credentials
-// reduced to whom they name.
+// The request journal: one line per request, written before the answer, numbered in the order
+// of the file, with credentials reduced to whom they name.
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "tests/backend/backend_fixture.h"
 
@@ -109,6 +113,34 @@ TEST(Journal, HeadersAreSortedByNameWithRepeatsJoined) {
     EXPECT_EQ(names, (std::vector<std::string>{"connection", "host", "x-a", "x-b"}));
     EXPECT_EQ(headers["x-b"], "1, 2, 3");
     EXPECT_EQ(headers["x-a"], "a");
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+}
+
+TEST(Journal, ManyClientsAtOnceHaveEveryLineNumberedInFileOrder) {
+    auto dir = TestBackend::NewTempDir("journal");
+    auto file = dir / "journal.jsonl";
+    constexpr int kClients = 8;
+    constexpr int kRequests = 25;
+    {
+        TestBackend backend({}, file);
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([&backend, c] {
+                httplib::Client client("127.0.0.1", backend.Port());
+                for (int i = 0; i < kRequests; ++i)
+                    client.Get(fmt::format("/storage/missing-{}-{}.json", c, i));
+            });
+        }
+        for (auto& client : clients)
+            client.join();
+        // Every answered request already has its line.
+        EXPECT_EQ(ReadJournal(file).size(), std::size_t{kClients * kRequests});
+    }
+    auto lines = ReadJournal(file);
+    ASSERT_EQ(lines.size(), std::size_t{kClients * kRequests});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i]["seq"], i + 1);
     std::error_code error;
     std::filesystem::remove_all(dir, error);
 }

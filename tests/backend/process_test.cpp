@@ -1,5 +1,6 @@
 // The program as end-to-end tests start it: over the sample folder on port 0, announcing its
-// address on the first line of stdout, and leaving cleanly on SIGTERM or SIGINT.
+// address on the first line of stdout, and leaving cleanly on SIGTERM or SIGINT; a bad start
+// ends with one line on stderr and the status docs/backend.md gives.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -118,26 +120,74 @@ TEST(Program, AnnouncesItsAddressServesTheSampleAndStopsOnSignals) {
     std::filesystem::remove_all(dir, error);
 }
 
-TEST(Program, BadStartsFailWithAMessage) {
+// Everything the stream holds until it ends, waiting at most `wait`.
+std::string ReadAll(int fd, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    std::string text;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+TEST(Program, BadStartsEndWithOneLineAndTheirStatus) {
     auto dir = TestBackend::NewTempDir("program");
-    const std::vector<std::string> starts[] = {
-        {"--data", (dir / "missing").string()},
-        {"--data", kSample, "--state", (dir / "state.sqlite").string(), "--fault",
-         "function:x=explode"},
-        {"--data", dir.string()},  // no content.json
-        {"--data", kSample, "--state", (dir / "no/such/dir/state.sqlite").string()},
-        {"--data", kSample, "--state", (dir / "state.sqlite").string(), "--host", "0.0.0.0"},
+    const std::string state = (dir / "state.sqlite").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;  // in the last line
+    } cases[] = {
+        // Start-up problems.
+        {{"--data", (dir / "missing").string()}, 1, "does not exist"},
+        {{"--data", kSample + "/content.json", "--state", state}, 1, "is not a folder"},
+        {{"--data", kSample, "--state", state, "--fault", "function:x=explode"}, 1, "fault rule"},
+        {{"--data", dir.string()}, 1, "content.json"},
+        {{"--data", kSample, "--state", (dir / "no/such/dir/state.sqlite").string()}, 1, ""},
+        {{"--data", kSample, "--state", state, "--host", "0.0.0.0"},
+         1,
+         "--accept-unsigned-google-tokens"},
+        // Usage errors.
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{"--data", kSample, "--bogus", "1"}, 2, "unknown option --bogus"},
+        {{"--data", kSample, "extra"}, 2, "unexpected argument extra"},
+        {{}, 2, "--data is required"},
+        {{"--data", kSample, "--port", "99999"}, 2, "--port"},
+        {{"--data", kSample, "--port", "eighty"}, 2, "--port"},
+        {{"--data"}, 2, "--data"},
     };
-    for (const auto& arguments : starts) {
-        SCOPED_TRACE(arguments.back());
-        Child child = Start(arguments);
-        std::string message = ReadLine(child.err);
-        EXPECT_NE(WaitForExit(child.pid), 0);
-        EXPECT_FALSE(message.empty());
-        EXPECT_EQ(ReadLine(child.out, std::chrono::milliseconds(100)), "");
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments)
+            shown += argument + " ";
+        SCOPED_TRACE(shown);
+        Child child = Start(c.arguments);
+        std::string message = ReadAll(child.err);
+        EXPECT_EQ(WaitForExit(child.pid), c.status);
+        // The problems of a content folder come one a line before the last; all else is one.
+        const bool content = c.arguments == std::vector<std::string>{"--data", dir.string()};
+        if (!content) {
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        }
+        std::string last = message.substr(message.rfind('\n', message.size() - 2) + 1);
+        EXPECT_EQ(last.rfind("orvana-backend: ", 0), 0u) << message;
+        EXPECT_NE(last.find(c.says), std::string::npos) << message;
+        EXPECT_EQ(ReadAll(child.out, std::chrono::milliseconds(100)), "");
         ::close(child.out);
         ::close(child.err);
     }
+    Child help = Start({"--help"});
+    EXPECT_NE(ReadAll(help.out).find("--data"), std::string::npos);
+    EXPECT_EQ(WaitForExit(help.pid), 0);
+    ::close(help.out);
+    ::close(help.err);
     std::error_code error;
     std::filesystem::remove_all(dir, error);
 }

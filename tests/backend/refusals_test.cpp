@@ -1,5 +1,5 @@
 // Requests the HTTP layer refuses or reads as HTTP says: Range headers that are ignored, bodies
-// that are too large, lengths that are not numbers.
+// that are too large, lengths that are not numbers, framing that could be read two ways.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -68,6 +68,68 @@ TEST(Refusals, BodiesWithoutAUsableLengthOrTooLargeAreRefused) {
         // Refused at once, not after waiting for a body that is never coming.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
+}
+
+std::size_t AnswersIn(const std::string& bytes) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find("HTTP/1.1 "); at != std::string::npos;
+         at = bytes.find("HTTP/1.1 ", at + 1))
+        ++count;
+    return count;
+}
+
+TEST(Refusals, FramingThatCouldBeReadTwoWaysIsRefusedAndTheConnectionClosed) {
+    // Long enough that a connection left open would outlast the time limit below.
+    TestBackend backend({}, {}, [](BackendOptions& options) {
+        options.limits.keep_alive_timeout = std::chrono::seconds(10);
+    });
+    const std::string get = "GET /storage/orvana-lab/ServerStatus.json HTTP/1.1\r\nHost: x\r\n";
+    const std::string post =
+        "POST /functions/getCurrentTime HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+    const std::string chunks = "b\r\n{\"data\":{}}\r\n0\r\n\r\n";
+    // Sent behind each case on the same connection: a smuggled request would be answered.
+    const std::string smuggled = get + "\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+    } cases[] = {
+        {"a length and chunks",
+         post + "Content-Length: 11\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks},
+        {"chunks and a length",
+         post + "Transfer-Encoding: chunked\r\nContent-Length: 0\r\n\r\n" + chunks},
+        {"a coding before chunks", post + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunks},
+        {"a coding after chunks", post + "Transfer-Encoding: chunked, gzip\r\n\r\n" + chunks},
+        {"chunks twice",
+         post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks},
+        {"an unknown coding", post + "Transfer-Encoding: gzip\r\n\r\n{\"data\":{}}"},
+        {"a line without a colon", get + "X-Broken header\r\n\r\n"},
+        {"a folded line", get + "X-Long: first\r\n  second\r\n\r\n"},
+        {"a blank before the colon", post + "Transfer-Encoding : chunked\r\n\r\n" + chunks},
+        {"NUL in a value", get + std::string("X-A: a\0b\r\n\r\n", 12)},
+        {"a control character in a value", get + "X-A: a\x01b\r\n\r\n"},
+        {"a carriage return in a value", get + "X-A: a\rb\r\n\r\n"},
+        {"bare line feeds", "GET /storage/orvana-lab/ServerStatus.json HTTP/1.1\nHost: x\n\n"},
+        {"one bare line feed", get + "X-A: a\n\r\n"},
+        {"a bare line feed in a chunk size",
+         post + "Transfer-Encoding: chunked\r\n\r\nb\n{\"data\":{}}\r\n0\r\n\r\n"},
+        {"a chunk size that is not a number", post + "Transfer-Encoding: chunked\r\n\r\nzz\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto start = std::chrono::steady_clock::now();
+        std::string answer = RawExchange(backend.Port(), c.request + smuggled);
+        EXPECT_EQ(StatusLine(answer), "HTTP/1.1 400 Bad Request") << c.what;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
+        EXPECT_EQ(AnswersIn(answer), 1u) << c.what << ": " << answer;
+        // Closed at once, not when the idle connection times out.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
+    }
+    // What HTTP allows is read as usual: tabs and high bytes in values, codings in any case.
+    const std::string allowed[] = {
+        get + "X-A: a\tb \xc3\xa9\r\nConnection: close\r\n\r\n",
+        post + "Transfer-Encoding: Chunked\r\nConnection: close\r\n\r\n" + chunks,
+    };
+    for (const auto& request : allowed)
+        EXPECT_EQ(StatusLine(RawExchange(backend.Port(), request)), "HTTP/1.1 200 OK") << request;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@ Run one case: python3 browsing_cases.py --viewer BIN --backend BIN --data DIR Br
 """
 
 import argparse
-import base64
 import json
 import os
 import sys
@@ -24,9 +23,7 @@ LAYOUT = e2e.layout
 
 def sign_in(backend_url, sub):
     """A bearer token for the Google account `sub`, from the back end's sign-in service."""
-    def b64(data):
-        return base64.urlsafe_b64encode(json.dumps(data).encode()).rstrip(b"=").decode()
-    google_token = b64({"alg": "none"}) + "." + b64({"sub": sub}) + "."
+    google_token = e2e.unsigned_google_token({"sub": sub})
     body = json.dumps({"postBody": "id_token=%s&providerId=google.com" % google_token,
                        "requestUri": "http://localhost", "returnSecureToken": True}).encode()
     request = urllib.request.Request(backend_url + "/auth/v1/accounts:signInWithIdp", data=body,

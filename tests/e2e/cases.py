@@ -45,13 +45,10 @@ def scene_prefs(mode):
 
 def sign_in(backend_url):
     """A bearer token from the back end's sign-in service, for an unsigned Google ID token."""
-    import base64
     import urllib.request
 
-    def part(value):
-        return base64.urlsafe_b64encode(json.dumps(value).encode()).decode().rstrip("=")
-    google = "%s.%s.x" % (part({"alg": "none"}),
-                          part({"sub": "e2e-student", "email": "e2e@example.com", "name": "E2E"}))
+    google = e2e.unsigned_google_token({"sub": "e2e-student", "email": "e2e@example.com",
+                                        "name": "E2E"})
     body = json.dumps({"postBody": "id_token=%s&providerId=google.com" % google,
                        "requestUri": "http://localhost", "returnSecureToken": True}).encode()
     request = urllib.request.Request(backend_url + "/auth/v1/accounts:signInWithIdp", data=body,

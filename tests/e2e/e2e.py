@@ -1,6 +1,7 @@
 """End-to-end harness: starts orvana-backend on a free loopback port, runs orvana-viewer headless
 with a script, and hands the test the viewer's event stream and the back end's journal."""
 
+import base64
 import json
 import os
 import shutil
@@ -8,6 +9,17 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
+
+
+def unsigned_google_token(claims):
+    """A Google ID token without a signature, as the back end's sign-in takes it: issued by
+    Google to the viewer's default client id, valid for an hour, naming the claims' account."""
+    def part(value):
+        return base64.urlsafe_b64encode(json.dumps(value).encode()).decode().rstrip("=")
+    payload = {"iss": "https://accounts.google.com", "aud": "orvana-viewer-local",
+               "exp": int(time.time()) + 3600, **claims}
+    return part({"alg": "none"}) + "." + part(payload) + "."
 
 
 class Backend:

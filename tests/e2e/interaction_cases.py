@@ -5,7 +5,6 @@ sample scene, through the driver's gaze against orvana-backend.
 Run one case: python3 interaction_cases.py --viewer BIN --backend BIN --data DIR Interactions.test_...
 """
 
-import base64
 import json
 import os
 import unittest
@@ -23,9 +22,7 @@ until load-finished within 60
 
 def sign_in(backend_url):
     """A bearer token of the sample student, from the back end's sign-in service."""
-    def b64(data):
-        return base64.urlsafe_b64encode(json.dumps(data).encode()).rstrip(b"=").decode()
-    google = b64({"alg": "none"}) + "." + b64({"sub": "100000000000000000002"}) + "."
+    google = e2e.unsigned_google_token({"sub": "100000000000000000002"})
     body = json.dumps({"postBody": "id_token=%s&providerId=google.com" % google,
                        "requestUri": "http://localhost", "returnSecureToken": True}).encode()
     request = urllib.request.Request(backend_url + "/auth/v1/accounts:signInWithIdp", data=body,

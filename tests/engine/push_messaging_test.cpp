@@ -57,11 +57,17 @@ TEST_F(PushClientTest, DeliversMessagesOnceAndRemembersWhereItWas) {
                                              R"({"seq":2,"data":{"big":")" +
                                              std::string(5000, 'x') + R"("}}]})"));
     fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s1","messages":[]})").DelayPolls(1000));
+    // The first poll takes what waits without waiting, and the headless clock waits for it.
+    client->Poll(now);
+    ASSERT_EQ(Polls(), 1u);
+    EXPECT_NE(fake->Requests()[0]->Url().find("&wait=0"), std::string::npos);
+    EXPECT_FALSE(client->HoldsRequest());
     Run(0.5);
     ASSERT_EQ(received.size(), 1u);  // the oversized second message is dropped
     EXPECT_EQ(received[0], (PushData{{"b", "2"}, {"a", "1"}}));
+    // The next one waits for new messages, and the clock does not wait for it.
     EXPECT_TRUE(client->HoldsRequest());
-    EXPECT_NE(fake->Requests().back()->Url().find("after=2&stream=s1"), std::string::npos);
+    EXPECT_NE(fake->Requests().back()->Url().find("after=2&stream=s1&wait=20"), std::string::npos);
 
     // The next run asks after the last message taken.
     client.reset();
@@ -112,16 +118,22 @@ TEST_F(PushClientTest, BacksOffAfterFailuresAndRecovers) {
     EXPECT_EQ(Polls(), 3u);  // and 4 s
     EXPECT_EQ(client->CurrentBackOff(), 4);
     Run(4.5);
-    // The success reset the back-off and the next poll went out at once.
+    // The success reset the back-off and the next poll went out at once; until then every poll
+    // took what waited without waiting.
     EXPECT_EQ(client->CurrentBackOff(), 0);
-    EXPECT_EQ(Polls(), 5u);
+    ASSERT_EQ(Polls(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NE(fake->Requests()[i]->Url().find("&wait=0"), std::string::npos) << i;
+    EXPECT_NE(fake->Requests()[4]->Url().find("&wait=20"), std::string::npos);
 }
 
 TEST_F(PushClientTest, AStoppedChannelCancelsItsWaitAndAsksNothingUntilStartedAgain) {
     fake->ReplyToPrefix(kPoll, FakeReply::NetworkError(), 1);
-    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})").DelayPolls(1000));
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})"), 1);
+    fake->ReplyToPrefix(kPoll, FakeReply::Ok(R"({"stream":"s","messages":[]})").DelayPolls(1000),
+                        FakeTransport::kAlways);
     Run(1.5);
-    ASSERT_EQ(Polls(), 2u);
+    ASSERT_EQ(Polls(), 3u);
     ASSERT_TRUE(client->HoldsRequest());
     const auto waiting = fake->Requests().back();
     client->Stop();
@@ -129,10 +141,12 @@ TEST_F(PushClientTest, AStoppedChannelCancelsItsWaitAndAsksNothingUntilStartedAg
     EXPECT_FALSE(client->HoldsRequest());
     EXPECT_TRUE(waiting->IsDone());
     Run(70);  // past any back-off
-    EXPECT_EQ(Polls(), 2u);
+    EXPECT_EQ(Polls(), 3u);
     client->Start();
     Run(0.2);
-    EXPECT_EQ(Polls(), 3u);
+    ASSERT_EQ(Polls(), 4u);
+    // Started again, it first takes what waited meanwhile without waiting.
+    EXPECT_NE(fake->Requests().back()->Url().find("&wait=0"), std::string::npos);
 }
 
 }  // namespace

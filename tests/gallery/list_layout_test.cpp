@@ -179,4 +179,25 @@ TEST_F(ListLayoutTest, OwnScenesWaitForTheAuthorPictureAndATapRemembersTheSceneO
               1u);
 }
 
+TEST_F(ListLayoutTest, TheLeftClassroomNoticeGoesOnTimeWhenAClassroomOpensMeanwhile) {
+    Reply("viewerGetSceneListFromClassroomID", FakeReply::Ok(R"({"result": {"scene_list": []}})"));
+    engine::Text* notice =
+        world.CreateGameObject("Left Classroom Text")->AddComponent<engine::Text>();
+    classrooms->exitClassroomText = notice;
+    PlayerPrefs::SetString(PrefsKey::CurrentClassroomName, "IPA Kelas 8B");
+    world.Step();
+    classrooms->UpdateExitClassroomText();
+    EXPECT_EQ(notice->GetText(), "You have left the IPA Kelas 8B");
+    // A classroom opens before the notice's time is up: its panel hides the classroom list.
+    ClassroomCollectionModel model;
+    model.AddToCollection(Classroom("kls-ipa-7a", "IPA Kelas 7A", "Sari"));
+    classrooms->UpdateDisplay(model);
+    ItemButton(*classrooms->classroomsView, 0)->Click();
+    ASSERT_FALSE(classroomPanel->ActiveSelf());
+    world.StepFrames(static_cast<int>(ClassroomCollectionPanel::kExitTextSeconds * 60) - 5);
+    EXPECT_TRUE(notice->GetGameObject().ActiveSelf());
+    world.StepFrames(10);
+    EXPECT_FALSE(notice->GetGameObject().ActiveSelf());
+}
+
 }  // namespace
