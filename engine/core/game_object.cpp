@@ -198,6 +198,11 @@ bool GameObject::ActiveInHierarchy() const {
     return true;
 }
 
+void GameObject::SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    ++world_->tag_changes_;
+}
+
 void GameObject::SetActive(bool active) {
     if (active_self_ == active)
         return;

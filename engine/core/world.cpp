@@ -37,6 +37,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = object.get();
     objects_.push_back(std::move(object));
+    ++tag_changes_;
     if (parent)
         raw->GetTransform().SetParent(parent, false);
     return raw;
@@ -46,6 +47,7 @@ void World::Destroy(GameObject* object) {
     if (!object || object->destroy_pending_)
         return;
     object->destroy_pending_ = true;
+    ++tag_changes_;
     destroy_queue_.emplace_back(object);
 }
 
@@ -90,12 +92,26 @@ GameObject* World::Find(std::string_view name_or_path) const {
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
+    for (const TagAnswer& answer : tag_answers_) {
+        if (answer.tag == tag && answer.activity == activity_changes_ &&
+            answer.tags == tag_changes_)
+            return answer.object;
+    }
+    GameObject* found = nullptr;
     for (const auto& object : objects_) {
         if (!object->destroy_pending_ && object->Tag() == tag && object->ActiveInHierarchy()) {
-            return object.get();
+            found = object.get();
+            break;
         }
     }
-    return nullptr;
+    // Answers of an earlier state are dropped; a few tags are asked for at most.
+    std::erase_if(tag_answers_, [this, tag](const TagAnswer& answer) {
+        return answer.tag == tag || answer.activity != activity_changes_ ||
+               answer.tags != tag_changes_;
+    });
+    if (tag_answers_.size() < 16)
+        tag_answers_.push_back({std::string(tag), found, activity_changes_, tag_changes_});
+    return found;
 }
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
@@ -233,12 +249,14 @@ void World::DestroyNow(GameObject* top) {
     // Hooks may add children or components to the dying object: repeat until none is left. An
     // explicit stack stands for the recursion, as a tree may be as deep as a hostile model.
     top->destroy_pending_ = true;
+    ++tag_changes_;
     std::vector<GameObject*> dying{top};
     while (!dying.empty()) {
         GameObject* object = dying.back();
         if (!object->transform_.children_.empty()) {
             GameObject* child = &object->transform_.children_.back()->GetGameObject();
             child->destroy_pending_ = true;
+            ++tag_changes_;
             dying.push_back(child);
             continue;
         }

@@ -67,6 +67,8 @@ public:
 
     // First active object with that name, or the object at a "/"-separated path from a root.
     GameObject* Find(std::string_view name_or_path) const;
+    // The first active object with that tag, in creation order; kept per tag until an object is
+    // made, retagged, shown, hidden, moved or asked to be destroyed (many parts ask each frame).
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
@@ -308,6 +310,15 @@ private:
     // The generation of transform marks; a transform marked in this one has told its watchers.
     std::uint64_t transform_marks_ = 1;
     std::uint64_t activity_changes_ = 0;
+    // FindWithTag's answers, valid while activity_changes_ and tag_changes_ (objects made,
+    // retagged or asked to be destroyed) stay as they were.
+    struct TagAnswer {
+        std::string tag;
+        GameObject* object;
+        std::uint64_t activity, tags;
+    };
+    mutable std::vector<TagAnswer> tag_answers_;
+    std::uint64_t tag_changes_ = 0;
     int build_depth_ = 0;
     bool paused_ = false;
     bool quit_requested_ = false;

@@ -387,6 +387,43 @@ TEST_F(WorldTest, FindsByPathAndTag) {
     EXPECT_EQ(world.FindWithTag("Player"), nullptr);
 }
 
+// The answer is kept between lookups: each change that moves it must reach the next one.
+TEST_F(WorldTest, ATagLookupFollowsEveryChangeThatMovesItsAnswer) {
+    GameObject* first = world.CreateGameObject("First");
+    GameObject* holder = world.CreateGameObject("Holder");
+    GameObject* second = world.CreateGameObject("Second", &holder->GetTransform());
+    GameObject* third = nullptr;  // made by a step
+    GameObject* none = nullptr;
+    struct Step {
+        std::string what;
+        std::function<void()> change;
+        GameObject** found;  // what the lookup then finds
+    };
+    const Step steps[] = {
+        {"none tagged yet", [] {}, &none},
+        {"a later one tagged", [&] { second->SetTag("Player"); }, &second},
+        {"an earlier one tagged", [&] { first->SetTag("Player"); }, &first},
+        {"the earlier one hidden", [&] { first->SetActive(false); }, &second},
+        {"the later one's parent hidden", [&] { holder->SetActive(false); }, &none},
+        {"the later one moved out", [&] { second->GetTransform().SetParent(nullptr); }, &second},
+        {"the later one retagged", [&] { second->SetTag("Untagged"); }, &none},
+        {"a new one made and tagged",
+         [&] {
+             third = world.CreateGameObject("Third");
+             third->SetTag("Player");
+         },
+         &third},
+        {"the earlier one shown", [&] { first->SetActive(true); }, &first},
+        {"the earlier one's destroy asked for", [&] { world.Destroy(first); }, &third},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(world.FindWithTag("Player"), *step.found);
+        EXPECT_EQ(world.FindWithTag("MainCamera"), nullptr);
+    }
+}
+
 TEST_F(WorldTest, WorldPoseFollowsParents) {
     GameObject* parent = world.CreateGameObject("P");
     parent->GetTransform().SetPosition({1, 0, 0});
