@@ -55,17 +55,23 @@ bool MayTakePointer(const GameObject& root) {
     return false;
 }
 
-// The shown top canvases that may hold an element taking the pointer, in the walk's order: most
-// canvases of a lesson are captions or switched off, which the hit test need not walk. Made again
-// only when the world's activity or shape changed (World::ActivityChanges), as only those change
-// the answer.
+// The shown top canvases that may hold an element taking the pointer, in the walk's order, with
+// their own group and rectangle: most canvases of a lesson are captions or switched off, which the
+// hit test need not walk. Made again only when the world's activity or shape changed
+// (World::ActivityChanges), as only those change the answer or which components an object has.
+struct PointerCanvas {
+    Handle<Canvas> canvas;
+    Handle<CanvasGroup> group;
+    Handle<RectTransform> rect;
+};
+
 struct PointerCanvases {
     bool made = false;
     std::uint64_t made_at = 0;
-    std::vector<Handle<Canvas>> canvases;
+    std::vector<PointerCanvas> canvases;
 };
 
-const std::vector<Handle<Canvas>>& PointerCanvasesOf(const World& world) {
+const std::vector<PointerCanvas>& PointerCanvasesOf(const World& world) {
     PointerCanvases& known = world.RunState<PointerCanvases>();
     if (known.made && known.made_at == world.ActivityChanges())
         return known.canvases;
@@ -74,7 +80,8 @@ const std::vector<Handle<Canvas>>& PointerCanvasesOf(const World& world) {
         const GameObject& root = canvas->GetGameObject();
         if (canvas->IsActiveAndEnabled() && !root.IsDestroyPending() &&
             shown_ui_detail::IsTopCanvas(*canvas) && MayTakePointer(root))
-            known.canvases.emplace_back(canvas);
+            known.canvases.push_back(
+                {canvas, root.GetComponent<CanvasGroup>(), root.GetComponent<RectTransform>()});
     }
     known.made = true;
     known.made_at = world.ActivityChanges();
@@ -86,23 +93,26 @@ const std::vector<Handle<Canvas>>& PointerCanvasesOf(const World& world) {
 PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray& ray,
                           std::optional<Vector2> pixel, float max_distance) {
     PointerHit overlay, on_world;
-    const std::vector<Handle<Canvas>>& canvases = PointerCanvasesOf(world);
-    for (std::size_t i = 0; i < canvases.size(); ++i) {
-        const Canvas* canvas = canvases[i].Get();
+    for (const PointerCanvas& entry : PointerCanvasesOf(world)) {
+        const Canvas* canvas = entry.canvas.Get();
         // Overlays are tested at a pixel only.
         if (!canvas || (canvas->renderMode != Canvas::RenderMode::WorldSpace && !pixel))
             continue;
         // A group on the canvas itself that hides it or lets rays through (a caption the gaze
         // passes) leaves nothing there to take the pointer.
-        if (const auto* group = canvas->GetGameObject().GetComponent<CanvasGroup>();
-            group && (group->alpha <= 0 || !group->interactable || !group->blocksRaycasts))
+        const CanvasGroup* group = entry.group.Get();
+        if (group && (group->alpha <= 0 || !group->interactable || !group->blocksRaycasts))
+            continue;
+        // An object asked to be destroyed leaves the world's activity count as it was.
+        const GameObject& root = canvas->GetGameObject();
+        if (!root.ActiveInHierarchy() || root.IsDestroyPending() || !canvas->Enabled())
             continue;
         // The ray's point on a world-space canvas is found at its first element that takes the
         // pointer, so a canvas that shows none (a caption out of view) costs no more than its
         // walk; one the ray misses, or meets behind a nearer one, is passed over from there.
         std::optional<std::pair<Vector2, float>> on_plane;
         bool planed = false;
-        ForEachShownElementOf(*canvas, view.width, view.height, [&](const ShownElement& element) {
+        auto visit = [&](const ShownElement& element) {
             if ((planed && !on_plane) || !TakesPointer(element))
                 return;
             GameObject* object = const_cast<GameObject*>(element.object);
@@ -126,7 +136,9 @@ PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray&
             if (element.layout.Contains(on_plane->first))
                 on_world = {PointerHit::Kind::WorldCanvas, object,
                             PointerLocalIn(element.layout, on_plane->first), on_plane->second};
-        });
+        };
+        shown_ui_detail::WalkTopCanvas(*canvas, group, entry.rect.Get(), view.width, view.height,
+                                       visit);
     }
     return overlay.kind != PointerHit::Kind::None ? overlay : on_world;
 }

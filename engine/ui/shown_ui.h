@@ -119,14 +119,11 @@ void Walk(const GameObject& object, const ShownElement& parent, const ScreenRect
     }
 }
 
-}  // namespace shown_ui_detail
-
+// The walk of a shown top canvas whose own group and rectangle (either may be none) are known.
 template <typename Visit>
-void ForEachShownElementOf(const Canvas& canvas, float view_width, float view_height,
-                           Visit&& visit) {
+void WalkTopCanvas(const Canvas& canvas, const CanvasGroup* group, const RectTransform* rect,
+                   float view_width, float view_height, Visit& visit) {
     const GameObject& root = canvas.GetGameObject();
-    if (!root.ActiveInHierarchy() || root.IsDestroyPending() || !canvas.Enabled())
-        return;
     ShownElement top;
     top.canvas = &canvas;
     top.overlay = canvas.renderMode != Canvas::RenderMode::WorldSpace;
@@ -138,13 +135,13 @@ void ForEachShownElementOf(const Canvas& canvas, float view_width, float view_he
         whole = {0, 0, view_width / scale, view_height / scale};
     }
     top.object = &root;
-    if (const auto* group = root.GetComponent<CanvasGroup>()) {
+    if (group) {
         top.alpha = group->alpha;
         top.raycastTarget = group->interactable && group->blocksRaycasts;
     }
     if (top.alpha <= 0)
         return;
-    if (const auto* rect = root.GetComponent<RectTransform>()) {
+    if (rect) {
         top.layout = top.overlay ? whole : PlaceRectIn(*rect, {});
         visit(static_cast<const ShownElement&>(top));
     } else {
@@ -154,8 +151,21 @@ void ForEachShownElementOf(const Canvas& canvas, float view_width, float view_he
     for (std::size_t i = 0; i < t.ChildCount(); ++i) {
         const GameObject& child = t.GetChild(i)->GetGameObject();
         if (child.ActiveSelf() && !child.IsDestroyPending())
-            shown_ui_detail::Walk(child, top, top.layout, whole, visit);
+            Walk(child, top, top.layout, whole, visit);
     }
+}
+
+}  // namespace shown_ui_detail
+
+template <typename Visit>
+void ForEachShownElementOf(const Canvas& canvas, float view_width, float view_height,
+                           Visit&& visit) {
+    const GameObject& root = canvas.GetGameObject();
+    if (!root.ActiveInHierarchy() || root.IsDestroyPending() || !canvas.Enabled())
+        return;
+    shown_ui_detail::WalkTopCanvas(canvas, root.GetComponent<CanvasGroup>(),
+                                   root.GetComponent<RectTransform>(), view_width, view_height,
+                                   visit);
 }
 
 template <typename Visit>

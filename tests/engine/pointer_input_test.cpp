@@ -319,6 +319,20 @@ TEST_F(PointerPathTest, ACanvasThatComesToHoldAControlTakesTheNextPress) {
     }
 }
 
+// The hit test keeps what each canvas holds between frames: a group given to the canvas, or taken
+// from it, reaches the next press.
+TEST_F(PointerPathTest, AGroupGivenToACanvasOrTakenFromItReachesTheNextPress) {
+    ButtonAt("Control", *board, {0, 0});
+    Click({640, 360});
+    auto* group = board->AddComponent<engine::CanvasGroup>();
+    group->blocksRaycasts = false;
+    Click({640, 360});
+    world.Destroy(group);
+    world.Step();
+    Click({640, 360});
+    EXPECT_EQ(log, (Log{"clicked Control", "clicked Control"}));
+}
+
 TEST_F(PointerPathTest, HoverPairsUpAsThePointerCrossesTwoControls) {
     // Two options on the board, each a hover handler around its button; the board's panel hovers
     // as a whole.
