@@ -149,9 +149,16 @@ void DistanceSizedControls::LateUpdate() {
 }
 
 void ShownWhollyInView::LateUpdate() {
-    const auto* canvas = GetComponent<engine::Canvas>();
-    const auto* rect = GetComponent<engine::RectTransform>();
-    auto* group = GetComponent<engine::CanvasGroup>();
+    if (!looked_up_ || looked_up_at_ != GetWorld().ActivityChanges()) {
+        canvas_ = GetComponent<engine::Canvas>();
+        rect_ = GetComponent<engine::RectTransform>();
+        group_ = GetComponent<engine::CanvasGroup>();
+        looked_up_ = true;
+        looked_up_at_ = GetWorld().ActivityChanges();
+    }
+    const engine::Canvas* canvas = canvas_.Get();
+    const engine::RectTransform* rect = rect_.Get();
+    engine::CanvasGroup* group = group_.Get();
     if (!canvas || !rect || !group)
         return;
     const engine::Input& input = GetWorld().GetInput();

@@ -3,6 +3,7 @@
 // and ReadingDistanceScaler keep the screens' world-space panels where and as large as they read.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -11,8 +12,11 @@
 #include "engine/ui/ui_style.h"
 
 namespace engine {
+class Canvas;
+class CanvasGroup;
+class RectTransform;
 class Transform;
-}
+}  // namespace engine
 
 namespace orvana {
 
@@ -112,6 +116,15 @@ private:
 class ShownWhollyInView : public engine::Component {
 public:
     void LateUpdate() override;
+
+private:
+    // Its object's canvas, rectangle and group, looked up again only once the world's components
+    // or activity changed (World::ActivityChanges).
+    engine::Handle<engine::Canvas> canvas_;
+    engine::Handle<engine::RectTransform> rect_;
+    engine::Handle<engine::CanvasGroup> group_;
+    bool looked_up_ = false;
+    std::uint64_t looked_up_at_ = 0;
 };
 
 class HUDDisabler : public engine::Component {
