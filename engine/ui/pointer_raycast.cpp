@@ -4,6 +4,7 @@
 #include "engine/ui/pointer_raycast.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -35,30 +36,48 @@ Vector2 PointerLocalIn(const ScreenRect& rect, const Vector2& point) {
 constexpr unsigned kTakingRoles = kPointerControl | kPointerPress | kPointerClick | kPointerDrag |
                                   kPointerImage | kPointerRawImage;
 
-// Whether an object of the shown subtree has a switched-on component that may take the pointer.
-bool MayTakePointer(const GameObject& root) {
-    std::vector<const GameObject*> stack{&root};
+// Adds to `taking` each object of the shown subtree whose own subtree holds a switched-on component
+// that may take the pointer; whether the root is one. Children before their parent, with a stack
+// of its own, as a tree may be as deep as a hostile model.
+bool NoteTakingSubtrees(const GameObject& root, std::unordered_set<const GameObject*>& taking) {
+    struct Entry {
+        const GameObject* object;
+        bool expanded;
+    };
+    std::vector<Entry> stack{{&root, false}};
     while (!stack.empty()) {
-        const GameObject* object = stack.back();
-        stack.pop_back();
-        for (const auto& component : object->Components()) {
-            if (component->Enabled() && (PointerRolesOf(*component) & kTakingRoles))
-                return true;
-        }
+        const GameObject* object = stack.back().object;
         const Transform& t = object->GetTransform();
-        for (std::size_t i = 0; i < t.ChildCount(); ++i) {
-            const GameObject& child = t.GetChild(i)->GetGameObject();
-            if (child.ActiveSelf() && !child.IsDestroyPending())
-                stack.push_back(&child);
+        if (!stack.back().expanded) {
+            stack.back().expanded = true;
+            for (std::size_t i = 0; i < t.ChildCount(); ++i) {
+                const GameObject& child = t.GetChild(i)->GetGameObject();
+                if (child.ActiveSelf() && !child.IsDestroyPending())
+                    stack.push_back({&child, false});
+            }
+            continue;
         }
+        stack.pop_back();
+        bool takes = false;
+        for (const auto& component : object->Components()) {
+            if (component->Enabled() && (PointerRolesOf(*component) & kTakingRoles)) {
+                takes = true;
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < t.ChildCount() && !takes; ++i)
+            takes = taking.contains(&t.GetChild(i)->GetGameObject());
+        if (takes)
+            taking.insert(object);
     }
-    return false;
+    return taking.contains(&root);
 }
 
 // The shown top canvases that may hold an element taking the pointer, in the walk's order, with
-// their own group and rectangle: most canvases of a lesson are captions or switched off, which the
-// hit test need not walk. Made again only when the world's activity or shape changed
-// (World::ActivityChanges), as only those change the answer or which components an object has.
+// their own group and rectangle, and the objects below them whose subtrees may: most canvases of
+// a lesson are captions or switched off, and most of a panel is text, which the hit test need
+// not walk. Made again only when the world's activity or shape changed (World::ActivityChanges),
+// as only those change the answer or which components an object has.
 struct PointerCanvas {
     Handle<Canvas> canvas;
     Handle<CanvasGroup> group;
@@ -69,23 +88,25 @@ struct PointerCanvases {
     bool made = false;
     std::uint64_t made_at = 0;
     std::vector<PointerCanvas> canvases;
+    std::unordered_set<const GameObject*> taking;
 };
 
-const std::vector<PointerCanvas>& PointerCanvasesOf(const World& world) {
+const PointerCanvases& PointerCanvasesOf(const World& world) {
     PointerCanvases& known = world.RunState<PointerCanvases>();
     if (known.made && known.made_at == world.ActivityChanges())
-        return known.canvases;
+        return known;
     known.canvases.clear();
+    known.taking.clear();
     for (Canvas* canvas : world.FindObjectsOfType<Canvas>(true)) {
         const GameObject& root = canvas->GetGameObject();
         if (canvas->IsActiveAndEnabled() && !root.IsDestroyPending() &&
-            shown_ui_detail::IsTopCanvas(*canvas) && MayTakePointer(root))
+            shown_ui_detail::IsTopCanvas(*canvas) && NoteTakingSubtrees(root, known.taking))
             known.canvases.push_back(
                 {canvas, root.GetComponent<CanvasGroup>(), root.GetComponent<RectTransform>()});
     }
     known.made = true;
     known.made_at = world.ActivityChanges();
-    return known.canvases;
+    return known;
 }
 
 // The UI half of the hit test: the topmost overlay element under the pixel, else the element of
@@ -93,7 +114,10 @@ const std::vector<PointerCanvas>& PointerCanvasesOf(const World& world) {
 PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray& ray,
                           std::optional<Vector2> pixel, float max_distance) {
     PointerHit overlay, on_world;
-    for (const PointerCanvas& entry : PointerCanvasesOf(world)) {
+    const PointerCanvases& known = PointerCanvasesOf(world);
+    // A subtree with nothing that may take the pointer is passed over whole.
+    const auto keep = [&known](const GameObject& child) { return known.taking.contains(&child); };
+    for (const PointerCanvas& entry : known.canvases) {
         const Canvas* canvas = entry.canvas.Get();
         // Overlays are tested at a pixel only.
         if (!canvas || (canvas->renderMode != Canvas::RenderMode::WorldSpace && !pixel))
@@ -138,7 +162,7 @@ PointerHit RaycastShownUi(const World& world, const ViewCamera& view, const Ray&
                             PointerLocalIn(element.layout, on_plane->first), on_plane->second};
         };
         shown_ui_detail::WalkTopCanvas(*canvas, group, entry.rect.Get(), view.width, view.height,
-                                       visit);
+                                       visit, keep);
     }
     return overlay.kind != PointerHit::Kind::None ? overlay : on_world;
 }

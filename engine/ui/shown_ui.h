@@ -87,9 +87,14 @@ namespace shown_ui_detail {
 // Whether the canvas has no canvas above it (a nested canvas is drawn as part of its top one).
 bool IsTopCanvas(const Canvas& canvas);
 
-template <typename Visit>
+// Every child is walked into; a walk may pass over subtrees that matter not to it.
+struct WalkAll {
+    bool operator()(const GameObject&) const { return true; }
+};
+
+template <typename Visit, typename Keep = WalkAll>
 void Walk(const GameObject& object, const ShownElement& parent, const ScreenRect& container,
-          const ScreenRect& whole, Visit& visit) {
+          const ScreenRect& whole, Visit& visit, const Keep& keep = {}) {
     ShownElement element = parent;
     element.object = &object;
     if (const auto* group = object.GetComponent<CanvasGroup>()) {
@@ -114,15 +119,16 @@ void Walk(const GameObject& object, const ShownElement& parent, const ScreenRect
     const Transform& t = object.GetTransform();
     for (std::size_t i = 0; i < t.ChildCount(); ++i) {
         const GameObject& child = t.GetChild(i)->GetGameObject();
-        if (child.ActiveSelf() && !child.IsDestroyPending())
-            Walk(child, element, inner, whole, visit);
+        if (child.ActiveSelf() && !child.IsDestroyPending() && keep(child))
+            Walk(child, element, inner, whole, visit, keep);
     }
 }
 
-// The walk of a shown top canvas whose own group and rectangle (either may be none) are known.
-template <typename Visit>
+// The walk of a shown top canvas whose own group and rectangle (either may be none) are known,
+// into the children `keep` takes.
+template <typename Visit, typename Keep = WalkAll>
 void WalkTopCanvas(const Canvas& canvas, const CanvasGroup* group, const RectTransform* rect,
-                   float view_width, float view_height, Visit& visit) {
+                   float view_width, float view_height, Visit& visit, const Keep& keep = {}) {
     const GameObject& root = canvas.GetGameObject();
     ShownElement top;
     top.canvas = &canvas;
@@ -150,8 +156,8 @@ void WalkTopCanvas(const Canvas& canvas, const CanvasGroup* group, const RectTra
     const Transform& t = root.GetTransform();
     for (std::size_t i = 0; i < t.ChildCount(); ++i) {
         const GameObject& child = t.GetChild(i)->GetGameObject();
-        if (child.ActiveSelf() && !child.IsDestroyPending())
-            Walk(child, top, top.layout, whole, visit);
+        if (child.ActiveSelf() && !child.IsDestroyPending() && keep(child))
+            Walk(child, top, top.layout, whole, visit, keep);
     }
 }
 

@@ -319,6 +319,52 @@ TEST_F(PointerPathTest, ACanvasThatComesToHoldAControlTakesTheNextPress) {
     }
 }
 
+// The hit test passes over the parts of a canvas that hold nothing it can take; each change that
+// gives such a part a control reaches the next press.
+TEST_F(PointerPathTest, APartOfACanvasThatComesToHoldAControlTakesTheNextPress) {
+    struct Case {
+        const char* what;
+        // Arranges the control inside `deep` and returns the change that makes it pressable.
+        std::function<std::function<void()>(engine::GameObject& deep)> arrange;
+    };
+    const Case cases[] = {
+        {"a button added",
+         [this](engine::GameObject& deep) {
+             return std::function<void()>([this, &deep] { ButtonAt("Control", deep, {0, 0}); });
+         }},
+        {"the button switched on",
+         [this](engine::GameObject& deep) {
+             engine::Button* button = ButtonAt("Control", deep, {0, 0});
+             button->SetEnabled(false);
+             return std::function<void()>([button] { button->SetEnabled(true); });
+         }},
+        {"the part shown",
+         [this](engine::GameObject& deep) {
+             ButtonAt("Control", deep, {0, 0});
+             deep.SetActive(false);
+             return std::function<void()>([&deep] { deep.SetActive(true); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        // The board holds a control elsewhere, so it is walked; its text panel is not.
+        engine::Button* aside = ButtonAt("Aside", *board, {300, 0});
+        engine::GameObject* panel = Element("Panel", *board, {0, 0}, {200, 200});
+        Element("Text", *panel, {0, 0})->AddComponent<engine::Text>()->SetText("Caption");
+        engine::GameObject* deep = Element("Deep", *panel, {0, 0});
+        const std::function<void()> change = c.arrange(*deep);
+        Click({640, 360});
+        EXPECT_EQ(log, Log{}) << "nothing to press before the change";
+        change();
+        Click({640, 360});
+        EXPECT_EQ(log, Log{"clicked Control"});
+        world.Destroy(panel);
+        world.Destroy(&aside->GetGameObject());
+        world.Step();
+    }
+}
+
 // The hit test keeps what each canvas holds between frames: a group given to the canvas, or taken
 // from it, reaches the next press.
 TEST_F(PointerPathTest, AGroupGivenToACanvasOrTakenFromItReachesTheNextPress) {
