@@ -125,6 +125,14 @@ protected:
         Down(at);
         Up();
     }
+    // A press at the view's centre meets nothing before `change` and "Control" after it.
+    void ExpectPressableOnlyAfter(const std::function<void()>& change) {
+        Click({640, 360});
+        EXPECT_EQ(log, std::vector<std::string>{}) << "nothing to press before the change";
+        change();
+        Click({640, 360});
+        EXPECT_EQ(log, std::vector<std::string>{"clicked Control"});
+    }
 
     engine::World world;
     engine::GameObject* overlay = nullptr;
@@ -307,11 +315,7 @@ TEST_F(PointerPathTest, ACanvasThatComesToHoldAControlTakesTheNextPress) {
         engine::GameObject* caption = WorldCanvas("Caption", 4);
         Element("Text", *caption, {0, 0})->AddComponent<engine::Text>()->SetText("Caption");
         const std::function<void()> change = c.arrange(*caption);
-        Click({640, 360});
-        EXPECT_EQ(log, Log{}) << "nothing to press before the change";
-        change();
-        Click({640, 360});
-        EXPECT_EQ(log, Log{"clicked Control"});
+        ExpectPressableOnlyAfter(change);
         world.Destroy(caption);
         if (engine::GameObject* holder = world.Find("Holder"))
             world.Destroy(holder);
@@ -354,11 +358,7 @@ TEST_F(PointerPathTest, APartOfACanvasThatComesToHoldAControlTakesTheNextPress) 
         Element("Text", *panel, {0, 0})->AddComponent<engine::Text>()->SetText("Caption");
         engine::GameObject* deep = Element("Deep", *panel, {0, 0});
         const std::function<void()> change = c.arrange(*deep);
-        Click({640, 360});
-        EXPECT_EQ(log, Log{}) << "nothing to press before the change";
-        change();
-        Click({640, 360});
-        EXPECT_EQ(log, Log{"clicked Control"});
+        ExpectPressableOnlyAfter(change);
         world.Destroy(panel);
         world.Destroy(&aside->GetGameObject());
         world.Step();
