@@ -13,6 +13,7 @@
 #include "backend/text_codec.h"
 #include "backend/untrusted_json.h"
 #include "engine/codec/base64.h"
+#include "engine/codec/hex.h"
 #include "engine/codec/percent_encoding.h"
 
 namespace orvana::backend {
@@ -251,7 +252,7 @@ Account AuthService::AccountFor(const GoogleIdentity& identity, bool& is_new) co
 }
 
 std::string AuthService::IssueRefreshToken(const Account& account) const {
-    std::string token = HexEncode(RandomBytes(32));
+    std::string token = engine::HexEncode(RandomBytes(32));
     state_.AddRefreshToken(Sha256Hex(token), account.user_id);
     return token;
 }

@@ -207,6 +207,8 @@ EventLoop& LoopGroup::Lightest() const {
 }
 
 void LoopGroup::CloseLongestWaiting(EventLoop& asking) {
+    if (waiting.load() <= max_waiting)
+        return;
     EventLoop* holder = nullptr;
     std::int64_t when = std::numeric_limits<std::int64_t>::max();
     for (EventLoop* loop : loops) {
@@ -465,8 +467,10 @@ void EventLoop::TakeMail() {
         returned.swap(returned_);
         mail_pending_ = false;
     }
+    // Another loop may have closed or taken in connections since the order was sent: each order
+    // goes to whichever loop holds the longest waiting one now.
     for (std::size_t orders = close_orders_.exchange(0); orders > 0; --orders)
-        CloseLongestWaitingNow();
+        group_.CloseLongestWaiting(*this);
     for (auto& [sock, peer] : adopted) {
         AddEntry(
             std::make_unique<ConnectionStream>(sock, peer, limits_, &server_.open_connections_));

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "engine/codec/base64.h"
+#include "engine/codec/hex.h"
 
 namespace orvana::backend {
 namespace {
@@ -60,7 +61,7 @@ std::string Sha256Hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    return HexEncode(std::string_view(reinterpret_cast<char*>(digest), length));
+    return engine::HexEncode(std::string_view(reinterpret_cast<char*>(digest), length));
 }
 
 std::string HmacSha256(std::string_view key, std::string_view data) {
@@ -76,17 +77,6 @@ std::string RandomBytes(std::size_t count) {
     if (count > 0 &&
         RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1) {
         throw std::runtime_error("no random bytes available");
-    }
-    return out;
-}
-
-std::string HexEncode(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
     }
     return out;
 }

@@ -1,5 +1,6 @@
 // Digests the back end needs: MD5 checksums of stored files as the media cache compares them
-// (their Base64 from engine/codec), SHA-256, HMAC-SHA-256, hexadecimal and random bytes.
+// (their Base64 from engine/codec), SHA-256, HMAC-SHA-256 and random bytes
+// (hexadecimal is engine/codec's too).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,6 @@ std::string Md5Base64(std::string_view bytes);
 std::string Sha256Hex(std::string_view bytes);
 std::string HmacSha256(std::string_view key, std::string_view data);
 std::string RandomBytes(std::size_t count);
-std::string HexEncode(std::string_view bytes);
 bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
 }  // namespace orvana::backend

@@ -8,10 +8,11 @@
 #include <chrono>
 
 #include "backend/digest.h"
+#include "engine/codec/hex.h"
 
 namespace orvana::backend {
 
-PushChannel::PushChannel() : stream_(HexEncode(RandomBytes(8))) {}
+PushChannel::PushChannel() : stream_(engine::HexEncode(RandomBytes(8))) {}
 
 std::int64_t PushChannel::Send(std::string_view data, std::string* error) {
     auto fail = [&](const char* why) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "backend/digest.h"
+#include "engine/codec/hex.h"
 
 namespace orvana::backend {
 namespace {
@@ -391,7 +392,7 @@ std::vector<ViewerLogRow> StateStore::ViewerLogs(const std::string& user_id) {
 std::string StateStore::SigningKey() {
     std::lock_guard lock(mutex_);
     Statement(db_, "INSERT OR IGNORE INTO meta (key, value) VALUES ('signing_key', ?)")
-        .Bind(HexEncode(RandomBytes(32)))
+        .Bind(engine::HexEncode(RandomBytes(32)))
         .Run();
     Statement query(db_, "SELECT value FROM meta WHERE key = 'signing_key'");
     query.Step();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ui/ui.h"
 
@@ -19,6 +20,10 @@ public:
     // The image (PNG or JPEG) decoded from the file; null when the file does not exist or
     // cannot be decoded (the latter with a log line).
     static std::shared_ptr<engine::Texture> LoadTextureFromDisk(const std::string& path);
+    // Several files read and decoded side by side on a few threads, each result at its path's
+    // place; the log lines are those LoadTextureFromDisk writes, in the paths' order.
+    static std::vector<std::shared_ptr<engine::Texture>> LoadTexturesFromDisk(
+        const std::vector<std::string>& paths);
 };
 
 }  // namespace orvana

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/run_event.h"
@@ -55,12 +56,30 @@ void CustomImageInteraction::InitializeDisplay(
         std::shared_ptr<const engine::Texture> picture;
     };
     std::vector<Readable> readable;
+    // Pictures not handed over are decoded a few at a time side by side, so that no more than
+    // a batch of them is held at once.
+    constexpr std::size_t kBatch = 4;
+    std::vector<std::shared_ptr<const engine::Texture>> batch;
     for (std::size_t i = 0; i < customImageData.size(); ++i) {
+        if (i % kBatch == 0) {
+            batch.assign(std::min(kBatch, customImageData.size() - i), nullptr);
+            std::vector<std::string> paths;
+            std::vector<std::size_t> slots;
+            for (std::size_t slot = 0; slot < batch.size(); ++slot) {
+                const std::string path = customImageData[i + slot].SavePath();
+                batch[slot] = TakeDecodedPicture(decoded, path);
+                if (!batch[slot]) {
+                    paths.push_back(path);
+                    slots.push_back(slot);
+                }
+            }
+            std::vector<std::shared_ptr<engine::Texture>> read =
+                OrvanaHelper::LoadTexturesFromDisk(paths);
+            for (std::size_t k = 0; k < slots.size(); ++k)
+                batch[slots[k]] = std::move(read[k]);
+        }
         const CustomImageData& image = customImageData[i];
-        std::shared_ptr<const engine::Texture> texture =
-            TakeDecodedPicture(decoded, image.SavePath());
-        if (!texture)
-            texture = OrvanaHelper::LoadTextureFromDisk(image.SavePath());
+        std::shared_ptr<const engine::Texture> texture = std::move(batch[i % kBatch]);
         if (!texture || texture->width <= 0 || texture->height <= 0) {
             LogHandler::WriteToViewerLog("Custom image left out, it cannot be read : " +
                                          image.FileName());

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace orvana::screens {
 
-std::shared_ptr<const engine::Texture> SolidSprite(unsigned char r, unsigned char g,
-                                                   unsigned char b) {
+namespace {
+
+std::shared_ptr<const engine::Texture> DrawSolid(unsigned char r, unsigned char g,
+                                                 unsigned char b) {
     auto sprite = std::make_shared<engine::Texture>();
     sprite->width = sprite->height = 4;
     for (int i = 0; i < 16; ++i)
@@ -18,7 +21,7 @@ std::shared_ptr<const engine::Texture> SolidSprite(unsigned char r, unsigned cha
     return sprite;
 }
 
-std::shared_ptr<const engine::Texture> RingSprite(int size, float thickness) {
+std::shared_ptr<const engine::Texture> DrawRing(int size, float thickness) {
     auto sprite = std::make_shared<engine::Texture>();
     sprite->width = sprite->height = size;
     sprite->rgba.resize(static_cast<std::size_t>(size) * size * 4);
@@ -36,8 +39,6 @@ std::shared_ptr<const engine::Texture> RingSprite(int size, float thickness) {
     }
     return sprite;
 }
-
-namespace {
 
 // How much of the pixel at (x, y) (0 to 1 across, y down from the top) the badge's mark covers,
 // with about one pixel of smoothing at `pixel` (the width of one pixel in those units).
@@ -72,10 +73,8 @@ float BadgeMarkCoverage(BadgeMark mark, float x, float y, float pixel) {
     return edge(std::min({left, upper / norm, lower / norm}));
 }
 
-}  // namespace
-
-std::shared_ptr<const engine::Texture> BadgeSprite(int size, unsigned char r, unsigned char g,
-                                                   unsigned char b, BadgeMark mark) {
+std::shared_ptr<const engine::Texture> DrawBadge(int size, unsigned char r, unsigned char g,
+                                                 unsigned char b, BadgeMark mark) {
     auto sprite = std::make_shared<engine::Texture>();
     sprite->width = sprite->height = size;
     sprite->rgba.resize(static_cast<std::size_t>(size) * size * 4);
@@ -97,8 +96,6 @@ std::shared_ptr<const engine::Texture> BadgeSprite(int size, unsigned char r, un
     }
     return sprite;
 }
-
-namespace {
 
 // Signed distances (negative inside) of the shapes icons are drawn from, in units of the icon's
 // width, y down from the top.
@@ -246,20 +243,8 @@ std::shared_ptr<const engine::Texture> DrawIcon(Icon icon, int size) {
     return sprite;
 }
 
-}  // namespace
-
-std::shared_ptr<const engine::Texture> IconSprite(Icon icon, int size) {
-    // Pictures are read-only once drawn, so every world of the process shares them (composers
-    // run on the main thread).
-    static std::map<std::pair<Icon, int>, std::shared_ptr<const engine::Texture>> drawn;
-    auto& sprite = drawn[{icon, size}];
-    if (!sprite)
-        sprite = DrawIcon(icon, std::clamp(size, 8, 512));
-    return sprite;
-}
-
-std::shared_ptr<const engine::Texture> IconBadgeSprite(Icon icon, unsigned char r, unsigned char g,
-                                                       unsigned char b, int size) {
+std::shared_ptr<const engine::Texture> DrawIconBadge(Icon icon, unsigned char r, unsigned char g,
+                                                     unsigned char b, int size) {
     auto sprite = std::make_shared<engine::Texture>();
     sprite->width = sprite->height = size;
     sprite->rgba.resize(static_cast<std::size_t>(size) * size * 4);
@@ -280,6 +265,42 @@ std::shared_ptr<const engine::Texture> IconBadgeSprite(Icon icon, unsigned char 
         }
     }
     return sprite;
+}
+
+// Pictures are read-only once drawn, so every world of the process shares one per drawing and
+// arguments (composers run on the main thread): a lesson's hundredth marker costs no drawing.
+template <typename Draw, typename... Arguments>
+std::shared_ptr<const engine::Texture> Shared(Draw draw, Arguments... arguments) {
+    static std::map<std::tuple<Arguments...>, std::shared_ptr<const engine::Texture>> drawn;
+    auto& sprite = drawn[{arguments...}];
+    if (!sprite)
+        sprite = draw(arguments...);
+    return sprite;
+}
+
+}  // namespace
+
+std::shared_ptr<const engine::Texture> SolidSprite(unsigned char r, unsigned char g,
+                                                   unsigned char b) {
+    return Shared(DrawSolid, r, g, b);
+}
+
+std::shared_ptr<const engine::Texture> RingSprite(int size, float thickness) {
+    return Shared(DrawRing, size, thickness);
+}
+
+std::shared_ptr<const engine::Texture> BadgeSprite(int size, unsigned char r, unsigned char g,
+                                                   unsigned char b, BadgeMark mark) {
+    return Shared(DrawBadge, size, r, g, b, mark);
+}
+
+std::shared_ptr<const engine::Texture> IconSprite(Icon icon, int size) {
+    return Shared(DrawIcon, icon, std::clamp(size, 8, 512));
+}
+
+std::shared_ptr<const engine::Texture> IconBadgeSprite(Icon icon, unsigned char r, unsigned char g,
+                                                       unsigned char b, int size) {
+    return Shared(DrawIconBadge, icon, r, g, b, size);
 }
 
 }  // namespace orvana::screens

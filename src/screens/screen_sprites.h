@@ -1,7 +1,7 @@
 // Sprites the composers draw themselves instead of loading: a solid colour (backgrounds, marks),
 // a ring (the progress rings, whose radial fill shows as an arc of it; stand points), round
 // badges for the interactions' markers and for marks (a check, a cross), and the white icons of
-// the viewer's controls.
+// the viewer's controls. Each is drawn once per process for its arguments and shared.
 #pragma once
 
 #include <memory>
@@ -45,7 +45,7 @@ enum class Icon {
     BoxOn,       // a box with a tick: chosen
     Zoom,        // a magnifying glass
 };
-// The icon `size` pixels across, edges smoothed; one picture per icon and size for the process.
+// The icon `size` pixels across, edges smoothed.
 std::shared_ptr<const engine::Texture> IconSprite(Icon icon, int size = 64);
 // The icon in white on a disc of colour (r, g, b), `size` pixels across: a marker's picture.
 std::shared_ptr<const engine::Texture> IconBadgeSprite(Icon icon, unsigned char r, unsigned char g,

@@ -155,6 +155,13 @@ TEST_F(CustomImageTest, NavigationOnlyWithTwoOrMoreReadablePictures) {
          {Picture(0, 16, 9), Picture(1, 0, 0, broken), Picture(2, 9, 16)},
          2,
          true},
+        // More than are decoded together: the unreadable ones lie in later batches.
+        {"two of nine unreadable, out of order",
+         {Picture(8, 4, 4), Picture(7, 4, 4), Picture(6, 4, 4), Picture(5, 4, 4),
+          Picture(4, 0, 0, broken), Picture(3, 4, 4), Picture(2, 4, 4), Picture(1, 4, 4),
+          Picture(0, 0, 0, broken)},
+         7,
+         true},
     };
     for (const Case& c : cases) {
         pages.clear();
@@ -169,7 +176,7 @@ TEST_F(CustomImageTest, NavigationOnlyWithTwoOrMoreReadablePictures) {
         ASSERT_EQ(pages.size(), 1u) << c.what;
         EXPECT_EQ(pages.front().count, c.count) << c.what;
     }
-    EXPECT_EQ(data.logged.back(), "Custom image left out, it cannot be read : p3.png");
+    EXPECT_EQ(data.logged.back(), "Custom image left out, it cannot be read : p13.png");
     // The readable pictures page through without a gap.
     CustomImageInteraction* gallery =
         Gallery({Picture(0, 16, 9), Picture(1, 0, 0, broken), Picture(2, 9, 16)});
