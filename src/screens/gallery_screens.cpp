@@ -44,6 +44,7 @@
 #include "src/widgets/grid_layout_group.h"
 #include "src/widgets/indexed_pagination.h"
 #include "src/widgets/list_view.h"
+#include "src/widgets/modal_shade.h"
 #include "src/widgets/number_pad.h"
 #include "src/widgets/observed_panel.h"
 #include "src/widgets/orbiting_circle_bar.h"
@@ -1191,7 +1192,7 @@ void ComposeBrowsingShell(engine::World& world) {
 // a world-space canvas of its own narrow enough to read whole in one eye: the tabs and their
 // cards (or the classrooms) straight ahead under the profile, the join panel (or the keypad)
 // under the title to the left, the own scenes of the list layout to the right, the modal panels
-// ahead and a little nearer.
+// ahead and a little nearer, the canvases beside them shaded while one is shown.
 constexpr float kEyeHeight = 1.6f;
 constexpr float kSideHeading = 56;  // degrees: a side canvas clear of the middle one in one eye
 constexpr float kNearer = 0.005f;   // metres between canvases drawn one over another
@@ -1261,6 +1262,7 @@ LayoutRoots MakeHeadsetRoots(engine::World& world) {
         HeadsetCanvas(world, "Gallery Left", gallery, {kJoinPanel.x, 720}, -kSideHeading);
     engine::GameObject* modals =
         HeadsetCanvas(world, "Gallery Modals", gallery, {1280, 720}, 0, 2 * kNearer);
+    modals->AddComponent<BesideModalsShade>()->beside = {left};
     roots.gallery = {
         gallery, {middle, {0, kTabsY}}, {middle, {0, cards_y}}, {left, {0, kColumnY}}, modals};
     engine::GameObject* list = world.CreateGameObject(std::string(GalleryScreenNames::ListCanvas));
@@ -1272,6 +1274,7 @@ LayoutRoots MakeHeadsetRoots(engine::World& world) {
         HeadsetCanvas(world, "List Right", list, {kListColumnSize.x, 720}, kSideHeading);
     engine::GameObject* list_modals =
         HeadsetCanvas(world, "List Modals", list, {1280, 720}, 0, 2 * kNearer);
+    list_modals->AddComponent<BesideModalsShade>()->beside = {list_left, list_right};
     roots.list = {list,
                   {list_left, {0, kColumnY}},
                   {list_middle, {0, kColumnY}},

@@ -11,6 +11,7 @@
 #include "engine/ui/ui_layout.h"
 #include "src/localization/runtime_text_localization.h"
 #include "src/screens/screen_sprites.h"
+#include "src/widgets/modal_shade.h"
 #include "src/widgets/orbiting_circle_bar.h"
 
 namespace orvana::screens {
@@ -410,6 +411,7 @@ Modal ModalPanel(engine::World& world, std::string_view name, engine::GameObject
     Modal modal;
     modal.root = Place(Panel(world, name, parent, PanelLook::Scrim, active), 0, 0, kWholeScreen,
                        kWholeScreen);
+    modal.root->AddComponent<ModalRoot>();
     modal.card = Place(Panel(world, "Card", *modal.root), 0, 0, size.x, size.y);
     // Wholly opaque: nothing of the screen under it shows through.
     modal.card->GetComponent<engine::Image>()->color.a = 1;

@@ -389,6 +389,29 @@ quit
                 views = {view for step in run.of_type("layout") for view in step["views"]}
                 self.assertEqual(views, {"eye of 1280x720", "eye of 1920x1080"})
 
+    def test_a_modal_in_the_headset_view_leaves_no_canvas_beside_it_pressable(self):
+        # The list layout's keypad stands to the left of the question asked before joining: while
+        # the question is shown the keypad is dimmed, and a press on it is refused as covered.
+        script = """
+until list "\\"kind\\":\\"classrooms\\"" within 10
+gaze object:List Left
+keypad 004711
+confirm
+until panel confirmation within 10
+gaze object:List Left
+keypad 1
+quit
+"""
+        with e2e.Backend(ARGS.backend, ARGS.data) as backend:
+            token, uid = sign_in(backend.url, RINA_SUB)
+            prefs = {"JWTToken": token, "UserID": uid, "CurrentSignInMode": "online",
+                     "IsLoggedIn": 1, "CurrentSceneLoader": "SceneLoaderNonGyro",
+                     "CurrentGalleryScene": "Gallery", "CurrentLoadedVRDevice": "cardboard"}
+            run = e2e.run_viewer(ARGS.viewer, "until screen Gallery within 5\n" + script,
+                                 self.data_dir, backend.url, prefs)
+        self.assertEqual(run.status, 3, run.stderr)
+        self.assertIn("(keypad 1): '1' is shown but takes no input", run.stderr)
+
     def test_the_language_choice_turns_the_gallery_into_indonesian(self):
         # The header's language button opens the choice over either layout; Confirm stores it
         # and rewrites the screen's captions, which still hold the layout rules.
