@@ -1,3 +1,5 @@
+// Opens the lesson preview's module and makes its session; a module that cannot be opened is
+// reported, with the loader's reason, as a preview that cannot be started.
 #include "app/preview_module.h"
 
 #include "app/viewer_modules.h"

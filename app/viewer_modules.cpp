@@ -1,3 +1,6 @@
+// Finds and opens the viewer's modules beside the program, each at most once per run and under a
+// lock, and looks up their entry points; a module that failed to open gives the loader's reason
+// to every later ask.
 #include "app/viewer_modules.h"
 
 #include <dlfcn.h>

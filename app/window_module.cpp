@@ -1,3 +1,5 @@
+// Opens the desktop window's module and makes the window; a module that cannot be opened is
+// reported, with the loader's reason, as a window that cannot be opened.
 #include "app/window_module.h"
 
 #include "app/viewer_modules.h"

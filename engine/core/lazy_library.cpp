@@ -1,3 +1,5 @@
+// Opens a feature's shared libraries together, all or none (a missing one is logged once with
+// the loader's reason), and finds entry points in them in the order they were named.
 #include "engine/core/lazy_library.h"
 
 #include <dlfcn.h>

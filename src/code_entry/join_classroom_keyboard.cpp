@@ -13,25 +13,35 @@ void CaretHandler::UpdateCaretPosition(engine::Transform& parent) {
 void CaretHandler::SetCaretState(bool value) {
     if (engine::GameObject* c = caret.Get())
         c->SetActive(value);
-    StopTask(blink_);
-    if (value)
-        blink_ = StartTask(Blink());
+    SetBlinkState(value);
 }
 
 void CaretHandler::SetBlinkState(bool value) {
+    blinks_ = value;
     StopTask(blink_);
     if (value)
         blink_ = StartTask(Blink());
 }
 
+void CaretHandler::OnEnable() {
+    // The blink ended with the hide, perhaps in its off half: the caret shows, and blinks, again.
+    if (engine::Image* sprite = caretSprite.Get())
+        sprite->SetEnabled(true);
+    if (engine::GameObject* c = caret.Get(); blinks_ && c && c->ActiveSelf())
+        SetBlinkState(true);
+}
+
+// Each blink starts with the caret shown.
 engine::Task CaretHandler::Blink() {
+    if (engine::Image* sprite = caretSprite.Get())
+        sprite->SetEnabled(true);
     for (;;) {
+        co_await engine::WaitSeconds{caretBlinkingRate};
         engine::GameObject* c = caret.Get();
         if (!c || !c->ActiveInHierarchy())
             co_return;
         if (engine::Image* sprite = caretSprite.Get())
             sprite->SetEnabled(!sprite->Enabled());
-        co_await engine::WaitSeconds{caretBlinkingRate};
     }
 }
 

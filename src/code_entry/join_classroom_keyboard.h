@@ -1,5 +1,6 @@
 // The digit-box code entry of the join screen: one box per digit, filled from the pad's keys, and
-// a blinking caret in the box the next digit goes to (hidden once every box is filled).
+// a blinking caret in the box the next digit goes to (hidden once every box is filled). A keypad
+// shown again shows its caret, and a blink cut by the hide starts over.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +30,12 @@ public:
     void SetBlinkState(bool value);
     bool IsBlinking() const { return IsTaskRunning(blink_); }
 
+    void OnEnable() override;
+
 private:
     engine::Task Blink();
     engine::TaskId blink_ = 0;
+    bool blinks_ = false;  // asked to blink; a hide stops the task, not the wish
 };
 
 class JoinClassroomKeyboard : public engine::Component {

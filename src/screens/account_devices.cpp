@@ -160,8 +160,9 @@ std::vector<engine::Toggle*> ComposeModeTiles(engine::World& world, engine::Game
     return toggles;
 }
 
-// The instruction pages: a strip of pages, one shown at a time by its preparation step, the dot
-// indicator whose page is the step, Back and Next along the foot and Close in the corner.
+// The instruction pages: a strip of pages a card's width apart, one shown at a time by its
+// preparation step, the dot indicator whose page is the step, Back and Next along the foot and
+// Close in the corner.
 engine::Button* ComposeBluetoothPages(engine::World& world, engine::GameObject& canvas,
                                       engine::GameObject& deviceRow, AndroidSignInCaller& caller,
                                       const DeviceMarks& marks) {
@@ -178,6 +179,7 @@ engine::Button* ComposeBluetoothPages(engine::World& world, engine::GameObject& 
     engine::GameObject* strip =
         Place(UiObject(world, "Bluetooth Pages", *modal.card), 0, 20, kPageWidth, kPageHeight);
     auto* swiper = strip->AddComponent<PageSwiper>();
+    swiper->pageWidth = kCard.x;
     engine::GameObject* dots =
         Place(UiObject(world, "Bluetooth Pagination", *modal.card), 0, -112, 120, 12);
     auto* pagination = dots->AddComponent<Pagination>();
@@ -194,8 +196,9 @@ engine::Button* ComposeBluetoothPages(engine::World& world, engine::GameObject& 
     for (std::string_view text : {ComposedCaption::BluetoothPage1, ComposedCaption::BluetoothPage2,
                                   ComposedCaption::BluetoothPage3}) {
         const std::string number = std::to_string(turn + 1);
-        engine::GameObject* page = Place(UiObject(world, "Bluetooth Page " + number, *strip, false),
-                                         0, 0, kPageWidth, kPageHeight);
+        engine::GameObject* page =
+            Place(UiObject(world, "Bluetooth Page " + number, *strip, false),
+                  kCard.x * static_cast<float>(turn), 0, kPageWidth, kPageHeight);
         Place(&LocalizedText(world, "Text", *page, text, TextRole::Heading, {600, 100})
                    ->GetGameObject(),
               0, 40, 600, 100);
@@ -260,8 +263,16 @@ engine::Button* ComposeBluetoothPages(engine::World& world, engine::GameObject& 
     screens::Dock(&back->GetGameObject(), {0, 0}, {style::kPadding, style::kPadding},
                   {200, style::kControlHeight});
     back->onClick.AddListener(backward);
-    relay->onSwipeLeft.AddListener(forward);
-    relay->onSwipeRight.AddListener(backward);
+    // A swipe the strip was dragged by has turned its page already.
+    engine::Handle<PageSwiper> dragged(swiper);
+    relay->onSwipeLeft.AddListener([dragged, forward] {
+        if (!dragged || !dragged->DraggedLately())
+            forward();
+    });
+    relay->onSwipeRight.AddListener([dragged, backward] {
+        if (!dragged || !dragged->DraggedLately())
+            backward();
+    });
     engine::Button* close =
         LocalizedButton(world, Names::BluetoothClose, *modal.card, ComposedCaption::Close,
                         ButtonLook::Secondary, {120, style::kControlHeight});

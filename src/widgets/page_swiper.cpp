@@ -12,61 +12,136 @@
 namespace orvana {
 
 void PageStripSwiper::Start() {
+    KeepRest();
+}
+
+// The resting place is kept at the first placement or at Start, whichever comes first.
+void PageStripSwiper::KeepRest() {
+    if (rest_known_)
+        return;
+    rest_known_ = true;
     if (!rectTransform)
         rectTransform = GetComponent<engine::RectTransform>();
     panelLocation = GetTransform().Position();
     defaultLocation = panelLocation;
+    if (const engine::RectTransform* rect = rectTransform.Get())
+        rest_ = rect->anchoredPosition;
+}
+
+void PageStripSwiper::OnDisable() {
+    // Its tasks are stopped: a snap cut short would leave the strip between two pages.
+    if (rest_known_ && GetTransform().Position() != panelLocation)
+        PlaceStrip(panelLocation);
+    if (snapping_) {
+        snapping_ = false;
+        SnapEnded();
+    }
 }
 
 float PageStripSwiper::ScreenWidth() const {
     return static_cast<float>(GetWorld().GetInput().ScreenWidth());
 }
 
+float PageStripSwiper::PageWidth() const {
+    if (pageWidth > 0)
+        return pageWidth;
+    const float width = ScreenWidth();
+    return width * UnitsPerPixel();
+}
+
+float PageStripSwiper::UnitsPerPixel() const {
+    const float width = ScreenWidth();
+    const float height = static_cast<float>(GetWorld().GetInput().ScreenHeight());
+    if (width <= 0 || height <= 0)
+        return 1;
+    if (engine::OnOverlayCanvas(GetGameObject()))
+        return 1 / engine::OverlayScale(width, height);
+    // On a world-space canvas a screen width is the canvas's width.
+    const engine::Canvas* top = nullptr;
+    for (const engine::Transform* at = &GetTransform(); at; at = at->Parent()) {
+        if (const auto* canvas = at->GetGameObject().GetComponent<engine::Canvas>())
+            top = canvas;
+    }
+    const auto* rect = top ? top->GetComponent<engine::RectTransform>() : nullptr;
+    return rect && rect->Width() > 0 ? rect->Width() / width : 1;
+}
+
+float PageStripSwiper::PageStep() const {
+    return PageWidth() / UnitsPerPixel();
+}
+
+engine::Vector3 PageStripSwiper::RestingPlace(int index) {
+    KeepRest();
+    return defaultLocation - engine::Vector3(static_cast<float>(index) * PageStep(), 0, 0);
+}
+
 void PageStripSwiper::PlaceStrip(const engine::Vector3& position) {
+    KeepRest();
     GetTransform().SetPosition(position);
-    if (engine::RectTransform* rect = rectTransform.Get())
-        rect->anchoredPosition.y = 0;
+    if (engine::RectTransform* rect = rectTransform.Get()) {
+        // Across only: the strip keeps its row.
+        rect->anchoredPosition = {rest_.x + (position.x - defaultLocation.x) * UnitsPerPixel(),
+                                  rest_.y};
+    }
     StripPlaced();
 }
 
+void PageStripSwiper::StopSnap() {
+    StopTask(move_task_);
+    if (snapping_) {
+        snapping_ = false;
+        SnapEnded();
+    }
+}
+
+void PageStripSwiper::NoteDrag() {
+    drag_frame_ = GetWorld().GetClock().FrameCount();
+}
+
+bool PageStripSwiper::DraggedLately() const {
+    return GetWorld().GetClock().FrameCount() - drag_frame_ <= 1;
+}
+
 void PageStripSwiper::OnDrag(const engine::PointerEventData& data) {
+    NoteDrag();
     float d = data.pressPosition.x - data.position.x;
     if (enableMinPageLimit && OnFirstPage() && d < 0)
         d = 0;
     if (enableMaxPageLimit && OnLastPage() && d > 0)
         d = 0;
-    StopTask(move_task_);
+    StopSnap();
     PlaceStrip(panelLocation - engine::Vector3(d, 0, 0));
 }
 
 void PageStripSwiper::OnEndDrag(const engine::PointerEventData& data) {
-    const float width = ScreenWidth();
+    NoteDrag();
+    const float step = PageStep();
     const float d = data.pressPosition.x - data.position.x;
-    const float f = width > 0 ? d / width : 0;
+    const float f = step > 0 ? d / step : 0;
     const engine::Vector3 from = GetTransform().Position();
+    StopSnap();
     if (std::abs(f) >= percentThreshold) {
+        // The resting place is set before the page turns, so that the turn's listeners find
+        // the strip already on its way.
         newLocation = panelLocation;
         if (f > 0 && HasNextPage()) {
-            newLocation += engine::Vector3(-width, 0, 0);
+            newLocation += engine::Vector3(-step, 0, 0);
+            panelLocation = newLocation;
             FlipPage(+1);
         } else if (f < 0 && HasPreviousPage()) {
-            newLocation += engine::Vector3(width, 0, 0);
+            newLocation += engine::Vector3(step, 0, 0);
+            panelLocation = newLocation;
             FlipPage(-1);
         }
-        SnapStarted();
-        StopTask(move_task_);
-        move_task_ = StartTask(SmoothMove(from, newLocation, easing));
-        panelLocation = newLocation;
         Refresh();
-    } else {
-        SnapStarted();
-        StopTask(move_task_);
-        move_task_ = StartTask(SmoothMove(from, panelLocation, easing));
     }
+    SnapStarted();
+    snapping_ = true;
+    move_task_ = StartTask(SmoothMove(from, panelLocation, easing));
 }
 
 void PageStripSwiper::ResetPanel() {
-    StopTask(move_task_);
+    StopSnap();
     PlaceStrip(defaultLocation);
     panelLocation = defaultLocation;
 }
@@ -82,6 +157,7 @@ engine::Task PageStripSwiper::SmoothMove(engine::Vector3 start, engine::Vector3 
         PlaceStrip(start + (end - start) * s);
         co_await engine::NextFrame{};
     }
+    snapping_ = false;
     SnapEnded();
 }
 
@@ -96,38 +172,6 @@ void IndexedPageSwiper::OnDestroy() {
         pagination->OnPageChanged.RemoveListener(listener_);
 }
 
-void IndexedPageSwiper::Start() {
-    PageStripSwiper::Start();
-    if (const engine::RectTransform* rect = rectTransform.Get())
-        rest_x_ = rect->anchoredPosition.x;
-}
-
-float IndexedPageSwiper::PageWidth() const {
-    const float width = ScreenWidth();
-    const float height = static_cast<float>(GetWorld().GetInput().ScreenHeight());
-    if (width <= 0 || height <= 0)
-        return width;
-    if (engine::OnOverlayCanvas(GetGameObject()))
-        return width / engine::OverlayScale(width, height);
-    // On a world-space canvas a screen width is the canvas's width.
-    const engine::Canvas* top = nullptr;
-    for (const engine::Transform* at = &GetTransform(); at; at = at->Parent()) {
-        if (const auto* canvas = at->GetGameObject().GetComponent<engine::Canvas>())
-            top = canvas;
-    }
-    const auto* rect = top ? top->GetComponent<engine::RectTransform>() : nullptr;
-    return rect ? rect->Width() : width;
-}
-
-void IndexedPageSwiper::StripPlaced() {
-    engine::RectTransform* rect = rectTransform.Get();
-    const float width = ScreenWidth();
-    if (rect && width > 0)
-        rect->anchoredPosition.x =
-            rest_x_ + (GetTransform().Position().x - defaultLocation.x) * PageWidth() / width;
-    ShowPagesInView();
-}
-
 void IndexedPageSwiper::LateUpdate() {
     // Pages are added by the gallery view between placements.
     ShowPagesInView();
@@ -138,7 +182,7 @@ void IndexedPageSwiper::ShowPagesInView() {
     if (!rect)
         return;
     const float width = PageWidth();
-    const float offset = rect->anchoredPosition.x - rest_x_;
+    const float offset = rect->anchoredPosition.x - RestX();
     const engine::Transform& strip = GetTransform();
     for (std::size_t i = 0; i < strip.ChildCount(); ++i) {
         engine::GameObject& page = strip.GetChild(i)->GetGameObject();
@@ -152,8 +196,8 @@ void IndexedPageSwiper::ShowPagesInView() {
 }
 
 void IndexedPageSwiper::Move(int offset) {
-    newLocation =
-        panelLocation + engine::Vector3(-static_cast<float>(offset) * ScreenWidth(), 0, 0);
+    StopSnap();
+    newLocation = panelLocation + engine::Vector3(-static_cast<float>(offset) * PageStep(), 0, 0);
     PlaceStrip(newLocation);
     panelLocation = newLocation;
 }
@@ -189,6 +233,49 @@ void IndexedPageSwiper::Refresh() {
     if (IndexedPagination* p = indexedPagination.Get()) {
         p->UpdateIndexText();
         p->UpdateButtonVisibility();
+    }
+}
+
+void PageSwiper::Awake() {
+    subscribed_ = pagination;
+    if (Pagination* dots = subscribed_.Get())
+        listener_ = dots->OnPageChanged.AddListener([this](int page) { TurnTo(page); });
+}
+
+void PageSwiper::OnDestroy() {
+    if (Pagination* dots = subscribed_.Get())
+        dots->OnPageChanged.RemoveListener(listener_);
+}
+
+void PageSwiper::TurnTo(int page) {
+    const engine::Vector3 place = RestingPlace(page);
+    if (place == panelLocation)
+        return;
+    StopSnap();
+    PlaceStrip(place);
+    panelLocation = place;
+}
+
+void PageSwiper::StripPlaced() {
+    const engine::RectTransform* rect = rectTransform.Get();
+    const float fade = PageWidth() / 4;
+    if (!rect || fade <= 0)
+        return;
+    const float offset = rect->anchoredPosition.x - RestX();
+    const engine::Transform& strip = GetTransform();
+    for (std::size_t i = 0; i < strip.ChildCount(); ++i) {
+        engine::GameObject& page = strip.GetChild(i)->GetGameObject();
+        const auto* own = page.GetComponent<engine::RectTransform>();
+        if (!own)
+            continue;
+        const float away = std::abs(offset + own->anchoredPosition.x);
+        const float alpha = std::clamp(1 - away / fade, 0.0f, 1.0f);
+        auto* group = page.GetComponent<engine::CanvasGroup>();
+        if (!group && alpha >= 1)
+            continue;
+        if (!group)
+            group = page.AddComponent<engine::CanvasGroup>();
+        group->alpha = alpha;
     }
 }
 

@@ -113,6 +113,34 @@ TEST_F(DigitBoxTest, CaretBlinksAndFollowsTheNextBox) {
     EXPECT_EQ(keyboard->nextIndex, 0);
 }
 
+// The caret handler's object stands for the join panel: hidden while the caret's picture is in its
+// off half, the panel shows the caret again, blinking, when it comes back; a full code keeps it
+// hidden.
+TEST_F(DigitBoxTest, AKeypadHiddenMidBlinkShowsItsCaretAgain) {
+    engine::Image* sprite = caret->caretSprite.Get();
+    for (int typed : {1, 6}) {
+        SCOPED_TRACE(std::to_string(typed) + " digits typed");
+        keyboard->Clear();
+        for (int i = 0; i < typed; ++i)
+            Press(0);
+        const bool caret_shown = typed < 6;
+        for (int i = 0; i < 60 && sprite->Enabled() && caret_shown; ++i)
+            world.Step();
+        if (caret_shown) {
+            ASSERT_FALSE(sprite->Enabled()) << "the blink's off half";
+        }
+        caret->GetGameObject().SetActive(false);
+        world.Step();
+        caret->GetGameObject().SetActive(true);
+        EXPECT_EQ(caretObject->ActiveSelf(), caret_shown);
+        EXPECT_TRUE(sprite->Enabled());
+        EXPECT_EQ(caret->IsBlinking(), caret_shown);
+        for (int i = 0; i < 31; ++i)
+            world.Step();
+        EXPECT_EQ(sprite->Enabled(), !caret_shown) << "it blinks on";
+    }
+}
+
 TEST(ConfirmationPanelTest, EachQuoteReplacesTheCallbacks) {
     engine::World world;
     auto* panel = world.CreateGameObject("Confirm")->AddComponent<ConfirmationPanel>();

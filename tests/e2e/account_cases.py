@@ -206,9 +206,12 @@ quit
         self.assertEqual(len(run.of_type("dialog")), 2)
 
     def test_pushed_notification(self):
+        # The layout is checked once the sign-in card stands under the panel.
         script = """
 until notification "New lesson" within 20
-click "Notification Button Primary(Clone)"
+wait 2
+expect status "200"
+""" + e2e.layout("sign-in-notification") + """click "Notification Button Primary(Clone)"
 click "Notification Button Secondary(Clone)"
 wait 1
 quit
@@ -226,6 +229,7 @@ quit
             run = self.viewer(script, backend.url)
             second = self.viewer(again, backend.url)
         self.assert_status(run)
+        e2e.check_layouts(self, run, ["sign-in-notification"])
         shown = run.first("notification")
         self.assertEqual(shown["buttons"], ["Open", "Close"])
         self.assertEqual(run.first("open-url")["url"], "https://example.org/lesson")

@@ -36,6 +36,14 @@ LESSON = ("pref set CurrentSignInMode online\n"
 BUDI_SUB = "100000000000000000002"  # budi-santoso, in the classroom "IPA Kelas 7A"
 
 
+def push(backend, message):
+    """Sends the running back end's push channel one message."""
+    request = urllib.request.Request(backend.url + "/push/v1/send",
+                                     data=json.dumps(message).encode(),
+                                     headers={"Content-Type": "application/json"})
+    urllib.request.urlopen(request, timeout=10).close()
+
+
 def signed_in(layout="Gallery New", link=None, message=None, headset=False):
     """What a gallery state needs from the back end: Budi Santoso signed in, the gallery in
     `layout`, opened with a shared `link` or with a pushed `message` waiting, or in the headset
@@ -53,10 +61,7 @@ def signed_in(layout="Gallery New", link=None, message=None, headset=False):
         if link:
             args += ["--open-link", link]
         if message:
-            request = urllib.request.Request(backend.url + "/push/v1/send",
-                                             data=json.dumps(message).encode(),
-                                             headers={"Content-Type": "application/json"})
-            urllib.request.urlopen(request, timeout=10).close()
+            push(backend, message)
         return args
     return {"setup": setup}
 
@@ -124,6 +129,13 @@ STATES = {
     # The service under maintenance, with the status document's message.
     "maintenance": ("1280x720", DASHBOARD + 'until status "502" within 20\nwait 1\n',
                     {"content": under_maintenance}),
+    # The README's pushed notification over the sign-in screen, the sign-in card under it.
+    "sign-in-notification": ("1280x720", 'until notification "New lesson" within 10\n'
+                             'wait 2\nexpect status "200"\n',
+                             {"args": ["--pref", "LanguageSetting=English"],
+                              "setup": lambda backend: push(backend, {"data": {
+                                  "NotifTitle_New lesson": "Try the volcano scene",
+                                  "Button_Close#Secondary": "CloseNotification_"}}) or []}),
     # The controller instructions on their last page.
     "bluetooth-page": ("1280x720", OFFLINE_MODES + 'click "Bluetooth Button"\n'
                        'click "Bluetooth Next Button"\nclick "Bluetooth Next Button"\nwait 1\n',

@@ -1,8 +1,10 @@
 // The sign-in screen's device pieces as composed: the mode tiles mark and store the chosen mode,
-// the instruction pages show one step at a time and open the Bluetooth settings on the second
-// forward press of the last page, and the sensor check ends with its result line.
+// the instruction pages show one step at a time, turn a card's width under a drag or a button and
+// open the Bluetooth settings on the second forward press of the last page, and the sensor check
+// ends with its result line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "src/screens/account_screens.h"
 #include "src/screens/screens.h"
 #include "src/vr_mode/sensor_checker.h"
+#include "src/widgets/page_swiper.h"
 #include "tests/scene_loading/load_test_environment.h"
 
 namespace orvana {
@@ -193,6 +196,99 @@ TEST_F(DashboardDevicesTest, TheInstructionPagesStepThroughAndOpenTheSettingsFro
     Click(Names::BluetoothBack);
     EXPECT_FALSE(Shown(Names::BluetoothPanel));
     EXPECT_EQ(opened->BluetoothOpened(), 1);
+}
+
+// At 1920 x 1080 (the layout at 3/2) a page is 760 units, 1140 pixels: the strip is drawn where it
+// moves, follows the finger, and rests with the shown page on the card whatever turned it.
+TEST_F(DashboardDevicesTest, TheInstructionPagesTurnACardWidthAndReopenAtRest) {
+    constexpr float kWidth = 1920, kHeight = 1080;
+    world.GetInput().SetScreenSize(static_cast<int>(kWidth), static_cast<int>(kHeight));
+    OpenModePanel();
+    Click(Names::BluetoothButton);
+    auto* strip = world.Find("Bluetooth Pages")->GetComponent<PageSwiper>();
+    const engine::Vector3 rest = strip->GetTransform().Position();
+    const float row = strip->GetComponent<engine::RectTransform>()->anchoredPosition.y;
+    const float card_x =
+        engine::CanvasRectOf(
+            *Composed("Bluetooth Panel/Card")->GetComponent<engine::RectTransform>(), kWidth,
+            kHeight)
+            .Center()
+            .x;
+    auto drawn = [&](engine::GameObject* object) {
+        return engine::CanvasRectOf(*object->GetComponent<engine::RectTransform>(), kWidth, kHeight)
+            .Center()
+            .x;
+    };
+    // The shown page's distance from the card's middle, in pixels; the strip's position must
+    // have moved as far as it is drawn.
+    auto shown_page_offset = [&](int page) {
+        engine::GameObject* shown = world.Find("Bluetooth Page " + std::to_string(page));
+        EXPECT_TRUE(shown && shown->ActiveInHierarchy()) << "page " << page;
+        if (!shown)
+            return 1e9f;
+        const float strip_moved = drawn(&strip->GetGameObject()) - card_x;
+        EXPECT_NEAR(strip->GetTransform().Position().x - rest.x, strip_moved, 0.5f)
+            << "the strip's position and its drawing agree";
+        EXPECT_EQ(strip->GetComponent<engine::RectTransform>()->anchoredPosition.y, row)
+            << "the strip keeps its row";
+        if (const auto* group = shown->GetComponent<engine::CanvasGroup>()) {
+            EXPECT_EQ(group->alpha, 1) << "a page at rest is drawn whole";
+        }
+        return drawn(shown) - card_x;
+    };
+    // The platform reports a long drag as a swipe as well, as a phone does.
+    auto drag = [&](float pixels, int frames) {
+        if (std::abs(pixels) >= 300)
+            world.GetInput().ReportSwipe(pixels > 0 ? engine::SwipeDirection::Left
+                                                    : engine::SwipeDirection::Right);
+        engine::PointerEventData data;
+        data.pressPosition = {1200, 540};
+        data.position = {1200 - pixels, 540};
+        const float before = drawn(&strip->GetGameObject());
+        engine::GameObject* dragged = nullptr;
+        for (std::size_t i = 0; i < strip->GetTransform().ChildCount(); ++i) {
+            if (engine::GameObject& page = strip->GetTransform().GetChild(i)->GetGameObject();
+                page.ActiveSelf())
+                dragged = &page;
+        }
+        ASSERT_NE(dragged, nullptr);
+        strip->OnDrag(data);
+        EXPECT_NEAR(drawn(&strip->GetGameObject()) - before, -pixels, 0.5f)
+            << "the page follows the finger";
+        if (std::abs(pixels) >= 300) {
+            const auto* group = dragged->GetComponent<engine::CanvasGroup>();
+            EXPECT_TRUE(group && group->alpha < 0.5f) << "a page far from the middle fades";
+        }
+        strip->OnEndDrag(data);
+        world.StepFrames(frames);
+    };
+    struct Turn {
+        const char* what;
+        float drag;  // pixels to the left; 0 for a button
+        std::string_view button;
+        int page;
+    };
+    for (const Turn& turn :
+         {Turn{"drag left", 400, {}, 2}, Turn{"Next", 0, Names::BluetoothNext, 3},
+          Turn{"Back", 0, Names::BluetoothBack, 2}, Turn{"a short drag snaps back", 150, {}, 2},
+          Turn{"drag right", -400, {}, 1}}) {
+        SCOPED_TRACE(turn.what);
+        if (turn.button.empty())
+            drag(turn.drag, 60);
+        else
+            Click(turn.button);
+        EXPECT_FALSE(strip->IsMoving());
+        EXPECT_NEAR(shown_page_offset(turn.page), 0, 0.5f);
+    }
+
+    // Closed half-way through a snap, the pages open again on the first page, at rest.
+    drag(400, 5);
+    ASSERT_TRUE(strip->IsMoving());
+    Click(Names::BluetoothClose);
+    EXPECT_FALSE(Shown(Names::BluetoothPanel));
+    Click(Names::BluetoothButton, 30);
+    EXPECT_FALSE(strip->IsMoving());
+    EXPECT_NEAR(shown_page_offset(1), 0, 0.5f);
 }
 
 TEST_F(DashboardDevicesTest, TheSensorCheckEndsWithItsResultAndMarksTouchModeWithoutAGyroscope) {
