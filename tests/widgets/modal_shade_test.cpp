@@ -45,6 +45,10 @@ TEST(BesideModalsShade, ShadesTheCanvasesBesideWhileAModalIsShown) {
     group->SetActive(true);
     world.Step();
     EXPECT_TRUE(shaded(right));
+    world.Destroy(modal);
+    world.Step();
+    world.Step();
+    EXPECT_FALSE(shaded(right)) << "a destroyed modal shades nothing";
 }
 
 }  // namespace
