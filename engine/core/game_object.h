@@ -98,6 +98,11 @@ public:
     Transform* Find(std::string_view path) const;
     Transform* Root();
 
+    // Whether this transform or one of its parents moved, turned, scaled or changed parent since
+    // the world's marks stood at `marks` (World::TransformMarks): what a component that works out
+    // something from world poses asks before it works it out again.
+    bool MovedSince(std::uint64_t marks) const { return marked_in_ >= marks; }
+
     // Watchers of this transform's world pose; a watcher removes itself before it goes.
     void AddPoseWatcher(PoseWatcher& watcher) { watchers_.push_back(&watcher); }
     void RemovePoseWatcher(PoseWatcher& watcher);

@@ -434,6 +434,8 @@ void World::Step() {
     FlushDestroys();
     if (!pending_screen_.empty())
         SwitchScreen();
+    // The next frame's moves are told apart from this one's (Transform::MovedSince).
+    ClearTransformMarks();
 }
 
 void World::SetFramePeriod(double seconds) {

@@ -70,6 +70,9 @@ public:
     // The first active object with that tag, in creation order; kept per tag until an object is
     // made, retagged, shown, hidden, moved or asked to be destroyed (many parts ask each frame).
     GameObject* FindWithTag(std::string_view tag) const;
+    // Changes whenever an object is made, retagged or asked to be destroyed: with
+    // ActivityChanges, what a lookup by tag depends on.
+    std::uint64_t TagChanges() const { return tag_changes_; }
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
 
     // Active and enabled components of type T (or all, when asked), in creation order. The world
@@ -137,7 +140,7 @@ public:
     //  6. Start of new components;  7. collider sync: the collider sync hook, which the collision
     //     world sets when it is made (colliders take their objects' poses);
     //  8. Update;  9. resumed tasks;  10. LateUpdate;  11. end-of-frame waits;
-    // 12. deferred destroys and the screen switch.
+    // 12. deferred destroys and the screen switch;  13. the transform marks cleared.
     void Step();
     // Seconds between frame starts on the real clock; 0 (the default) runs frames back to back.
     void SetFramePeriod(double seconds);
@@ -150,6 +153,9 @@ public:
     // Forgets which transforms moved: from now on each moved transform tells its pose watchers
     // again. The pose watchers' owner calls it once it has read every pose it was told of.
     void ClearTransformMarks() { ++transform_marks_; }
+    // The marks' generation: moves from now on are marked with it or a later one (the world
+    // clears the marks at the end of every frame too).
+    std::uint64_t TransformMarks() const { return transform_marks_; }
 
     // --- 7. the run
     void SetApplicationPause(bool paused);

@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/services/vr_device.h"
 #include "engine/ui/shown_ui.h"
 #include "engine/ui/ui.h"
@@ -75,6 +76,12 @@ void PanelInView::Place() {
 }
 
 void ReadingDistanceScaler::LateUpdate() {
+    engine::Transform* camera = MainCameraTransform(GetWorld());
+    if (applied_ && camera && applied_->camera.Get() == &camera->GetGameObject() &&
+        !camera->MovedSince(applied_->marks) && !GetTransform().MovedSince(applied_->marks) &&
+        applied_->scale == scaleAtReadingDistance && applied_->reading == readingDistance &&
+        applied_->nearest == nearest)
+        return;
     Apply();
 }
 
@@ -82,9 +89,13 @@ void ReadingDistanceScaler::Apply() {
     engine::Transform* camera = MainCameraTransform(GetWorld());
     if (!camera || !(readingDistance > 0))
         return;
+    applied_ = Applied{&camera->GetGameObject(), GetWorld().TransformMarks(),
+                       scaleAtReadingDistance, readingDistance, nearest};
     engine::Transform& own = GetTransform();
-    own.LookAt(2.0f * own.Position() - camera->Position());
-    own.SetEulerAngles({0, own.EulerAngles().y, 0});
+    // Turned once, to its final upright pose, so that the same eye and place give the same pose.
+    const engine::Vector3 facing = engine::math::EulerAngles(
+        engine::math::LookRotation(own.Position() - camera->Position(), engine::math::Up));
+    own.SetEulerAngles({0, facing.y, 0});
     const float away = std::max(glm::distance(own.Position(), camera->Position()), nearest);
     const float wanted = scaleAtReadingDistance * away / readingDistance;
     // The scale above it (the interaction's own, set by the teacher) is divided out.
@@ -149,12 +160,15 @@ void DistanceSizedControls::LateUpdate() {
 }
 
 void ShownWhollyInView::LateUpdate() {
-    if (!looked_up_ || looked_up_at_ != GetWorld().ActivityChanges()) {
+    if (!looked_up_ || looked_up_at_ != GetWorld().ActivityChanges() ||
+        tags_looked_up_at_ != GetWorld().TagChanges()) {
         canvas_ = GetComponent<engine::Canvas>();
         rect_ = GetComponent<engine::RectTransform>();
         group_ = GetComponent<engine::CanvasGroup>();
+        camera_ = engine::Camera::Main(GetWorld());
         looked_up_ = true;
         looked_up_at_ = GetWorld().ActivityChanges();
+        tags_looked_up_at_ = GetWorld().TagChanges();
     }
     const engine::Canvas* canvas = canvas_.Get();
     const engine::RectTransform* rect = rect_.Get();
@@ -165,6 +179,30 @@ void ShownWhollyInView::LateUpdate() {
     const float height = static_cast<float>(input.ScreenHeight());
     const float width =
         static_cast<float>(input.ScreenWidth()) / (engine::VrDevice::Stereo() ? 2.0f : 1.0f);
+    // While neither the eye nor the canvas moved and nothing else it depends on changed, the
+    // answer stands (a marker's caption asks every frame).
+    if (const engine::Camera* camera = camera_.Get()) {
+        Seen now{&camera->GetGameObject(),
+                 0,
+                 camera->fieldOfView,
+                 camera->nearClipPlane,
+                 camera->farClipPlane,
+                 width,
+                 height,
+                 rect->sizeDelta,
+                 rect->anchoredPosition,
+                 rect->pivot,
+                 rect->anchor};
+        if (seen_ && *seen_ == now && !camera->GetTransform().MovedSince(seen_->marks) &&
+            !GetTransform().MovedSince(seen_->marks)) {
+            group->alpha = seen_->whole ? 1.0f : 0.0f;
+            return;
+        }
+        now.marks = GetWorld().TransformMarks();
+        seen_ = now;
+    } else {
+        seen_.reset();
+    }
     const engine::ViewCamera view = engine::MainViewCamera(GetWorld(), width, height);
     const engine::ScreenRect units = engine::PlaceRectIn(*rect, {});
     const glm::mat4 to_world = engine::WorldCanvasMatrix(*canvas);
@@ -178,7 +216,16 @@ void ShownWhollyInView::LateUpdate() {
         whole = whole && pixel && pixel->x >= 0 && pixel->y >= 0 && pixel->x <= width &&
                 pixel->y <= height;
     }
+    if (seen_)
+        seen_->whole = whole;
     group->alpha = whole ? 1.0f : 0.0f;
+}
+
+bool ShownWhollyInView::Seen::operator==(const Seen& other) const {
+    return camera.Get() == other.camera.Get() && fieldOfView == other.fieldOfView &&
+           nearClip == other.nearClip && farClip == other.farClip && width == other.width &&
+           height == other.height && size == other.size && place == other.place &&
+           pivot == other.pivot && anchor == other.anchor;
 }
 
 void HUDDisabler::DisableHUD() {

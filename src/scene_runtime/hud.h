@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
+#include "engine/render/camera.h"
 #include "engine/ui/ui_style.h"
 
 namespace engine {
@@ -65,8 +67,17 @@ public:
     float readingDistance = engine::ui_style::kReadingDistance;
     float nearest = 0.75f;
 
+    // Works the pose out again only once the canvas, the eye or the settings moved or changed.
     void LateUpdate() override;
     void Apply();
+
+private:
+    struct Applied {
+        engine::Handle<engine::GameObject> camera;
+        std::uint64_t marks = 0;  // the world's transform marks when it was applied
+        float scale = 0, reading = 0, nearest = 0;
+    };
+    std::optional<Applied> applied_;
 };
 
 // Keeps a world-space panel low in front of the student wherever they turn: `distance` from the
@@ -118,13 +129,24 @@ public:
     void LateUpdate() override;
 
 private:
-    // Its object's canvas, rectangle and group, looked up again only once the world's components
-    // or activity changed (World::ActivityChanges).
+    // Its object's canvas, rectangle and group, and the main camera, looked up again only once
+    // the world's components, activity or tags changed (World::ActivityChanges, TagChanges).
     engine::Handle<engine::Canvas> canvas_;
     engine::Handle<engine::RectTransform> rect_;
     engine::Handle<engine::CanvasGroup> group_;
+    engine::Handle<engine::Camera> camera_;
     bool looked_up_ = false;
-    std::uint64_t looked_up_at_ = 0;
+    std::uint64_t looked_up_at_ = 0, tags_looked_up_at_ = 0;
+    // What the last answer was worked out from: it stands while none of it moved or changed.
+    struct Seen {
+        engine::Handle<engine::GameObject> camera;
+        std::uint64_t marks = 0;  // the world's transform marks then
+        float fieldOfView = 0, nearClip = 0, farClip = 0, width = 0, height = 0;
+        engine::Vector2 size, place, pivot, anchor;
+        bool whole = false;
+        bool operator==(const Seen& other) const;
+    };
+    std::optional<Seen> seen_;
 };
 
 class HUDDisabler : public engine::Component {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/world.h"
 #include "engine/input/touch_screen_keyboard.h"
+#include "engine/render/camera.h"
 #include "engine/ui/ui.h"
 #include "src/scene_runtime/audio_manager.h"
 #include "src/scene_runtime/hud.h"
@@ -247,6 +250,57 @@ TEST(ReadingDistanceScalerTest, ScalesWithItsDistanceToTheEyeDividingOutTheScale
     }
 }
 
+// The scale is worked out again after every move of the eye, the popup or what holds it, or a
+// changed setting; a frame in which nothing moved leaves the canvas untouched.
+TEST(ReadingDistanceScalerTest, FollowsEveryMoveAndRestsWhileNothingMoves) {
+    engine::World world;
+    engine::GameObject* eye = nullptr;
+    engine::GameObject* root = nullptr;
+    ReadingDistanceScaler* scaler = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        eye = EyeAt(world, 0, 0);
+        root = world.CreateGameObject("Popup");
+        root->GetTransform().SetPosition({0, 1.6f, 2});
+        scaler = world.CreateGameObject("Popup Canvas", &root->GetTransform())
+                     ->AddComponent<ReadingDistanceScaler>();
+    }
+    const float reading = 0.3208f;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        float expected;  // the canvas's world scale after it
+    } steps[] = {
+        {"the first frame", [] {}, reading},
+        {"the eye steps back 2 m",
+         [&] {
+             eye->GetTransform().SetPosition({0, 1.6f, -2});
+         },
+         2 * reading},
+        {"the popup is moved 4 m on",
+         [&] {
+             root->GetTransform().SetPosition({0, 1.6f, 6});
+         },
+         4 * reading},
+        {"the reading distance is halved", [&] { scaler->readingDistance /= 2; }, 8 * reading},
+        {"the eye turns away: the popup turns with it, its scale stays",
+         [&] {
+             eye->GetTransform().SetEulerAngles({0, 90, 0});
+         },
+         8 * reading},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        world.Step();
+        EXPECT_NEAR(scaler->GetTransform().LossyScale().x, step.expected, 1e-4f) << step.what;
+        EXPECT_NEAR(scaler->GetTransform().Forward().z, 1, 1e-4f) << step.what;
+        const std::uint64_t marks = world.TransformMarks();
+        world.Step();
+        EXPECT_FALSE(scaler->GetTransform().MovedSince(marks))
+            << step.what << ": a frame in which nothing moved sets nothing";
+    }
+}
+
 TEST(HeadingFollowerTest, StaysWhileTheStudentLooksOverItAndComesAlongWhenTheyTurnAway) {
     engine::World world;
     engine::GameObject* eye = nullptr;
@@ -301,6 +355,92 @@ TEST(ShownWhollyInViewTest, ACaptionShowsOnlyWhileItIsInViewWhole) {
         world.GetInput().SetScreenSize(1280, 720);
         world.Step();
         EXPECT_EQ(group->alpha, c.alpha) << c.x << " m aside";
+    }
+}
+
+// The answer is kept only while nothing it depends on moves or changes: each of these changes
+// shows or hides the caption in the frame that follows it.
+TEST(ShownWhollyInViewTest, EveryMoveOfTheEyeOrTheCaptionAndEveryChangeOfTheViewIsSeen) {
+    engine::World world;
+    engine::GameObject* eye = nullptr;
+    engine::Camera* camera = nullptr;
+    engine::GameObject* caption = nullptr;
+    engine::CanvasGroup* group = nullptr;
+    {
+        engine::World::BuildScope build(world);
+        eye = world.CreateGameObject("Main Camera");
+        eye->SetTag(engine::Camera::kMainCameraTag);
+        eye->GetTransform().SetPosition({0, 1.6f, 0});
+        camera = eye->AddComponent<engine::Camera>();
+        caption = world.CreateGameObject("Caption");
+        caption->AddComponent<engine::Canvas>();
+        caption->AddComponent<engine::RectTransform>()->sizeDelta = {240, 40};
+        caption->GetTransform().SetPosition({0, 1.6f, 4});
+        caption->GetTransform().SetLocalScale(engine::Vector3(0.3208f));
+        group = caption->AddComponent<engine::CanvasGroup>();
+        caption->AddComponent<ShownWhollyInView>();
+    }
+    world.GetInput().SetScreenSize(1280, 720);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        float alpha;
+    } steps[] = {
+        {"ahead", [] {}, 1},
+        {"the caption moved aside",
+         [&] {
+             caption->GetTransform().SetPosition({9, 1.6f, 4});
+         },
+         0},
+        {"and back",
+         [&] {
+             caption->GetTransform().SetPosition({3.5f, 1.6f, 4});
+         },
+         1},
+        {"a narrower window", [&] { world.GetInput().SetScreenSize(640, 720); }, 0},
+        {"a wider one again", [&] { world.GetInput().SetScreenSize(1280, 720); }, 1},
+        {"a narrower view", [&] { camera->fieldOfView /= 2; }, 0},
+        {"the eye turned to it",
+         [&] {
+             eye->GetTransform().SetEulerAngles({0, 41, 0});
+         },
+         1},
+        {"the caption grew",
+         [&] {
+             caption->GetComponent<engine::RectTransform>()->sizeDelta = {4000, 40};
+         },
+         0},
+        {"another eye, looking away, became the main one",
+         [&] {
+             caption->GetComponent<engine::RectTransform>()->sizeDelta = {240, 40};
+             eye->SetTag("Untagged");
+             engine::GameObject* other = world.CreateGameObject("Other Camera");
+             other->SetTag(engine::Camera::kMainCameraTag);
+             other->GetTransform().SetPosition({0, 1.6f, 0});
+             other->GetTransform().SetEulerAngles({0, 221, 0});
+             other->AddComponent<engine::Camera>();
+         },
+         0},
+        {"and the first again",
+         [&] {
+             world.Find("Other Camera")->SetTag("Untagged");
+             eye->SetTag(engine::Camera::kMainCameraTag);
+         },
+         1},
+        {"its group changed by another hand",
+         [&] {
+             caption->GetComponent<engine::RectTransform>()->sizeDelta = {240, 40};
+             world.Step();
+             group->alpha = 0.5f;
+         },
+         1},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        world.Step();
+        EXPECT_EQ(group->alpha, step.alpha) << step.what;
+        world.Step();
+        EXPECT_EQ(group->alpha, step.alpha) << step.what << ", a frame later";
     }
 }
 
