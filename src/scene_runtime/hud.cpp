@@ -165,7 +165,10 @@ void ShownWhollyInView::LateUpdate() {
         canvas_ = GetComponent<engine::Canvas>();
         rect_ = GetComponent<engine::RectTransform>();
         group_ = GetComponent<engine::CanvasGroup>();
-        camera_ = engine::Camera::Main(GetWorld());
+        if (engine::Camera* camera = engine::Camera::Main(GetWorld()); camera != camera_.Get()) {
+            camera_ = camera;
+            seen_.reset();
+        }
         looked_up_ = true;
         looked_up_at_ = GetWorld().ActivityChanges();
         tags_looked_up_at_ = GetWorld().TagChanges();
@@ -182,8 +185,7 @@ void ShownWhollyInView::LateUpdate() {
     // While neither the eye nor the canvas moved and nothing else it depends on changed, the
     // answer stands (a marker's caption asks every frame).
     if (const engine::Camera* camera = camera_.Get()) {
-        Seen now{&camera->GetGameObject(),
-                 0,
+        Seen now{0,
                  camera->fieldOfView,
                  camera->nearClipPlane,
                  camera->farClipPlane,
@@ -222,10 +224,10 @@ void ShownWhollyInView::LateUpdate() {
 }
 
 bool ShownWhollyInView::Seen::operator==(const Seen& other) const {
-    return camera.Get() == other.camera.Get() && fieldOfView == other.fieldOfView &&
-           nearClip == other.nearClip && farClip == other.farClip && width == other.width &&
-           height == other.height && size == other.size && place == other.place &&
-           pivot == other.pivot && anchor == other.anchor;
+    return fieldOfView == other.fieldOfView && nearClip == other.nearClip &&
+           farClip == other.farClip && width == other.width && height == other.height &&
+           size == other.size && place == other.place && pivot == other.pivot &&
+           anchor == other.anchor;
 }
 
 void HUDDisabler::DisableHUD() {

@@ -137,9 +137,9 @@ private:
     engine::Handle<engine::Camera> camera_;
     bool looked_up_ = false;
     std::uint64_t looked_up_at_ = 0, tags_looked_up_at_ = 0;
-    // What the last answer was worked out from: it stands while none of it moved or changed.
+    // What the last answer was worked out from, with the camera above: it stands while none of
+    // it moved or changed.
     struct Seen {
-        engine::Handle<engine::GameObject> camera;
         std::uint64_t marks = 0;  // the world's transform marks then
         float fieldOfView = 0, nearClip = 0, farClip = 0, width = 0, height = 0;
         engine::Vector2 size, place, pivot, anchor;
