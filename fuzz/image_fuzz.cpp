@@ -1,11 +1,13 @@
 // Fuzz target: the PNG and JPEG decoders on their own. A decoded picture has the pixels its size
-// promises, within the decoders' limits, and what the PNG encoder writes of it decodes the same.
+// promises, within the decoders' limits, and what the PNG encoder writes of it decodes the same;
+// the size its header gives without decoding is the decoded one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/image/image_codec.h"
 
@@ -40,9 +42,16 @@ void CheckPicture(const std::optional<engine::Texture>& picture, const std::stri
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    using engine::ImageCodec;
+    // The size read from the header alone is the decoded picture's whenever both are there.
+    const auto peeked = ImageCodec::PeekSize(bytes);
     std::string error;
-    CheckPicture(engine::ImageCodec::DecodePng(bytes, &error), error);
+    const auto png = ImageCodec::DecodePng(bytes, &error);
+    CheckPicture(png, error);
+    Require(!png || peeked == std::make_pair(png->width, png->height));
     error.clear();
-    CheckPicture(engine::ImageCodec::DecodeJpeg(bytes, &error), error);
+    const auto jpeg = ImageCodec::DecodeJpeg(bytes, &error);
+    CheckPicture(jpeg, error);
+    Require(!jpeg || !peeked || peeked == std::make_pair(jpeg->width, jpeg->height));
     return 0;
 }

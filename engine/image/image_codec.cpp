@@ -9,6 +9,7 @@
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -241,6 +242,59 @@ bool ImageCodec::LooksLikePng(std::string_view bytes) {
     // The signature alone, without loading libpng.
     constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
     return bytes.substr(0, kSignature.size()) == kSignature;
+}
+
+std::optional<std::pair<int, int>> ImageCodec::PeekSize(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    auto big_endian = [b](std::size_t at, int count) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = (value << 8) | b[at + i];
+        return value;
+    };
+    auto sized = [](std::uint32_t width,
+                    std::uint32_t height) -> std::optional<std::pair<int, int>> {
+        if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension)
+            return std::nullopt;
+        return std::pair<int, int>(static_cast<int>(width), static_cast<int>(height));
+    };
+    if (LooksLikePng(bytes)) {
+        // The first chunk, IHDR, starts with the width and the height.
+        if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR")
+            return std::nullopt;
+        return sized(big_endian(16, 4), big_endian(20, 4));
+    }
+    if (!LooksLikeJpeg(bytes))
+        return std::nullopt;
+    // Segments after the start marker, up to the first frame header (SOF0 to SOF15 but DHT, JPG
+    // and DAC): its precision, then the height and the width.
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (b[at] != 0xFF)
+            return std::nullopt;
+        const unsigned char marker = b[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)  // the end, or scans before any frame header
+            return std::nullopt;
+        const std::size_t length = big_endian(at + 2, 2);
+        if (length < 2)
+            return std::nullopt;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            if (length < 7 || at + 9 > bytes.size())
+                return std::nullopt;
+            return sized(big_endian(at + 7, 2), big_endian(at + 5, 2));
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
 }
 
 bool ImageCodec::LooksLikeJpeg(std::string_view bytes) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/render/texture.h"
 
@@ -34,6 +35,11 @@ public:
     // pixel buffer does not match its size.
     static std::optional<std::string> EncodePng(const Texture& texture,
                                                 std::string* error = nullptr);
+
+    // The width and height a PNG's header or a JPEG's frame header gives, read without
+    // decoding (to budget memory before a decode); none when no header is found. The decoder
+    // still checks the whole file.
+    static std::optional<std::pair<int, int>> PeekSize(std::string_view bytes);
 
     static bool LooksLikePng(std::string_view bytes);
     static bool LooksLikeJpeg(std::string_view bytes);

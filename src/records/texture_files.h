@@ -2,6 +2,8 @@
 // back as textures. Paths are built by the callers from safe name components.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,10 +22,13 @@ public:
     // The image (PNG or JPEG) decoded from the file; null when the file does not exist or
     // cannot be decoded (the latter with a log line).
     static std::shared_ptr<engine::Texture> LoadTextureFromDisk(const std::string& path);
-    // Several files read and decoded side by side on a few threads, each result at its path's
-    // place; the log lines are those LoadTextureFromDisk writes, in the paths' order.
-    static std::vector<std::shared_ptr<engine::Texture>> LoadTexturesFromDisk(
-        const std::vector<std::string>& paths);
+    // Several files read and decoded side by side on a few threads; each picture (null when it
+    // cannot be read) is handed to `take` on the calling thread in the paths' order, with the log
+    // lines LoadTextureFromDisk writes. The files and pictures being read, decoded or waiting
+    // for `take` hold no more memory together than the largest file and picture alone.
+    static void LoadTexturesFromDisk(
+        const std::vector<std::string>& paths,
+        const std::function<void(std::size_t, std::shared_ptr<engine::Texture>)>& take);
 };
 
 }  // namespace orvana

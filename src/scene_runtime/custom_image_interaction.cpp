@@ -56,34 +56,12 @@ void CustomImageInteraction::InitializeDisplay(
         std::shared_ptr<const engine::Texture> picture;
     };
     std::vector<Readable> readable;
-    // Pictures not handed over are decoded a few at a time side by side, so that no more than
-    // a batch of them is held at once.
-    constexpr std::size_t kBatch = 4;
-    std::vector<std::shared_ptr<const engine::Texture>> batch;
-    for (std::size_t i = 0; i < customImageData.size(); ++i) {
-        if (i % kBatch == 0) {
-            batch.assign(std::min(kBatch, customImageData.size() - i), nullptr);
-            std::vector<std::string> paths;
-            std::vector<std::size_t> slots;
-            for (std::size_t slot = 0; slot < batch.size(); ++slot) {
-                const std::string path = customImageData[i + slot].SavePath();
-                batch[slot] = TakeDecodedPicture(decoded, path);
-                if (!batch[slot]) {
-                    paths.push_back(path);
-                    slots.push_back(slot);
-                }
-            }
-            std::vector<std::shared_ptr<engine::Texture>> read =
-                OrvanaHelper::LoadTexturesFromDisk(paths);
-            for (std::size_t k = 0; k < slots.size(); ++k)
-                batch[slots[k]] = std::move(read[k]);
-        }
+    auto consider = [&](std::size_t i, std::shared_ptr<const engine::Texture> texture) {
         const CustomImageData& image = customImageData[i];
-        std::shared_ptr<const engine::Texture> texture = std::move(batch[i % kBatch]);
         if (!texture || texture->width <= 0 || texture->height <= 0) {
             LogHandler::WriteToViewerLog("Custom image left out, it cannot be read : " +
                                          image.FileName());
-            continue;
+            return;
         }
         Readable entry{image.Order(), i, nullptr};
         // Only the lowest order seen so far may be the first page: keep that one alone.
@@ -95,7 +73,28 @@ void CustomImageInteraction::InitializeDisplay(
             entry.picture = std::move(texture);
         }
         readable.push_back(std::move(entry));
+    };
+    // Pictures handed over by their downloads are taken as they are; the others are read and
+    // decoded side by side, and each picture is considered in the gallery's order.
+    std::vector<std::shared_ptr<const engine::Texture>> handed(customImageData.size());
+    std::vector<std::string> paths;
+    std::vector<std::size_t> from_disk;
+    for (std::size_t i = 0; i < customImageData.size(); ++i) {
+        handed[i] = TakeDecodedPicture(decoded, customImageData[i].SavePath());
+        if (!handed[i]) {
+            paths.push_back(customImageData[i].SavePath());
+            from_disk.push_back(i);
+        }
     }
+    std::size_t considered = 0;
+    OrvanaHelper::LoadTexturesFromDisk(
+        paths, [&](std::size_t k, std::shared_ptr<engine::Texture> texture) {
+            for (; considered < from_disk[k]; ++considered)
+                consider(considered, std::move(handed[considered]));
+            consider(considered++, std::move(texture));
+        });
+    for (; considered < customImageData.size(); ++considered)
+        consider(considered, std::move(handed[considered]));
     std::stable_sort(readable.begin(), readable.end(),
                      [](const Readable& a, const Readable& b) { return a.order < b.order; });
     customImages.clear();

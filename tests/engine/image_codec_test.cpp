@@ -114,8 +114,11 @@ TEST(ImageCodec, DecodesEveryValidImageOfThePngSuite) {
         if (name[0] == 'x')
             continue;
         std::string error;
-        const auto texture = ImageCodec::Decode(ReadSuiteFile(name), &error);
+        const std::string bytes = ReadSuiteFile(name);
+        const auto texture = ImageCodec::Decode(bytes, &error);
         ASSERT_TRUE(texture) << name << ": " << error;
+        EXPECT_EQ(ImageCodec::PeekSize(bytes), std::make_pair(texture->width, texture->height))
+            << name << ": the header read without decoding";
         EXPECT_EQ(texture->rgba.size(), std::size_t(texture->width) * texture->height * 4) << name;
         // "sNN..." files are NN x NN, three "cd..." files have other shapes, the rest 32 x 32.
         static const std::map<std::string, std::pair<int, int>> other_shapes = {
@@ -229,10 +232,12 @@ TEST(ImageCodec, PngEncodingRoundTripsExactly) {
 TEST(ImageCodec, JpegDecodesColourAndGreyCloseToTheSource) {
     const Texture source = Gradient(16, 8);
     for (bool grey : {false, true}) {
-        const auto texture = ImageCodec::Decode(EncodeJpeg(source, grey));
+        const std::string jpeg = EncodeJpeg(source, grey);
+        const auto texture = ImageCodec::Decode(jpeg);
         ASSERT_TRUE(texture) << (grey ? "grey" : "colour");
         ASSERT_EQ(texture->width, 16);
         ASSERT_EQ(texture->height, 8);
+        EXPECT_EQ(ImageCodec::PeekSize(jpeg), std::make_pair(16, 8));
         int worst = 0;
         for (std::size_t i = 0; i < texture->rgba.size(); i += 4) {
             for (int channel = 0; channel < 3; ++channel) {
@@ -243,6 +248,16 @@ TEST(ImageCodec, JpegDecodesColourAndGreyCloseToTheSource) {
         }
         EXPECT_LE(worst, 24) << (grey ? "grey" : "colour");
     }
+}
+
+TEST(ImageCodec, NoSizeIsReadFromWhatHoldsNoHeader) {
+    const std::string jpeg = EncodeJpeg(Gradient(16, 16), false);
+    const std::string png = *ImageCodec::EncodePng(Gradient(16, 16));
+    for (const std::string& bytes :
+         {std::string(), std::string("not a picture"), png.substr(0, 20), jpeg.substr(0, 3),
+          jpeg.substr(0, 40), std::string("\xff\xd8\xff\xda\x00\x02", 6),
+          std::string("\xff\xd8\xff\xe0\x00\x00", 6)})
+        EXPECT_EQ(ImageCodec::PeekSize(bytes), std::nullopt) << bytes.size() << " bytes";
 }
 
 TEST(ImageCodec, RefusesDamagedJpegs) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/image/image_codec.h"
 #include "engine/storage/file_io.h"
@@ -50,6 +52,47 @@ TEST(OrvanaHelper, MissingOrDamagedFilesGiveNoTexture) {
     // A directory in the file's place cannot be written.
     std::filesystem::create_directories(data.Persistent() + "/taken.png");
     EXPECT_FALSE(OrvanaHelper::SaveTextureToDisk("bytes", data.Persistent() + "/taken.png"));
+}
+
+// Many pictures read side by side, of sizes that take their decoders different times, come back
+// one by one in their order, the unreadable ones as none.
+TEST(OrvanaHelper, PicturesReadSideBySideArriveInTheirOrder) {
+    testing::TempDataDirectory data;
+    std::vector<std::string> paths;
+    std::vector<int> widths;
+    for (int i = 0; i < 12; ++i) {
+        const std::string path = data.Persistent() + "/p" + std::to_string(i) + ".png";
+        paths.push_back(path);
+        if (i == 3) {
+            widths.push_back(0);  // missing
+            continue;
+        }
+        if (i == 7) {
+            ASSERT_TRUE(OrvanaHelper::SaveTextureToDisk("\x89PNG\r\n\x1a\n truncated", path));
+            widths.push_back(0);
+            continue;
+        }
+        const int side = (i == 5 || i == 9) ? 1024 : 4 + i;
+        engine::Texture picture{side, side,
+                                std::vector<unsigned char>(std::size_t(side) * side * 4, 7)};
+        ASSERT_TRUE(OrvanaHelper::SaveTextureToDiskPNG(picture, path));
+        widths.push_back(side);
+    }
+    std::vector<std::size_t> order;
+    std::vector<int> got;
+    OrvanaHelper::LoadTexturesFromDisk(
+        paths, [&](std::size_t i, std::shared_ptr<engine::Texture> texture) {
+            order.push_back(i);
+            got.push_back(texture ? texture->width : 0);
+        });
+    std::vector<std::size_t> expected_order(paths.size());
+    for (std::size_t i = 0; i < expected_order.size(); ++i)
+        expected_order[i] = i;
+    EXPECT_EQ(order, expected_order);
+    EXPECT_EQ(got, widths);
+    OrvanaHelper::LoadTexturesFromDisk({}, [](std::size_t, std::shared_ptr<engine::Texture>) {
+        ADD_FAILURE() << "nothing to take";
+    });
 }
 
 }  // namespace
