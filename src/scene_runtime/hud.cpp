@@ -75,8 +75,19 @@ void PanelInView::Place() {
     FaceStudent(own, *camera, 0);
 }
 
+engine::Transform* ReadingDistanceScaler::Eye() {
+    const std::pair<std::uint64_t, std::uint64_t> now{GetWorld().ActivityChanges(),
+                                                      GetWorld().TagChanges()};
+    if (eye_looked_up_at_ != now) {
+        engine::Transform* camera = MainCameraTransform(GetWorld());
+        eye_ = camera ? &camera->GetGameObject() : nullptr;
+        eye_looked_up_at_ = now;
+    }
+    return eye_ ? &eye_->GetTransform() : nullptr;
+}
+
 void ReadingDistanceScaler::LateUpdate() {
-    engine::Transform* camera = MainCameraTransform(GetWorld());
+    engine::Transform* camera = Eye();
     if (applied_ && camera && applied_->camera.Get() == &camera->GetGameObject() &&
         !camera->MovedSince(applied_->marks) && !GetTransform().MovedSince(applied_->marks) &&
         applied_->scale == scaleAtReadingDistance && applied_->reading == readingDistance &&
@@ -86,7 +97,7 @@ void ReadingDistanceScaler::LateUpdate() {
 }
 
 void ReadingDistanceScaler::Apply() {
-    engine::Transform* camera = MainCameraTransform(GetWorld());
+    engine::Transform* camera = Eye();
     if (!camera || !(readingDistance > 0))
         return;
     applied_ = Applied{&camera->GetGameObject(), GetWorld().TransformMarks(),

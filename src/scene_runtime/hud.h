@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -72,12 +73,17 @@ public:
     void Apply();
 
 private:
+    // The eye, looked up again only once the world's activity or tags changed.
+    engine::Transform* Eye();
+
     struct Applied {
         engine::Handle<engine::GameObject> camera;
         std::uint64_t marks = 0;  // the world's transform marks when it was applied
         float scale = 0, reading = 0, nearest = 0;
     };
     std::optional<Applied> applied_;
+    engine::Handle<engine::GameObject> eye_;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> eye_looked_up_at_;
 };
 
 // Keeps a world-space panel low in front of the student wherever they turn: `distance` from the
