@@ -75,23 +75,31 @@ void PanelInView::Place() {
     FaceStudent(own, *camera, 0);
 }
 
+bool WorldLookupStamp::Renew(const engine::World& world) {
+    const std::pair<std::uint64_t, std::uint64_t> now{world.ActivityChanges(), world.TagChanges()};
+    if (at_ == now)
+        return false;
+    at_ = now;
+    return true;
+}
+
 engine::Transform* ReadingDistanceScaler::Eye() {
-    const std::pair<std::uint64_t, std::uint64_t> now{GetWorld().ActivityChanges(),
-                                                      GetWorld().TagChanges()};
-    if (eye_looked_up_at_ != now) {
+    if (eye_looked_up_.Renew(GetWorld())) {
         engine::Transform* camera = MainCameraTransform(GetWorld());
-        eye_ = camera ? &camera->GetGameObject() : nullptr;
-        eye_looked_up_at_ = now;
+        if (engine::GameObject* eye = camera ? &camera->GetGameObject() : nullptr;
+            eye != eye_.Get()) {
+            eye_ = eye;
+            applied_.reset();
+        }
     }
     return eye_ ? &eye_->GetTransform() : nullptr;
 }
 
 void ReadingDistanceScaler::LateUpdate() {
     engine::Transform* camera = Eye();
-    if (applied_ && camera && applied_->camera.Get() == &camera->GetGameObject() &&
-        !camera->MovedSince(applied_->marks) && !GetTransform().MovedSince(applied_->marks) &&
-        applied_->scale == scaleAtReadingDistance && applied_->reading == readingDistance &&
-        applied_->nearest == nearest)
+    if (applied_ && camera && !camera->MovedSince(applied_->marks) &&
+        !GetTransform().MovedSince(applied_->marks) && applied_->scale == scaleAtReadingDistance &&
+        applied_->reading == readingDistance && applied_->nearest == nearest)
         return;
     Apply();
 }
@@ -100,8 +108,8 @@ void ReadingDistanceScaler::Apply() {
     engine::Transform* camera = Eye();
     if (!camera || !(readingDistance > 0))
         return;
-    applied_ = Applied{&camera->GetGameObject(), GetWorld().TransformMarks(),
-                       scaleAtReadingDistance, readingDistance, nearest};
+    applied_ =
+        Applied{GetWorld().TransformMarks(), scaleAtReadingDistance, readingDistance, nearest};
     engine::Transform& own = GetTransform();
     // Turned once, to its final upright pose, so that the same eye and place give the same pose.
     const engine::Vector3 facing = engine::math::EulerAngles(
@@ -171,8 +179,7 @@ void DistanceSizedControls::LateUpdate() {
 }
 
 void ShownWhollyInView::LateUpdate() {
-    if (!looked_up_ || looked_up_at_ != GetWorld().ActivityChanges() ||
-        tags_looked_up_at_ != GetWorld().TagChanges()) {
+    if (looked_up_.Renew(GetWorld())) {
         canvas_ = GetComponent<engine::Canvas>();
         rect_ = GetComponent<engine::RectTransform>();
         group_ = GetComponent<engine::CanvasGroup>();
@@ -180,9 +187,6 @@ void ShownWhollyInView::LateUpdate() {
             camera_ = camera;
             seen_.reset();
         }
-        looked_up_ = true;
-        looked_up_at_ = GetWorld().ActivityChanges();
-        tags_looked_up_at_ = GetWorld().TagChanges();
     }
     const engine::Canvas* canvas = canvas_.Get();
     const engine::RectTransform* rect = rect_.Get();

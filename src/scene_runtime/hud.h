@@ -58,6 +58,18 @@ public:
     void Place();
 };
 
+// When a component last looked up what the world holds (its own parts, the camera): the answer
+// stands while the world's activity and tags stay as they were (World::ActivityChanges,
+// TagChanges).
+class WorldLookupStamp {
+public:
+    // True, and the stamp renewed, the first time and whenever the world changed since.
+    bool Renew(const engine::World& world);
+
+private:
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> at_;
+};
+
 // Keeps a world-space canvas reading at one size wherever the student stands: once a frame it
 // turns to the eye, upright, and takes the world scale `scaleAtReadingDistance` times its distance
 // to the eye over `readingDistance` (never under `nearest` metres), so that a panel placed in the
@@ -76,14 +88,14 @@ private:
     // The eye, looked up again only once the world's activity or tags changed.
     engine::Transform* Eye();
 
+    // What the pose was worked out from, with the eye above.
     struct Applied {
-        engine::Handle<engine::GameObject> camera;
         std::uint64_t marks = 0;  // the world's transform marks when it was applied
         float scale = 0, reading = 0, nearest = 0;
     };
     std::optional<Applied> applied_;
     engine::Handle<engine::GameObject> eye_;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> eye_looked_up_at_;
+    WorldLookupStamp eye_looked_up_;
 };
 
 // Keeps a world-space panel low in front of the student wherever they turn: `distance` from the
@@ -135,14 +147,12 @@ public:
     void LateUpdate() override;
 
 private:
-    // Its object's canvas, rectangle and group, and the main camera, looked up again only once
-    // the world's components, activity or tags changed (World::ActivityChanges, TagChanges).
+    // Its object's canvas, rectangle and group, and the main camera.
     engine::Handle<engine::Canvas> canvas_;
     engine::Handle<engine::RectTransform> rect_;
     engine::Handle<engine::CanvasGroup> group_;
     engine::Handle<engine::Camera> camera_;
-    bool looked_up_ = false;
-    std::uint64_t looked_up_at_ = 0, tags_looked_up_at_ = 0;
+    WorldLookupStamp looked_up_;
     // What the last answer was worked out from, with the camera above: it stands while none of
     // it moved or changed.
     struct Seen {

@@ -435,12 +435,12 @@ std::function<void(std::size_t)> Tabs(engine::World& world, engine::GameObject& 
     };
     auto shown = std::make_shared<std::vector<Tab>>();
     std::vector<engine::GameObject*> buttons;
-    for (const TabSpec& spec : tabs) {
+    for (const TabSpec& tab : tabs) {
         engine::Button* button =
-            Translated(StyledButton(world, spec.name, row, spec.caption, ButtonLook::Secondary));
+            Translated(StyledButton(world, tab.name, row, tab.caption, ButtonLook::Secondary));
         RectOf(&button->GetGameObject())->sizeDelta = size;
         FitCaptions(button->GetGameObject());
-        shown->push_back({&button->GetGameObject(), spec.page});
+        shown->push_back({&button->GetGameObject(), tab.page});
         buttons.push_back(&button->GetGameObject());
     }
     StackAcross(buttons, style::kSpacing);
